@@ -1,0 +1,66 @@
+#pragma once
+
+#include "card_field.h"
+#include "chip_model.h"
+#include "frame_codec.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vnq::sim {
+
+// How the simulated reader misbehaves while answering.
+enum class Fault {
+    None,        // ACK and response in one write
+    Split,       // ACK, a pause, then the response
+    Dribble,     // ACK and response one byte at a time
+    BadLcs,      // response with a wrong length checksum
+    BadDcs,      // response with a wrong data checksum
+    ErrorFrame,  // ACK, then the chip's error frame instead of the response
+    NoAck,       // the response without an ACK before it
+    Silence,     // no answer at all
+    Close,       // the line is closed instead of answering
+};
+
+std::optional<Fault> faultFromName(const std::string& name);
+
+// One write to the line, after a pause; or the end of the line.
+struct LineOutput {
+    Bytes bytes;
+    int pauseMs = 0;
+    bool closeLine = false;
+};
+
+// The reader's protocol state: takes the host's bytes and says what to write back.
+class ReaderSession {
+public:
+    static constexpr int kSplitPauseMs = 5;
+    static constexpr int kDribblePauseMs = 1;
+
+    std::vector<LineOutput> feed(const uint8_t* bytes, size_t count);
+
+    void setField(const CardField& field) { m_field = field; }
+    const CardField& field() const { return m_field; }
+
+    // The fault applies to the next count commands, or to all of them when count is negative.
+    void setFault(Fault fault, int count = -1);
+
+    const std::vector<Bytes>& commands() const { return m_commands; }
+    int badFrames() const { return m_badFrames; }
+    ChipModel& chip() { return m_chip; }
+
+private:
+    Fault takeFault();
+    std::vector<LineOutput> respond(const Bytes& command);
+
+    FrameParser m_parser;
+    ChipModel m_chip;
+    CardField m_field;
+    Fault m_fault = Fault::None;
+    int m_faultCount = -1;
+    std::vector<Bytes> m_commands;
+    int m_badFrames = 0;
+};
+
+}  // namespace vnq::sim

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "db.h"
+#include "dbsetting.h"
+#include "messagecapture.h"
+#include "recordingrunner.h"
+#include "shippeddatabases.h"
+#include "tempboardroot.h"
+#include "zsystem.h"
+
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QStringList>
+
+#include <ostream>
+
+// Failure messages show texts as text rather than as UTF-16 code units.
+inline void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
+namespace vnq::test {
+
+// A board root with the shipped setting.db, the network configuration directories, a
+// recording command runner and a capture of the log lines.
+class NetworkBoard : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(board.isValid());
+        ASSERT_TRUE(installShippedDatabases(board));
+        ASSERT_TRUE(board.makeDir(QStringLiteral("/VnQo/etc/network/config/eth0")));
+        ASSERT_TRUE(board.makeDir(QStringLiteral("/VnQo/etc/network/config/wlan0")));
+        ZSystem::setMode(ZSystem::Basic);
+    }
+
+    static void set(const QString& jname, int value) { ASSERT_TRUE(DBSetting::setSetting(jname, value)) << qPrintable(jname); }
+    // Sets "<item>0" to "<item>3" from a dotted address.
+    static void setAddress(const QString& item, const QString& dotted)
+    {
+        const QStringList octets = dotted.split(QLatin1Char('.'));
+        for (int i = 0; i < 4; ++i)
+            set(item + QString::number(i), octets.at(i).toInt());
+    }
+    // Removes a setting item, so reading it fails.
+    static void drop(const QString& jname)
+    {
+        ASSERT_TRUE(DB::getInstance()->execQueryBase(QStringLiteral("../DB/setting.db"),
+                                                     QStringLiteral("DELETE FROM setting WHERE jname = ?"), nullptr,
+                                                     {jname}));
+    }
+
+    QString config(const QString& name) const
+    {
+        return QString::fromUtf8(board.readFile(QStringLiteral("/VnQo/etc/network/config/") + name));
+    }
+    QString boardScript(const QString& path) const { return board.path(path); }
+
+    // Runs a shell line with a PATH that holds only a "reboot" that leaves a marker, so
+    // anything the line runs by accident shows up. Returns standard output.
+    QByteArray runShell(const QString& line)
+    {
+        const QString bin = board.path(QStringLiteral("/probe-bin"));
+        board.writeFile(QStringLiteral("/probe-bin/reboot"), "#!/bin/sh\n: > \"$VNQ_ROOT/ran-reboot\"\n");
+        QFile::setPermissions(bin + QStringLiteral("/reboot"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QProcess sh;
+        QProcessEnvironment env;
+        env.insert(QStringLiteral("PATH"), bin);
+        env.insert(QStringLiteral("VNQ_ROOT"), board.root());
+        sh.setProcessEnvironment(env);
+        sh.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), line});
+        EXPECT_TRUE(sh.waitForFinished(10000));
+        return sh.readAllStandardOutput();
+    }
+    bool somethingRan() const { return board.exists(QStringLiteral("/ran-reboot")); }
+
+    TempBoardRoot board;
+    RecordingRunner runner;
+    MessageCapture log;
+};
+
+}  // namespace vnq::test
