@@ -1,0 +1,142 @@
+#include "cloudapi.h"
+
+#include "commandquote.h"
+#include "heartbeat.h"
+#include "httpclient.h"
+#include "soapenvelope.h"
+
+#include "dbmaster.h"
+#include "debugline.h"
+#include "mydebug.h"
+#include "platform/boardroot.h"
+#include "platform/clock.h"
+#include "platform/commandrunner.h"
+
+#include <QXmlStreamReader>
+
+namespace {
+
+constexpr int userBatch = 100;
+
+QString board(const char* path)
+{
+    return vnq::shellWord(vnq::boardPath(QString::fromLatin1(path)));
+}
+
+int removeCopy()
+{
+    return vnq::commandRunner().shell(QStringLiteral("rm ") + board("/VnQo/app/DB/master.temp.db"));
+}
+
+}  // namespace
+
+int CloudAPI::getVantroUser()
+{
+    emit apiInfo(mode(), QStringLiteral("氏名マスタ 受信中"));
+    connectClient(&CloudAPI::resGetVantroUser);
+    return getTokenSeed();
+}
+
+void CloudAPI::resGetVantroUser(int ret, HttpClient* obj)
+{
+    DebugLine() << "<DBG>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << ret << m_resultCode;
+    if (resGetTokenSeed(ret, obj) != 0) {
+        stopReceivedForGetTokenFailed(ret, obj);
+        return;
+    }
+    postOperation(QStringLiteral("GetVantroUser"),
+                  soap::element(QStringLiteral("client_unique_key"), m_clientUniqueKey)
+                      + soap::element(QStringLiteral("token"), m_token),
+                  &CloudAPI::resGetVantroUser2);
+}
+
+bool CloudAPI::fillUserMaster(HttpClient* obj)
+{
+    const QString registered = vnq::clock().now().toString(QStringLiteral("yyyyMMddhhmmss"));
+    bool stored = true;
+    int written = 0;
+    QList<QStringList> rows;
+    const auto flush = [&] {
+        written += rows.size();
+        emit apiInfo(mode(), QStringLiteral("氏名マスタ 登録中(%1件)").arg(written));
+        stored = DBMaster::setUser2(&rows) && stored;
+        stored = DBMaster::setCard2(&rows) && stored;
+        rows.clear();
+    };
+    QString name, idm;
+    bool idmSeen = false;
+    int id = -1, group = -9999;
+    m_resultCode = QStringLiteral("-9999");
+    const bool complete = readAnswer(obj, [&](QXmlStreamReader& r) {
+        const auto element = r.name();
+        if (element == QLatin1String("result")) {
+            m_resultCode = r.readElementText();
+            if (m_resultCode.toInt() < 0)
+                return false;
+        } else if (element == QLatin1String("id_code")) {
+            id = r.readElementText().toInt();
+        } else if (element == QLatin1String("name")) {
+            name = r.readElementText();
+        } else if (element == QLatin1String("group_code")) {
+            bool ok = false;
+            group = r.readElementText().toInt(&ok);
+            if (!ok)
+                group = -9999;
+        } else if (element == QLatin1String("idm")) {
+            idm = r.readElementText();
+            idmSeen = true;
+        }
+        if (!name.isEmpty() && id >= 0 && group >= -1 && idmSeen) {
+            if (idm.isEmpty() || idm == QLatin1String("0")) {
+                DebugLine() << "<DBG>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << "IDm未登録ユーザ: " << id << name;
+                idm = QStringLiteral("CLEAR");
+            }
+            rows << QStringList{QString::number(id), name, QString::number(group), idm, registered};
+            name.clear();
+            idm.clear();
+            idmSeen = false;
+            id = -1;
+            group = -9999;
+            if (rows.size() == userBatch)
+                flush();
+        }
+        return true;
+    });
+    if (!rows.isEmpty())
+        flush();
+    return complete && m_resultCode == QLatin1String("0") && stored;
+}
+
+// The master is replaced only by a copy that holds the whole answer; otherwise master.db stays
+// as it is and the kind is not recorded, so the next full update asks again.
+void CloudAPI::resGetVantroUser2(int ret, HttpClient* obj)
+{
+    if (ret != 0) {
+        removeCopy();
+        emit apiInfo(mode(), QStringLiteral("氏名マスタ 受信失敗"));
+        cascadeOrFinish(ret, obj, QString());
+        return;
+    }
+    removeCopy();
+    const bool copied = vnq::commandRunner().shell(QStringLiteral("cp ") + board("/VnQo/app/DB/def/master.db") + QLatin1Char(' ')
+                                                   + board("/VnQo/app/DB/master.temp.db"))
+                        == 0;
+    bool replaced = false;
+    if (fillUserMaster(obj) && copied) {
+        replaced = vnq::commandRunner().shell(QStringLiteral("mv ") + board("/VnQo/app/DB/master.temp.db") + QLatin1Char(' ')
+                                              + board("/VnQo/app/DB/master.db"))
+                   == 0;
+    }
+    UpdateState& state = m_updateStates[1];
+    state.pending = false;
+    if (replaced) {
+        m_resultCode.clear();
+        emit apiInfo(mode(), QStringLiteral("氏名マスタ 受信完了"));
+    } else {
+        MyDebug() << "<ERR>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << "氏名マスタ 更新なし" << m_resultCode << copied;
+        removeCopy();
+        state.updateTime = 0;
+        emit apiInfo(mode(), QStringLiteral("氏名マスタ 受信失敗"));
+    }
+    cascadeOrFinish(0, obj, QString());
+}
