@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace vnq::test {
+
+// An image of RGBA bytes, rows top down.
+struct RgbaImage {
+    int width = 0, height = 0;
+    std::vector<uint8_t> bytes;  // width * height * 4
+};
+
+// Compares an image with the golden PNG <goldenDir>/<name>.png, each channel allowed to differ
+// by `tolerance`. A missing golden fails the test; with VNQ_UPDATE_GOLDEN=1 in the environment
+// the image is written as the golden (and the test still fails, to be re-run after the file is
+// reviewed). A mismatch leaves <name>.actual.png and <name>.difference.png (differing pixels
+// red on black) in the working directory.
+void expectImageIn(const std::string& goldenDir, const std::string& name, const RgbaImage& actual, int tolerance);
+
+}  // namespace vnq::test
+
+// The golden directory of the calling test area (tests/<area>/golden), set by the build.
+#ifdef VNQ_TEST_GOLDEN_DIR
+inline void expectGoldenImage(const std::string& name, const vnq::test::RgbaImage& actual, int tolerance = 0)
+{
+    vnq::test::expectImageIn(VNQ_TEST_GOLDEN_DIR, name, actual, tolerance);
+}
+#endif
