@@ -17,6 +17,13 @@ public:
 
     void push(uint32_t word, bool terminatorOn);
     bool betweenPackets() const { return state_ == State::Header; }
+    // Drops a packet half decoded: the next word is a header.
+    void reset()
+    {
+        state_ = State::Header;
+        opcode_ = reg_ = index_ = count_ = iramBase_ = 0;
+        vpWords_.clear();
+    }
 
 private:
     enum class State { Header, Data, Terminator };
@@ -44,6 +51,15 @@ public:
 
     void push(uint32_t word, bool terminatorOn);
     bool betweenCommands() const { return state_ == State::Header; }
+    // Drops a command half decoded: the next word is a header.
+    void reset()
+    {
+        state_ = State::Header;
+        unit_ = Unit::SPC;
+        reg_ = pairsLeft_ = rectWords_ = 0;
+        for (uint32_t& word : rect_)
+            word = 0;
+    }
 
 private:
     enum class State { Header, Value, PairRegister, Rect, Fill, Terminator };

@@ -199,7 +199,29 @@ int SimGpu::devOpen(const char* path, int flags)
     }
     fdOpen_ = true;
     fdFlags_ = 0;
+    powerOn();
     return kFd;
+}
+
+// Only one user may hold the device, so every open is a first open: the driver resets the GPU
+// and no register, table, instruction word or half-decoded packet of an earlier user survives.
+// What tests configured or scripted (config, faults, answers, the log) stays.
+void SimGpu::powerOn()
+{
+    shadows_.clear();
+    peTable_.clear();
+    peTablePosition_ = 0;
+    std::fill(iram_.begin(), iram_.end(), 0u);
+    intrStat_ = 0;
+    readback_ = 0;
+    portId_ = 0;
+    lastXptWasEdgeScanStart_ = false;
+    cfifo_.reset();
+    sfifo_.reset();
+    const bool builtIn = executor_ == model_.get();
+    model_ = std::make_unique<GpuModel>(*this);
+    if (builtIn)
+        executor_ = model_.get();
 }
 
 int SimGpu::devClose(int fd)

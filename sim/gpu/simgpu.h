@@ -158,6 +158,8 @@ private:
     void kickCommandBuffer(uint32_t words);
     void dmaIn(uint32_t count);
     std::map<uint32_t, uint32_t>& shadow(Unit unit);
+    // The GPU as it comes out of reset: what the driver does when the device is first opened.
+    void powerOn();
     [[noreturn]] void fatal(const std::string& message) const;
 
     Config config_;

@@ -38,6 +38,14 @@ protected:
         VGALVAL_lx740_ctxdirty = 0;
         gpu.clearLog();
     }
+
+    // Gives back what SetUp took, so the next test meets the GPU as good as new.
+    void TearDown() override
+    {
+        VGALFUNC_lx_cmdbuffer_free();
+        pltFinish();
+        GpuTest::TearDown();
+    }
 };
 
 }  // namespace gputest

@@ -117,9 +117,11 @@ using CommandBuffersDeathTest = CommandBuffers;
 
 TEST_F(CommandBuffersDeathTest, RawWordsLongerThanABufferAreAnAssertion)
 {
+    const std::string style = GTEST_FLAG_GET(death_test_style);
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     std::vector<word32> words(2049, 0);
     EXPECT_DEATH(SETCMDA(words.data(), 2049), "count <= VGALVAL_lx740cmdbuffer_size");
+    GTEST_FLAG_SET(death_test_style, style);
 }
 
 }  // namespace

@@ -29,6 +29,12 @@ protected:
         vnq::test::initDefaultContext(ctx, &surface.surface);
     }
 
+    void TearDown() override
+    {
+        pltFinish();
+        GpuTest::TearDown();
+    }
+
     // A fresh pool hands out its first byte: nothing is held.
     static bool allocatorHoldsNothing()
     {
@@ -68,7 +74,10 @@ TEST_F(Layer, CreateLoadsTheGammaTablesAndDestroyGivesEverythingBack)
     // A second destroy frees nothing, not even a block that took an old buffer's place.
     word32 other = VGALFUNC_VAlloc(2048, 1, 32, 16, 0, 0, 0);
     EXPECT_EQ(VGHAL_ALdestroy(), 1);
-    EXPECT_NE(gmMalloc(16, 16), other);
+    MemAddr probe = gmMalloc(16, 16);
+    EXPECT_NE(probe, other);
+    gmFree(probe);
+    VGALFUNC_VFree(other);
 }
 
 TEST_F(Layer, AFailingCommandBufferUndoesTheStart)

@@ -30,6 +30,7 @@ protected:
     void TearDown() override
     {
         vgTerminate();
+        pltFinish();
         GpuTest::TearDown();
     }
 

@@ -27,7 +27,13 @@ class GpuTest : public ::testing::Test {
 protected:
     simgpu::SimGpu& gpu = simgpu::device();
 
-    GpuTest() { gpu.setLogLimit(simgpu::SimGpu::kUnlimited); }
+    // Each test reads only its own log and errors.
+    GpuTest()
+    {
+        gpu.setLogLimit(simgpu::SimGpu::kUnlimited);
+        gpu.clearLog();
+        gpu.clearErrors();
+    }
     ~GpuTest() override { gpu.setExecutor(nullptr); }
 
     // For register-level tests whose words are no drawing (made-up addresses, lone trigger
