@@ -43,6 +43,7 @@ protected:
     void TearDown() override
     {
         VGALFUNC_lx_cmdbuffer_free();
+        VGALFUNC_al_lx740_rect_terminate();
         pltFinish();
         GpuTest::TearDown();
     }
