@@ -233,6 +233,13 @@ class ImageClear : public Clear {
 protected:
     ALbuffer image{};
 
+    void TearDown() override
+    {
+        if (image.addr)
+            VGALFUNC_VFree(image.addr);
+        Clear::TearDown();
+    }
+
     // A zeroed image; `stride` 0 packs its rows into whole bytes.
     void make(int width, int height, int bpp = 1, int stride = 0)
     {
