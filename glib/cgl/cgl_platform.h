@@ -33,7 +33,7 @@ extern CglPutFifoFunc CglPutSFifoFunc;
 void pltInit(int mode);
 void pltFinish(void);
 
-/* Environment settings, each read once: OVG_INTR_MODE, OVG_MMU_MODE, OVG_TXMEM_SIZE. */
+/* Environment settings, each read once until pltFinish: OVG_INTR_MODE, OVG_MMU_MODE, OVG_TXMEM_SIZE. */
 int cglGetIntrMode(void);
 int cglGetMmuMode(void);
 unsigned long cglGetTxmemSize(void);

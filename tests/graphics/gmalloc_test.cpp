@@ -35,7 +35,12 @@ protected:
     // Without the GPU MMU the allocator never touches the pool, so a script can use addresses
     // that are not mapped.
     void SetUp() override { setenv("OVG_MMU_MODE", "0", 1); }
-    void TearDown() override { gmTerminate(); }
+    void TearDown() override
+    {
+        gmTerminate();
+        pltFinish();
+        unsetenv("OVG_MMU_MODE");
+    }
 };
 
 TEST_F(Allocator, EdgeCases)
@@ -151,6 +156,8 @@ protected:
     void TearDown() override
     {
         gmTerminate();
+        pltFinish();
+        unsetenv("OVG_MMU_MODE");
         munmap(reserved, 3 * kPool);
     }
 

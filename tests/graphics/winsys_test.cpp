@@ -23,10 +23,22 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
+// The window system has one display per process; each test starts with it closed and the
+// device's log empty, and leaves it closed.
+void closeDisplayIfOpen()
+{
+    if (simfb::device().isOpen())
+        VXCloseDisplay(VXOpenDisplay(nullptr));
+    simfb::device().clearLog();
+}
+
 class WindowSystem : public ::testing::Test {
 protected:
     vnq::test::FramebufferBoardRoot root;
     simfb::SimFb& fb = simfb::device();
+
+    void SetUp() override { closeDisplayIfOpen(); }
+    void TearDown() override { closeDisplayIfOpen(); }
 
     VXDisplay* open()
     {
@@ -263,9 +275,11 @@ TEST_F(WindowSystem, OsdPlaneSetUpAndShutDownOrder)
 TEST(WindowSystemAt32, ColourKeyIsSentUnpacked)
 {
     vnq::test::FramebufferBoardRoot root(480, 272, 32);
+    closeDisplayIfOpen();
     const unsigned key = 0x00FF8040;
     VXOpenDisplay2("OSD", &key);
     EXPECT_EQ(simfb::device().log().at(2), "ioctl 0x400476a0 cmd 8 color 0x00ff8040");
+    closeDisplayIfOpen();
 }
 
 using WindowSystemDeathTest = WindowSystem;
@@ -359,6 +373,7 @@ TEST_F(WindowSystem, MissingDeviceFailsOpenWithEnoent)
     EXPECT_EQ(fb.devIoctl(fd, 0x40047643ul, nullptr), 0);
     EXPECT_EQ(fb.log().back(), "ioctl 0x40047643");
     EXPECT_EQ(fb.log().at(fb.log().size() - 2), "ioctl 0x40047643 failed: Resource temporarily unavailable");
+    EXPECT_EQ(fb.devClose(fd), 0);
 }
 
 }  // namespace

@@ -209,6 +209,10 @@ void pltFinish(void)
         lx740_dev_close(lx740_filp);
         lx740_filp = -1;
     }
+    /* The next start reads the environment again. */
+    intr_mode_cache = -1;
+    mmu_mode_cache = -1;
+    txmem_size_cache = (unsigned long)-1;
 }
 
 static void poll_intr_stat(void)
