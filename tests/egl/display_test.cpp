@@ -256,8 +256,6 @@ protected:
 
 TEST_F(DisplaysWithoutFramebuffer, GetDisplayGivesNoneAndInitializeFailsWithBadDisplay)
 {
-    if (VXINLIB_DisplayIsOpen())  // an earlier test of this process left its display open
-        VXCloseDisplay(VXOpenDisplay(nullptr));
     const EGLDisplay none = eglGetDisplay(EGL_DEFAULT_DISPLAY);
     EXPECT_EQ(none, EGL_NO_DISPLAY);
     EGLint major = 0, minor = 0;

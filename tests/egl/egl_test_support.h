@@ -13,7 +13,9 @@
 #include "EGL/porting/egl_porting.h"
 #include "framebufferroot.h"
 #include "gpu_test_support.h"
+#include "EGL/egl/egl_lx_types.h"
 #include "memmanage/gmalloc.h"
+#include "windowsystemreset.h"
 
 namespace egltest {
 
@@ -33,8 +35,25 @@ protected:
 
     void TearDown() override
     {
+        leaveLibraryAsNew();
         resetHooks();
         GpuTest::TearDown();
+    }
+
+    // Whatever a test left behind ends here, so the next test of the process meets the library
+    // as a new process does: nothing current, the display terminated (so the GPU is stopped), no
+    // API bound and the window system's display closed. The library exports no eglReleaseThread,
+    // so the thread's state is set back directly.
+    void leaveLibraryAsNew()
+    {
+        if (dpy != EGL_NO_DISPLAY) {
+            testing::internal::CaptureStdout();
+            eglMakeCurrent(dpy, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+            eglTerminate(dpy);
+            testing::internal::GetCapturedStdout();
+        }
+        EGLINV_current = EGLcurrent{EGL_NONE, nullptr, nullptr, nullptr, nullptr};
+        vnq::test::closeWindowSystemDisplay();
     }
 
     VXDisplay* vx() const { return static_cast<VXDisplay*>(dpy); }

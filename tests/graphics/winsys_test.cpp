@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "framebufferroot.h"
+#include "windowsystemreset.h"
 #include "simfb.h"
 #include "simgpu.h"
 
@@ -23,22 +24,15 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-// The window system has one display per process; each test starts with it closed and the
-// device's log empty, and leaves it closed.
-void closeDisplayIfOpen()
-{
-    if (simfb::device().isOpen())
-        VXCloseDisplay(VXOpenDisplay(nullptr));
-    simfb::device().clearLog();
-}
+using vnq::test::closeWindowSystemDisplay;
 
 class WindowSystem : public ::testing::Test {
 protected:
     vnq::test::FramebufferBoardRoot root;
     simfb::SimFb& fb = simfb::device();
 
-    void SetUp() override { closeDisplayIfOpen(); }
-    void TearDown() override { closeDisplayIfOpen(); }
+    void SetUp() override { closeWindowSystemDisplay(); }
+    void TearDown() override { closeWindowSystemDisplay(); }
 
     VXDisplay* open()
     {
@@ -275,11 +269,11 @@ TEST_F(WindowSystem, OsdPlaneSetUpAndShutDownOrder)
 TEST(WindowSystemAt32, ColourKeyIsSentUnpacked)
 {
     vnq::test::FramebufferBoardRoot root(480, 272, 32);
-    closeDisplayIfOpen();
+    closeWindowSystemDisplay();
     const unsigned key = 0x00FF8040;
     VXOpenDisplay2("OSD", &key);
     EXPECT_EQ(simfb::device().log().at(2), "ioctl 0x400476a0 cmd 8 color 0x00ff8040");
-    closeDisplayIfOpen();
+    closeWindowSystemDisplay();
 }
 
 using WindowSystemDeathTest = WindowSystem;
