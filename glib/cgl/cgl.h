@@ -67,6 +67,8 @@ extern word32 vCFReg[2];
 
 /* ---- Configuration: type 0 gives 256 or 512, type 1 gives 512 to 4096, others -1. ---- */
 int cglGetLXConfig(int type);
+/* Read them again on the next call (the GPU was stopped). */
+void cglForgetLXConfig(void);
 
 /* ---- Copy-area table ---- */
 void cglClearCAT(caTable* ctbl);

@@ -1,4 +1,4 @@
-/* Configuration values of the GPU, read once from LX_IP_REV. */
+/* Configuration values of the GPU, read once from LX_IP_REV while the GPU is up. */
 #include "cgl_internal.h"
 
 static int valueTable[2] = {-1, -1};
@@ -16,4 +16,9 @@ int cglGetLXConfig(int type)
         return valueTable[1];
     }
     return -1;
+}
+
+void cglForgetLXConfig(void)
+{
+    valueTable[0] = valueTable[1] = -1;
 }

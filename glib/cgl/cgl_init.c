@@ -109,9 +109,13 @@ int cglInit(int mode)
     return 0;
 }
 
+/* Stops the GPU; what the library kept of its registers is forgotten, so a later cglInit
+ * starts from the state a new process has. */
 int cglFinish(void)
 {
     cglucodeLoadable(0);
+    cglForgetLXConfig();
+    vCFReg[0] = vCFReg[1] = 0;
     pltFinish();
     return 0;
 }

@@ -125,6 +125,21 @@ void SimGpu::failMmap(uint64_t offset, int err)
     mmapFailures_[offset] = err;
 }
 
+void SimGpu::restoreDefaults()
+{
+    config_ = Config{};
+    scriptedReads_.clear();
+    ioctlFailures_.clear();
+    ioctlAnswers_.clear();
+    mmapFailures_.clear();
+    logLimit_ = kDefaultLogLimit;
+    dropped_ = 0;
+    log_.clear();
+    cfifoWords_.clear();
+    sfifoWords_.clear();
+    powerOn();
+}
+
 // ---- Queries ----
 
 std::vector<Event> SimGpu::select(Stream stream, Kind kind, Unit unit) const

@@ -85,6 +85,10 @@ public:
     // The ioctl stores this value instead of the configured one (GET requests).
     void answerIoctl(unsigned long request, uint32_t value);
     void failMmap(uint64_t offset, int err);
+    // Forgets every script, fault, configuration change and log entry and puts the GPU through
+    // a reset, as a test leaves the device for the next test of its process. The device may
+    // stay open: the driver above it sees an idle GPU and can close it. Errors are kept.
+    void restoreDefaults();
 
     // ---- What happened ----
     const std::vector<Event>& log() const { return log_; }

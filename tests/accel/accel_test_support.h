@@ -5,6 +5,8 @@
 
 #include "gpu_test_support.h"
 
+#include "memmanage/gmalloc.h"
+
 #include "vg/al_lx740/vg_al_lx740.h"
 #include "vg/al_lx740/vg_al_lx740_cmdbuf.h"
 #include "vg/al_lx740/vg_al_lx740_rect.h"
@@ -44,6 +46,7 @@ protected:
     {
         VGALFUNC_lx_cmdbuffer_free();
         VGALFUNC_al_lx740_rect_terminate();
+        gmTerminate();  // the pool describes the GPU memory window that goes with the device
         pltFinish();
         GpuTest::TearDown();
     }

@@ -710,11 +710,6 @@ protected:
         Posting::SetUp();
         ASSERT_EQ(cglGetMmuMode(), 0);
     }
-    void TearDown() override
-    {
-        Posting::TearDown();
-        unsetenv("OVG_MMU_MODE");
-    }
 };
 
 TEST_F(PostingWithoutMmu, SwapAndCopyReachTheirTargetsByPhysicalAddresses)

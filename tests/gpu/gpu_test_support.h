@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
@@ -33,6 +34,9 @@ protected:
         gpu.setLogLimit(simgpu::SimGpu::kUnlimited);
         gpu.clearLog();
         gpu.clearErrors();
+        for (Setting& s : settings_)
+            if (const char* value = std::getenv(s.name))
+                s.value = value, s.set = true;
     }
     ~GpuTest() override { gpu.setExecutor(nullptr); }
 
@@ -40,14 +44,28 @@ protected:
     // values): the device decodes them and the GPU model carries out nothing.
     void switchModelOff() { gpu.setExecutor(&noWork_); }
 
+    // A test that started the GPU and left it running has it stopped here, whatever it
+    // scripted on the device is forgotten and the GPU's environment settings are put back:
+    // the next test of the process opens the device afresh and reads the environment again.
     void TearDown() override
     {
         for (const std::string& error : gpu.errors())
             ADD_FAILURE() << "GPU protocol error: " << error;
+        gpu.restoreDefaults();
+        cglFinish();
+        gpu.clearErrors();
+        for (const Setting& s : settings_)
+            s.set ? setenv(s.name, s.value.c_str(), 1) : unsetenv(s.name);
     }
 
 private:
     simgpu::Executor noWork_;
+    // The GPU's environment settings as the test found them.
+    struct Setting {
+        const char* name;
+        std::string value;
+        bool set = false;
+    } settings_[3] = {{"OVG_MMU_MODE", {}, false}, {"OVG_INTR_MODE", {}, false}, {"OVG_TXMEM_SIZE", {}, false}};
 
 protected:
 

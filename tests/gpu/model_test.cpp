@@ -299,9 +299,14 @@ TEST_F(GpuFills, MultisampledTargetTakesFourSamplesAPixelButTheFastClearRawSampl
         }
 }
 
-TEST(GpuLog, KeepsTheNewestEntriesWithinItsLimitAndCountsTheRest)
+// On the device as a process finds it, without the unlimited log of the other tests.
+class GpuLog : public GpuTest {
+protected:
+    GpuLog() { gpu.restoreDefaults(); }
+};
+
+TEST_F(GpuLog, KeepsTheNewestEntriesWithinItsLimitAndCountsTheRest)
 {
-    simgpu::SimGpu& gpu = simgpu::device();
     EXPECT_EQ(gpu.logLimit(), simgpu::SimGpu::kDefaultLogLimit);
     pltInit(0);
     gpu.setLogLimit(8);

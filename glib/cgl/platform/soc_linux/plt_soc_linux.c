@@ -209,7 +209,13 @@ void pltFinish(void)
         lx740_dev_close(lx740_filp);
         lx740_filp = -1;
     }
-    /* The next start reads the environment again. */
+    /* What mirrored the closed device goes with it, and the next start reads the environment
+     * again. */
+    CglWaitIntrBit = 0;
+    CglCFifoAvail = 0;
+    CglSFifoAvail = 0;
+    CglCFifoTermon = 0;
+    CglSFifoTermon = 0;
     intr_mode_cache = -1;
     mmu_mode_cache = -1;
     txmem_size_cache = (unsigned long)-1;
