@@ -46,8 +46,7 @@ protected:
     {
         VGALFUNC_lx_cmdbuffer_free();
         VGALFUNC_al_lx740_rect_terminate();
-        gmTerminate();  // the pool describes the GPU memory window that goes with the device
-        pltFinish();
+        gmTerminate();  // the pool describes the GPU memory window that goes with the GPU
         GpuTest::TearDown();
     }
 };

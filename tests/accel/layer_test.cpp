@@ -29,9 +29,11 @@ protected:
         vnq::test::initDefaultContext(ctx, &surface.surface);
     }
 
+    // The layer goes down (a second destroy is harmless) and the pool goes with the GPU.
     void TearDown() override
     {
-        pltFinish();
+        VGHAL_ALdestroy();
+        gmTerminate();
         GpuTest::TearDown();
     }
 

@@ -18,13 +18,6 @@ namespace {
 
 class LayerRecords : public AccelTest {
 protected:
-    void TearDown() override
-    {
-        GpuTest::TearDown();
-        VGALFUNC_lx_cmdbuffer_free();
-        VGALFUNC_al_lx740_rect_terminate();
-    }
-
     static std::vector<word32> queued()
     {
         return std::vector<word32>(VGALVAL_freelist, VGALVAL_freelist + VGALVAL_freelistcount);

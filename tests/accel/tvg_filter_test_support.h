@@ -91,9 +91,7 @@ protected:
     {
         VGALFUNC_TVGfailFilterAlloc(0);
         VGALFUNC_al_lx740_free_all_list(1);
-        GpuTest::TearDown();
-        VGALFUNC_lx_cmdbuffer_free();
-        VGALFUNC_al_lx740_rect_terminate();
+        AccelTest::TearDown();
     }
 
     void filterFormat(bool linear, bool pre, VGbitfield mask = 15)

@@ -30,7 +30,7 @@ protected:
     void TearDown() override
     {
         vgTerminate();
-        pltFinish();
+        gmTerminate();
         GpuTest::TearDown();
     }
 

@@ -17,13 +17,6 @@ using UnitWrite = std::tuple<Unit, uint32_t, uint32_t>;
 
 class LentImage : public AccelTest {
 protected:
-    void TearDown() override
-    {
-        GpuTest::TearDown();
-        VGALFUNC_lx_cmdbuffer_free();
-        VGALFUNC_al_lx740_rect_terminate();
-    }
-
     // Edge-unit and pixel-engine writes decoded from the command buffers, in order.
     std::vector<UnitWrite> commandWrites() const
     {
@@ -172,11 +165,6 @@ protected:
     {
         setenv("OVG_MMU_MODE", GetParam() ? "1" : "0", 1);
         LentImage::SetUp();
-    }
-    void TearDown() override
-    {
-        LentImage::TearDown();
-        unsetenv("OVG_MMU_MODE");
     }
 };
 

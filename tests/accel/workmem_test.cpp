@@ -10,15 +10,7 @@
 namespace gputest {
 namespace {
 
-class WorkMemory : public AccelTest {
-protected:
-    void TearDown() override
-    {
-        GpuTest::TearDown();
-        VGALFUNC_lx_cmdbuffer_free();
-        VGALFUNC_al_lx740_rect_terminate();
-    }
-};
+class WorkMemory : public AccelTest {};
 
 TEST_F(WorkMemory, TexturePaddingByDepth)
 {

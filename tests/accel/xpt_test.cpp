@@ -16,7 +16,15 @@ struct XptNumCase {
     unsigned count;
 };
 
-class XptNum : public ::testing::TestWithParam<XptNumCase> {};
+class XptNum : public ::testing::TestWithParam<XptNumCase> {
+protected:
+    void SetUp() override { forgetXptNum(); }
+    void TearDown() override
+    {
+        forgetXptNum();
+        unsetenv("OVG_XPTNUM_LOG2");
+    }
+};
 
 TEST_P(XptNum, ComesFromTheEnvironment)
 {

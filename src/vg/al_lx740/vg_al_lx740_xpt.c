@@ -37,6 +37,12 @@ unsigned getXptNum(void)
     return _xptnum;
 }
 
+void forgetXptNum(void)
+{
+    _xptnum_log2 = 0;
+    _xptnum = 1;
+}
+
 /* The seven buffer addresses, in the order they are made. */
 static word32 *const buffers[XPT_BUFFERS] = {&xptinfo.bufbase0, &xptinfo.bufbase1, &xptinfo.numbase0,
                                              &xptinfo.numbase1, &xptinfo.lwbase0,  &xptinfo.lwbase1,
@@ -135,6 +141,7 @@ void lx_xptterm(void)
         release(i);
     xptsample = xptheight = 0;
     VGALVAL_xptbufstatus = 0;
+    forgetXptNum();
 }
 
 void VGALFUNC_lx_resetxptbuffer(int mode)

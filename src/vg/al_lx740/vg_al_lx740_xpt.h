@@ -32,7 +32,9 @@ extern int VGALVAL_xptbufstatus;
 extern int VGALVAL_currentxptmode;
 extern word32 VGALVAL_aamode;
 
+/* The edge-unit count, from OVG_XPTNUM_LOG2 read once until forgetXptNum (the layer's end). */
 unsigned getXptNum(void);
+void forgetXptNum(void);
 /* Marks every buffer absent (the layer's start). */
 void VGALFUNC_lx_xptclear(void);
 int lx_xptinit(unsigned xptnum);
