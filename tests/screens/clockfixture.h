@@ -113,6 +113,7 @@ protected:
     {
         delete clock;
         PageTable::clear();
+        vnq::test::FakeCloudLink::uninstall();
     }
 
     static void setSetting(const char* name, int value)
