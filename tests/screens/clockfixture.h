@@ -10,6 +10,7 @@
 #include "mytimer.h"
 #include "pagetable.h"
 #include "recordingrunner.h"
+#include "screenclient.h"
 #include "shippeddatabases.h"
 #include "tempboardroot.h"
 #include "transcript.h"
@@ -101,7 +102,7 @@ protected:
         ZSystem::setMode(ZSystem::Basic);
         PageTable::clear();
         label = MyLabel::getInstance();
-        ASSERT_TRUE(peer.waitForClient());
+        ASSERT_TRUE(vnq::test::startScreenClient(peer));
         // The tests step the scheduler themselves: its own 300 ms tick would see the fake
         // clock's moves as clock jumps (and a daily reboot ends the process).
         for (QTimer* ticker : MyTimer::getInstance()->findChildren<QTimer*>())
@@ -112,6 +113,7 @@ protected:
     {
         delete clock;
         PageTable::clear();
+        vnq::test::FakeCloudLink::uninstall();
     }
 
     static void setSetting(const char* name, int value)

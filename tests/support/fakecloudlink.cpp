@@ -21,6 +21,13 @@ FakeCloudLink* FakeCloudLink::install(int edition)
     return qobject_cast<FakeCloudLink*>(CloudLink::forEdition());
 }
 
+void FakeCloudLink::uninstall()
+{
+    delete CloudLink::current();
+    CloudLink::setFactory(ZSystem::Cloud, {});
+    CloudLink::setFactory(ZSystem::Merid, {});
+}
+
 void FakeCloudLink::runInOwnThread()
 {
     if (thread)

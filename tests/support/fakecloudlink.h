@@ -33,6 +33,10 @@ public:
     // Installs a factory for the edition that hands out one fake, creates it through
     // CloudLink::forEdition() (so it is the current worker) and returns it.
     static FakeCloudLink* install(int edition);
+    // Deletes the process's cloud worker, a fake or not, and takes away the factories of both
+    // cloud editions: the worker is kept for the life of the process, so a test that made one
+    // calls this when it ends, and the next test starts with none, as a fresh process does.
+    static void uninstall();
 
     bool startDataRequest(int mode) override;
     bool putUserIDm(int userID, QString idm, QString time) override;

@@ -6,6 +6,7 @@
 #include "mylabel.h"
 #include "mytimer.h"
 #include "recordingrunner.h"
+#include "screenclient.h"
 #include "tempboardroot.h"
 
 #include <gtest/gtest.h>
@@ -49,7 +50,7 @@ protected:
         ASSERT_TRUE(peer.isListening());
         MyTimer::getInstance();
         label = MyLabel::getInstance();
-        ASSERT_TRUE(peer.waitForClient());
+        ASSERT_TRUE(vnq::test::startScreenClient(peer));
         runner.clear();
     }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db.h"
+#include "fakecloudlink.h"
 #include "recordingpagehost.h"
 #include "screenfixture.h"
 #include "shippeddatabases.h"
@@ -34,7 +35,11 @@ protected:
         clicks = std::make_unique<QSignalSpy>(label, &MyLabel::clicked);
     }
 
-    void TearDown() override { ZSystem::setMode(ZSystem::Basic); }
+    void TearDown() override
+    {
+        ZSystem::setMode(ZSystem::Basic);
+        vnq::test::FakeCloudLink::uninstall();
+    }
 
     void useEdition(ZSystem::_zmode edition) { ZSystem::setMode(edition); }
 

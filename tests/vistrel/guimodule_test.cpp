@@ -72,23 +72,41 @@ QStringList names(int table)
     return list;
 }
 
+// The display server makes its module once and keeps it until the process ends, listening on
+// the socket of the board it started on. The tests share that module, so they share one board
+// root as well: it outlives every test of the suite, and the module is made by the first test
+// that runs (with its start screen's drawing and hit table recorded then).
 class ProtocolServer : public ::testing::Test {
 protected:
+    static void SetUpTestSuite()
+    {
+        sharedRoot = new FramebufferBoardRoot();
+        ASSERT_TRUE(sharedRoot->makeDir("/tmp"));
+        ASSERT_TRUE(sharedRoot->writeFile("/start.xml", "<items><action>Clear</action><item><id>S</id><backbround>"
+                                                        "<size><w>5</w><h>5</h></size></backbround></item>"
+                                                        "<action>Flash</action></items>\n"));
+    }
+    static void TearDownTestSuite()
+    {
+        delete sharedRoot;
+        sharedRoot = nullptr;
+    }
+
     void SetUp() override
     {
         argvFontPath = packagedFont();
         ASSERT_FALSE(argvFontPath.empty()) << VNQ_NO_FONT_MESSAGE;
-        ASSERT_TRUE(root.makeDir("/tmp"));
+        ASSERT_TRUE(root.isValid());
         ASSERT_TRUE(QDir::setCurrent(root.root()));
-        ASSERT_TRUE(root.writeFile("/start.xml", "<items><action>Clear</action><item><id>S</id><backbround>"
-                                                 "<size><w>5</w><h>5</h></size></backbround></item>"
-                                                 "<action>Flash</action></items>\n"));
         setDrawPort(&port);
         testing::internal::CaptureStdout();
         ASSERT_EQ(init_ovg(), 0);
         testing::internal::GetCapturedStdout();
-        module = GuiModule::getInstance(QStringLiteral("/tmp/vistrel.uds"));
-        startDrawing = summarizeDrawing(port.calls());
+        if (!module) {
+            module = GuiModule::getInstance(QStringLiteral("/tmp/vistrel.uds"));
+            startDrawing = summarizeDrawing(port.calls());
+            startHits = names(0);
+        }
         port.clearCalls();
     }
     void TearDown() override
@@ -125,12 +143,19 @@ protected:
         return client.readAll();
     }
 
-    FramebufferBoardRoot root;
+    static FramebufferBoardRoot* sharedRoot;
+    static GuiModule* module;
+    static QStringList startDrawing;
+    static QStringList startHits;
+    FramebufferBoardRoot& root = *sharedRoot;
     RecordingDrawPort port;
-    GuiModule* module = nullptr;
-    QStringList startDrawing;
     QLocalSocket client;
 };
+
+FramebufferBoardRoot* ProtocolServer::sharedRoot = nullptr;
+GuiModule* ProtocolServer::module = nullptr;
+QStringList ProtocolServer::startDrawing;
+QStringList ProtocolServer::startHits;
 
 }  // namespace
 
@@ -181,14 +206,17 @@ TEST_F(ProtocolServer, GatheringTakesOutEachMessageOnce)
 TEST_F(ProtocolServer, HitTablesKeepTouchableItemsOnceAndInstallOnShowing)
 {
     const QString twentyBytes = QStringLiteral("ABCDEFGHIJKLMNOPQRST");
+    run({items("<action>New</action>" + item("S", 0, 0, 5, 5) + "<action>Flash</action>")});
+    const QStringList installed = names(0);
+    ASSERT_EQ(installed, (QStringList{"S", "@@@_BG_@@@"}));
     run({items("<action>New</action>" + item("A", 0, 0, 10, 10) + item("Zero", 0, 0, 0, 10) + item("A", 5, 5, 9, 9) +
                "<item><backbround><pos><x>1</x><y>1</y></pos><size><h>3</h><w>3</w></size></backbround></item>" +
                item(twentyBytes, 1, 2, 3, 4) + item("Neg", -1, 0, 5, 5))});
     EXPECT_EQ(names(1), (QStringList{twentyBytes, "A", "@@@_BG_@@@"}));
-    EXPECT_EQ(names(0), QStringList{"S"});  // still the first screen's
+    EXPECT_EQ(names(0), installed);  // still the screen shown before
     for (const char* action : {"SlideRight", "Past", "Copy", "Clear", "Reinit", "flash"}) {
         run({items(QStringLiteral("<action>%1</action>").arg(QLatin1String(action)))});
-        EXPECT_EQ(names(0), QStringList{"S"}) << action;
+        EXPECT_EQ(names(0), installed) << action;
     }
     for (const char* action : {"Flash", "FadeIn", "FadeOut"}) {
         run({items("<action>New</action>" + item(QLatin1String(action), 1, 1, 1, 1) +
@@ -237,6 +265,7 @@ TEST_F(ProtocolServer, ReadyRepliesOncePerShowingAction)
 {
     // The first screen came from "./start.xml" when the module was made; its ready found no client.
     EXPECT_EQ(startDrawing, (QStringList{"clear", "swap"}));
+    EXPECT_EQ(startHits, QStringList{"S"});
     EXPECT_EQ(GuiModule::getInstance(QStringLiteral("/tmp/vistrel.uds")), module);
     EXPECT_EQ(GuiModule::sendReady(), -1);  // no client
     ASSERT_TRUE(connectClient());

@@ -5,6 +5,7 @@
 #include "mylabel.h"
 #include "mytimer.h"
 #include "recordingrunner.h"
+#include "screenclient.h"
 #include "tempboardroot.h"
 #include "vistrelprocess.h"
 
@@ -30,6 +31,7 @@ protected:
         ASSERT_TRUE(display.start()) << qPrintable(display.output());
         MyTimer::getInstance();
         label = MyLabel::getInstance();
+        ASSERT_TRUE(connectScreenClient());
         ready = std::make_unique<QSignalSpy>(label, &MyLabel::ready);
     }
 
