@@ -69,6 +69,7 @@ public:
     // The level of a line, 0 when it cannot be read.
     static int gpio(ZSystem::GpioCh ch);
     // Drives a line to a level and checks it by reading it back, a bounded number of times.
+    // Outputs 138 and 139 are set up on their first write on the board.
     static void gpio(ZSystem::GpioCh ch, int value);
     // Drives output 138 or 139 to a level now and to the other level after the given seconds
     // (a second pulse moves the end). Other lines are left alone.
@@ -91,6 +92,8 @@ private:
     static int sysmode;
     static bool initGPIO1_OUT;
     static bool initGPIO2_OUT;
+    // The board root the two flags above speak of.
+    static QString gpioOutputsRoot;
 
     QTimer* tickTimer = nullptr;
     // End of the pulse on 138 / 139; time 0 when no pulse runs.

@@ -14,6 +14,7 @@
 
 bool ZSystem::initGPIO1_OUT = false;
 bool ZSystem::initGPIO2_OUT = false;
+QString ZSystem::gpioOutputsRoot;
 
 namespace {
 
@@ -72,6 +73,14 @@ int ZSystem::gpio(ZSystem::GpioCh ch)
 void ZSystem::gpio(ZSystem::GpioCh ch, int value)
 {
     vnq::CommandRunner& runner = vnq::commandRunner();
+    // The set-up lives in the board's sysfs: a simulated board under another root has its
+    // own lines, none of them set up yet. On the board the root never changes.
+    const QString root = vnq::boardRoot();
+    if (root != gpioOutputsRoot) {
+        initGPIO1_OUT = false;
+        initGPIO2_OUT = false;
+        gpioOutputsRoot = root;
+    }
     if (ch == GPIO138 && !initGPIO1_OUT) {
         runner.shell(boardScript("vnq_gpio") + QStringLiteral(" 138 out"));
         initGPIO1_OUT = true;

@@ -92,8 +92,8 @@ TEST_F(GpioLines, SecondPulseMovesTheEnd)
     ZSystem* z = &own;
 
     z->gpio(ZSystem::GPIO138, 0, 3);
-    // The output is set up once per process; the second pulse sets nothing up again.
-    const int setUps = runner.count(script("vnq_gpio") + " 138 out");
+    // The output is set up once per board; the second pulse sets nothing up again.
+    ASSERT_EQ(runner.count(script("vnq_gpio") + " 138 out"), 1);
     clock.advanceMs(1000);
     z->gpio(ZSystem::GPIO138, 0, 3);
     clock.advanceMs(2900);
@@ -105,7 +105,7 @@ TEST_F(GpioLines, SecondPulseMovesTheEnd)
     z->tickerTask();
     EXPECT_EQ(level(138), 1);
     EXPECT_EQ(timeoutLines("GPIO1"), 1);
-    EXPECT_EQ(runner.count(script("vnq_gpio") + " 138 out"), setUps);
+    EXPECT_EQ(runner.count(script("vnq_gpio") + " 138 out"), 1);
 }
 
 TEST_F(GpioLines, OutputIsSetUpOnItsFirstWriteOnly)
