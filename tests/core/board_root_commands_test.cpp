@@ -15,6 +15,7 @@
 #include "rootcommands.h"
 #include "shippeddatabases.h"
 #include "socketpeers.h"
+#include "soundlevels.h"
 #include "soundmodule.h"
 #include "tempboardroot.h"
 #include "zsystem.h"
@@ -68,6 +69,7 @@ protected:
     vnq::test::TempBoardRoot board{QString::fromUtf8(GetParam())};
     RecordingRunner runner;
     vnq::test::FakeClock clock{QDateTime(QDate(2024, 1, 1), QTime(9, 0))};
+    vnq::test::FreshSoundLevels soundLevels;  // the clock screen loads them from the settings
 };
 
 TEST_P(HostileRoot, NoCommandLeavesTheRoot)

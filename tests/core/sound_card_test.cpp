@@ -2,6 +2,7 @@
 #include "iccardmodule.h"
 #include "recordingrunner.h"
 #include "shippeddatabases.h"
+#include "soundlevels.h"
 #include "soundmodule.h"
 #include "tempboardroot.h"
 
@@ -26,6 +27,7 @@ class CardSounds : public ::testing::TestWithParam<VoiceCase> {};
 TEST_P(CardSounds, VoiceModeChoosesTheClockInAndClockOutFiles)
 {
     const VoiceCase& c = GetParam();
+    vnq::test::FreshSoundLevels levels;
     vnq::test::TempBoardRoot board;
     vnq::test::RecordingRunner runner;
     if (c.voiceMode >= 0) {

@@ -1,6 +1,7 @@
 #include "dbsetting.h"
 #include "recordingrunner.h"
 #include "shippeddatabases.h"
+#include "soundlevels.h"
 #include "soundmodule.h"
 #include "tempboardroot.h"
 
@@ -35,6 +36,7 @@ TEST(SoundModulePlay, TheLevelNamesTheDirectoryAndLevelZeroPlaysNothing)
 
 TEST(SoundModuleVolumes, LoadedFromTheSettingsAndKeptWhenUnreadable)
 {
+    vnq::test::FreshSoundLevels levels;
     vnq::test::TempBoardRoot board;
     vnq::test::RecordingRunner runner;
 
