@@ -29,9 +29,16 @@ struct InstalledFake {
     FakeCloudLink* link;
 };
 
+// Takes the process's cloud worker and the factories of both editions away when the test
+// ends: a factory left behind would hand its worker to a later test in a cloud edition.
+struct NoWorkerAfterwards {
+    ~NoWorkerAfterwards() { FakeCloudLink::uninstall(); }
+};
+
 TEST(CloudLink, OneWorkerPerProcessFromTheFactoryOfTheEdition)
 {
     int made = 0;
+    NoWorkerAfterwards noWorker;
     CloudLink::setFactory(ZSystem::Cloud, [&made] {
         ++made;
         return new FakeCloudLink();
