@@ -52,7 +52,11 @@ protected:
         });
     }
 
-    void TearDown() override { vnq::setExitHook({}); }
+    void TearDown() override
+    {
+        vnq::setExitHook({});
+        ZSystem::setMode(ZSystem::Basic);  // the edition a new process starts in
+    }
 
     void setting(const char* jname, int value)
     {

@@ -35,6 +35,8 @@ protected:
         ASSERT_TRUE(board.makeDir(QStringLiteral("/VnQo/etc/network/config/wlan0")));
         ZSystem::setMode(ZSystem::Basic);
     }
+    // Tests choose their edition; the next one finds the edition a new process starts in.
+    void TearDown() override { ZSystem::setMode(ZSystem::Basic); }
 
     static void set(const QString& jname, int value) { ASSERT_TRUE(DBSetting::setSetting(jname, value)) << qPrintable(jname); }
     // Sets "<item>0" to "<item>3" from a dotted address.
