@@ -5,6 +5,7 @@
 #include "form1clock.h"
 #include "form2firmupdate.h"
 #include "fakeclock.h"
+#include "freshscheduler.h"
 #include "iccardmodule.h"
 #include "localsocketipcserver.h"
 #include "mylabel.h"
@@ -51,6 +52,7 @@ protected:
     {
         vnq::setExitHook({});
         ICCardModule::stopListening();
+        vnq::test::idleProcessScheduler();  // the card and the clock screen made it
     }
 
     // Runs one command site and checks every command it ran.

@@ -1,4 +1,5 @@
 #include "dbmaster.h"
+#include "freshscheduler.h"
 #include "iccardmodule.h"
 #include "localsocketipcserver.h"
 #include "messagecapture.h"
@@ -45,6 +46,10 @@ protected:
         ASSERT_TRUE(DBMaster::setUser(5, QStringLiteral("山田 太郎"), 1));
         ASSERT_TRUE(DBMaster::setCard(QStringLiteral("0123456789ABCDEF"), QStringLiteral("FeliCa"), 8, 5));
 
+        // The receiver asks the process's scheduler whether a card only wakes the screen: as
+        // new on this board, with the screen lit, whatever an earlier test left in it.
+        vnq::test::freshProcessScheduler();
+
         // The receiver listens under this test's board root.
         ICCardModule::stopListening();
         module = ICCardModule::getInstance();
@@ -54,7 +59,11 @@ protected:
         raw = std::make_unique<QSignalSpy>(module, &ICCardModule::cardTouchRaw);
         touch = std::make_unique<QSignalSpy>(module, &ICCardModule::cardTouch);
     }
-    void TearDown() override { ICCardModule::stopListening(); }
+    void TearDown() override
+    {
+        ICCardModule::stopListening();
+        vnq::test::idleProcessScheduler();
+    }
 
     // Writes one message on a fresh connection and waits until the receiver has handled it.
     void present(const QByteArray& message)

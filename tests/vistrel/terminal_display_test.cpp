@@ -1,5 +1,6 @@
 // The terminal's own screen-protocol client against the Vistrel program.
 #include "fakeclock.h"
+#include "freshscheduler.h"
 #include "keypad.h"
 #include "labelitemlist.h"
 #include "mylabel.h"
@@ -29,11 +30,12 @@ protected:
     {
         ASSERT_TRUE(root.writeFile(QStringLiteral("/sys/class/gpio/gpio0/value"), "1\n"));
         ASSERT_TRUE(display.start()) << qPrintable(display.output());
-        MyTimer::getInstance();
+        vnq::test::freshProcessScheduler();  // touches ask it whether they only light the screen
         label = MyLabel::getInstance();
         ASSERT_TRUE(connectScreenClient());
         ready = std::make_unique<QSignalSpy>(label, &MyLabel::ready);
     }
+    void TearDown() override { vnq::test::idleProcessScheduler(); }
 
     TempBoardRoot root;
     RecordingRunner runner;
