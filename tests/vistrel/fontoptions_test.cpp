@@ -1,5 +1,7 @@
 #include "fontoptions.h"
 
+#include "keptfontoptions.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -19,9 +21,14 @@ void readArguments(std::vector<std::string> arguments)
     readFontOptions(static_cast<int>(arguments.size()), argv.data());
 }
 
+// Reading arguments changes the process's options; the next test finds them as before.
+class FontOptions : public ::testing::Test {
+    KeptFontOptions kept;
+};
+
 }  // namespace
 
-TEST(FontOptions, CommandLineSetsPathSpaceAndStroke)
+TEST_F(FontOptions, CommandLineSetsPathSpaceAndStroke)
 {
     const std::string longPath = "/" + std::string(295, 'p') + ".ttf";
     struct Case {
@@ -47,7 +54,7 @@ TEST(FontOptions, CommandLineSetsPathSpaceAndStroke)
     EXPECT_EQ(longPath.size(), 300u);
 }
 
-TEST(FontOptions, StartUpLineShowsTheOptions)
+TEST_F(FontOptions, StartUpLineShowsTheOptions)
 {
     readArguments({});
     EXPECT_EQ(fontOptionsLine(), "FontPath: ./Font/ipag.ttf, FontSpace: 0, FontStroke:1.000000\n\n");

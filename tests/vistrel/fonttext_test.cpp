@@ -2,6 +2,7 @@
 
 #include "drawsummary.h"
 #include "fontoptions.h"
+#include "keptfontoptions.h"
 #include "packagedfont.h"
 #include "recordingdrawport.h"
 
@@ -54,6 +55,7 @@ protected:
         return draws;
     }
 
+    KeptFontOptions keptOptions;
     RecordingDrawPort port;
     const float white[4] = {1, 1, 1, 1};
 };
@@ -185,6 +187,7 @@ TEST_F(Text, OutlinesAreInPixelsOfTheAskedHeight)
 
 TEST(TextWithoutFont, MissingFontFileMeasuresAndDrawsNothing)
 {
+    KeptFontOptions keptOptions;
     RecordingDrawPort port;
     setDrawPort(&port);
     argvFontPath = "/nonexistent/" + std::string(300, 'f') + ".ttf";
