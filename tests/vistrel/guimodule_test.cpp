@@ -3,7 +3,9 @@
 #include "atari.h"
 #include "drawsummary.h"
 #include "fontoptions.h"
+#include "fonttext.h"
 #include "framebufferroot.h"
+#include "keptfontoptions.h"
 #include "messagecapture.h"
 #include "ovg_init.h"
 #include "packagedfont.h"
@@ -19,6 +21,7 @@
 #include <QLocalSocket>
 
 #include <cstring>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -74,29 +77,43 @@ QStringList names(int table)
 
 // The display server makes its module once and keeps it until the process ends, listening on
 // the socket of the board it started on. The tests share that module, so they share one board
-// root as well: it outlives every test of the suite, and the module is made by the first test
-// that runs (with its start screen's drawing and hit table recorded then).
+// root as well: made by the first run of the suite, it lives as long as the module does, and
+// each run of the suite makes it the board root while it runs. The module is made by the
+// first test that runs (with its start screen's drawing and hit table recorded then).
 class ProtocolServer : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        sharedRoot = new FramebufferBoardRoot();
+        hadRoot = qEnvironmentVariableIsSet("VNQ_ROOT");
+        previousRoot = qgetenv("VNQ_ROOT");
+        if (sharedRoot) {
+            qputenv("VNQ_ROOT", sharedRoot->root().toLocal8Bit());
+            return;
+        }
+        sharedRoot = std::make_unique<FramebufferBoardRoot>();
         ASSERT_TRUE(sharedRoot->makeDir("/tmp"));
         ASSERT_TRUE(sharedRoot->writeFile("/start.xml", "<items><action>Clear</action><item><id>S</id><backbround>"
                                                         "<size><w>5</w><h>5</h></size></backbround></item>"
                                                         "<action>Flash</action></items>\n"));
     }
+    // The other suites find the board root as it was before this one.
     static void TearDownTestSuite()
     {
-        delete sharedRoot;
-        sharedRoot = nullptr;
+        if (hadRoot)
+            qputenv("VNQ_ROOT", previousRoot);
+        else
+            qunsetenv("VNQ_ROOT");
     }
 
     void SetUp() override
     {
+        // The server runs with the font options of a command line that names only the font.
         argvFontPath = packagedFont();
         ASSERT_FALSE(argvFontPath.empty()) << VNQ_NO_FONT_MESSAGE;
+        argvFontSpace = 0;
+        argvFontStroke = 1.0f;
         ASSERT_TRUE(root.isValid());
+        previousDirectory = QDir::currentPath();
         ASSERT_TRUE(QDir::setCurrent(root.root()));
         setDrawPort(&port);
         testing::internal::CaptureStdout();
@@ -107,12 +124,31 @@ protected:
             startDrawing = summarizeDrawing(port.calls());
             startHits = names(0);
         }
+        // The module loaded the font when it was made; other tests load and drop it as they
+        // need, so each test loads it afresh (and drops it when it ends).
+        font_fin();
+        ASSERT_EQ(font_init(), 0);
+        // Whatever an earlier test left half gathered goes with an empty message.
+        module->messageReceived(QStringLiteral("<items></items>"));
+        ASSERT_EQ(module->gatherer().size(), 0);
         port.clearCalls();
     }
     void TearDown() override
     {
+        // The module's server lets a client go once it sees the connection close: the next
+        // test's showing actions must find no client to answer.
+        if (client.state() != QLocalSocket::UnconnectedState) {
+            client.disconnectFromServer();
+            QDeadlineTimer deadline(10000);
+            while (GuiModule::serverSocket->currentConnection() && !deadline.hasExpired())
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            EXPECT_EQ(GuiModule::serverSocket->currentConnection(), nullptr);
+        }
+        // The other suites load the font they draw with themselves.
+        font_fin();
         vx_fb_close(ovg_priv.fd);
         setDrawPort(nullptr);
+        QDir::setCurrent(previousDirectory);
     }
 
     QStringList run(const QStringList& fragments)
@@ -143,16 +179,22 @@ protected:
         return client.readAll();
     }
 
-    static FramebufferBoardRoot* sharedRoot;
+    static std::unique_ptr<FramebufferBoardRoot> sharedRoot;
+    static bool hadRoot;
+    static QByteArray previousRoot;
     static GuiModule* module;
     static QStringList startDrawing;
     static QStringList startHits;
     FramebufferBoardRoot& root = *sharedRoot;
+    KeptFontOptions keptOptions;
+    QString previousDirectory;
     RecordingDrawPort port;
     QLocalSocket client;
 };
 
-FramebufferBoardRoot* ProtocolServer::sharedRoot = nullptr;
+std::unique_ptr<FramebufferBoardRoot> ProtocolServer::sharedRoot;
+bool ProtocolServer::hadRoot = false;
+QByteArray ProtocolServer::previousRoot;
 GuiModule* ProtocolServer::module = nullptr;
 QStringList ProtocolServer::startDrawing;
 QStringList ProtocolServer::startHits;
