@@ -10,6 +10,7 @@
 #include "mytimer.h"
 #include "pagetable.h"
 #include "recordingrunner.h"
+#include "schedulerreset.h"
 #include "screenclient.h"
 #include "shippeddatabases.h"
 #include "tempboardroot.h"
@@ -107,6 +108,7 @@ protected:
         // clock's moves as clock jumps (and a daily reboot ends the process).
         for (QTimer* ticker : MyTimer::getInstance()->findChildren<QTimer*>())
             ticker->stop();
+        vnq::test::resetScheduler();
     }
 
     void TearDown() override
