@@ -10,6 +10,7 @@
 #include "mytimer.h"
 #include "pagetable.h"
 #include "recordingrunner.h"
+#include "schedulerreset.h"
 #include "screenclient.h"
 #include "shippeddatabases.h"
 #include "tempboardroot.h"
@@ -107,11 +108,17 @@ protected:
         // clock's moves as clock jumps (and a daily reboot ends the process).
         for (QTimer* ticker : MyTimer::getInstance()->findChildren<QTimer*>())
             ticker->stop();
+        vnq::test::resetScheduler();
     }
 
     void TearDown() override
     {
         delete clock;
+        // The door pulse belongs to the one board-wide instance: a pulse the test left
+        // running would end on a later test's GPIO tick. It ends here, after the longest
+        // pulse the item allows.
+        fakeClock.advanceMs(longestDoorPulseMs);
+        ZSystem::getInstance()->tickerTask();
         PageTable::clear();
         vnq::test::FakeCloudLink::uninstall();
     }
@@ -171,6 +178,9 @@ protected:
 
     // Reports a touch on an item id to every screen, as the label does.
     void touch(const QString& id) { emit label->clicked(label, id); }
+
+    // "接点出力秒数" is bounded to 99 s.
+    static constexpr qint64 longestDoorPulseMs = 100 * 1000;
 
     vnq::test::TempBoardRoot board;
     vnq::test::FakeClock fakeClock;

@@ -3,6 +3,7 @@
 #include "db.h"
 #include "fakecloudlink.h"
 #include "recordingpagehost.h"
+#include "schedulerreset.h"
 #include "screenfixture.h"
 #include "shippeddatabases.h"
 #include "soundmodule.h"
@@ -31,6 +32,7 @@ protected:
     {
         ASSERT_TRUE(vnq::test::installShippedDatabases(board));
         ScreenFixture::SetUp();
+        vnq::test::resetScheduler();
         SoundModule::touchVolume = 2;
         clicks = std::make_unique<QSignalSpy>(label, &MyLabel::clicked);
     }
