@@ -5,12 +5,12 @@
 #include "fakecloudlink.h"
 #include "fakedisplayserver.h"
 #include "form1clock.h"
+#include "freshscheduler.h"
 #include "messagecapture.h"
 #include "mylabel.h"
 #include "mytimer.h"
 #include "pagetable.h"
 #include "recordingrunner.h"
-#include "schedulerreset.h"
 #include "screenclient.h"
 #include "shippeddatabases.h"
 #include "tempboardroot.h"
@@ -104,11 +104,8 @@ protected:
         PageTable::clear();
         label = MyLabel::getInstance();
         ASSERT_TRUE(vnq::test::startScreenClient(peer));
-        // The tests step the scheduler themselves: its own 300 ms tick would see the fake
-        // clock's moves as clock jumps (and a daily reboot ends the process).
-        for (QTimer* ticker : MyTimer::getInstance()->findChildren<QTimer*>())
-            ticker->stop();
-        vnq::test::resetScheduler();
+        // The tests step the scheduler themselves (and a daily reboot would end the process).
+        vnq::test::freshProcessScheduler(vnq::test::Ticker::Stopped);
     }
 
     void TearDown() override

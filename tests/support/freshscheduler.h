@@ -44,18 +44,24 @@ inline void runTicker(MyTimer* timer, bool run)
 
 }  // namespace detail
 
+enum class Ticker { Running, Stopped };
+
 // Brings the scheduler, made now if there is none yet, to where a new one stands at this
 // moment on the current board: no deadline armed but the backlight's (with the screen lit)
 // and the daily reboot's, nothing locked or suspended, the current time as the reference,
-// the default random source, its ticker running.
-inline MyTimer* freshProcessScheduler()
+// the default random source, no count of jump ticks, its ticker running with a whole interval
+// before its first tick. Call it with the test's clock and settings in place. Tests that step
+// the scheduler themselves under a fake clock ask for the ticker stopped: its own ticks would
+// take the fake clock's moves for clock jumps.
+inline MyTimer* freshProcessScheduler(Ticker ticker = Ticker::Running)
 {
     MyTimer* timer = MyTimer::getInstance();
     detail::disarmScheduler(timer);
     timer->unlockTimer();
     timer->setBacklight(true);
     timer->setRebootTime();
-    detail::runTicker(timer, true);
+    timer->tickerTask();  // a normal tick ends any count of jump ticks
+    detail::runTicker(timer, ticker == Ticker::Running);
     return timer;
 }
 

@@ -2,8 +2,8 @@
 
 #include "db.h"
 #include "fakecloudlink.h"
+#include "freshscheduler.h"
 #include "recordingpagehost.h"
-#include "schedulerreset.h"
 #include "screenfixture.h"
 #include "shippeddatabases.h"
 #include "soundmodule.h"
@@ -32,7 +32,7 @@ protected:
     {
         ASSERT_TRUE(vnq::test::installShippedDatabases(board));
         ScreenFixture::SetUp();
-        vnq::test::resetScheduler();
+        vnq::test::freshProcessScheduler();
         SoundModule::touchVolume = 2;
         clicks = std::make_unique<QSignalSpy>(label, &MyLabel::clicked);
     }
