@@ -39,6 +39,8 @@ public:
 
     // The next `times` calls of request (an ioctl number, kOpen or kMmap) fail with err.
     void failRequest(unsigned long request, int err, int times = 1);
+    // Forgets every scripted failure that has not happened yet.
+    void forgetFailures() { failures_.clear(); }
 
     const std::vector<std::string>& log() const { return log_; }
     void clearLog() { log_.clear(); }

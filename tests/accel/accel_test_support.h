@@ -24,6 +24,30 @@ inline word32 lastValue(const std::vector<RegValue>& writes, word32 reg)
     return v;
 }
 
+// The layer bound to nothing, as a new process has it. A context made current through EGL sets
+// all of this (and leaves it behind when the display ends); the fixture below binds its context
+// by hand and sets only part of it, so it starts from here.
+inline void unbindLayer()
+{
+    VGALVAL_LX740_ALcontexthandle = nullptr;
+    VGALVAL_lx740renderingmode = 0;
+    VGALVAL_lx740_dirty = 0;
+    VGALVAL_lx740_ctxdirty = 0;
+    VGALVAL_backbuffer = 0;
+    VGALVAL_currentimage = nullptr;
+    currentpaint = nullptr;
+    VGALVAL_changepepipe = 0;
+    colorbuffer = frontbuffer = VGALVAL_maskbuffer = nullptr;
+    VGALVAL_surface_addr = 0;
+    VGALVAL_surface_width = VGALVAL_surface_height = VGALVAL_surface_stride = VGALVAL_surface_bpp = 0;
+    VGALVAL_surface_alphabits = VGALVAL_surface_flip = 0;
+    VGALVAL_surface_format = 0;
+    VGALVAL_surface_format_lx = 0;
+    VGALVAL_lx740_cmode_msaa = 0;
+    VGALVAL_colorbuffer_addr = 0;
+    VGALVAL_colorbuffer_width = VGALVAL_colorbuffer_height = VGALVAL_colorbuffer_stride = 0;
+}
+
 class AccelTest : public GpuTest {
 protected:
     vnq::test::TestSurface surface{480, 272, 16, 0, 0};
@@ -31,6 +55,7 @@ protected:
 
     void SetUp() override
     {
+        unbindLayer();
         pltInit(0);
         VGALFUNC_al_lx740_rect_init();
         ASSERT_EQ(VGALFUNC_lx_cmdbuffer_alloc(), 1);

@@ -468,7 +468,7 @@ TEST_F(Posting, AnOsdPlaneIsShownAfterAtMostAHundredInterruptedWaits)
     int visible = 0;
     VXQueryDisplay(vx(), VX_DISPLAY_OSD_VISIBLE, &visible);
     EXPECT_EQ(visible, 1);
-    simfb::device().failRequest(0x40047643ul, 0, 0);
+    simfb::device().forgetFailures();  // the 900 failures the driver no longer asked for
 }
 
 // Pbuffers are stored bottom row first and come out turned over; windows and pixmap surfaces

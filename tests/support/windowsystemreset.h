@@ -1,7 +1,8 @@
 #pragma once
 
 // The window system keeps one display per process. Tests of one program share the process, so
-// each leaves that display closed (and the framebuffer device's log empty) for the next.
+// each leaves that display closed for the next, and the framebuffer device as a new process
+// finds it: its log empty, no failure scripted and no request counted.
 
 #include <VX/vxlib.h>
 
@@ -15,6 +16,8 @@ inline void closeWindowSystemDisplay()
     if (VXINLIB_DisplayIsOpen())
         VXCloseDisplay(VXOpenDisplay(nullptr));
     simfb::device().clearLog();
+    simfb::device().forgetFailures();
+    simfb::device().resetRequestCounts();
 }
 
 }  // namespace vnq::test

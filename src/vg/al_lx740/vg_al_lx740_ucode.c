@@ -55,7 +55,9 @@ int VGALFUNC_al_lx740_ucode_init(void)
             ucode_path_static_size = _ovlinfo[0].codesize * CGL_VP_INST_WORDS;
     }
     cglWaitBusy(BUSY_AFTER_COPY, 0);
+    /* The vertex processor starts with no microcode loaded and no cap or join entry run. */
     currentucodetype = 0;
+    currentcap = currentjoin = 0;
     return 0;
 }
 
