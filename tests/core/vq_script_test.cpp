@@ -65,8 +65,15 @@ bool pollUntil(const std::function<bool()>& done, int timeoutMs)
     return done();
 }
 
+// The last lines of a text file, for a failure's message.
+std::string tailOf(const QString& path, int lines = 30)
+{
+    QStringList all = fileText(path).split(QLatin1Char('\n'));
+    return QStringList(all.mid(std::max(0, int(all.size()) - lines))).join(QLatin1Char('\n')).toStdString();
+}
+
 // `./vq run` in a session of its own, so the terminal and its helpers end together when the
-// object goes.
+// object goes. What vq prints goes to a file, readable while it runs.
 class RunningBoard {
 public:
     // Starts ./vq run on the root (relative to the source tree or absolute) with the display
@@ -82,6 +89,7 @@ public:
         vq.setWorkingDirectory(sourceTree);
         vq.setProcessEnvironment(env);
         vq.setProcessChannelMode(QProcess::MergedChannels);
+        vq.setStandardOutputFile(outputDir.filePath(QStringLiteral("vq-run.out")));
         vq.start(QStringLiteral("setsid"), {QStringLiteral("bash"), QStringLiteral("./vq"), QStringLiteral("run")});
         if (vq.waitForStarted(5000))
             session = vq.processId();
@@ -89,6 +97,8 @@ public:
     ~RunningBoard() { stop(); }
 
     bool started() const { return session > 0; }
+    // Whether ./vq run has ended (it only ends by itself when it fails).
+    bool ended() { return vq.state() == QProcess::NotRunning || vq.waitForFinished(0); }
     void stop()
     {
         if (session <= 0)
@@ -97,23 +107,31 @@ public:
         vq.waitForFinished(10000);
         session = 0;
     }
-    std::string output() { return vq.readAll().toStdString(); }
+    std::string output() const { return tailOf(outputDir.filePath(QStringLiteral("vq-run.out")), 60); }
 
 private:
+    QTemporaryDir outputDir;
     QProcess vq;
     qint64 session = 0;
 };
 
 // Waits for the terminal's card socket (the first ./vq run of a tree builds first) and for the
 // card service, which polls once the terminal has written its start gate at its settings load.
+// A failure shows what vq printed and the ends of the board's logs.
 ::testing::AssertionResult boardIsUp(const QString& root, RunningBoard& board)
 {
+    const auto failure = [&](const std::string& what) {
+        ::testing::AssertionResult result = ::testing::AssertionFailure() << what << "\n== ./vq run:\n" << board.output();
+        for (const char* log : {"VantroQo.log", "Vistrel.log", "cardpoll.log"})
+            result << "\n== " << log << ":\n" << tailOf(root + QStringLiteral("/var/log/") + QLatin1String(log));
+        return result;
+    };
     const QString socket = root + QStringLiteral("/tmp/iccard.uds");
-    if (!pollUntil([&] { return QFileInfo(socket).exists(); }, 120000))
-        return ::testing::AssertionFailure() << "no card socket at " << socket.toStdString() << "\n" << board.output();
+    if (!pollUntil([&] { return QFileInfo(socket).exists() || board.ended(); }, 240000) || !QFileInfo(socket).exists())
+        return failure("no card socket at " + socket.toStdString() + (board.ended() ? " (./vq run ended)" : ""));
     const QString commands = root + QStringLiteral("/var/log/sim-commands.log");
     if (!pollUntil([&] { return fileText(commands).contains(QStringLiteral("SyncFile OK!!")); }, 10000))
-        return ::testing::AssertionFailure() << "no start gate for the card service\n" << board.output();
+        return failure("no start gate for the card service");
     return ::testing::AssertionSuccess();
 }
 
@@ -121,7 +139,9 @@ TEST(VqScript, RunsTheTerminalOnARelativeBoardRoot)
 {
     QTemporaryDir dir(QStringLiteral("/tmp/vnq-rel-XXXXXX"));
     ASSERT_TRUE(dir.isValid());
-    const QString relative = QDir(sourceTree).relativeFilePath(dir.path());
+    // Relative to the directory vq runs in as the kernel sees it: where the checkout is reached
+    // through a symbolic link, ".." leaves its real parent, not the link's.
+    const QString relative = QDir(QFileInfo(sourceTree).canonicalFilePath()).relativeFilePath(QFileInfo(dir.path()).canonicalFilePath());
     ASSERT_FALSE(QFileInfo(relative).isAbsolute());
 
     RunningBoard board(relative);
