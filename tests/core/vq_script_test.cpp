@@ -127,7 +127,8 @@ private:
         return result;
     };
     const QString socket = root + QStringLiteral("/tmp/iccard.uds");
-    if (!pollUntil([&] { return QFileInfo(socket).exists() || board.ended(); }, 240000) || !QFileInfo(socket).exists())
+    pollUntil([&] { return QFileInfo(socket).exists() || board.ended(); }, 240000);
+    if (!QFileInfo(socket).exists())
         return failure("no card socket at " + socket.toStdString() + (board.ended() ? " (./vq run ended)" : ""));
     const QString commands = root + QStringLiteral("/var/log/sim-commands.log");
     if (!pollUntil([&] { return fileText(commands).contains(QStringLiteral("SyncFile OK!!")); }, 10000))
