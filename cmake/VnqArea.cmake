@@ -36,7 +36,10 @@ function(vnq_test_area name)
   endif()
   add_executable(test_${name} ${sources})
   target_link_libraries(test_${name} PRIVATE vnq_test_support ${ARG_LIBS})
-  target_compile_definitions(test_${name} PRIVATE VNQ_TEST_GOLDEN_DIR="${CMAKE_CURRENT_SOURCE_DIR}/golden")
+  # Relative to the checkout (the tests resolve it against VNQ_SOURCE_DIR), so that the objects
+  # of one clone serve every other through the compiler cache.
+  file(RELATIVE_PATH golden ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/golden)
+  target_compile_definitions(test_${name} PRIVATE VNQ_TEST_GOLDEN_DIR="${golden}")
   # gtest_discover_tests splits a list-valued property at its semicolons, so only one
   # variable can travel this way; the shared test main fills in VNQ_BUILD_DIR as well.
   gtest_discover_tests(test_${name}

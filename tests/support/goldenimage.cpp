@@ -15,6 +15,14 @@
 
 namespace vnq::test {
 
+std::string inSourceTree(const std::string& path)
+{
+    if (path.empty() || path.front() == '/')
+        return path;
+    const char* source = std::getenv("VNQ_SOURCE_DIR");
+    return std::string(source ? source : ".") + "/" + path;
+}
+
 namespace {
 
 // The working directory the test started in (tests may change it to a board root of their own,
@@ -47,9 +55,10 @@ bool writePngFile(const std::string& path, const RgbaImage& image)
     return stbi_write_png(path.c_str(), image.width, image.height, 4, image.bytes.data(), image.width * 4) != 0;
 }
 
-void expectImageIn(const std::string& goldenDir, const std::string& name, const RgbaImage& actual, int tolerance,
+void expectImageIn(const std::string& givenDir, const std::string& name, const RgbaImage& actual, int tolerance,
                    double allowedFraction)
 {
+    const std::string goldenDir = inSourceTree(givenDir);
     const std::string path = goldenDir + "/" + name + ".png";
     if (updating()) {
         std::filesystem::create_directories(goldenDir);

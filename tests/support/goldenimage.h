@@ -12,7 +12,8 @@ struct RgbaImage {
     std::vector<uint8_t> bytes;  // width * height * 4
 };
 
-// Compares an image with the golden PNG <goldenDir>/<name>.png: a pixel matches when each
+// Compares an image with the golden PNG <goldenDir>/<name>.png (relative to the checkout, or
+// absolute): a pixel matches when each
 // channel differs by at most `tolerance`, and the image matches when at most `allowedFraction`
 // of its pixels do not. A missing golden fails the test; with VNQ_UPDATE_GOLDEN=1 in the
 // environment the image is written as the golden (and the test still fails, to be re-run after
@@ -20,6 +21,10 @@ struct RgbaImage {
 // (differing pixels red on black) in the directory the test started in and names both.
 void expectImageIn(const std::string& goldenDir, const std::string& name, const RgbaImage& actual, int tolerance,
                    double allowedFraction = 0.0);
+
+// A path relative to the checkout (as the build names golden directories) made absolute with
+// VNQ_SOURCE_DIR; an absolute path is returned as it is.
+std::string inSourceTree(const std::string& path);
 
 // Writes the image as an 8-bit RGBA PNG; false when the file cannot be written.
 bool writePngFile(const std::string& path, const RgbaImage& image);

@@ -1,5 +1,6 @@
 #include "transcript.h"
 
+#include "goldenimage.h"
 #include "screentext.h"
 
 #include <gtest/gtest.h>
@@ -14,8 +15,9 @@ QString transcriptOf(const QString& update)
     return vnq::sim::decodeUpdate(update);
 }
 
-void expectTranscriptIn(const QString& goldenDir, const QString& name, const QStringList& updates)
+void expectTranscriptIn(const QString& givenDir, const QString& name, const QStringList& updates)
 {
+    const QString goldenDir = QString::fromStdString(inSourceTree(givenDir.toStdString()));
     QString actual;
     for (int i = 0; i < updates.size(); ++i)
         actual += QStringLiteral("--- update %1\n%2\n").arg(i + 1).arg(transcriptOf(updates[i]));

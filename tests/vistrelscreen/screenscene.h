@@ -57,7 +57,8 @@ protected:
     // The stored message screens/<name>.xml, sent whole.
     void sendStored(const char* name)
     {
-        QFile file(QStringLiteral(VNQ_SCREEN_MESSAGES "/%1.xml").arg(QLatin1String(name)));
+        QFile file(QString::fromStdString(vnq::test::inSourceTree(VNQ_SCREEN_MESSAGES)) +
+                   QStringLiteral("/%1.xml").arg(QLatin1String(name)));
         ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
         module->messageReceived(QString::fromUtf8(file.readAll()).trimmed());
     }
