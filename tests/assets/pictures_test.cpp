@@ -2,6 +2,7 @@
 
 #include "fullkeyboardkeys.h"
 #include "keypadlayout.h"
+#include "picturelayout.h"
 #include "zsystem.h"
 
 #include <gtest/gtest.h>
@@ -156,6 +157,16 @@ TEST(ScreenPictures, KeyboardFacesAnswerToTheirOwnKeys)
         }
         EXPECT_EQ(faces, keys.size()) << qPrintable(file);
     }
+}
+
+// The display server's first screen (/VnQo/app/App/start.xml): "起動中" over the opening
+// picture, in its box, and the box inside the screen.
+TEST(ScreenPictures, StartScreenWritesItsLabelInTheOpeningBoxInsideTheScreen)
+{
+    const QByteArray start = readBytes(QString::fromLocal8Bit(qgetenv("VNQ_SOURCE_DIR")) + QStringLiteral("/assets/start.xml"));
+    ASSERT_FALSE(start.isEmpty());
+    const QStringList faults = pictureLayoutFaults(QString::fromUtf8(start));
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST(ScreenPictures, PanelsStandOutAndShowTheirSelection)

@@ -16,8 +16,11 @@ namespace vnq::test {
 
 namespace {
 
-constexpr int LabelMargin = 4;  // pixels between a label's text and its frame's edges
+constexpr int LabelMargin = 4;   // pixels between a label's text and its frame's edges
+constexpr int ScreenMargin = 4;  // pixels between a frame and the screen's edges
 constexpr int ScreenWidth = 480;
+constexpr int ScreenHeight = 272;
+
 
 struct Label {
     QString text;
@@ -108,26 +111,35 @@ const QJsonArray& manifestPictures()
     return pictures;
 }
 
-// The rectangles (faces, keys, boxes, bands) a manifest picture draws, placed at `at`;
-// nothing when the manifest does not list the picture.
-std::optional<QList<QRect>> framesOf(const QString& picture, const QPoint& at)
+// What the pictures of an update draw, placed where the update puts them: the rectangles
+// (faces, keys, boxes, bands).
+struct Drawing {
+    QList<QRect> frames;
+};
+
+QRect rectOf(const QJsonObject& element)
+{
+    return QRect(element.value(QStringLiteral("x")).toInt(), element.value(QStringLiteral("y")).toInt(),
+                 element.value(QStringLiteral("w")).toInt(), element.value(QStringLiteral("h")).toInt());
+}
+
+// Adds what a manifest picture placed at `at` draws to `drawing`; false when the manifest
+// does not list the picture.
+bool draw(const QString& picture, const QPoint& at, Drawing& drawing)
 {
     for (const QJsonValue& value : manifestPictures()) {
         const QJsonObject entry = value.toObject();
         if (entry.value(QStringLiteral("file")).toString() != picture)
             continue;
-        QList<QRect> frames;
         for (const QJsonValue& element : entry.value(QStringLiteral("elements")).toArray()) {
             const QJsonObject e = element.toObject();
             if (e.value(QStringLiteral("kind")).toString() == QStringLiteral("text"))
                 continue;
-            frames << QRect(e.value(QStringLiteral("x")).toInt(), e.value(QStringLiteral("y")).toInt(),
-                            e.value(QStringLiteral("w")).toInt(), e.value(QStringLiteral("h")).toInt())
-                          .translated(at);
+            drawing.frames << rectOf(e).translated(at);
         }
-        return frames;
+        return true;
     }
-    return std::nullopt;
+    return false;
 }
 
 QString describe(const QRect& r)
@@ -148,27 +160,44 @@ std::optional<QRect> frameAt(const QList<QRect>& frames, const QPoint& point)
     return inner;
 }
 
+QRect withMargin(const QRect& r, int margin)
+{
+    return r.adjusted(margin, margin, -margin, -margin);
+}
+
+// What the update's pictures draw; `faults` gets the pictures the manifest does not list.
+Drawing drawingOf(const QList<ScreenItem>& items, QStringList& faults)
+{
+    Drawing drawing;
+    for (const ScreenItem& item : items) {
+        if (!item.picture.isEmpty() && !draw(item.picture, item.at, drawing))
+            faults << QStringLiteral("the picture %1 is not in the manifest").arg(item.picture);
+    }
+    return drawing;
+}
+
 }  // namespace
 
 QStringList pictureLayoutFaults(const QString& update)
 {
     QStringList faults;
     const QList<ScreenItem> items = itemsOf(update);
-    QList<QRect> frames;
+    const Drawing drawing = drawingOf(items, faults);
+    const QList<QRect>& frames = drawing.frames;
     QList<QRect> sideButtons;
     for (const ScreenItem& item : items) {
-        if (!item.picture.isEmpty()) {
-            const auto placed = framesOf(item.picture, item.at);
-            if (placed)
-                frames << *placed;
-            else
-                faults << QStringLiteral("the picture %1 is not in the manifest").arg(item.picture);
-        }
         if (!item.touch.isEmpty() && item.picture.isEmpty() && !item.label
             && !item.id.endsWith(QStringLiteral("_SCREENSHOT_")))
             sideButtons << item.touch;
     }
 
+    const QRect screen(0, 0, ScreenWidth, ScreenHeight);
+    for (const QRect& frame : frames) {
+        if (frame.width() < ScreenWidth && !withMargin(screen, ScreenMargin).contains(frame))
+            faults << QStringLiteral("the frame %1 is not inside the screen with a margin of %2")
+                          .arg(describe(frame))
+                          .arg(ScreenMargin);
+    }
     for (int i = 0; i < items.size(); ++i) {
         const ScreenItem& item = items.at(i);
         if (!item.label)

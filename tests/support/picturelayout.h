@@ -12,7 +12,8 @@ namespace vnq::test {
 // label of an item must keep clear of the side buttons (touch areas with neither label nor
 // picture, whose look the background carries) and of every other labelled item's touch
 // area. An item with a touch area or a picture must have its label in a frame; a picture
-// the manifest does not list is a fault too. Empty when all is well.
+// the manifest does not list is a fault too. The pictures themselves must keep every frame
+// narrower than the screen inside it with a margin. Empty when all is well.
 QStringList pictureLayoutFaults(const QString& update);
 
 }  // namespace vnq::test
