@@ -3,6 +3,7 @@
 #include "form2cardkakunin.h"
 #include "iccardmodule.h"
 #include "operationpages.h"
+#include "picturelayout.h"
 
 namespace {
 
@@ -54,6 +55,19 @@ TEST_F(CardCheck, EachCardRedrawsThePage)
     expectTranscript(QStringLiteral("cardcheck_cards"), updates);
     EXPECT_EQ(runner.commands().filter(QStringLiteral("aplay")).size(), 5);
     EXPECT_EQ(runner.commands().filter(QStringLiteral("/VnQo/app/Sound/2/BUTTON.wav")).size(), 5);
+}
+
+// The page as drawn, on its background and markers: the texts stand in their boxes, and the
+// background's own labels keep clear of the boxes beside them.
+TEST_F(CardCheck, TextsAndLabelsKeepClearOfTheBoxes)
+{
+    runner.script(QStringLiteral("cat "), 0, "TypeKTR610-0102\n");
+    const QStringList updates{openPage().value(0), present("0123456789ABCDEF", "FeliCa", "8"),
+                              present("04A1B2C3D4E5F600", "TypeA", "7")};
+    for (const QString& update : updates) {
+        const QStringList faults = vnq::test::pictureLayoutFaults(update);
+        EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+    }
 }
 
 TEST_F(CardCheck, BackReturnsToTheClockOtherTouchesDoNothing)

@@ -16,11 +16,19 @@ namespace vnq::test {
 
 namespace {
 
-constexpr int LabelMargin = 4;   // pixels between a label's text and its frame's edges
+constexpr int LabelMargin = 4;   // pixels between a text and its frame's edges, or any frame it is beside
 constexpr int ScreenMargin = 4;  // pixels between a frame and the screen's edges
 constexpr int ScreenWidth = 480;
 constexpr int ScreenHeight = 272;
 
+// IPA Gothic gives a full-width character one em and any other half.
+int textWidth(const QString& text, int px)
+{
+    int width = 0;
+    for (const QChar c : text)
+        width += c.unicode() >= 0x1100 ? px : px / 2;
+    return width;
+}
 
 struct Label {
     QString text;
@@ -29,14 +37,11 @@ struct Label {
     int px = 0;
     int alignment = 0;  // 0 starts at x, 1 centres on x, 2 ends at x
 
-    // The text's em box: IPA Gothic gives a full-width character one em and any other half;
-    // the display server puts the baseline px below y, and the em reaches an eighth of it
-    // above and below.
+    // The text's em box: the display server puts the baseline px below y, and the em reaches
+    // an eighth of it above and below.
     QRect box() const
     {
-        int width = 0;
-        for (const QChar c : text)
-            width += c.unicode() >= 0x1100 ? px : px / 2;
+        const int width = textWidth(text, px);
         const int left = alignment == 1 ? x - width / 2 : alignment == 2 ? x - width : x;
         return QRect(left, y + px / 8, width, px);
     }
@@ -111,16 +116,37 @@ const QJsonArray& manifestPictures()
     return pictures;
 }
 
+// A text a picture writes itself, with its em box on the screen.
+struct PictureText {
+    QString text;
+    QRect box;
+};
+
 // What the pictures of an update draw, placed where the update puts them: the rectangles
-// (faces, keys, boxes, bands).
+// (faces, keys, boxes, bands) and the pictures' own texts.
 struct Drawing {
     QList<QRect> frames;
+    QList<PictureText> texts;
 };
 
 QRect rectOf(const QJsonObject& element)
 {
     return QRect(element.value(QStringLiteral("x")).toInt(), element.value(QStringLiteral("y")).toInt(),
                  element.value(QStringLiteral("w")).toInt(), element.value(QStringLiteral("h")).toInt());
+}
+
+// The em box of a text element: aligned in its rectangle as the picture tool draws it,
+// centred from top to bottom.
+QRect textBoxOf(const QJsonObject& element)
+{
+    const QRect area = rectOf(element);
+    const int px = element.value(QStringLiteral("size")).toInt(20);
+    const int width = textWidth(element.value(QStringLiteral("text")).toString(), px);
+    const QString align = element.value(QStringLiteral("align")).toString();
+    const int left = align == QStringLiteral("left")    ? area.left()
+                     : align == QStringLiteral("right") ? area.left() + area.width() - width
+                                                        : area.left() + (area.width() - width) / 2;
+    return QRect(left, area.top() + (area.height() - px) / 2, width, px);
 }
 
 // Adds what a manifest picture placed at `at` draws to `drawing`; false when the manifest
@@ -133,8 +159,11 @@ bool draw(const QString& picture, const QPoint& at, Drawing& drawing)
             continue;
         for (const QJsonValue& element : entry.value(QStringLiteral("elements")).toArray()) {
             const QJsonObject e = element.toObject();
-            if (e.value(QStringLiteral("kind")).toString() == QStringLiteral("text"))
+            const QString kind = e.value(QStringLiteral("kind")).toString();
+            if (kind == QStringLiteral("text")) {
+                drawing.texts << PictureText{e.value(QStringLiteral("text")).toString(), textBoxOf(e).translated(at)};
                 continue;
+            }
             drawing.frames << rectOf(e).translated(at);
         }
         return true;
@@ -155,6 +184,17 @@ std::optional<QRect> frameAt(const QList<QRect>& frames, const QPoint& point)
     for (const QRect& f : frames) {
         if (f.width() < ScreenWidth && f.contains(point)
             && (!inner || f.width() * f.height() < inner->width() * inner->height()))
+            inner = f;
+    }
+    return inner;
+}
+
+// The innermost frame of any width that holds the point.
+std::optional<QRect> innermostAt(const QList<QRect>& frames, const QPoint& point)
+{
+    std::optional<QRect> inner;
+    for (const QRect& f : frames) {
+        if (f.contains(point) && (!inner || f.width() * f.height() < inner->width() * inner->height()))
             inner = f;
     }
     return inner;
@@ -198,6 +238,23 @@ QStringList pictureLayoutFaults(const QString& update)
                           .arg(describe(frame))
                           .arg(ScreenMargin);
     }
+    for (const PictureText& text : drawing.texts) {
+        if (const auto frame = innermostAt(frames, text.box.center())) {
+            if (!withMargin(*frame, LabelMargin).contains(text.box))
+                faults << QStringLiteral("%1: the picture's text %2 is not inside the frame %3 with a margin of %4")
+                              .arg(text.text, describe(text.box), describe(*frame))
+                              .arg(LabelMargin);
+            continue;
+        }
+        for (const QRect& frame : frames) {
+            if (withMargin(frame, -LabelMargin).intersects(text.box))
+                faults << QStringLiteral("%1: the picture's text %2 is closer than %3 to the frame %4")
+                              .arg(text.text, describe(text.box))
+                              .arg(LabelMargin)
+                              .arg(describe(frame));
+        }
+    }
+
     for (int i = 0; i < items.size(); ++i) {
         const ScreenItem& item = items.at(i);
         if (!item.label)

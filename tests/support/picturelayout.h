@@ -13,7 +13,8 @@ namespace vnq::test {
 // picture, whose look the background carries) and of every other labelled item's touch
 // area. An item with a touch area or a picture must have its label in a frame; a picture
 // the manifest does not list is a fault too. The pictures themselves must keep every frame
-// narrower than the screen inside it with a margin. Empty when all is well.
+// narrower than the screen inside it with a margin, and write their own texts inside a frame
+// with a margin or clear of every frame by that margin. Empty when all is well.
 QStringList pictureLayoutFaults(const QString& update);
 
 }  // namespace vnq::test
