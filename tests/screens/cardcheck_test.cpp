@@ -68,6 +68,7 @@ TEST_F(CardCheck, TextsAndLabelsKeepClearOfTheBoxes)
         const QStringList faults = vnq::test::pictureLayoutFaults(update);
         EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
     }
+    EXPECT_EQ(vnq::test::titleShown(updates.first()), QStringLiteral("非接触カードの種類確認"));
 }
 
 TEST_F(CardCheck, BackReturnsToTheClockOtherTouchesDoNothing)

@@ -59,7 +59,42 @@ INSTANTIATE_TEST_SUITE_P(
                       MenuCase{ZSystem::Basic, 'm', 27, "", "mente_27"},
                       MenuCase{ZSystem::Basic, 's', 14, "00", "termset_detail_00"},
                       MenuCase{ZSystem::Cloud, 's', 20, "22", "netset_detail_22"},
-                      MenuCase{ZSystem::Basic, 's', 24, "01", "admin_detail_01"}),
+                      MenuCase{ZSystem::Basic, 's', 24, "01", "admin_detail_01"},
+                      MenuCase{ZSystem::Basic, 's', 21, "14", "wifi_21"},
+                      MenuCase{ZSystem::Cloud, 's', 18, "23", "proxy_18"},
+                      MenuCase{ZSystem::Cloud, 's', 19, "24", "proxyauth_19"}),
     [](const ::testing::TestParamInfo<MenuCase>& info) { return std::string(info.param.name); });
+
+using ScreenTitles = SettingsFixture;
+
+// The wireless LAN and proxy screens write no title line of their own on their main view:
+// their background pictures carry the title of the menu row that opens them, also when the
+// proxy screen comes back from its address editor without an item id.
+TEST_F(ScreenTitles, BackgroundPicturesCarryTheTitleOfTheRowThatOpensThem)
+{
+    const struct {
+        ZSystem::_zmode edition;
+        char move;
+        int number;
+        const char* id;
+        const char* title;
+    } cases[] = {{ZSystem::Basic, 's', 21, "14", "無線LAN設定"},
+                 {ZSystem::Merid, 's', 21, "14", "無線LAN設定"},
+                 {ZSystem::Cloud, 's', 18, "23", "プロキシ設定"},
+                 {ZSystem::Cloud, 'm', 18, "", "プロキシ設定"},
+                 {ZSystem::Cloud, 's', 19, "24", "プロキシ認証"}};
+    host.createPages = true;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        useEdition(c.edition);
+        const int before = mark();
+        if (c.move == 'm')
+            host.moveToMenu(c.number, host.currentPage());
+        else
+            host.moveToShosai(c.number, host.currentPage(), QString::fromLatin1(c.id));
+        ASSERT_NE(host.currentPage(), nullptr);
+        EXPECT_EQ(vnq::test::titleShown(updatesSince(before).join(QString())), QString::fromUtf8(c.title));
+    }
+}
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "heartbeat.h"
 #include "keyboardtyping.h"
 #include "mytimer.h"
+#include "picturelayout.h"
 #include "settingsfixture.h"
 #include "shellprobe.h"
 
@@ -131,7 +132,10 @@ TEST_F(NetSetWifi, SsidKeyboardHasItsTitle)
     QPointer<Form4NetSetWifi> screen = new Form4NetSetWifi(&host, QStringLiteral("14"));
     const int before = mark();
     click(QStringLiteral("Mode_ID_INP"));
-    expectScreen(QStringLiteral("wifi_ssid_keyboard"), updatesSince(before));
+    const QStringList updates = updatesSince(before);
+    expectScreen(QStringLiteral("wifi_ssid_keyboard"), updates);
+    // The keyboard's picture covers the main view's, title band and all.
+    EXPECT_EQ(vnq::test::titleShown(updates.join(QString())), QStringLiteral("SSID"));
     delete screen;
 }
 

@@ -123,9 +123,11 @@ struct PictureText {
 };
 
 // What the pictures of an update draw, placed where the update puts them: the rectangles
-// (faces, keys, boxes, bands) and the pictures' own texts.
+// (faces, keys, boxes, bands), among them the title bands across the top of the screen, and
+// the pictures' own texts.
 struct Drawing {
     QList<QRect> frames;
+    QList<QRect> titleBands;
     QList<PictureText> texts;
 };
 
@@ -149,14 +151,19 @@ QRect textBoxOf(const QJsonObject& element)
     return QRect(left, area.top() + (area.height() - px) / 2, width, px);
 }
 
-// Adds what a manifest picture placed at `at` draws to `drawing`; false when the manifest
-// does not list the picture.
+// Adds what a manifest picture placed at `at` draws to `drawing`; an opaque picture that
+// fills the screen hides everything drawn before it. False when the manifest does not list
+// the picture.
 bool draw(const QString& picture, const QPoint& at, Drawing& drawing)
 {
     for (const QJsonValue& value : manifestPictures()) {
         const QJsonObject entry = value.toObject();
         if (entry.value(QStringLiteral("file")).toString() != picture)
             continue;
+        const bool opaque = entry.value(QStringLiteral("base")).toString() != QStringLiteral("transparent");
+        if (opaque && at.isNull() && entry.value(QStringLiteral("width")).toInt() >= ScreenWidth
+            && entry.value(QStringLiteral("height")).toInt() >= ScreenHeight)
+            drawing = Drawing();
         for (const QJsonValue& element : entry.value(QStringLiteral("elements")).toArray()) {
             const QJsonObject e = element.toObject();
             const QString kind = e.value(QStringLiteral("kind")).toString();
@@ -164,7 +171,10 @@ bool draw(const QString& picture, const QPoint& at, Drawing& drawing)
                 drawing.texts << PictureText{e.value(QStringLiteral("text")).toString(), textBoxOf(e).translated(at)};
                 continue;
             }
-            drawing.frames << rectOf(e).translated(at);
+            const QRect frame = rectOf(e).translated(at);
+            drawing.frames << frame;
+            if (kind == QStringLiteral("band") && frame.top() == 0 && frame.width() >= ScreenWidth)
+                drawing.titleBands << frame;
         }
         return true;
     }
@@ -205,24 +215,47 @@ QRect withMargin(const QRect& r, int margin)
     return r.adjusted(margin, margin, -margin, -margin);
 }
 
-// What the update's pictures draw; `faults` gets the pictures the manifest does not list.
-Drawing drawingOf(const QList<ScreenItem>& items, QStringList& faults)
+// What the update's pictures draw; `faults`, when given, gets the pictures the manifest
+// does not list.
+Drawing drawingOf(const QList<ScreenItem>& items, QStringList* faults)
 {
     Drawing drawing;
     for (const ScreenItem& item : items) {
-        if (!item.picture.isEmpty() && !draw(item.picture, item.at, drawing))
-            faults << QStringLiteral("the picture %1 is not in the manifest").arg(item.picture);
+        if (!item.picture.isEmpty() && !draw(item.picture, item.at, drawing) && faults)
+            *faults << QStringLiteral("the picture %1 is not in the manifest").arg(item.picture);
     }
     return drawing;
 }
 
+// The title written in the band: the labels and picture texts that lie inside it.
+QString titleIn(const QRect& band, const QList<ScreenItem>& items, const Drawing& drawing)
+{
+    QStringList parts;
+    for (const PictureText& text : drawing.texts) {
+        if (band.contains(text.box))
+            parts << text.text;
+    }
+    for (const ScreenItem& item : items) {
+        if (item.label && band.contains(item.label->box()))
+            parts << item.label->text;
+    }
+    return parts.join(QLatin1Char(' '));
+}
+
 }  // namespace
+
+QString titleShown(const QString& update)
+{
+    const QList<ScreenItem> items = itemsOf(update);
+    const Drawing drawing = drawingOf(items, nullptr);
+    return drawing.titleBands.isEmpty() ? QString() : titleIn(drawing.titleBands.last(), items, drawing);
+}
 
 QStringList pictureLayoutFaults(const QString& update)
 {
     QStringList faults;
     const QList<ScreenItem> items = itemsOf(update);
-    const Drawing drawing = drawingOf(items, faults);
+    const Drawing drawing = drawingOf(items, &faults);
     const QList<QRect>& frames = drawing.frames;
     QList<QRect> sideButtons;
     for (const ScreenItem& item : items) {
@@ -237,6 +270,10 @@ QStringList pictureLayoutFaults(const QString& update)
             faults << QStringLiteral("the frame %1 is not inside the screen with a margin of %2")
                           .arg(describe(frame))
                           .arg(ScreenMargin);
+    }
+    for (const QRect& band : drawing.titleBands) {
+        if (titleIn(band, items, drawing).isEmpty())
+            faults << QStringLiteral("the title band %1 is empty").arg(describe(band));
     }
     for (const PictureText& text : drawing.texts) {
         if (const auto frame = innermostAt(frames, text.box.center())) {

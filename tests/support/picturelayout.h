@@ -13,8 +13,14 @@ namespace vnq::test {
 // picture, whose look the background carries) and of every other labelled item's touch
 // area. An item with a touch area or a picture must have its label in a frame; a picture
 // the manifest does not list is a fault too. The pictures themselves must keep every frame
-// narrower than the screen inside it with a margin, and write their own texts inside a frame
-// with a margin or clear of every frame by that margin. Empty when all is well.
+// narrower than the screen inside it with a margin, write their own texts inside a frame
+// with a margin or clear of every frame by that margin, and leave no title band across the
+// top of the screen empty (a label or a picture text in it is its title). What an opaque
+// full-screen picture covers does not count. Empty when all is well.
 QStringList pictureLayoutFaults(const QString& update);
+
+// The title an update shows in the band across the top of the screen: the labels and the
+// picture texts written inside the topmost such band; empty when there is none.
+QString titleShown(const QString& update);
 
 }  // namespace vnq::test
