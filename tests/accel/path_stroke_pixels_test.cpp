@@ -1,8 +1,9 @@
 // Stroked paths through vgDrawPath, the library's stroke list and the GPU model's stroker, on the
 // 565 window and an 8888 pbuffer: exact pixels of lines and rings with butt and square caps and
 // miter joins, round caps and joins by area, miters within and beyond their limit, dots of
-// subpaths without length, curves and a non-uniform scale against goldens, the stroke drawn over
-// the fill, and the caching of the stroke list with the path.
+// subpaths without length, curves and a non-uniform scale against goldens, arcs far narrower
+// than their distance from the origin, the stroke drawn over the fill, and the caching of the
+// stroke list with the path.
 #include <VG/openvg.h>
 #include <VG/vgu.h>
 
@@ -66,6 +67,21 @@ protected:
     }
 
     void clear() { vgClear(0, 0, width, height); }
+
+    // A white 64 x 64 pbuffer and a black paint, width 2, miter joins with limit 4,
+    // non-antialiased.
+    void startBlackOnWhite()
+    {
+        start({kRgba8888, 64, 64, false});
+        const VGfloat white[4] = {1, 1, 1, 1};
+        vgSetfv(VG_CLEAR_COLOR, 4, white);
+        clear();
+        vgSetColor(paint, kBlack);
+        vgSeti(VG_RENDERING_QUALITY, VG_RENDERING_QUALITY_NONANTIALIASED);
+        vgSetf(VG_STROKE_LINE_WIDTH, 2);
+        vgSetf(VG_STROKE_MITER_LIMIT, 4);
+        vgSeti(VG_MATRIX_MODE, VG_MATRIX_PATH_USER_TO_SURFACE);
+    }
 
     VGPath path(const std::vector<VGubyte>& segments, const std::vector<float>& data)
     {
@@ -528,6 +544,43 @@ TEST_F(PathStroke, EllipsesUnderShearAndNonUniformScaleCoverTheirStroke)
                 }
             finish();
         }
+    }
+}
+
+// ---- Arcs narrower than their place ----
+
+// Half an ellipse 42 high and 2 rx wide, written as a relative arc from (-31, -22) under
+// translate(32, 32) and stroked with butt caps: on the surface a bar 2 pixels wide from row 10
+// up to row 52, where the pen held across the apex (20 + 32) reaches; at rx = 1 the ellipse is
+// itself 2 wide. The path's bounds end at the apex too.
+TEST_F(PathStroke, AThinArcIsStrokedUpToItsApex)
+{
+    const struct {
+        float rx;
+        size_t pixels;
+    } table[] = {{1, 158}, {0.1f, 86}, {0.001f, 86}, {1e-5f, 86}, {1e-6f, 86}};
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.rx);
+        startBlackOnWhite();
+        vgSeti(VG_STROKE_CAP_STYLE, VG_CAP_BUTT);
+        vgTranslate(32, 32);
+        const VGPath arc = path({VG_MOVE_TO_ABS, VG_SCWARC_TO_REL}, {-31, -22, row.rx, 42, 0, 2 * row.rx, 0});
+        VGfloat x0 = 0, y0 = 0, w = 0, h = 0;
+        vgPathBounds(arc, &x0, &y0, &w, &h);
+        EXPECT_FLOAT_EQ(y0, -22);
+        EXPECT_NEAR(y0 + h, 20, 1e-3);
+        vgDrawPath(arc, VG_STROKE_PATH);
+        const Picture p = picture();
+        size_t black = 0, outside = 0;
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x)
+                if (p.at(x, y) == kBlack) {
+                    ++black;
+                    outside += y < 10 || y > 52 || (row.rx < 1 && x > 1);
+                }
+        EXPECT_EQ(black, row.pixels);
+        EXPECT_EQ(outside, 0u);
+        finish();
     }
 }
 
