@@ -325,6 +325,23 @@ TEST_F(PathFill, ArcsFillTheirEllipsesAndAZeroRadiusFillsAsALine)
     vgDestroyPath(lined);
 }
 
+// Half an ellipse 42 high and 1.03 wide as a relative arc a million units from the origin,
+// closed by its chord and moved back onto the surface: its end point rounds to a whole unit
+// there, but the arc keeps its own offset, so it fills one column from row 10 up to row 51,
+// below its apex at 52.
+TEST_F(PathFill, AThinRelativeArcFarFromTheOriginFillsUpToItsApex)
+{
+    start({kRgba8888, 64, 64, false}, VG_RENDERING_QUALITY_NONANTIALIASED);
+    vgTranslate(31 - 1e6f, 0);
+    const VGPath arc = floatPath({VG_MOVE_TO_ABS, VG_SCWARC_TO_REL, VG_CLOSE_PATH}, {1e6f, 10, 0.515f, 42, 0, 1.03f, 0});
+    vgDrawPath(arc, VG_FILL_PATH);
+    std::vector<std::pair<int, int>> column;
+    for (int y = 10; y <= 51; ++y)
+        column.emplace_back(31, y);
+    EXPECT_EQ(lit(), column);
+    vgDestroyPath(arc);
+}
+
 TEST_F(PathFill, SmallIntegerDataIsScaledAndBiased)
 {
     start(kSurfaces[0].spec);

@@ -1,8 +1,10 @@
 // Stroked paths through vgDrawPath, the library's stroke list and the GPU model's stroker, on the
 // 565 window and an 8888 pbuffer: exact pixels of lines and rings with butt and square caps and
 // miter joins, round caps and joins by area, miters within and beyond their limit, dots of
-// subpaths without length, curves and a non-uniform scale against goldens, the stroke drawn over
-// the fill, and the caching of the stroke list with the path.
+// subpaths without length, curves and a non-uniform scale against goldens, circles under
+// matrices that squeeze a direction almost to nothing, arcs far narrower than their distance
+// from the origin, the stroke drawn over the fill, and the caching of the stroke list with the
+// path.
 #include <VG/openvg.h>
 #include <VG/vgu.h>
 
@@ -66,6 +68,21 @@ protected:
     }
 
     void clear() { vgClear(0, 0, width, height); }
+
+    // A white 64 x 64 pbuffer and a black paint, width 2, miter joins with limit 4,
+    // non-antialiased.
+    void startBlackOnWhite()
+    {
+        start({kRgba8888, 64, 64, false});
+        const VGfloat white[4] = {1, 1, 1, 1};
+        vgSetfv(VG_CLEAR_COLOR, 4, white);
+        clear();
+        vgSetColor(paint, kBlack);
+        vgSeti(VG_RENDERING_QUALITY, VG_RENDERING_QUALITY_NONANTIALIASED);
+        vgSetf(VG_STROKE_LINE_WIDTH, 2);
+        vgSetf(VG_STROKE_MITER_LIMIT, 4);
+        vgSeti(VG_MATRIX_MODE, VG_MATRIX_PATH_USER_TO_SURFACE);
+    }
 
     VGPath path(const std::vector<VGubyte>& segments, const std::vector<float>& data)
     {
@@ -528,6 +545,124 @@ TEST_F(PathStroke, EllipsesUnderShearAndNonUniformScaleCoverTheirStroke)
                 }
             finish();
         }
+    }
+}
+
+// ---- Matrices that squeeze, and arcs narrower than their place ----
+
+// A circle of radius 4 about the origin as the ellipse that a linear map (x' = a x + c y,
+// y' = b x + d y) turns into it: its radii, its rotation in degrees and the end of its longer
+// axis. An axis-aligned map gives it unturned.
+struct Ellipse {
+    float rh, rv, rotation, x, y;
+};
+
+Ellipse circleBefore(double a, double b, double c, double d)
+{
+    if (b == 0 && c == 0) {
+        const double rh = 4 / std::fabs(a), rv = 4 / std::fabs(d);
+        return rh >= rv ? Ellipse{float(rh), float(rv), 0, float(rh), 0} : Ellipse{float(rh), float(rv), 0, 0, float(rv)};
+    }
+    // The inverse N, and the eigenvalues of N N^T: the squared radii over 16.
+    const double det = a * d - b * c, na = d / det, nb = -b / det, nc = -c / det, nd = a / det;
+    const double sxx = na * na + nc * nc, sxy = na * nb + nc * nd, syy = nb * nb + nd * nd;
+    const double mean = (sxx + syy) / 2, spread = std::hypot((sxx - syy) / 2, sxy);
+    const double major = mean + spread, minor = (sxx * syy - sxy * sxy) / major;
+    const double turn = std::atan2(major - sxx, sxy), rh = 4 * std::sqrt(major);
+    return Ellipse{float(rh), float(4 * std::sqrt(minor)), float(turn * 180 / kPi), float(rh * std::cos(turn)),
+                   float(rh * std::sin(turn))};
+}
+
+// A circle of radius 4 about (32, 32) drawn as the ellipse that the matrix turns into it,
+// stroked with square caps. The pen is a circle of radius 1 in user space and the matrix's
+// image of it on the surface: under scale(s, 1) 2 high and 2 s wide, so the stroke covers the
+// 32 pixel centres within 1 above or below the circle however small s is (the ring from radius
+// 3 to 5, 48 pixels, at s = 1); under scale(1, s) the same turned. A strong shear along x
+// stretches the pen into a bar longer than the surface along the rows the circle crosses: those
+// 8 rows are covered from end to end (along y, the 8 columns).
+TEST_F(PathStroke, ACircleTheMatrixSqueezesBackKeepsItsStrokeAtAnyScale)
+{
+    enum Shape { Ring, AboveAndBelow, LeftAndRight, Rows, Columns };
+    struct Row {
+        std::string name;
+        double a, b, c, d;  // x' = a x + c y, y' = b x + d y, then moved to (32, 32)
+        Shape shape;
+        size_t pixels;
+    };
+    const auto text = [](double v) { return testing::PrintToString(float(v)); };
+    std::vector<Row> table{{"scale(1, 1)", 1, 0, 0, 1, Ring, 48}};
+    for (double s : {0.1, 0.01, 0.001, 1e-4, 1e-5, 1e-6, 1e-9}) {
+        table.push_back({"scale(" + text(s) + ", 1)", s, 0, 0, 1, AboveAndBelow, 32});
+        table.push_back({"scale(1, " + text(s) + ")", 1, 0, 0, s, LeftAndRight, 32});
+    }
+    for (double k : {100.0, 1000.0}) {
+        table.push_back({"shear " + text(k) + " along x", 1, 0, k, 1, Rows, 8 * 64});
+        table.push_back({"shear " + text(k) + " along y", 1, k, 0, 1, Columns, 8 * 64});
+    }
+    const auto covered = [](Shape shape, double x, double y) {
+        switch (shape) {
+        case Ring: return std::hypot(x, y) >= 3 && std::hypot(x, y) <= 5;
+        case AboveAndBelow: return std::fabs(x) < 4 && std::fabs(std::fabs(y) - std::sqrt(16 - x * x)) <= 1;
+        case LeftAndRight: return std::fabs(y) < 4 && std::fabs(std::fabs(x) - std::sqrt(16 - y * y)) <= 1;
+        case Rows: return std::fabs(y) < 4;
+        default: return std::fabs(x) < 4;
+        }
+    };
+    for (const Row& row : table) {
+        SCOPED_TRACE(row.name);
+        startBlackOnWhite();
+        vgSeti(VG_STROKE_CAP_STYLE, VG_CAP_SQUARE);
+        const VGfloat m[9] = {float(row.a), float(row.b), 0, float(row.c), float(row.d), 0, 32, 32, 1};
+        vgLoadMatrix(m);
+        const Ellipse e = circleBefore(row.a, row.b, row.c, row.d);
+        vgDrawPath(path({VG_MOVE_TO_ABS, VG_SCCWARC_TO_REL, VG_SCCWARC_TO_REL, VG_CLOSE_PATH},
+                        {e.x, e.y, e.rh, e.rv, e.rotation, -2 * e.x, -2 * e.y, e.rh, e.rv, e.rotation, 2 * e.x, 2 * e.y}),
+                   VG_STROKE_PATH);
+        const Picture p = picture();
+        size_t black = 0, misplaced = 0;
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x) {
+                black += p.at(x, y) == kBlack;
+                misplaced += (p.at(x, y) == kBlack) != covered(row.shape, x + 0.5 - 32, y + 0.5 - 32);
+            }
+        EXPECT_EQ(black, row.pixels);
+        EXPECT_EQ(misplaced, 0u);
+        finish();
+    }
+}
+
+// Half an ellipse 42 high and 2 rx wide, written as a relative arc from (-31, -22) under
+// translate(32, 32) and stroked with butt caps: on the surface a bar 2 pixels wide from row 10
+// up to row 52, where the pen held across the apex (20 + 32) reaches; at rx = 1 the ellipse is
+// itself 2 wide. The path's bounds end at the apex too.
+TEST_F(PathStroke, AThinArcIsStrokedUpToItsApex)
+{
+    const struct {
+        float rx;
+        size_t pixels;
+    } table[] = {{1, 158}, {0.1f, 86}, {0.001f, 86}, {1e-5f, 86}, {1e-6f, 86}};
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.rx);
+        startBlackOnWhite();
+        vgSeti(VG_STROKE_CAP_STYLE, VG_CAP_BUTT);
+        vgTranslate(32, 32);
+        const VGPath arc = path({VG_MOVE_TO_ABS, VG_SCWARC_TO_REL}, {-31, -22, row.rx, 42, 0, 2 * row.rx, 0});
+        VGfloat x0 = 0, y0 = 0, w = 0, h = 0;
+        vgPathBounds(arc, &x0, &y0, &w, &h);
+        EXPECT_FLOAT_EQ(y0, -22);
+        EXPECT_NEAR(y0 + h, 20, 1e-3);
+        vgDrawPath(arc, VG_STROKE_PATH);
+        const Picture p = picture();
+        size_t black = 0, outside = 0;
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x)
+                if (p.at(x, y) == kBlack) {
+                    ++black;
+                    outside += y < 10 || y > 52 || (row.rx < 1 && x > 1);
+                }
+        EXPECT_EQ(black, row.pixels);
+        EXPECT_EQ(outside, 0u);
+        finish();
     }
 }
 

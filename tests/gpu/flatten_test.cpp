@@ -130,4 +130,59 @@ TEST(Flatten, ArcPiecesKeepToTheToleranceAndTheAngleStep)
     }
 }
 
+// Measured through a map, a segment is cut as its image would be and each chord's image keeps
+// within the tolerance of the segment's image: a curve or arc a million times wider than the
+// map shows it takes the pieces of what is shown, not the cap.
+TEST(Flatten, TheChordErrorIsMeasuredThroughTheMapGiven)
+{
+    const auto seen = [](const simgpu::Linear& m, const Point& p) {
+        return Point{m.xx * p.x + m.xy * p.y, m.yx * p.x + m.yy * p.y};
+    };
+    const simgpu::Linear squeeze{1e-6, 0, 0, 1}, shear{1, 1000, 0, 1};
+    struct Case {
+        const char* name;
+        simgpu::Linear m;
+        std::vector<Point> p;
+    } const curves[] = {
+        {"squeezed quadratic", squeeze, {{0, 0}, {3e6, 8}, {6e6, 1}}},
+        {"squeezed cubic", squeeze, {{0, 0}, {1e8, 100}, {0, 100}, {1e8, 0}}},
+        {"sheared cubic", shear, {{40, 0}, {40, 22.09}, {22.09, 40}, {0, 40}}},
+    };
+    for (const Case& c : curves) {
+        SCOPED_TRACE(c.name);
+        std::vector<Point> image, points{c.p.front()}, imagePoints{seen(c.m, c.p.front())};
+        for (const Point& p : c.p)
+            image.push_back(seen(c.m, p));
+        Flattening through{0.06, 0};
+        through.seen = c.m;
+        if (c.p.size() == 3) {
+            simgpu::flattenQuadratic(c.p.data(), through, points);
+            simgpu::flattenQuadratic(image.data(), Flattening{0.06, 0}, imagePoints);
+        } else {
+            simgpu::flattenCubic(c.p.data(), through, points);
+            simgpu::flattenCubic(image.data(), Flattening{0.06, 0}, imagePoints);
+        }
+        EXPECT_EQ(points.size(), imagePoints.size());
+        EXPECT_LT(points.size() - 1, kMaxPieces);
+        for (Point& p : points)
+            p = seen(c.m, p);
+        EXPECT_LE(strayOf([&](double t) { return bezier(image, t); }, points), 0.06);
+    }
+
+    // An ellipse a million times wider than high, squeezed into a circle of radius 4: a half
+    // turn of it in the pieces of the circle's.
+    const simgpu::Arc wide{{4e6, 0}, {-4e6, 0}, {-8e6, 0}, 4e6, 4, 1, 0, false, true};
+    const simgpu::Arc circle{{4, 0}, {-4, 0}, {-8, 0}, 4, 4, 1, 0, false, true};
+    Flattening through{0.06, kPi};
+    through.seen = squeeze;
+    std::vector<Point> points{wide.start}, circlePoints{circle.start};
+    simgpu::flattenArc(wide, through, points);
+    simgpu::flattenArc(circle, Flattening{0.06, kPi}, circlePoints);
+    EXPECT_EQ(points.size(), circlePoints.size());
+    EXPECT_LT(points.size(), 20u);
+    for (Point& p : points)
+        p = seen(squeeze, p);
+    EXPECT_LE(strayOf([](double t) { return Point{4 * std::cos(t * kPi), 4 * std::sin(t * kPi)}; }, points), 0.06);
+}
+
 }  // namespace

@@ -30,6 +30,12 @@ Point minus(const Point& a, const Point& b)
     return Point{a.x - b.x, a.y - b.y};
 }
 
+// The length of a user vector where the chord error is measured.
+double seenLength(const Linear& m, double x, double y)
+{
+    return length(m.xx * x + m.xy * y, m.yx * x + m.yy * y);
+}
+
 bool isZero(const Point& d)
 {
     return d.x == 0 && d.y == 0;
@@ -127,19 +133,27 @@ Point firstDirection(std::initializer_list<Point> d)
 
 }  // namespace
 
+// The larger singular value: the root of the larger eigenvalue of the map times its transpose.
+double Linear::stretch() const
+{
+    const double sum = xx * xx + xy * xy + yx * yx + yy * yy, det = xx * yy - xy * yx;
+    return std::sqrt((sum + std::sqrt(std::max(0.0, (sum - 2 * det) * (sum + 2 * det)))) / 2);
+}
+
 // A curve whose second derivative stays within M strays at most M h^2 / 8 from the chord of a
 // parameter step h. For a quadratic M = 2 |p0 - 2 p1 + p2|; for a cubic M is at most 6 times
-// the larger of its two second differences.
+// the larger of its two second differences. Through a linear map the curve is the curve of
+// the mapped points, whose second differences are the mapped ones.
 void flattenQuadratic(const Point p[3], const Flattening& f, std::vector<Point>& out)
 {
-    const double m = 2 * length(p[0].x - 2 * p[1].x + p[2].x, p[0].y - 2 * p[1].y + p[2].y);
+    const double m = 2 * seenLength(f.seen, p[0].x - 2 * p[1].x + p[2].x, p[0].y - 2 * p[1].y + p[2].y);
     Bezier{p, 2}.flatten(piecesFor(1.0, std::sqrt(8 * f.tolerance / m)), f.maxTurn, out);
 }
 
 void flattenCubic(const Point p[4], const Flattening& f, std::vector<Point>& out)
 {
-    const double m = 6 * std::max(length(p[0].x - 2 * p[1].x + p[2].x, p[0].y - 2 * p[1].y + p[2].y),
-                                  length(p[1].x - 2 * p[2].x + p[3].x, p[1].y - 2 * p[2].y + p[3].y));
+    const double m = 6 * std::max(seenLength(f.seen, p[0].x - 2 * p[1].x + p[2].x, p[0].y - 2 * p[1].y + p[2].y),
+                                  seenLength(f.seen, p[1].x - 2 * p[2].x + p[3].x, p[1].y - 2 * p[2].y + p[3].y));
     Bezier{p, 3}.flatten(piecesFor(1.0, std::sqrt(8 * f.tolerance / m)), f.maxTurn, out);
 }
 
@@ -178,6 +192,18 @@ struct ArcFrame {
 };
 
 enum class ArcShape { Nothing, Line, Ellipse };
+
+// The ellipse's larger radius as seen through `m`: the most its axes, turned and then mapped,
+// stretch a length.
+double seenRadius(const Arc& arc, const ArcFrame& e, const Linear& m)
+{
+    if (m.xx == 1 && m.xy == 0 && m.yx == 0 && m.yy == 1)
+        return std::max(e.rh, e.rv);
+    const double c = arc.cosRot, s = arc.sinRot;
+    return Linear{(m.xx * c + m.xy * s) * e.rh, (m.xy * c - m.xx * s) * e.rv, (m.yx * c + m.yy * s) * e.rh,
+                  (m.yy * c - m.yx * s) * e.rv}
+        .stretch();
+}
 
 // The end point, turned back by the rotation and divided by the radii, lies on the unit circle
 // through the origin (the start); its centre is off the chord's middle to the left for the
@@ -224,8 +250,8 @@ void flattenArc(const Arc& arc, const Flattening& f, std::vector<Point>& out)
     if (shape != ArcShape::Ellipse)
         return;
     // An angle step a keeps the chord within r (1 - cos(a / 2)) of the unit circle's image,
-    // r the larger radius.
-    const double r = std::max(e.rh, e.rv);
+    // r the most that image stretches a length.
+    const double r = seenRadius(arc, e, f.seen);
     const double chordStep = f.tolerance >= 2 * r ? 2 * kPi : 2 * std::acos(1 - f.tolerance / r);
     const unsigned n =
         std::max(piecesFor(std::fabs(e.sweep), chordStep), piecesFor(std::fabs(e.sweep), f.maxArcStep));

@@ -2,8 +2,9 @@
 
 // Curves and elliptical arcs of the path entries as polylines, in the path's user units.
 // A curve is cut into equal parameter steps, as many as keep the distance between the curve
-// and each chord within the tolerance; an arc into equal angle steps that also keep each step
-// within the largest angle allowed. For a stroke, curve pieces whose direction may turn by more
+// and each chord within the tolerance (measured through a linear map when one is given: where
+// the segment is seen); an arc into equal angle steps that also keep each step within the
+// largest angle allowed. For a stroke, curve pieces whose direction may turn by more
 // than a given angle are cut in halves further (the pen held across the direction follows it).
 // No segment takes more than kMaxPieces pieces, so the work stays bounded whatever the
 // thresholds.
@@ -17,12 +18,23 @@ struct Point {
     double x, y;
 };
 
+// A linear map: (x, y) becomes (xx x + xy y, yx x + yy y).
+struct Linear {
+    double xx = 1, xy = 0, yx = 0, yy = 1;
+
+    // The most it stretches a length.
+    double stretch() const;
+};
+
 struct Flattening {
-    double tolerance;     // chord error, user units; 0 cuts every segment into kMaxPieces
+    double tolerance;     // chord error, in the units of `seen`; 0 cuts every segment into kMaxPieces
     double maxArcStep;    // radians an arc piece may span; 0 likewise
     // Radians a curve's direction may turn across one piece; 0 cuts a turning curve as finely as
     // the cap allows.
     double maxTurn = std::numeric_limits<double>::infinity();
+    // Where the chord error is measured: the segment's points through this map (the identity:
+    // in user units). The points are user points all the same.
+    Linear seen{};
 };
 
 constexpr unsigned kMaxPieces = 1024;

@@ -587,9 +587,9 @@ bool VertexProcessor::device(Point& p) const
 
 // The points after `start` of a segment told by its `words` after the start point, `v`: 2 a
 // line, 4 a quadratic, 6 a cubic, 9 an arc; curves flattened by the thresholds in constants
-// `squared` and `distance`. For a stroke (`ends` given) curve pieces also turn by no more than
-// the round step, and `ends` gets the directions the segment leaves its start and reaches its
-// end in.
+// `squared` and `distance`. For a stroke (`ends` given) the chord error is measured on the
+// surface, curve pieces also turn by no more than the round step, and `ends` gets the
+// directions the segment leaves its start and reaches its end in.
 bool VertexProcessor::flattenSegment(unsigned words, const Point& start, const double* v, uint32_t squared,
                                      uint32_t distance, std::vector<Point>& out, const std::string& what,
                                      EndDirections* ends)
@@ -610,6 +610,15 @@ bool VertexProcessor::flattenSegment(unsigned words, const Point& start, const d
         const double cosine = constant(LX_VCNST_OVG_DIV_ANGLE, 2);
         if (cosine >= -1 && cosine <= 1)
             flat.maxTurn = std::acos(cosine);
+        // The thresholds are user lengths that stand for sizes on the surface where the matrix
+        // stretches most, and the centre line is measured on the surface against them: a
+        // direction the matrix squeezes is cut no finer than the surface shows it. (In user
+        // units a ring squeezed to a few pixels would take the most pieces its segments may,
+        // every one a piece of outline across the same rows, more than a row of the
+        // rasterizer holds.)
+        const Affine& m = segmentMatrix().m;
+        flat.seen = Linear{m.a, m.c, m.b, m.d};
+        flat.tolerance *= flat.seen.stretch();
     }
     EndDirections directions;
     switch (words) {

@@ -287,12 +287,15 @@ static void walkFill(const OVGpath *path, Walk *w)
         }
         default: { /* the four arcs: rh, rv, rotation, end point */
             const float x = c[3] + rx, y = c[4] + ry, rh = fabsf(c[0]), rv = fabsf(c[1]);
+            /* A relative arc's own offset, not the difference of its rounded ends: an arc
+             * much narrower than its distance from the origin keeps its shape. */
+            const float dx = relative ? c[3] : x - ox, dy = relative ? c[4] : y - oy;
             if (x != ox || y != oy) {
                 if (rh == 0.0f || rv == 0.0f) {
                     line(w, ox, oy, x, y);
                 } else {
                     const float angle = (float)((double)c[2] * 3.141592653589793 / 180.0);
-                    d[0] = ox, d[1] = oy, d[2] = x, d[3] = y, d[4] = x - ox, d[5] = y - oy;
+                    d[0] = ox, d[1] = oy, d[2] = x, d[3] = y, d[4] = dx, d[5] = dy;
                     d[6] = rh, d[7] = rv, d[8] = cosf(angle), d[9] = sinf(angle), d[10] = (float)(command >> 1);
                     w->emit(ARC, d, 11);
                 }

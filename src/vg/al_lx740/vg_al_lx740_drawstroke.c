@@ -355,6 +355,9 @@ static void walkStroke(const OVGpath *path, float *coords, const Sink *sink)
             }
             default: { /* the four arcs: rh, rv, rotation, end point */
                 const float x = c[3] + rx, y = c[4] + ry, rh = fabsf(c[0]), rv = fabsf(c[1]);
+                /* A relative arc's own offset, not the difference of its rounded ends: an arc
+                 * much narrower than its distance from the origin keeps its shape. */
+                const float dx = relative ? c[3] : x - ox, dy = relative ? c[4] : y - oy;
                 c[3] = x, c[4] = y;
                 if (!same(x, y, ox, oy)) {
                     if (rh == 0.0f || rv == 0.0f) {
@@ -362,7 +365,7 @@ static void walkStroke(const OVGpath *path, float *coords, const Sink *sink)
                         segment(sink, VGAL_ENTRY_STROKE_LINE, d, 2);
                     } else {
                         const float angle = (float)((double)c[2] * 3.141592653589793 / 180.0);
-                        d[0] = x, d[1] = y, d[2] = x - ox, d[3] = y - oy, d[4] = rh, d[5] = rv;
+                        d[0] = x, d[1] = y, d[2] = dx, d[3] = dy, d[4] = rh, d[5] = rv;
                         d[6] = cosf(angle), d[7] = sinf(angle), d[8] = (float)(command >> 1);
                         segment(sink, VGAL_ENTRY_STROKE_ARC, d, 9);
                     }
