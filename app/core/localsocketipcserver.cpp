@@ -24,8 +24,10 @@ constexpr int staleProbeMs = 200;
 // and so is a bare name, which names a file in the system's temporary directory.
 void removeStaleSocketFile(const QString& path)
 {
+    if (!path.startsWith(QLatin1Char('/')))
+        return;
     struct stat info {};
-    if (!path.startsWith(QLatin1Char('/')) || ::lstat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISSOCK(info.st_mode))
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISSOCK(info.st_mode))
         return;
     QLocalSocket probe;
     probe.connectToServer(path);

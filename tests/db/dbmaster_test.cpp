@@ -94,8 +94,8 @@ TEST_F(MasterTest, UserLookUpsLogTheRowWithThePasswordMasked)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.password);
         const QString password = QString::fromUtf8(c.password);
-        ASSERT_TRUE(raw(QStringLiteral("master.db"), {QStringLiteral("UPDATE master SET password = ? WHERE user_id = '5'")},
-                        {{password}}));
+        ASSERT_TRUE(raw(QStringLiteral("master.db"),
+                        {QStringLiteral("UPDATE master SET password = ? WHERE user_id = '5'")}, {{password}}));
         vnq::test::MessageCapture log;
         int user = 0, auth = -1;
         QString name, readPassword, card;
