@@ -5,20 +5,51 @@
 #include "mydebug.h"
 #include "platform/clock.h"
 
+#include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
 
 #include <algorithm>
 
+#include <sys/stat.h>
+
 namespace {
+
 constexpr int firstBytes = 4;
+// How long a server behind an existing socket file may take to accept a probe.
+constexpr int staleProbeMs = 200;
+
+// Removes the socket file at path when connecting to it is refused: no server listens there
+// any more. A file that is no socket, or whose server answers (or is too busy to), is kept,
+// and so is a bare name, which names a file in the system's temporary directory.
+void removeStaleSocketFile(const QString& path)
+{
+    if (!path.startsWith(QLatin1Char('/')))
+        return;
+    struct stat info {};
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISSOCK(info.st_mode))
+        return;
+    QLocalSocket probe;
+    probe.connectToServer(path);
+    if (probe.waitForConnected(staleProbeMs)) {
+        probe.abort();
+        return;
+    }
+    if (probe.error() != QLocalSocket::ConnectionRefusedError)
+        return;
+    if (QFile::remove(path))
+        DebugLine() << "<DBG>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << "stale socket file removed" << path;
 }
+
+}  // namespace
 
 LocalSocketIpcServer::LocalSocketIpcServer(QString serverName, QObject* parent)
     : QObject(parent)
     , m_server(new QLocalServer(this))
 {
-    if (!m_server->listen(vnq::localSocketPath(serverName)))
+    const QString path = vnq::localSocketPath(serverName);
+    removeStaleSocketFile(path);
+    if (!m_server->listen(path))
         MyDebug() << "<ERR>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << "Not able to start the Server";
     connect(m_server, &QLocalServer::newConnection, this, &LocalSocketIpcServer::socket_new_connection);
     m_silenceTimer.setSingleShot(true);

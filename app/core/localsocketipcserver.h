@@ -25,8 +25,9 @@ public:
     // How long a connection may take to deliver its message.
     static constexpr int FirstBytesWaitMs = 2000;
 
-    // Listens at once. An absolute name is a board path; a socket file left there is not
-    // removed, so listening then fails (logged).
+    // Listens at once. An absolute name is a board path. A socket file that no server answers
+    // (left by a run that was killed) is removed first; a live server's socket and any other
+    // file stay, and listening then fails (logged).
     LocalSocketIpcServer(QString serverName, QObject* parent);
     ~LocalSocketIpcServer() override;
 

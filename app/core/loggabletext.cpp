@@ -50,4 +50,9 @@ QString loggableText(const QString& text)
     return out + note;
 }
 
+QString maskedSecret(const QString& secret)
+{
+    return secret.isEmpty() ? QString() : QStringLiteral("****");
+}
+
 }  // namespace vnq

@@ -13,4 +13,8 @@ constexpr int LoggableTextMax = 512;
 // LoggableTextMax characters, with the full length noted as "... (N bytes)".
 QString loggableText(const QString& text);
 
+// A secret (a password, a key) in the form it may take in a log line: "****" when there is one,
+// empty when there is none; neither its text nor its length shows.
+QString maskedSecret(const QString& secret);
+
 }  // namespace vnq

@@ -5,6 +5,7 @@
 #include "dbsetting.h"
 #include "dbwifi.h"
 #include "debugline.h"
+#include "loggabletext.h"
 #include "mydebug.h"
 #include "platform/boardroot.h"
 #include "platform/commandrunner.h"
@@ -38,12 +39,6 @@ bool openForWriting(QFile* file, const char* function, int line)
         return true;
     MyDebug() << "<ERR>" << function << "[" << line << "]:" << "Can't open " << file->fileName();
     return false;
-}
-
-// A security key as log lines show it: whether there is one, never what it is.
-QString maskedKey(const QString& key)
-{
-    return key.isEmpty() ? QString() : QStringLiteral("****");
 }
 
 QString dotted(const int octets[4])
@@ -228,7 +223,7 @@ bool NetworkManager::setAccessPoint()
         key = QStringLiteral("OPEN");
     if (ssid.isEmpty() || key.isEmpty() || security.isEmpty()) {
         MyDebug() << "<ERR>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << "Failed getWifi:" << ssid << ","
-                  << maskedKey(key) << "," << security;
+                  << vnq::maskedSecret(key) << "," << security;
         return false;
     }
 
@@ -236,7 +231,7 @@ bool NetworkManager::setAccessPoint()
     const QString text = QStringLiteral("WLAN_SMODE=%1\nWLAN_PASS=%2\nWLAN_ESSID=%3\n")
                              .arg(vnq::shellQuoted(security), vnq::shellQuoted(key), vnq::shellQuoted(ssid));
     DebugLine() << "<DBG>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << "AP info: " << security << ","
-                << maskedKey(key) << "," << ssid;
+                << vnq::maskedSecret(key) << "," << ssid;
     file.write(text.toUtf8());
     file.close();
     return true;

@@ -147,7 +147,7 @@ bool DBMaster::getUserByUserID(int userId, QString* name, int* auth, QString* pa
                                 &foundName, &foundAuth, &foundPassword, {QString::number(userId)});
     const bool card = getCardIDByUserID(userId, &foundCard);
     DebugLine() << "<DBG>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << user << card << userId << foundName
-                << foundAuth << foundPassword << foundCard;
+                << foundAuth << vnq::maskedSecret(foundPassword) << foundCard;
     if (!user || !card) {
         if (name)
             name->clear();
@@ -185,7 +185,7 @@ bool DBMaster::getUserByCardID(const QString& cardId, int* userId, QString* name
     // Looked up (and logged) whether or not the card was found; an unknown card asks for user 0.
     const bool user = getUserByUserID(foundUser.toInt(), &userName, &userAuth, &userPassword, &userCard);
     DebugLine() << "<DBG>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << card << user << foundUser << foundName
-                << userAuth << userPassword << userCard;
+                << userAuth << vnq::maskedSecret(userPassword) << userCard;
     if (!card || !user) {
         if (userId)
             *userId = 0;

@@ -52,6 +52,8 @@ void Form1Clock::onCardTouch(bool ret, QString cardID, int cardAuth, int userID,
         MyDebug() << "<ERR>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << "禁止カード";
         ICCardModule::playNGSound();
         resetPanel();
+        // The panels show what the reset left selected, never the kind it dropped.
+        updateScreen();
         return;
     }
     if (!ret || userID == 0) {

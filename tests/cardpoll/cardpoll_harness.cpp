@@ -166,6 +166,11 @@ bool ChildProcess::running()
     return m_pid > 0 && waitpid(m_pid, nullptr, WNOHANG) == 0;
 }
 
+bool ChildProcess::signal(int signalNumber)
+{
+    return m_pid > 0 && ::kill(m_pid, signalNumber) == 0;
+}
+
 void ChildProcess::kill()
 {
     if (m_pid > 0) {

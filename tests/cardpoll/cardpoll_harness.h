@@ -50,6 +50,8 @@ public:
     // Waits for the process to end; false when it is still running at the deadline.
     bool waitExit(int timeoutMs, int* exitStatus);
     bool running();
+    // Sends the signal; false when there is no process or it cannot be sent.
+    bool signal(int signalNumber);
     void kill();
 
 private:

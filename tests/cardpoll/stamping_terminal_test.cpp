@@ -6,6 +6,8 @@
 #include "dbsetting.h"
 #include "presscontrol.h"
 
+#include <csignal>
+
 namespace {
 
 using cardpolltest::CardpollBoard;
@@ -109,6 +111,26 @@ TEST_F(DemoBoard, CardsStampOpenTheDoorOrAreRefused)
     ASSERT_TRUE(waitUntil([&] { return countOf(commands(), "/ERROR.wav") == errors + 1; })) << terminalLog();
     EXPECT_EQ(stamps().size(), 2);
     EXPECT_TRUE(terminal.running());
+}
+
+// Ended by a signal, the terminal leaves its card socket file behind; started again on the
+// same board, it listens there once more and cards stamp.
+TEST_F(DemoBoard, ATerminalStartedAgainAfterItsEndTakesCards)
+{
+    ASSERT_TRUE(terminal.signal(SIGTERM));
+    ASSERT_TRUE(terminal.waitExit(20000, nullptr));
+    ASSERT_TRUE(root.exists("/tmp/iccard.uds"));
+    const size_t clocksShown = shown("_BG_1</id>");
+    ASSERT_TRUE(startTerminal(root, terminal));
+    ASSERT_TRUE(waitUntil([&] { return shown("_BG_1</id>") > clocksShown; })) << terminalLog();
+
+    ASSERT_EQ(vnq::sim::PressControl::press(QStringLiteral("_BG_1"), 0, 20000), QStringLiteral("ok"));
+    ASSERT_TRUE(waitUntil([&] { return shown("ボタン_出勤_選択.png") > 0; })) << terminalLog();
+    sim.setField(CardField::felica(kYamada, vnq::sim::kDefaultPmm));
+    ASSERT_TRUE(waitUntil([&] { return stamps().size() == 1; })) << terminalLog();
+    EXPECT_EQ(stamps().at(0).at(0), QStringLiteral("1001"));
+    EXPECT_EQ(countOf(terminalLog(), "Not able to start the Server"), 0u) << terminalLog();
+    sim.setField(CardField::none());
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "localsocketipcserver.h"
 #include "messagecapture.h"
 #include "socketpeers.h"
+#include "stalesocket.h"
 #include "fakeclock.h"
 #include "tempboardroot.h"
 
@@ -248,14 +249,54 @@ TEST_F(LocalSocketServerStepped, MessagesInterleavedByteByByteArriveWhole)
     EXPECT_EQ(messages->at(1).at(0).toString(), QString::fromLatin1(second));
 }
 
-TEST(LocalSocketServerStart, ALeftoverSocketFileStopsListening)
+TEST(LocalSocketServerStart, AFileThatIsNoSocketIsKeptAndStopsListening)
 {
     vnq::test::TempBoardRoot board;
     vnq::test::MessageCapture log;
-    ASSERT_TRUE(board.writeFile(QStringLiteral("/tmp/iccard.uds"), ""));
+    ASSERT_TRUE(board.writeFile(QStringLiteral("/tmp/iccard.uds"), "kept"));
     LocalSocketIpcServer server(QStringLiteral("/tmp/iccard.uds"), nullptr);
     EXPECT_FALSE(server.isListening());
     EXPECT_EQ(log.matching(QStringLiteral("<ERR>")).filter(QStringLiteral("Not able to start the Server")).size(), 1);
+    EXPECT_EQ(board.readFile(QStringLiteral("/tmp/iccard.uds")), QByteArray("kept"));
+}
+
+// A run that was killed leaves its socket file behind; the next run listens in its place.
+TEST(LocalSocketServerStart, ASocketFileNoServerAnswersIsReplaced)
+{
+    vnq::test::TempBoardRoot board;
+    vnq::test::MessageCapture log;
+    ASSERT_TRUE(board.makeDir(QStringLiteral("/tmp")));
+    const QString socketFile = board.path(QStringLiteral("/tmp/iccard.uds"));
+    ASSERT_TRUE(makeStaleSocketFile(socketFile.toUtf8()));
+
+    LocalSocketIpcServer server(QStringLiteral("/tmp/iccard.uds"), nullptr);
+    ASSERT_TRUE(server.isListening());
+    EXPECT_EQ(log.matching(QStringLiteral("Not able to start the Server")).size(), 0);
+    QSignalSpy messages(&server, &LocalSocketIpcServer::messageReceived);
+    ThreadPeer card(socketFile, {{0, cardMessage}});
+    ASSERT_TRUE(waitUntil([&] { return messages.size() == 1; }, 10000));
+    EXPECT_EQ(messages.at(0).at(0).toString(), QString::fromLatin1(cardMessage));
+}
+
+// A second terminal on the same board does not take the socket of the one that runs.
+TEST(LocalSocketServerStart, ALiveServersSocketIsNotTakenOver)
+{
+    vnq::test::TempBoardRoot board;
+    vnq::test::MessageCapture log;
+    ASSERT_TRUE(board.makeDir(QStringLiteral("/tmp")));
+    const QString socketFile = board.path(QStringLiteral("/tmp/iccard.uds"));
+    LocalSocketIpcServer running(QStringLiteral("/tmp/iccard.uds"), nullptr);
+    ASSERT_TRUE(running.isListening());
+
+    LocalSocketIpcServer second(QStringLiteral("/tmp/iccard.uds"), nullptr);
+    EXPECT_FALSE(second.isListening());
+    EXPECT_EQ(log.matching(QStringLiteral("<ERR>")).filter(QStringLiteral("Not able to start the Server")).size(), 1);
+    QSignalSpy toRunning(&running, &LocalSocketIpcServer::messageReceived);
+    QSignalSpy toSecond(&second, &LocalSocketIpcServer::messageReceived);
+    ThreadPeer card(socketFile, {{0, cardMessage}});
+    ASSERT_TRUE(waitUntil([&] { return toRunning.size() == 1; }, 10000));
+    EXPECT_EQ(toRunning.at(0).at(0).toString(), QString::fromLatin1(cardMessage));
+    EXPECT_EQ(toSecond.size(), 0);
 }
 
 }  // namespace

@@ -73,6 +73,50 @@ TEST_F(MasterTest, HalfRegisteredUsersAndCardsAreNotRegistered)
     EXPECT_EQ(masterValue(QStringLiteral("SELECT COUNT(*) FROM card")), QStringLiteral("1"));
 }
 
+// Every card touch looks its holder up and logs the user row: the whole row but the password,
+// which shows neither itself nor its length. The callers still get the password itself.
+TEST_F(MasterTest, UserLookUpsLogTheRowWithThePasswordMasked)
+{
+    ASSERT_TRUE(DBMaster::setUser(5, QStringLiteral("山田 太郎"), 1));
+    ASSERT_TRUE(DBMaster::setCard(QStringLiteral("0123456789abcdef"), QStringLiteral("FeliCa"), 0, 5));
+    const struct {
+        const char* password;
+        const char* byUserId;  // the end of each function's line
+        const char* byCardId;
+    } cases[] = {
+        {"S3cret-Pass", R"(true true 5 "山田 太郎" "0" "****" "0123456789ABCDEF" )",
+         R"(true true "5" "山田 太郎" 0 "****" "0123456789ABCDEF" )"},
+        {"7", R"(true true 5 "山田 太郎" "0" "****" "0123456789ABCDEF" )",
+         R"(true true "5" "山田 太郎" 0 "****" "0123456789ABCDEF" )"},
+        {"", R"(true true 5 "山田 太郎" "0" "" "0123456789ABCDEF" )",
+         R"(true true "5" "山田 太郎" 0 "" "0123456789ABCDEF" )"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.password);
+        const QString password = QString::fromUtf8(c.password);
+        ASSERT_TRUE(raw(QStringLiteral("master.db"),
+                        {QStringLiteral("UPDATE master SET password = ? WHERE user_id = '5'")}, {{password}}));
+        vnq::test::MessageCapture log;
+        int user = 0, auth = -1;
+        QString name, readPassword, card;
+        EXPECT_TRUE(DBMaster::getUserByCardID(QStringLiteral("0123456789abcdef"), &user, &name, &auth, &readPassword));
+        EXPECT_EQ(readPassword, password);
+        EXPECT_TRUE(DBMaster::getUserByUserID(5, &name, &auth, &readPassword, &card));
+        EXPECT_EQ(readPassword, password);
+
+        const QStringList byUserId = log.matching(QStringLiteral("getUserByUserID"));
+        const QStringList byCardId = log.matching(QStringLiteral("getUserByCardID"));
+        ASSERT_EQ(byUserId.size(), 2);
+        ASSERT_EQ(byCardId.size(), 1);
+        for (const QString& line : byUserId)
+            EXPECT_EQ(line.section(QStringLiteral("]: "), 1).toStdString(), c.byUserId);
+        EXPECT_EQ(byCardId[0].section(QStringLiteral("]: "), 1).toStdString(), c.byCardId);
+        if (!password.isEmpty()) {
+            EXPECT_EQ(log.matching(QStringLiteral("\"%1\"").arg(password)).size(), 0);
+        }
+    }
+}
+
 TEST_F(MasterTest, CardPermissionsMatchByBoundPrefix)
 {
     ASSERT_TRUE(DBMaster::setCardAuth(QStringLiteral("0123ABCD01"), QString(), 0, 3));

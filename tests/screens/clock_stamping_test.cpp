@@ -3,6 +3,7 @@
 #include "dbdakoku.h"
 #include "iccardmodule.h"
 
+#include <QRegularExpression>
 #include <QSignalSpy>
 
 #include <functional>
@@ -119,6 +120,19 @@ protected:
     }
 
     QString transcriptOfTouch(const std::function<void()>& fn) { return transcriptsOfTouch(fn).join(QString()); }
+
+    // The panels an update draws with their selected picture, as "_BG_<code>".
+    static QStringList panelsShownSelected(const QString& update)
+    {
+        static const QRegularExpression selectedPanel(QStringLiteral("<id>\\d*(_BG_\\d+)</id>.*_選択\\.png<"));
+        QStringList ids;
+        for (const QString& line : vnq::test::transcriptOf(update).split(QLatin1Char('\n'))) {
+            const QRegularExpressionMatch match = selectedPanel.match(line);
+            if (match.hasMatch())
+                ids << match.captured(1);
+        }
+        return ids;
+    }
 };
 
 TEST_F(ClockStamping, EachCheckOfACardTouchDecides)
@@ -143,7 +157,7 @@ TEST_F(ClockStamping, EachCheckOfACardTouchDecides)
          true, 0, 7, {}, {}, "", false, {1}, -1, false},
         {"no user flash", [this] { probe->userFlashMounted() = false; },
          true, 0, 7, {cardError}, {}, "", false, {1}, -1, false},
-        {"prohibited", nullptr, true, 3, 7, {cardError}, {}, "", false, {}, -1, false},
+        {"prohibited", nullptr, true, 3, 7, {cardError}, {}, "区分を選択してください", false, {}, -1, false},
         {"unregistered", nullptr, false, 0, 0, {cardError}, {}, "氏名の登録がありません", true, {1}, -1, true},
         {"user 0", nullptr, true, 0, 0, {cardError}, {}, "氏名の登録がありません", true, {1}, -1, true},
         {"store full", [this] { probe->dakokuCapacityLevel() = 6; },
@@ -189,6 +203,64 @@ TEST_F(ClockStamping, EachCheckOfACardTouchDecides)
         EXPECT_EQ(probe->lastUserID(), c.lastUserIDAfter);
         EXPECT_EQ(touchPriorityFires(), c.priorityArmed);
         delete probe->popAlert();
+    }
+}
+
+// 出勤 touched, then a prohibited card: the terminal drops the selection, so the screen stops
+// showing it; the next valid card finds nothing selected, as the screen then tells.
+TEST_F(ClockStamping, AProhibitedCardTakesTheDroppedSelectionOffTheScreen)
+{
+    startActiveClock();
+    updatesOf([this] { touch(QStringLiteral("_BG_1")); });
+    ASSERT_EQ(probe->selected(), QList<int>{1});
+    runner.clear();
+    log.clear();
+
+    const QStringList prohibited = updatesOf([] { touchCard(8, QStringLiteral("高橋"), 3); });
+    const QStringList valid = updatesOf([] { touchCard(7, QStringLiteral("鈴木")); }, 2);
+    expectTranscript(QStringLiteral("prohibited_card"), prohibited + valid);
+    EXPECT_EQ(log.matching(QStringLiteral("禁止カード")).size(), 1);
+    EXPECT_EQ(log.matching(QStringLiteral("パネルが選択されていません")).size(), 1);
+    EXPECT_EQ(sounds(), (QStringList{cardError, cardError}));
+    EXPECT_EQ(stamps(), QStringList{});
+}
+
+// After a prohibited card the screen shows the selection the terminal fell back to, and the
+// next valid card is taken for what is shown.
+TEST_F(ClockStamping, AfterAProhibitedCardTheScreenShowsTheSelectionHeld)
+{
+    const struct {
+        const char* name;
+        int clockInBandEnd;  // minutes; the band opens at 08:00, the clock stands at 09:00
+        int touchPriority;
+        QStringList shownAfter;
+        QList<int> heldAfter;
+        QStringList stampsOfNextCard;
+        QString soundOfNextCard;
+    } cases[] = {
+        {"no default", -1, 0, {}, {}, {}, cardError},
+        {"clock-in band open", 600, 0, {"_BG_1"}, {1}, {"7:1: "}, cardIn},
+        {"band open, touch priority on", 600, 1, {}, {}, {}, cardError},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(DBDakoku::deleteAllDakoku());
+        setBand("出勤モード", c.clockInBandEnd < 0 ? -1 : 480, c.clockInBandEnd);
+        setSetting("タッチ選択優先", c.touchPriority);
+        delete clock;
+        startActiveClock();
+        updatesOf([this] { touch(QStringLiteral("_BG_102")); });
+        ASSERT_EQ(probe->selected(), QList<int>{102});
+
+        const QStringList updates = updatesOf([] { touchCard(8, QStringLiteral("高橋"), 3); });
+        ASSERT_FALSE(updates.isEmpty());
+        EXPECT_EQ(panelsShownSelected(updates.last()), c.shownAfter);
+        EXPECT_EQ(probe->selected(), c.heldAfter);
+
+        runner.clear();
+        transcriptOfTouch([] { touchCard(7, QStringLiteral("鈴木")); });
+        EXPECT_EQ(stamps(), c.stampsOfNextCard);
+        EXPECT_EQ(sounds(), QStringList{c.soundOfNextCard});
     }
 }
 
