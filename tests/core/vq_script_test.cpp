@@ -21,6 +21,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -76,9 +77,9 @@ std::string tailOf(const QString& path, int lines = 30)
 // object goes. What vq prints goes to a file, readable while it runs.
 class RunningBoard {
 public:
-    // Starts ./vq run on the root (relative to the source tree or absolute) with the display
-    // server of the build, unless the environment's VNQ_DISPLAY says otherwise.
-    explicit RunningBoard(const QString& root, const QString& display = QString())
+    // Starts ./vq run with these arguments (an edition) on the root (relative to the source
+    // tree or absolute) with the display server of the build, or with the display named.
+    explicit RunningBoard(const QString& root, const QStringList& args = {}, const QString& display = QString())
     {
         QProcessEnvironment env = withRoot(root);
         // The board as the README starts it: the display server drawing on a 16-bit screen.
@@ -90,20 +91,26 @@ public:
         vq.setProcessEnvironment(env);
         vq.setProcessChannelMode(QProcess::MergedChannels);
         vq.setStandardOutputFile(outputDir.filePath(QStringLiteral("vq-run.out")));
-        vq.start(QStringLiteral("setsid"), {QStringLiteral("bash"), QStringLiteral("./vq"), QStringLiteral("run")});
+        vq.start(QStringLiteral("setsid"), QStringList{QStringLiteral("bash"), QStringLiteral("./vq"), QStringLiteral("run")} + args);
         if (vq.waitForStarted(5000))
             session = vq.processId();
     }
     ~RunningBoard() { stop(); }
 
     bool started() const { return session > 0; }
+    // The process id of ./vq run, which also names its session.
+    qint64 pid() const { return session; }
     // Whether ./vq run has ended (it only ends by itself when it fails).
     bool ended() { return vq.state() == QProcess::NotRunning || vq.waitForFinished(0); }
-    void stop()
+    // Its exit status once it has ended, -1 before or after a signal.
+    int exitStatus() { return ended() && vq.exitStatus() == QProcess::NormalExit ? vq.exitCode() : -1; }
+    // Ends vq and everything it started: with SIGTERM as Ctrl-C would, with SIGKILL leaving
+    // whatever vq would have cleaned up.
+    void stop(int signal = SIGTERM)
     {
         if (session <= 0)
             return;
-        ::kill(-pid_t(session), SIGTERM);
+        ::kill(-pid_t(session), signal);
         vq.waitForFinished(10000);
         session = 0;
     }
@@ -250,6 +257,38 @@ TEST(VqScript, StampingWalkOnTheDisplayServer)
     // ... and the screen greets him by name.
     EXPECT_TRUE(pollUntil([&] { return showsGreeting(screenOf(root.root()), touchPicture, 4); }, 10000));
     board.stop();
+}
+
+// One terminal per board root: a second ./vq run on the root of a running one is refused
+// before it touches the board, naming the running one, and that one runs on; a run killed
+// outright leaves nothing that stops the next.
+TEST(VqScript, ASecondRunOnARunningBoardRootIsRefused)
+{
+    vnq::test::TempBoardRoot root(QStringLiteral("/tmp/vnq-twice-XXXXXX"));
+    ASSERT_TRUE(root.isValid());
+    auto first = std::make_unique<RunningBoard>(root.root(), QStringList{QStringLiteral("-Basic")});
+    ASSERT_TRUE(first->started());
+    ASSERT_TRUE(boardIsUp(root.root(), *first));
+
+    RunningBoard second(root.root());
+    ASSERT_TRUE(second.started());
+    EXPECT_TRUE(pollUntil([&] { return second.ended(); }, 30000)) << second.output();
+    EXPECT_EQ(second.exitStatus(), 2);
+    const QString refusal = QString::fromStdString(second.output());
+    EXPECT_TRUE(refusal.contains(QStringLiteral("vq: a terminal already runs on board root %1").arg(root.root())))
+        << refusal.toStdString();
+    EXPECT_TRUE(refusal.contains(QStringLiteral("./vq run -Basic, pid %1").arg(first->pid()))) << refusal.toStdString();
+
+    // The first terminal still takes cards on its socket.
+    ASSERT_EQ(runVq(root.root(), {QStringLiteral("card"), QStringLiteral("0123456789abcdef")}), 0);
+    const QString log = root.path(QStringLiteral("/var/log/VantroQo.log"));
+    EXPECT_TRUE(pollUntil([&] { return fileText(log).contains(QStringLiteral("Tikwarden -D 180")); }, 10000));
+
+    first->stop(SIGKILL);
+    first.reset();
+    RunningBoard third(root.root());
+    ASSERT_TRUE(third.started());
+    EXPECT_TRUE(boardIsUp(root.root(), third));
 }
 
 TEST(VqScript, RefusesABoardRootTooLongForItsSockets)
