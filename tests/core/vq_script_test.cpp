@@ -23,6 +23,7 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <ostream>
 
 namespace {
 
@@ -293,6 +294,11 @@ struct CloudWalk {
     bool shortensTheWindow;
     const char* storedStamp;  // the stamp's part of its line in the mock's stamps.csv
 };
+
+void PrintTo(const CloudWalk& walk, std::ostream* out)
+{
+    *out << walk.edition;
+}
 
 class VqCloudWalk : public ::testing::TestWithParam<CloudWalk> {};
 
