@@ -1,7 +1,10 @@
-// What the cloud clients cost over a bare network client: 10,000 unsent stamps uploaded over
-// TLS to the mock services running on their own thread, then the same request bodies posted in
-// the same order by a plain QNetworkAccessManager. SOAP: mode 3, each body with a fresh seed,
-// found by a text search, and its token recomputed. JSON: mode 2, one token for every body.
+// What the cloud clients cost over a bare network client: N unsent stamps (10,000) uploaded
+// over TLS to the mock services running on their own thread, then the same request bodies
+// posted in the same order by a plain QNetworkAccessManager. SOAP: mode 3, each body with a
+// fresh seed, found by a text search, and its token recomputed. JSON: mode 2, one token for
+// every body. The time of an iteration is the client's upload; the counters give the bare
+// client's time (bare_ms), the ratio of the two (ratio, goal: at most 1.2) and the number of
+// requests, batches of stamps among them.
 #include "cloudapi.h"
 #include "cloudwarker.h"
 #include "dbdakoku.h"
@@ -15,7 +18,8 @@
 #include "testca.h"
 #include "zsystem.h"
 
-#include <QCoreApplication>
+#include <benchmark/benchmark.h>
+
 #include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -25,43 +29,49 @@
 #include <QThread>
 #include <QTimer>
 
-#include <cstdio>
 #include <functional>
-#include <memory>
 
 namespace {
 
-constexpr int stampCount = 10000;
-
-// The mock service on its own thread; made and destroyed there.
+// The mock services on their own thread; made and destroyed there.
 class ThreadedCloud {
 public:
     explicit ThreadedCloud(const TestCa& ca)
     {
         thread.start();
-        QMetaObject::invokeMethod(
-            &anchor,
-            [this, &ca] {
-                MockServerOptions options;
-                options.tls = true;
-                options.leaf = ca.validLeaf();
-                server = new MockHttpServer(options);
-                service = new MockSoapService(server, server);
-                json = new MockJsonService(server, server);
-            },
-            Qt::BlockingQueuedConnection);
+        on([this, &ca] {
+            MockServerOptions options;
+            options.tls = true;
+            options.leaf = ca.validLeaf();
+            server = new MockHttpServer(options);
+            service = new MockSoapService(server, server);
+            json = new MockJsonService(server, server);
+        });
     }
     ~ThreadedCloud()
     {
-        QMetaObject::invokeMethod(&anchor, [this] { delete server; }, Qt::BlockingQueuedConnection);
+        on([this] { delete server; });
         thread.quit();
         thread.wait();
     }
-    // Runs f on the service's thread and waits for it.
+    // Runs f on the services' thread and waits for it.
     template <typename F>
     void on(F f)
     {
         QMetaObject::invokeMethod(&anchor, f, Qt::BlockingQueuedConnection);
+    }
+    // The requests the server has had since the first `from`.
+    QList<MockRequest> requestsFrom(int from)
+    {
+        QList<MockRequest> since;
+        on([&] { since = server->requests().mid(from); });
+        return since;
+    }
+    int requestCount()
+    {
+        int count = 0;
+        on([&] { count = int(server->requests().size()); });
+        return count;
     }
 
     QThread thread;
@@ -70,10 +80,43 @@ public:
     MockSoapService* service = nullptr;
     MockJsonService* json = nullptr;
 
+private:
     struct Mover {
         Mover(QObject* o, QThread* t) { o->moveToThread(t); }
     };
     Mover mover{&anchor, &thread};
+};
+
+// A board with the shipped databases, the terminal's id and the mock services over TLS, and
+// `stamps` unsent stamps of as many users.
+struct CloudBoard {
+    explicit CloudBoard(int stamps)
+        : ready(vnq::test::installShippedDatabases(board))
+        , cloud(ca)
+    {
+        board.makeDir(QStringLiteral("/VnQo/var/fwup"));
+        board.writeFile(QStringLiteral("/mnt/spi_user/termid"), "12345678\n");
+        board.writeFile(QStringLiteral("/VnQo/etc/ssl/cloud-ca.pem"), ca.caPem());
+        tls.setCaCertificates(QSslCertificate::fromData(ca.caPem()));
+        const QDateTime stamp(QDate(2024, 1, 1), QTime(9, 0, 0));
+        ready = ready
+            && DBDakoku::execQuery(
+                QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i + 1 < ?) "
+                               "INSERT INTO dakoku (user_id, insert_datetime, date, stamptime, kubun) "
+                               "SELECT 1 + i, ?, ?, ?, 1 FROM n WHERE i < ?"),
+                nullptr, nullptr, nullptr, nullptr,
+                {stamps, stamp.toSecsSinceEpoch(), DBDakoku::toDakokuDate(stamp, 1), stamp.toSecsSinceEpoch(), stamps});
+    }
+    static void markAllUnsent()
+    {
+        DBDakoku::execQuery(QStringLiteral("UPDATE dakoku SET send = '0'"), nullptr, nullptr, nullptr, nullptr);
+    }
+
+    vnq::test::TempBoardRoot board;
+    bool ready;
+    TestCa ca;
+    ThreadedCloud cloud;
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
 };
 
 // Runs the event loop until `finished` is emitted, sleeping in the dispatcher meanwhile: a
@@ -129,15 +172,6 @@ QByteArray postJson(QNetworkAccessManager& manager, const QSslConfiguration& tls
     return postRequest(manager, request, body);
 }
 
-void printRun(const char* what, qint64 clientMs, qint64 bareMs, int batches, int confirmed)
-{
-    std::printf("%s: %lld ms, %d batches, %.1f ms per batch\n", what, static_cast<long long>(clientMs), batches,
-                batches == 0 ? 0.0 : double(clientMs) / batches);
-    std::printf("bare client, same bodies (%d confirmed): %lld ms, %.1f ms per batch\n", confirmed,
-                static_cast<long long>(bareMs), batches == 0 ? 0.0 : double(bareMs) / batches);
-    std::printf("ratio %.2f (goal: at most 1.2)\n", bareMs > 0 ? double(clientMs) / double(bareMs) : 0.0);
-}
-
 QByteArray between(const QByteArray& text, const QByteArray& open, const QByteArray& close)
 {
     const int from = text.indexOf(open);
@@ -145,53 +179,67 @@ QByteArray between(const QByteArray& text, const QByteArray& open, const QByteAr
     return from < 0 || to < 0 ? QByteArray() : text.mid(from + open.size(), to - from - open.size());
 }
 
-}  // namespace
+// The client's and the bare client's time over all iterations, and one iteration's requests.
+struct Totals {
+    double clientSeconds = 0, bareSeconds = 0;
+    int requests = 0, batches = 0;
 
-int main(int argc, char** argv)
-{
-    if (!qEnvironmentVariableIsSet("VNQ_BUILD_DIR"))
-        qputenv("VNQ_BUILD_DIR", VNQ_BUILD_DIR_DEFAULT);
-    QCoreApplication app(argc, argv);
-    vnq::test::TempBoardRoot board;
-    if (!vnq::test::installShippedDatabases(board)) {
-        std::fprintf(stderr, "shipped databases missing: build the db target first\n");
-        return 1;
+    void report(benchmark::State& state) const
+    {
+        state.counters["bare_ms"] = benchmark::Counter(bareSeconds * 1000, benchmark::Counter::kAvgIterations);
+        state.counters["ratio"] = bareSeconds > 0 ? clientSeconds / bareSeconds : 0.0;
+        state.counters["requests"] = requests;
+        state.counters["batches"] = batches;
     }
-    board.makeDir(QStringLiteral("/VnQo/var/fwup"));
-    board.writeFile(QStringLiteral("/mnt/spi_user/termid"), "12345678\n");
-    ZSystem::setMode(ZSystem::Cloud);
+};
 
-    TestCa ca;
-    ThreadedCloud cloud(ca);
+void BM_SoapUploadMode3(benchmark::State& state)
+{
+    CloudBoard board(int(state.range(0)));
+    if (!board.ready) {
+        state.SkipWithError("shipped databases missing: build the db target first");
+        return;
+    }
+    ZSystem::setMode(ZSystem::Cloud);
     QString url;
-    cloud.on([&] {
-        url = cloud.service->serviceUrl();
-        cloud.service->addClient(QStringLiteral("QOC0125678"));
+    board.cloud.on([&] {
+        url = board.cloud.service->serviceUrl();
+        board.cloud.service->addClient(QStringLiteral("QOC0125678"));
     });
-    board.writeFile(QStringLiteral("/VnQo/etc/ssl/cloud-ca.pem"), ca.caPem());
-    board.writeFile(QStringLiteral("/VnQo/var/cloud.param"), (url + QStringLiteral("\n\n\n")).toUtf8());
-    const QDateTime stamp(QDate(2024, 1, 1), QTime(9, 0, 0));
-    DBDakoku::execQuery(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i + 1 < ?) "
-                                       "INSERT INTO dakoku (user_id, insert_datetime, date, stamptime, kubun) "
-                                       "SELECT 1 + i, ?, ?, ?, 1 FROM n WHERE i < ?"),
-                        nullptr, nullptr, nullptr, nullptr,
-                        {stampCount, stamp.toSecsSinceEpoch(), DBDakoku::toDakokuDate(stamp, 1),
-                         stamp.toSecsSinceEpoch(), stampCount});
+    board.board.writeFile(QStringLiteral("/VnQo/var/cloud.param"), (url + QStringLiteral("\n\n\n")).toUtf8());
+    const QByteArray seedRequest = QStringLiteral(
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+        "xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\">"
+        "<soap:Header></soap:Header><soap:Body><GetTokenSeed xmlns=\"%1\"><client_unique_key>QOC0125678"
+        "</client_unique_key></GetTokenSeed></soap:Body></soap:Envelope>").arg(url).toUtf8();
 
     CloudWarker warker(new CloudAPI);
     QString end;
     QObject::connect(&warker, &CloudLink::allUpdateFinish, [&](int, const QString& option) { end = option; });
-    QElapsedTimer timer;
-    timer.start();
-    warker.startDataRequest(3);
-    waitForSignal(&warker, &CloudLink::allUpdateFinish);
-    const qint64 clientMs = timer.elapsed();
+    QNetworkAccessManager manager;
+    Totals totals;
+    for (auto _ : state) {
+        CloudBoard::markAllUnsent();
+        const int firstRequest = board.cloud.requestCount();
+        end.clear();
+        QElapsedTimer timer;
+        timer.start();
+        if (!warker.startDataRequest(3)) {
+            state.SkipWithError("the client refused the upload");
+            break;
+        }
+        waitForSignal(&warker, &CloudLink::allUpdateFinish);
+        const double clientSeconds = timer.nsecsElapsed() / 1e9;
+        waitForCondition([&] { return !warker.busy(); });
+        if (end != QLatin1String("success")) {
+            state.SkipWithError("the client's upload did not succeed");
+            break;
+        }
 
-    // Every operation the client sent after its token step, in order.
-    QList<QPair<QString, QByteArray>> bodies;
-    int batches = 0;
-    cloud.on([&] {
-        for (const MockRequest& r : cloud.server->requests()) {
+        // Every operation the client sent after its token step, in order.
+        QList<QPair<QString, QByteArray>> bodies;
+        totals.batches = 0;
+        for (const MockRequest& r : board.cloud.requestsFrom(firstRequest)) {
             QByteArray action = r.header("SOAPAction");
             action = action.mid(action.lastIndexOf('/') + 1);
             action.chop(1);
@@ -199,74 +247,105 @@ int main(int argc, char** argv)
                 continue;
             bodies.append({QString::fromLatin1(action), r.body});
             if (action == "PutStampRaw")
-                ++batches;
+                ++totals.batches;
         }
-    });
+        totals.requests = int(bodies.size());
 
-    QNetworkAccessManager manager;
-    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-    tls.setCaCertificates(QSslCertificate::fromData(ca.caPem()));
-    const QByteArray seedRequest = QStringLiteral(
-        "<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
-        "xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\">"
-        "<soap:Header></soap:Header><soap:Body><GetTokenSeed xmlns=\"%1\"><client_unique_key>QOC0125678"
-        "</client_unique_key></GetTokenSeed></soap:Body></soap:Envelope>").arg(url).toUtf8();
-    timer.restart();
-    int confirmed = 0;
-    for (auto operation : bodies) {
-        const QByteArray seed = between(post(manager, tls, url, QStringLiteral("GetTokenSeed"), seedRequest), "<seed>", "</seed>");
-        const QByteArray token = QCryptographicHash::hash(QByteArray(CloudAPI::defaultCloudKey) + seed,
-                                                          QCryptographicHash::Md5).toHex();
-        QByteArray& body = operation.second;
-        const QByteArray old = between(body, "<token>", "</token>");
-        body.replace("<token>" + old + "</token>", "<token>" + token + "</token>");
-        if (between(post(manager, tls, url, operation.first, body), "<result>", "</result>") == "0")
-            ++confirmed;
-    }
-    const qint64 bareMs = timer.elapsed();
-
-    const QByteArray soapRun = QStringLiteral("SOAP upload of %1 stamps, mode 3 (%2)").arg(stampCount).arg(end).toUtf8();
-    printRun(soapRun.constData(), clientMs, bareMs, int(bodies.size()), confirmed);
-
-    // The JSON client: the same stamps unsent again, mode 2.
-    DBDakoku::execQuery(QStringLiteral("UPDATE dakoku SET send = '0'"), nullptr, nullptr, nullptr, nullptr);
-    ZSystem::setMode(ZSystem::Merid);
-    QString jsonUrl;
-    cloud.on([&] {
-        jsonUrl = cloud.json->serviceUrl();
-        cloud.json->addClient(QStringLiteral("QOM1025678"));
-    });
-    board.writeFile(QStringLiteral("/VnQo/var/merid.param"), (jsonUrl + QStringLiteral("\n\n")).toUtf8());
-    MeridWarker merid(new MeridAPI);
-    timer.restart();
-    merid.startDataRequest(2);
-    waitForSignal(&merid, &CloudLink::allUpdateFinish);
-    waitForCondition([&] { return !merid.busy(); });
-    const qint64 jsonMs = timer.elapsed();
-
-    QList<QByteArray> jsonBodies;
-    cloud.on([&] {
-        for (const MockRequest& r : cloud.server->requests()) {
-            if (r.path.endsWith("/putStamp"))
-                jsonBodies << r.body;
+        timer.restart();
+        int confirmed = 0;
+        for (auto operation : bodies) {
+            const QByteArray seed = between(post(manager, board.tls, url, QStringLiteral("GetTokenSeed"), seedRequest),
+                                            "<seed>", "</seed>");
+            const QByteArray token = QCryptographicHash::hash(QByteArray(CloudAPI::defaultCloudKey) + seed,
+                                                              QCryptographicHash::Md5).toHex();
+            QByteArray& body = operation.second;
+            const QByteArray old = between(body, "<token>", "</token>");
+            body.replace("<token>" + old + "</token>", "<token>" + token + "</token>");
+            if (between(post(manager, board.tls, url, operation.first, body), "<result>", "</result>") == "0")
+                ++confirmed;
         }
-    });
-    timer.restart();
-    const QByteArray tokenAnswer
-        = postJson(manager, tls, jsonUrl + QStringLiteral("getToken"), QByteArrayLiteral("{\"client_key\":\"QOM1025678\"}"));
-    const QByteArray token = between(tokenAnswer, "\"token\":\"", "\"");
-    int jsonConfirmed = 0;
-    for (QByteArray body : jsonBodies) {
-        const QByteArray old = between(body, "\"token\":\"", "\"");
-        body.replace("\"token\":\"" + old + "\"", "\"token\":\"" + token + "\"");
-        const QByteArray answer = postJson(manager, tls, jsonUrl + QStringLiteral("/putStamp"), body);
-        if (answer.contains("\"result\":0"))
-            ++jsonConfirmed;
+        const double bareSeconds = timer.nsecsElapsed() / 1e9;
+        if (confirmed != bodies.size()) {
+            state.SkipWithError("the service refused some of the bare client's requests");
+            break;
+        }
+        state.SetIterationTime(clientSeconds);
+        totals.clientSeconds += clientSeconds;
+        totals.bareSeconds += bareSeconds;
     }
-    postJson(manager, tls, jsonUrl + QStringLiteral("/releaseToken"),
-             "{\"client_key\":\"QOM1025678\",\"token\":\"" + token + "\"}");
-    const qint64 jsonBareMs = timer.elapsed();
-    const QByteArray jsonRun = QStringLiteral("JSON upload of %1 stamps, mode 2").arg(stampCount).toUtf8();
-    printRun(jsonRun.constData(), jsonMs, jsonBareMs, int(jsonBodies.size()), jsonConfirmed);
-    return 0;
+    totals.report(state);
 }
+
+void BM_JsonUploadMode2(benchmark::State& state)
+{
+    CloudBoard board(int(state.range(0)));
+    if (!board.ready) {
+        state.SkipWithError("shipped databases missing: build the db target first");
+        return;
+    }
+    ZSystem::setMode(ZSystem::Merid);
+    QString url;
+    board.cloud.on([&] {
+        url = board.cloud.json->serviceUrl();
+        board.cloud.json->addClient(QStringLiteral("QOM1025678"));
+    });
+    board.board.writeFile(QStringLiteral("/VnQo/var/merid.param"), (url + QStringLiteral("\n\n")).toUtf8());
+
+    MeridWarker merid(new MeridAPI);
+    QNetworkAccessManager manager;
+    Totals totals;
+    for (auto _ : state) {
+        CloudBoard::markAllUnsent();
+        const int firstRequest = board.cloud.requestCount();
+        QElapsedTimer timer;
+        timer.start();
+        if (!merid.startDataRequest(2)) {
+            state.SkipWithError("the client refused the upload");
+            break;
+        }
+        waitForSignal(&merid, &CloudLink::allUpdateFinish);
+        waitForCondition([&] { return !merid.busy(); });
+        const double clientSeconds = timer.nsecsElapsed() / 1e9;
+        unsigned unsent = 1;
+        if (!DBDakoku::getDakokuUnsentCount(&unsent) || unsent != 0) {
+            state.SkipWithError("the client's upload left stamps unsent");
+            break;
+        }
+
+        QList<QByteArray> bodies;
+        for (const MockRequest& r : board.cloud.requestsFrom(firstRequest)) {
+            if (r.path.endsWith("/putStamp"))
+                bodies << r.body;
+        }
+        totals.requests = int(bodies.size());
+        totals.batches = int(bodies.size());
+
+        timer.restart();
+        const QByteArray tokenAnswer
+            = postJson(manager, board.tls, url + QStringLiteral("getToken"), QByteArrayLiteral("{\"client_key\":\"QOM1025678\"}"));
+        const QByteArray token = between(tokenAnswer, "\"token\":\"", "\"");
+        int confirmed = 0;
+        for (QByteArray body : bodies) {
+            const QByteArray old = between(body, "\"token\":\"", "\"");
+            body.replace("\"token\":\"" + old + "\"", "\"token\":\"" + token + "\"");
+            if (postJson(manager, board.tls, url + QStringLiteral("/putStamp"), body).contains("\"result\":0"))
+                ++confirmed;
+        }
+        postJson(manager, board.tls, url + QStringLiteral("/releaseToken"),
+                 "{\"client_key\":\"QOM1025678\",\"token\":\"" + token + "\"}");
+        const double bareSeconds = timer.nsecsElapsed() / 1e9;
+        if (confirmed != bodies.size()) {
+            state.SkipWithError("the service refused some of the bare client's requests");
+            break;
+        }
+        state.SetIterationTime(clientSeconds);
+        totals.clientSeconds += clientSeconds;
+        totals.bareSeconds += bareSeconds;
+    }
+    totals.report(state);
+}
+
+BENCHMARK(BM_SoapUploadMode3)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_JsonUploadMode2)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -21,6 +22,8 @@
 #include <csignal>
 #include <cstdlib>
 #include <functional>
+#include <memory>
+#include <ostream>
 
 namespace {
 
@@ -76,9 +79,9 @@ std::string tailOf(const QString& path, int lines = 30)
 // object goes. What vq prints goes to a file, readable while it runs.
 class RunningBoard {
 public:
-    // Starts ./vq run on the root (relative to the source tree or absolute) with the display
-    // server of the build, unless the environment's VNQ_DISPLAY says otherwise.
-    explicit RunningBoard(const QString& root, const QString& display = QString())
+    // Starts ./vq run with these arguments (an edition) on the root (relative to the source
+    // tree or absolute) with the display server of the build, or with the display named.
+    explicit RunningBoard(const QString& root, const QStringList& args = {}, const QString& display = QString())
     {
         QProcessEnvironment env = withRoot(root);
         // The board as the README starts it: the display server drawing on a 16-bit screen.
@@ -90,20 +93,26 @@ public:
         vq.setProcessEnvironment(env);
         vq.setProcessChannelMode(QProcess::MergedChannels);
         vq.setStandardOutputFile(outputDir.filePath(QStringLiteral("vq-run.out")));
-        vq.start(QStringLiteral("setsid"), {QStringLiteral("bash"), QStringLiteral("./vq"), QStringLiteral("run")});
+        vq.start(QStringLiteral("setsid"), QStringList{QStringLiteral("bash"), QStringLiteral("./vq"), QStringLiteral("run")} + args);
         if (vq.waitForStarted(5000))
             session = vq.processId();
     }
     ~RunningBoard() { stop(); }
 
     bool started() const { return session > 0; }
+    // The process id of ./vq run, which also names its session.
+    qint64 pid() const { return session; }
     // Whether ./vq run has ended (it only ends by itself when it fails).
     bool ended() { return vq.state() == QProcess::NotRunning || vq.waitForFinished(0); }
-    void stop()
+    // Its exit status once it has ended, -1 before or after a signal.
+    int exitStatus() { return ended() && vq.exitStatus() == QProcess::NormalExit ? vq.exitCode() : -1; }
+    // Ends vq and everything it started: with SIGTERM as Ctrl-C would, with SIGKILL leaving
+    // whatever vq would have cleaned up.
+    void stop(int signal = SIGTERM)
     {
         if (session <= 0)
             return;
-        ::kill(-pid_t(session), SIGTERM);
+        ::kill(-pid_t(session), signal);
         vq.waitForFinished(10000);
         session = 0;
     }
@@ -250,6 +259,128 @@ TEST(VqScript, StampingWalkOnTheDisplayServer)
     // ... and the screen greets him by name.
     EXPECT_TRUE(pollUntil([&] { return showsGreeting(screenOf(root.root()), touchPicture, 4); }, 10000));
     board.stop();
+}
+
+// Whether the display server's table of the screen lists the item (the table names it with
+// the screen's generation digit in front).
+bool onScreen(const QString& root, const QString& id)
+{
+    const QStringList lines = fileText(root + QStringLiteral("/var/tmp/vistrel-hits.txt")).split(QLatin1Char('\n'));
+    return std::any_of(lines.begin(), lines.end(), [&](const QString& line) {
+        const QString name = line.section(QLatin1Char(' '), 0, 0);
+        return name.size() > 1 && name.at(0).isDigit() && name.mid(1) == id;
+    });
+}
+
+// Presses the item once it is on the screen, as a person would, and again when the screen
+// has not come to show `next` within 5 s (a touch while the greeting still covers the clock
+// screen opens nothing).
+bool pressUntilShown(const QString& root, const QString& id, const QString& next)
+{
+    for (int attempt = 0; attempt < 4 && !onScreen(root, next); ++attempt) {
+        if (pollUntil([&] { return onScreen(root, id); }, 10000))
+            runVq(root, {QStringLiteral("press"), id});
+        pollUntil([&] { return onScreen(root, next); }, 5000);
+    }
+    return onScreen(root, next);
+}
+
+// README's walk of a cloud edition: once the terminal's start-up request has ended, a stamp,
+// then Menu, 次へ, 通信 and 未送信データ送信 send it to the mock cloud at once instead of
+// at the next scheduled upload. The Merid edition holds a stamp back for the double-stamp
+// window, which the walk shortens to 5 s.
+struct CloudWalk {
+    const char* edition;
+    bool shortensTheWindow;
+    const char* storedStamp;  // the stamp's part of its line in the mock's stamps.csv
+};
+
+void PrintTo(const CloudWalk& walk, std::ostream* out)
+{
+    *out << walk.edition;
+}
+
+class VqCloudWalk : public ::testing::TestWithParam<CloudWalk> {};
+
+TEST_P(VqCloudWalk, AStampReachesTheMockThroughTheTsushinScreen)
+{
+    const CloudWalk& walk = GetParam();
+    vnq::test::TempBoardRoot root(QStringLiteral("/tmp/vnq-cloud-XXXXXX"));
+    ASSERT_TRUE(root.isValid());
+    RunningBoard board(root.root(), {QString::fromLatin1(walk.edition)});
+    ASSERT_TRUE(board.started());
+    ASSERT_TRUE(boardIsUp(root.root(), board));
+    const QString log = root.path(QStringLiteral("/var/log/VantroQo.log"));
+    // The start-up request ends by arming the next upload.
+    ASSERT_TRUE(pollUntil([&] { return fileText(log).contains(QStringLiteral("周期時間！！")); }, 60000))
+        << tailOf(log) << board.output();
+    if (walk.shortensTheWindow) {
+        ASSERT_EQ(runVq(root.root(), {QStringLiteral("set"), QStringLiteral("二重打刻の有効秒数"), QStringLiteral("5")}), 0);
+        // Taken up once the terminal has reloaded its settings and is back on the clock.
+        ASSERT_TRUE(pollUntil([&] { return !root.exists(QStringLiteral("/tmp/vantroq.unlock")); }, 20000));
+    }
+
+    ASSERT_TRUE(pollUntil([&] { return onScreen(root.root(), QStringLiteral("_BG_1")); }, 20000));
+    ASSERT_EQ(runVq(root.root(), {QStringLiteral("press"), QStringLiteral("_BG_1")}), 0);
+    const QString displayLog = root.path(QStringLiteral("/var/log/Vistrel.log"));
+    ASSERT_TRUE(pollUntil([&] { return fileText(displayLog).contains(QStringLiteral("_BG_1 : ev=0")); }, 10000));
+    ASSERT_EQ(runVq(root.root(), {QStringLiteral("card"), QStringLiteral("0123456789abcdef")}), 0);
+    QList<QStringList> stamps;
+    ASSERT_TRUE(pollUntil([&] { stamps.clear(); return DBDakoku::getDakokuUnsend(&stamps, 10) && stamps.size() == 1; }, 10000))
+        << tailOf(log);
+    if (walk.shortensTheWindow) {
+        const qint64 heldUntil = stamps.at(0).at(2).toLongLong() + 5;
+        pollUntil([&] { return QDateTime::currentSecsSinceEpoch() > heldUntil; }, 10000);
+    }
+
+    ASSERT_TRUE(pressUntilShown(root.root(), QStringLiteral("_BG_10000"), QStringLiteral("Next"))) << tailOf(log);
+    ASSERT_TRUE(pressUntilShown(root.root(), QStringLiteral("Next"), QStringLiteral("11"))) << tailOf(log);
+    ASSERT_TRUE(pressUntilShown(root.root(), QStringLiteral("11"), QStringLiteral("Dakoku"))) << tailOf(log);
+    ASSERT_EQ(runVq(root.root(), {QStringLiteral("press"), QStringLiteral("Dakoku")}), 0);
+
+    const QString stored = root.path(QStringLiteral("/var/mock-cloud/stamps.csv"));
+    EXPECT_TRUE(pollUntil([&] { return fileText(stored).contains(QLatin1String(walk.storedStamp)); }, 30000))
+        << fileText(stored).toStdString() << tailOf(log);
+    unsigned unsent = 1;
+    EXPECT_TRUE(DBDakoku::getDakokuUnsentCount(&unsent));
+    EXPECT_EQ(unsent, 0u);
+    board.stop();
+}
+
+INSTANTIATE_TEST_SUITE_P(Editions, VqCloudWalk,
+                         ::testing::Values(CloudWalk{"-Cloud", false, ",1001,001,"}, CloudWalk{"-Merid", true, ",1001,1,"}),
+                         [](const ::testing::TestParamInfo<CloudWalk>& info) { return std::string(info.param.edition + 1); });
+
+// One terminal per board root: a second ./vq run on the root of a running one is refused
+// before it touches the board, naming the running one, and that one runs on; a run killed
+// outright leaves nothing that stops the next.
+TEST(VqScript, ASecondRunOnARunningBoardRootIsRefused)
+{
+    vnq::test::TempBoardRoot root(QStringLiteral("/tmp/vnq-twice-XXXXXX"));
+    ASSERT_TRUE(root.isValid());
+    auto first = std::make_unique<RunningBoard>(root.root(), QStringList{QStringLiteral("-Basic")});
+    ASSERT_TRUE(first->started());
+    ASSERT_TRUE(boardIsUp(root.root(), *first));
+
+    RunningBoard second(root.root());
+    ASSERT_TRUE(second.started());
+    EXPECT_TRUE(pollUntil([&] { return second.ended(); }, 30000)) << second.output();
+    EXPECT_EQ(second.exitStatus(), 2);
+    const QString refusal = QString::fromStdString(second.output());
+    EXPECT_TRUE(refusal.contains(QStringLiteral("vq: a terminal already runs on board root %1").arg(root.root())))
+        << refusal.toStdString();
+    EXPECT_TRUE(refusal.contains(QStringLiteral("./vq run -Basic, pid %1").arg(first->pid()))) << refusal.toStdString();
+
+    // The first terminal still takes cards on its socket.
+    ASSERT_EQ(runVq(root.root(), {QStringLiteral("card"), QStringLiteral("0123456789abcdef")}), 0);
+    const QString log = root.path(QStringLiteral("/var/log/VantroQo.log"));
+    EXPECT_TRUE(pollUntil([&] { return fileText(log).contains(QStringLiteral("Tikwarden -D 180")); }, 10000));
+
+    first->stop(SIGKILL);
+    first.reset();
+    RunningBoard third(root.root());
+    ASSERT_TRUE(third.started());
+    EXPECT_TRUE(boardIsUp(root.root(), third));
 }
 
 TEST(VqScript, RefusesABoardRootTooLongForItsSockets)

@@ -103,6 +103,42 @@ TEST_F(Screenshot, OsdOptionReadsTheOsdPlane)
     EXPECT_EQ(pixel(png, 1, 2), (Rgb{0, 0, 255}));
 }
 
+// The PNG is what a person sees: while the backlight (GPIO line 0, as the board's backlight
+// script leaves it) is off, the screen is dark whatever the frame holds; lit, or on a root
+// without the line, the frame.
+TEST_F(Screenshot, ADarkBacklightGivesADarkScreen)
+{
+    struct Case {
+        const char* backlight;  // the line's value file, nullptr: no line
+        bool osd;
+        Rgb rgb;
+        const char* note;
+    } const cases[] = {
+        {"0\n", false, {0, 0, 0}, ", backlight off: dark"},
+        {"0\n", true, {0, 0, 0}, ", OSD plane, backlight off: dark"},
+        {"1\n", false, {255, 0, 0}, ""},
+        {nullptr, false, {255, 0, 0}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.backlight ? c.backlight : "no line") << (c.osd ? " OSD" : ""));
+        vnq::test::FramebufferBoardRoot root(32, 8, 16);
+        poke(root, 0, 5, 3, 0xF800);
+        poke(root, root.info().osdOffset, 5, 3, 0xF800);
+        if (c.backlight) {
+            ASSERT_TRUE(root.writeFile("/sys/class/gpio/gpio0/value", c.backlight));
+        }
+        const QString png = root.path("/shot.png");
+        const QStringList args = c.osd ? QStringList{"--osd", png} : QStringList{png};
+        ToolRun run = fbshot(args);
+        ASSERT_EQ(run.status, 0) << run.err.constData();
+        EXPECT_EQ(run.out.toStdString(), ("vnq_fbshot: wrote " + png.toLocal8Bit() + " (32x8" + c.note + ")\n").toStdString());
+        int w = 0, h = 0;
+        EXPECT_EQ(pixel(png, 5, 3, &w, &h), c.rgb);
+        EXPECT_EQ(w, 32);
+        EXPECT_EQ(h, 8);
+    }
+}
+
 // The board stub /VnQo/bin/vnq_screenshot <seconds> logs its call and saves the screen as
 // /var/tmp/screenshot-<seconds>.png with the tool installed under the root's sim/tools; a
 // time that is not plain digits names no file.

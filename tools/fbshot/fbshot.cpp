@@ -1,7 +1,8 @@
 // vnq_fbshot [--osd] [file.png]: saves the simulated screen of the board root (VNQ_ROOT) as an
 // 8-bit RGB PNG. The framebuffer file "/dev/fb0" is read as its sidecar "/dev/fb0.info"
 // describes it; each colour field is widened to 8 bits by bit replication. --osd saves the OSD
-// plane instead of the main plane.
+// plane instead of the main plane. The PNG is what a person sees: black while the backlight
+// (GPIO line 0, "/sys/class/gpio/gpio0/value") reads 0.
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +22,21 @@ int fail(const std::string& message)
 {
     std::fprintf(stderr, "vnq_fbshot: %s\n", message.c_str());
     return 1;
+}
+
+// Whether the backlight is off: its GPIO line reads 0. A board without the line is lit.
+bool backlightOff()
+{
+    char path[PATH_MAX];
+    if (!vnq_board_path(path, sizeof path, "/sys/class/gpio/gpio0/value"))
+        return false;
+    std::FILE* line = std::fopen(path, "r");
+    if (!line)
+        return false;
+    int level = 1;
+    const bool read = std::fscanf(line, "%d", &level) == 1;
+    std::fclose(line);
+    return read && level == 0;
 }
 
 }  // namespace
@@ -51,12 +67,14 @@ int main(int argc, char** argv)
     std::string error;
     if (!simfb::readScreen(fbPath, info, osd, screen, &error))
         return fail(error);
-    std::vector<uint8_t> rgb(screen.values.size() * 3);
-    for (size_t i = 0; i < screen.values.size(); ++i)
+    const bool dark = backlightOff();
+    std::vector<uint8_t> rgb(screen.values.size() * 3, 0);
+    for (size_t i = 0; i < screen.values.size() && !dark; ++i)
         simfb::pixelToRgb(screen.values[i], info, &rgb[i * 3]);
     if (!stbi_write_png(out.c_str(), static_cast<int>(info.xres), static_cast<int>(info.yres), 3, rgb.data(),
                         static_cast<int>(info.xres * 3)))
         return fail("cannot write " + out);
-    std::printf("vnq_fbshot: wrote %s (%ux%u%s)\n", out.c_str(), info.xres, info.yres, osd ? ", OSD plane" : "");
+    std::printf("vnq_fbshot: wrote %s (%ux%u%s%s)\n", out.c_str(), info.xres, info.yres, osd ? ", OSD plane" : "",
+                dark ? ", backlight off: dark" : "");
     return 0;
 }
