@@ -1,6 +1,7 @@
 #pragma once
 
 #include "updatestate.h"
+#include "usermasterbatches.h"
 
 #include <QList>
 #include <QObject>
@@ -137,8 +138,9 @@ private:
     void putStampRawByManual();
     void buildStampBatch(const QList<QStringList>& rows, bool logGarbage);
     void finishStampBatch(int ret, HttpClient* obj, const QString& step);
-    // Fills master.temp.db from the answer; true when the whole answer went in.
-    bool fillUserMaster(HttpClient* obj);
+    // Fills master.temp.db from the answer: Replaced (to be moved over the master) when the
+    // whole answer went in.
+    MasterLoad fillUserMaster(HttpClient* obj);
     // Ends a settings download: its settings are written only when the answer was complete
     // with a result that is not negative, and the kind recorded only when they were.
     void finishSettingsDownload(int kind, bool complete, const DownloadedSettings& settings, HttpClient* obj,

@@ -35,7 +35,7 @@ void CloudAPI::resGetVantroUser(int ret, HttpClient* obj)
                   &CloudAPI::resGetVantroUser2);
 }
 
-bool CloudAPI::fillUserMaster(HttpClient* obj)
+MasterLoad CloudAPI::fillUserMaster(HttpClient* obj)
 {
     const QString registered = vnq::clock().now().toString(QStringLiteral("yyyyMMddhhmmss"));
     UserMasterBatches batches(
@@ -86,11 +86,14 @@ bool CloudAPI::fillUserMaster(HttpClient* obj)
         return true;
     });
     const bool stored = batches.finish();
-    return complete && !malformed && m_resultCode == QLatin1String("0") && stored;
+    if (!complete || malformed || m_resultCode != QLatin1String("0"))
+        return MasterLoad::Refused;
+    return stored ? MasterLoad::Replaced : MasterLoad::StoreFailed;
 }
 
 // The master is replaced only by a copy that holds the whole answer; otherwise master.db stays
-// as it is and the kind is not recorded, so the next full update asks again.
+// as it is and the kind is not recorded, so the next full update asks again. A master the
+// store could not write ends the chain as a failed exchange does.
 void CloudAPI::resGetVantroUser2(int ret, HttpClient* obj)
 {
     if (ret != 0) {
@@ -99,18 +102,26 @@ void CloudAPI::resGetVantroUser2(int ret, HttpClient* obj)
         cascadeOrFinish(ret, obj, QString());
         return;
     }
-    const bool copied = DBMaster::makeMasterReloadCopy();
-    const bool replaced = copied && fillUserMaster(obj) && DBMaster::replaceMasterByReloadCopy();
+    MasterLoad load = DBMaster::makeMasterReloadCopy() ? fillUserMaster(obj) : MasterLoad::StoreFailed;
+    if (load == MasterLoad::Replaced && !DBMaster::replaceMasterByReloadCopy())
+        load = MasterLoad::StoreFailed;
     UpdateState& state = m_updateStates[1];
     state.pending = false;
-    if (replaced) {
+    if (load == MasterLoad::Replaced) {
         m_resultCode.clear();
         emit apiInfo(mode(), QStringLiteral("氏名マスタ 受信完了"));
-    } else {
-        MyDebug() << "<ERR>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << "氏名マスタ 更新なし" << m_resultCode << copied;
-        DBMaster::removeMasterReloadCopy();
-        state.updateTime = 0;
-        emit apiInfo(mode(), QStringLiteral("氏名マスタ 受信失敗"));
+        cascadeOrFinish(0, obj, QString());
+        return;
     }
+    DBMaster::removeMasterReloadCopy();
+    state.updateTime = 0;
+    emit apiInfo(mode(), QStringLiteral("氏名マスタ 受信失敗"));
+    if (load == MasterLoad::StoreFailed) {
+        MyDebug() << "<ERR>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << "氏名マスタ 書き込み失敗";
+        m_resultCode = QString::number(masterStoreFailed);
+        cascadeOrFinish(masterStoreFailed, obj, QString());
+        return;
+    }
+    MyDebug() << "<ERR>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << "氏名マスタ 更新なし" << m_resultCode;
     cascadeOrFinish(0, obj, QString());
 }

@@ -17,8 +17,9 @@ bool isSecretSetting(const QString& key);
 // as their readers find it rather than by its spelling: the content of every XML element
 // `token` and `seed` (any prefix; CDATA, comments and character references included), every
 // XML `value` that the settings reader pairs with the name of a secret setting (before or
-// after it), the value of every JSON member named "token" (escapes decoded) and every "value"
-// member of a JSON object whose "key" names a secret setting (whatever stands between them).
+// after it), the value of every JSON member named "token" or "client_key" (escapes decoded; the
+// JSON service's client key alone obtains a token) and every "value" member of a JSON object
+// whose "key" names a secret setting (whatever stands between them).
 // Over-masking is preferred to missing a secret: text that does not read to its end is masked
 // as far as it was read, and an unterminated secret to the end of the body.
 QString maskBody(const QString& body);

@@ -18,7 +18,8 @@ void jsonSecretSpans(const QString& body, QVector<Span>* spans)
                     && isSecretSetting(m.value.toString()));
         }
         for (const QtJson::MemberSpan& m : members) {
-            if (m.name == QLatin1String("token") || (secretKey && m.name == QLatin1String("value")))
+            if (m.name == QLatin1String("token") || m.name == QLatin1String("client_key")
+                || (secretKey && m.name == QLatin1String("value")))
                 spans->append({m.start, m.end, true});
         }
     });

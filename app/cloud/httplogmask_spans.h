@@ -19,8 +19,8 @@ struct Span {
 // (undeclared prefixes, several roots, a cut), so it finds at least what the client reads.
 void xmlSecretSpans(const QString& body, QVector<Span>* spans);
 
-// The JSON members "token" and the "value" members beside a secret setting's "key", read by
-// the rules of the client's JSON reader from the start of the body.
+// The JSON members "token" and "client_key" and the "value" members beside a secret setting's
+// "key", read by the rules of the client's JSON reader from the start of the body.
 void jsonSecretSpans(const QString& body, QVector<Span>* spans);
 
 }  // namespace logmask::detail

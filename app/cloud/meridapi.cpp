@@ -61,7 +61,7 @@ MeridAPI::MeridAPI(QObject* parent)
     if (m_clientKey.isEmpty())
         m_clientKey = deriveClientKey(ZSystem::termSerialNumber());
     MyDebug() << "<IFO>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << "MeridURL:" << vnq::loggableText(m_baseUrl);
-    MyDebug() << "<IFO>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << "MeridKEY:" << vnq::loggableText(m_clientKey);
+    MyDebug() << "<IFO>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << "MeridKEY:" << logmask::maskSecret(m_clientKey);
     connect(this, &MeridAPI::receiveFinish, this, &MeridAPI::recieveCB);
 }
 

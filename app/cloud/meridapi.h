@@ -2,6 +2,7 @@
 
 #include "meridbody.h"
 #include "updatestate.h"
+#include "usermasterbatches.h"
 
 #include <QList>
 #include <QObject>
@@ -113,8 +114,9 @@ private:
     // A download's end for its kind's update entry: no longer pending, and not recorded
     // unless the download was applied.
     void settleDownload(int kind, bool applied);
-    // Fills the master reload copy from a users answer; true when all of it went in.
-    bool loadUserMaster(const QVariantMap& answer);
+    // Fills the master reload copy from a users answer and moves it over the master: Replaced
+    // when all of it went in.
+    MasterLoad loadUserMaster(const QVariantMap& answer);
     void putUserIDm();
     void getServiceName();
     void getFirmwareVersion();

@@ -107,41 +107,51 @@ void MeridAPI::getVantroUser()
              &MeridAPI::resGetVantroUser);
 }
 
-bool MeridAPI::loadUserMaster(const QVariantMap& answer)
+MasterLoad MeridAPI::loadUserMaster(const QVariantMap& answer)
 {
     const QVariant users = answer.value(QStringLiteral("users"));
     if (users.type() != QVariant::List)
-        return false;
+        return MasterLoad::Refused;
     QList<QStringList> rows;
     for (const QVariant& entry : users.toList()) {
         ++selftick;
         QStringList row;
         if (!userRow(entry, &row)) {
             MyDebug() << "<ERR>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << "ユーザー不正" << rows.size();
-            return false;
+            return MasterLoad::Refused;
         }
         rows << row;
     }
     if (!DBMaster::makeMasterReloadCopy())
-        return false;
+        return MasterLoad::StoreFailed;
     UserMasterBatches batches(
         [this](int total) { emit apiInfo(mode(), QStringLiteral("Vantroユーザー 登録中(%1件)").arg(total)); });
     for (const QStringList& row : rows)
         batches.add(row);
-    return batches.finish() && DBMaster::replaceMasterByReloadCopy();
+    return batches.finish() && DBMaster::replaceMasterByReloadCopy() ? MasterLoad::Replaced : MasterLoad::StoreFailed;
 }
 
 // The master is replaced as a whole, and only by a copy that holds every user of a complete
-// answer; otherwise master.db stays as it was and the kind is asked for again next time.
+// answer; otherwise master.db stays as it was and the kind is asked for again next time. A
+// master the store could not write ends the chain as a failed exchange does.
 void MeridAPI::resGetVantroUser(int ret, HttpClient* obj)
 {
     QVariantMap answer;
-    const bool replaced = readAnswer(ret, obj, &answer) && m_resultCode == 0 && loadUserMaster(answer);
+    MasterLoad load = MasterLoad::Refused;
+    if (readAnswer(ret, obj, &answer) && m_resultCode == 0)
+        load = loadUserMaster(answer);
+    const bool replaced = load == MasterLoad::Replaced;
     if (!replaced)
         DBMaster::removeMasterReloadCopy();
     settleDownload(33, replaced);
     emit apiInfo(mode(), replaced ? QStringLiteral("Vantroユーザー 受信完了") : QStringLiteral("Vantroユーザー 受信失敗"));
     logFailedAnswer(ret, obj);
+    if (load == MasterLoad::StoreFailed) {
+        MyDebug() << "<ERR>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << "Vantroユーザー 書き込み失敗";
+        m_resultCode = masterStoreFailed;
+        emit receiveFinish(masterStoreFailed, QStringLiteral("Vantroユーザー 受信完了"));
+        return;
+    }
     emit receiveFinish(ret, QStringLiteral("Vantroユーザー 受信完了"));
 }
 

@@ -23,6 +23,12 @@ bool UserMasterBatches::finish()
 
 void UserMasterBatches::flush()
 {
+    // After a failed load the copy is thrown away: the rest is not written to a store that
+    // cannot take it (a full disk would answer every row with an error).
+    if (!m_stored) {
+        m_rows.clear();
+        return;
+    }
     m_total += m_rows.size();
     m_onBatch(m_total);
     m_stored = DBMaster::setUser2(&m_rows) && m_stored;

@@ -352,6 +352,9 @@ void Form2FirmUpdate::slotDownloadFirmware(int resultCode)
         failDownload(ConvertFailed, QStringLiteral("-1"));
         return;
     }
+    // Checked whole: the check ends at 100, as after a decoded download.
+    percent = 100;
+    updateScreenNew();
     install();
 }
 

@@ -1,4 +1,5 @@
 #include "cloudchain.h"
+#include "fullstore.h"
 
 #include "dbmaster.h"
 #include "dbsetting.h"
@@ -98,7 +99,8 @@ TEST_F(CloudApiUsers, AMasterThatDidNotComeWholeLeavesTheOldOne)
                                                    "<User><id_code>2</id_code><name>b</name><group_code>1</group_code><idm>0</idm></User></e>"), false, "allUpdateFinish 1 success"},
         {"id beyond int", MockFault::answer(200, "<e><result>0</result><User><id_code>99999999999</id_code><name>a</name><group_code>1</group_code><idm>0</idm></User></e>"), false, "allUpdateFinish 1 success"},
         {"HTML page", MockFault::answer(200, "<html><body>proxy error</body></html>"), false, "allUpdateFinish 1 success"},
-        {"template missing", MockFault::answer(200, "<e><result>0</result></e>"), true, "allUpdateFinish 1 success"},
+        // No copy to fill: the store cannot write the master.
+        {"template missing", MockFault::answer(200, "<e><result>0</result></e>"), true, "allUpdateFinish 1 failed"},
         {"transport", MockFault::close(), false, "allUpdateFinish 1 failed"},
     };
     const QByteArray before = master();
@@ -118,13 +120,67 @@ TEST_F(CloudApiUsers, AMasterThatDidNotComeWholeLeavesTheOldOne)
         EXPECT_EQ(master(), before);
         EXPECT_FALSE(copyLeft());
         EXPECT_EQ(recorded(), 0);
-        // The chain went on to the stamps, except after a transport failure.
+        // The chain went on to the stamps, except after a transport failure or a failed write.
         EXPECT_EQ(cloud->service->stamps().size(), stored + (c.end.endsWith(QLatin1String("success")) ? 1 : 0));
         if (c.removeTemplate) {
             ASSERT_TRUE(QFile::rename(board.path(QStringLiteral("/VnQo/app/DB/def/master.db.away")),
                                       board.path(QStringLiteral("/VnQo/app/DB/def/master.db"))));
         }
     }
+}
+
+// A store that cannot write the new master (a full or failing disk) makes the users' download a
+// failed reception, as a failed exchange does: the chain ends failed, before the stamps of a
+// full update and without the status report, and master.db and its update time stay as they were.
+TEST_F(CloudApiUsers, AMasterTheStoreCannotWriteFailsTheUpdate)
+{
+    QList<MockSoapService::User> users;
+    for (int i = 1; i <= 2500; ++i)
+        users.append({QString::number(1000 + i), QStringLiteral("社員%1").arg(i), QStringLiteral("1"),
+                      QStringLiteral("0123456789AB%1").arg(i, 4, 10, QLatin1Char('0'))});
+    cloud->service->setUsers(users);
+    using fullstore::Fault;
+    const struct {
+        Fault fault;
+        int mode;
+        const char* end;
+        bool stampsFirst;
+    } cases[] = {
+        {Fault::CopyFull, 1, "allUpdateFinish 1 failed", false},
+        {Fault::RowsFull, 1, "allUpdateFinish 1 failed", false},
+        {Fault::ReplaceFails, 1, "allUpdateFinish 1 failed", false},
+        // The update check and the manual upload send the stamps first: those the full
+        // updates left unsent, then the one of this case.
+        {Fault::RowsFull, 3, "allUpdateFinish 3 failed", true},
+        {Fault::CopyFull, 4, "finishedDakokuSending -1 1", true},
+    };
+    const QByteArray before = master();
+    ASSERT_FALSE(before.isEmpty());
+    int user = 1;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << testing::PrintToString(c.fault) << " mode " << c.mode);
+        addStamps(1, user++);
+        infos.clear();
+        const int stamps = cloud->service->stamps().size();
+        const int waiting = unsent();
+        const int reports = cloud->service->callCount(QStringLiteral("PutVantroInfo"));
+        {
+            const fullstore::Scope full(c.fault, 256 * 1024);
+            EXPECT_EQ(chain(c.mode), QString::fromLatin1(c.end));
+        }
+        EXPECT_TRUE(infos.contains(QStringLiteral("氏名マスタ 受信失敗")));
+        EXPECT_FALSE(infos.contains(QStringLiteral("氏名マスタ 受信完了")));
+        EXPECT_EQ(master(), before);
+        EXPECT_FALSE(copyLeft());
+        EXPECT_EQ(recorded(), 0);
+        EXPECT_EQ(cloud->service->stamps().size(), stamps + (c.stampsFirst ? waiting : 0));
+        EXPECT_EQ(cloud->service->callCount(QStringLiteral("PutVantroInfo")), reports);
+    }
+    // Room again: the next full update takes the users.
+    EXPECT_EQ(chain(1), QStringLiteral("allUpdateFinish 1 success"));
+    int count = 0;
+    ASSERT_TRUE(DBMaster::getUserCount(&count));
+    EXPECT_EQ(count, 2500);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "dbdakoku.h"
 #include "dbsetting.h"
+#include "meridapi.h"
 
 #include <QProcess>
 
@@ -32,7 +33,8 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return board.readFile(QStringLiteral("/VnQo/var/merid.param")).contains('\n'); }, 20000));
     }
 
-    // The tool's log holds neither the board's password nor the cloud key its tokens are made of.
+    // The tool's log holds neither the board's password, nor the cloud key the SOAP tokens are
+    // made of, nor the JSON service's client key, which alone obtains a token.
     void TearDown() override
     {
         ::kill(program.processId(), SIGTERM);
@@ -41,6 +43,7 @@ protected:
         EXPECT_FALSE(log.isEmpty());
         EXPECT_FALSE(log.contains(QString::number(boardAdminPassword)));
         EXPECT_FALSE(log.contains(QString::fromLatin1(MockSoapService::defaultCloudKey)));
+        EXPECT_FALSE(log.contains(MeridAPI::deriveClientKey(QStringLiteral("12345678"))));
     }
 
     struct Run {

@@ -18,8 +18,10 @@ TEST(LogMask, SecretsInBodiesAreHidden)
          QStringLiteral("<result>0</result><seed>****</seed>")},
         {"prefixed token element", QStringLiteral("<ns1:token a=\"1\">x</ns1:token>"),
          QStringLiteral("<ns1:token a=\"1\">****</ns1:token>")},
-        {"JSON token", QStringLiteral("{\"client_key\":\"K\",\"token\" : \"ab\\\"cd\",\"n\":1}"),
-         QStringLiteral("{\"client_key\":\"K\",\"token\" : \"****\",\"n\":1}")},
+        {"JSON token and client key", QStringLiteral("{\"client_key\":\"K\",\"token\" : \"ab\\\"cd\",\"n\":1}"),
+         QStringLiteral("{\"client_key\":\"****\",\"token\" : \"****\",\"n\":1}")},
+        {"JSON client key alone, escaped", QStringLiteral("{\"client\\u005fkey\":\"QOM1\\\"025678\"}"),
+         QStringLiteral("{\"client\\u005fkey\":\"****\"}")},
         {"XML password pair",
          QStringLiteral("<VantroSetting><name>admin_password</name><value>123456</value></VantroSetting>"
                         "<VantroSetting><name>volume</name><value>3</value></VantroSetting>"),

@@ -1,3 +1,4 @@
+#include "fullstore.h"
 #include "meridchain.h"
 #include "settingwrites.h"
 
@@ -156,13 +157,70 @@ TEST_F(MeridDownloads, AUserAnswerThatIsNotWholeLeavesTheOldMaster)
         EXPECT_FALSE(copyLeft());
         EXPECT_EQ(recorded(33), 0);
         EXPECT_TRUE(infos.contains(QStringLiteral("Vantroユーザー 受信失敗")));
-        const bool transport = c.fault.kind == MockFault::Close;
-        EXPECT_EQ(service().stamps().size(), transport ? 0 : 1) << "the chain goes on, but after a transport failure";
+        // No copy to fill without the template: the store cannot write the master.
+        const bool failed = c.fault.kind == MockFault::Close || c.removeTemplate;
+        EXPECT_EQ(service().stamps().size(), failed ? 0 : 1)
+            << "the chain goes on, but after a transport failure or a failed write";
         if (c.removeTemplate) {
             ASSERT_TRUE(QFile::rename(board.path(QStringLiteral("/VnQo/app/DB/def/master.db.away")),
                                       board.path(QStringLiteral("/VnQo/app/DB/def/master.db"))));
         }
     }
+}
+
+// A store that cannot write the new master (a full or failing disk) makes the users' download a
+// failed reception, as a failed exchange does: the chain ends there, without stamps or status
+// (and a mode-3 chain without its "success"), and master.db and its update time stay as they were.
+TEST_F(MeridDownloads, AMasterTheStoreCannotWriteEndsTheChainAsAFailedExchange)
+{
+    QList<MockJsonService::User> users;
+    for (int i = 1; i <= 2500; ++i)
+        users.append({1000 + i, QStringLiteral("社員%1").arg(i), 1, QStringLiteral("0123456789AB%1").arg(i, 4, 10, QLatin1Char('0')),
+                      serverTime});
+    service().setUsers(users);
+    changed({33});
+    using fullstore::Fault;
+    const struct {
+        Fault fault;
+        int mode;
+        const char* end;
+    } cases[] = {
+        {Fault::CopyFull, 1, "allUpdateFinish 1"},
+        {Fault::RowsFull, 1, "allUpdateFinish 1"},
+        {Fault::ReplaceFails, 1, "allUpdateFinish 1"},
+        {Fault::RowsFull, 3, "allUpdateFinish 3"},
+        // The manual upload sends the stamps first: those the chains before left unsent, and
+        // the one of this case.
+        {Fault::CopyFull, 4, "finishedDakokuSending -1 5"},
+    };
+    const QByteArray before = master();
+    ASSERT_FALSE(before.isEmpty());
+    int user = 1;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << testing::PrintToString(c.fault) << " mode " << c.mode);
+        addStamps(1, user++);
+        infos.clear();
+        const int stamps = service().stamps().size();
+        const int waiting = unsent();
+        const int reports = service().callCount(QStringLiteral("putVantroInfo"));
+        {
+            const fullstore::Scope full(c.fault, 256 * 1024);
+            EXPECT_EQ(chain(c.mode), QString::fromLatin1(c.end));
+        }
+        EXPECT_TRUE(infos.contains(QStringLiteral("Vantroユーザー 受信失敗")));
+        EXPECT_FALSE(infos.contains(QStringLiteral("Vantroユーザー 受信完了")));
+        EXPECT_EQ(master(), before);
+        EXPECT_FALSE(copyLeft());
+        EXPECT_EQ(recorded(33), 0);
+        EXPECT_EQ(service().stamps().size(), stamps + (c.mode == 4 ? waiting : 0));
+        EXPECT_EQ(service().callCount(QStringLiteral("putVantroInfo")), reports);
+    }
+    // Room again: the next full update takes the users.
+    EXPECT_EQ(chain(1), QStringLiteral("allUpdateFinish 1"));
+    int count = 0;
+    ASSERT_TRUE(DBMaster::getUserCount(&count));
+    EXPECT_EQ(count, 2500);
+    EXPECT_EQ(recorded(33), serverSeconds());
 }
 
 TEST_F(MeridDownloads, SettingsAreWrittenWhenNewerWellFormedAndWithinBounds)

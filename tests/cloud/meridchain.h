@@ -41,13 +41,15 @@ protected:
         ASSERT_TRUE(DBSetting::setParam(QStringLiteral("admin_password"), &password, &unchanged));
     }
 
-    // No secret of the run reached the log: the board's password, every token of the service
-    // and what the test served besides.
+    // No secret of the run reached the log: the board's password, the client key (it alone
+    // obtains a token), every token of the service and what the test served besides.
     void TearDown() override
     {
-        warker.reset();
         QStringList all = secrets;
-        all << QString::number(boardAdminPassword) << cloud->json->issuedTokens();
+        if (api)
+            all << api->clientKey();
+        warker.reset();
+        all << QString::number(boardAdminPassword) << QString::fromLatin1(clientKey) << cloud->json->issuedTokens();
         expectNoSecretInLog(log, all);
     }
 

@@ -160,9 +160,7 @@ TEST_F(FirmwareUpdate, AGoodDownloadIsInstalledOnce)
                                                       : image));
         runner.clear();
         const QDateTime before = fakeClock.now();
-        // Edition 2 moves the download without decoding it: no progress to show.
-        EXPECT_EQ(answerDownload(QStringLiteral("0")).value(0),
-                  edition == 1 ? QStringLiteral("チェック中(100%)") : QStringLiteral("チェック中(0%)"));
+        EXPECT_EQ(answerDownload(QStringLiteral("0")).value(0), QStringLiteral("チェック中(100%)"));
         EXPECT_EQ(board.readFile(imageFile), image);
         EXPECT_EQ(runner.commands().filter(QStringLiteral("arun")),
                   QStringList{vnq::shellQuoted(board.path("/VnQo/var/fwup/arun")) + " > /dev/null 2>&1 &"});
@@ -174,6 +172,35 @@ TEST_F(FirmwareUpdate, AGoodDownloadIsInstalledOnce)
         EXPECT_FALSE(page.isNull()) << "the page stays while the installer runs";
         delete page;
         EXPECT_TRUE(restarts().isEmpty()) << "the installer took over";
+    }
+}
+
+// What the operator sees from the end of a good download until the installer runs: the check
+// starts at 0 and ends at 100 in both cloud editions, whether the download is decoded piece by
+// piece (the SOAP answer) or is the image itself (the JSON service).
+TEST_F(FirmwareUpdate, TheCheckEndsAtAHundredInBothEditions)
+{
+    for (const int edition : {1, 2}) {
+        SCOPED_TRACE(edition);
+        startDownload(edition);
+        ASSERT_TRUE(board.writeFile(receiveFile, edition == 1
+                                                      ? "<result>0</result><firmware_data>" + image.toBase64()
+                                                            + "</firmware_data>"
+                                                      : image));
+        ASSERT_TRUE(peer.settle());
+        const QStringList updates = updatesOf(
+            [&] {
+                if (edition == 1)
+                    emit link->finishedGetFirmware(QStringLiteral("0"));
+                else
+                    emit link->finishedGetFirmware(0);
+            },
+            0);
+        expectTranscript(edition == 1 ? QStringLiteral("firmware_installed_cloud") : QStringLiteral("firmware_installed_merid"),
+                         updates);
+        EXPECT_EQ(page->mode(), Form2FirmUpdate::Converting);
+        EXPECT_EQ(runner.commands().filter(QStringLiteral("arun")).size(), 1);
+        delete page;
     }
 }
 

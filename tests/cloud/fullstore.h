@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QtGlobal>
+
+#include <ostream>
+
+namespace vnq::test {
+
+// A store that cannot write the new user master, as on a full or failing file system. The
+// fault hits only the master's reload copy (master.temp.db and its journal) and comes through
+// the two ways the store writes: SQLite's own file layer (a wrapping VFS, made the default)
+// and the store's own file steps (vnq::FileCalls). Everything else passes through, and so does
+// everything while no fault is set.
+namespace fullstore {
+
+enum class Fault {
+    None,
+    CopyFull,      // the copy of the empty master meets a full disk (ENOSPC)
+    RowsFull,      // the disk runs full while the users go in, after the copy took some room
+    ReplaceFails,  // the filled copy cannot be moved over master.db (EIO)
+};
+
+inline void PrintTo(Fault fault, std::ostream* out)
+{
+    const char* names[] = {"None", "CopyFull", "RowsFull", "ReplaceFails"};
+    *out << names[int(fault)];
+}
+
+// Makes the VFS SQLite's default and installs the file-call table, with the fault for the
+// writes from then on (RowsFull lets roomBytes of SQLite's writes to the copy through first);
+// uninstall() puts the real ones back. Databases opened meanwhile stay usable.
+void install(Fault fault, qint64 roomBytes = 0);
+void uninstall();
+
+// The fault for the time the scope lives.
+class Scope {
+public:
+    explicit Scope(Fault fault, qint64 roomBytes = 0) { install(fault, roomBytes); }
+    ~Scope() { uninstall(); }
+    Scope(const Scope&) = delete;
+    Scope& operator=(const Scope&) = delete;
+};
+
+}  // namespace fullstore
+}  // namespace vnq::test
