@@ -25,6 +25,8 @@
 #include <memory>
 #include <ostream>
 
+#include <unistd.h>
+
 namespace {
 
 const QString sourceTree = QStringLiteral(VNQ_SOURCE_TREE);
@@ -75,6 +77,13 @@ std::string tailOf(const QString& path, int lines = 30)
     return QStringList(all.mid(std::max(0, int(all.size()) - lines))).join(QLatin1Char('\n')).toStdString();
 }
 
+// A process that is the leader of a session of its own from before it runs its program, so a
+// signal to that session reaches it and all it starts, however soon after the start it is sent.
+class SessionProcess : public QProcess {
+protected:
+    void setupChildProcess() override { ::setsid(); }
+};
+
 // `./vq run` in a session of its own, so the terminal and its helpers end together when the
 // object goes. What vq prints goes to a file, readable while it runs.
 class RunningBoard {
@@ -93,7 +102,7 @@ public:
         vq.setProcessEnvironment(env);
         vq.setProcessChannelMode(QProcess::MergedChannels);
         vq.setStandardOutputFile(outputDir.filePath(QStringLiteral("vq-run.out")));
-        vq.start(QStringLiteral("setsid"), QStringList{QStringLiteral("bash"), QStringLiteral("./vq"), QStringLiteral("run")} + args);
+        vq.start(QStringLiteral("bash"), QStringList{QStringLiteral("./vq"), QStringLiteral("run")} + args);
         if (vq.waitForStarted(5000))
             session = vq.processId();
     }
@@ -120,7 +129,7 @@ public:
 
 private:
     QTemporaryDir outputDir;
-    QProcess vq;
+    SessionProcess vq;
     qint64 session = 0;
 };
 
@@ -136,12 +145,13 @@ private:
         return result;
     };
     const QString socket = root + QStringLiteral("/tmp/iccard.uds");
-    pollUntil([&] { return QFileInfo(socket).exists() || board.ended(); }, 240000);
+    const QString commands = root + QStringLiteral("/var/log/sim-commands.log");
+    const auto gateWritten = [&] { return fileText(commands).contains(QStringLiteral("SyncFile OK!!")); };
+    pollUntil([&] { return (QFileInfo(socket).exists() && gateWritten()) || board.ended(); }, 240000);
     if (!QFileInfo(socket).exists())
         return failure("no card socket at " + socket.toStdString() + (board.ended() ? " (./vq run ended)" : ""));
-    const QString commands = root + QStringLiteral("/var/log/sim-commands.log");
-    if (!pollUntil([&] { return fileText(commands).contains(QStringLiteral("SyncFile OK!!")); }, 10000))
-        return failure("no start gate for the card service");
+    if (!gateWritten())
+        return failure("no start gate for the card service" + std::string(board.ended() ? " (./vq run ended)" : ""));
     return ::testing::AssertionSuccess();
 }
 
@@ -378,9 +388,14 @@ TEST(VqScript, ASecondRunOnARunningBoardRootIsRefused)
 
     first->stop(SIGKILL);
     first.reset();
+    // The killed run's logs would show a board that is up; the next run must write its own.
+    for (const char* name : {"/var/log/sim-commands.log", "/var/log/VantroQo.log"})
+        QFile::remove(root.path(QLatin1String(name)));
     RunningBoard third(root.root());
     ASSERT_TRUE(third.started());
-    EXPECT_TRUE(boardIsUp(root.root(), third));
+    ASSERT_TRUE(boardIsUp(root.root(), third));
+    ASSERT_EQ(runVq(root.root(), {QStringLiteral("card"), QStringLiteral("0123456789abcdef")}), 0);
+    EXPECT_TRUE(pollUntil([&] { return fileText(log).contains(QStringLiteral("Tikwarden -D 180")); }, 10000));
 }
 
 TEST(VqScript, RefusesABoardRootTooLongForItsSockets)
