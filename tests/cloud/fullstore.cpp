@@ -1,12 +1,14 @@
 #include "fullstore.h"
 
 #include "filecalls.h"
+#include "passthroughvfs.h"
 
 #include <sqlite3.h>
 
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <set>
 
@@ -24,101 +26,34 @@ bool isReloadCopy(const char* path)
 
 // ---- SQLite's file layer ----
 
-sqlite3_vfs* realVfs = nullptr;
-sqlite3_vfs fullVfs;
-
-struct FullFile {
-    sqlite3_file base;
-    bool copy;  // master.temp.db or its journal
-    sqlite3_file* real() { return reinterpret_cast<sqlite3_file*>(this + 1); }
+// The reload copy or its journal.
+class CopyFile : public PassThroughFile {
+public:
+    using PassThroughFile::PassThroughFile;
+    int write(const void* buffer, int amount, sqlite3_int64 offset) override
+    {
+        if (fault == Fault::RowsFull && room.fetch_sub(amount) < amount)
+            return SQLITE_FULL;
+        return PassThroughFile::write(buffer, amount, offset);
+    }
 };
 
-FullFile* full(sqlite3_file* file)
-{
-    return reinterpret_cast<FullFile*>(file);
-}
+class FullVfs : public PassThroughVfs {
+public:
+    using PassThroughVfs::PassThroughVfs;
 
-sqlite3_file* real(sqlite3_file* file)
-{
-    return full(file)->real();
-}
+protected:
+    int open(const char* name, sqlite3_file* real, int flags, int* outFlags,
+             std::unique_ptr<PassThroughFile>& file) override
+    {
+        const int rc = PassThroughVfs::open(name, real, flags, outFlags, file);
+        if (rc == SQLITE_OK && isReloadCopy(name))
+            file = std::make_unique<CopyFile>(real);
+        return rc;
+    }
+};
 
-int fClose(sqlite3_file* file)
-{
-    return real(file)->pMethods->xClose(real(file));
-}
-
-int fRead(sqlite3_file* file, void* buffer, int amount, sqlite3_int64 offset)
-{
-    return real(file)->pMethods->xRead(real(file), buffer, amount, offset);
-}
-
-int fWrite(sqlite3_file* file, const void* buffer, int amount, sqlite3_int64 offset)
-{
-    if (full(file)->copy && fault == Fault::RowsFull && room.fetch_sub(amount) < amount)
-        return SQLITE_FULL;
-    return real(file)->pMethods->xWrite(real(file), buffer, amount, offset);
-}
-
-int fTruncate(sqlite3_file* file, sqlite3_int64 size)
-{
-    return real(file)->pMethods->xTruncate(real(file), size);
-}
-
-int fSync(sqlite3_file* file, int flags)
-{
-    return real(file)->pMethods->xSync(real(file), flags);
-}
-
-int fFileSize(sqlite3_file* file, sqlite3_int64* size)
-{
-    return real(file)->pMethods->xFileSize(real(file), size);
-}
-
-int fLock(sqlite3_file* file, int lock)
-{
-    return real(file)->pMethods->xLock(real(file), lock);
-}
-
-int fUnlock(sqlite3_file* file, int lock)
-{
-    return real(file)->pMethods->xUnlock(real(file), lock);
-}
-
-int fCheckReservedLock(sqlite3_file* file, int* out)
-{
-    return real(file)->pMethods->xCheckReservedLock(real(file), out);
-}
-
-int fFileControl(sqlite3_file* file, int op, void* arg)
-{
-    return real(file)->pMethods->xFileControl(real(file), op, arg);
-}
-
-int fSectorSize(sqlite3_file* file)
-{
-    return real(file)->pMethods->xSectorSize(real(file));
-}
-
-int fDeviceCharacteristics(sqlite3_file* file)
-{
-    return real(file)->pMethods->xDeviceCharacteristics(real(file));
-}
-
-const sqlite3_io_methods fullMethods = {
-    1, fClose, fRead, fWrite, fTruncate, fSync, fFileSize, fLock, fUnlock, fCheckReservedLock, fFileControl,
-    fSectorSize, fDeviceCharacteristics, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
-
-int fOpen(sqlite3_vfs*, const char* name, sqlite3_file* file, int flags, int* outFlags)
-{
-    FullFile* f = full(file);
-    f->base.pMethods = nullptr;
-    f->copy = isReloadCopy(name);
-    const int rc = realVfs->xOpen(realVfs, name, f->real(), flags, outFlags);
-    if (rc == SQLITE_OK)
-        f->base.pMethods = &fullMethods;
-    return rc;
-}
+FullVfs fullVfs("fullstore");
 
 // ---- The store's own file steps ----
 
@@ -175,17 +110,9 @@ FullFileCalls fullCalls;
 
 void install(Fault chosen, qint64 roomBytes)
 {
-    if (!realVfs) {
-        realVfs = sqlite3_vfs_find(nullptr);
-        fullVfs = *realVfs;
-        fullVfs.iVersion = 1;
-        fullVfs.szOsFile = int(sizeof(FullFile)) + realVfs->szOsFile;
-        fullVfs.zName = "fullstore";
-        fullVfs.xOpen = fOpen;
-    }
     room = roomBytes;
     fault = chosen;
-    sqlite3_vfs_register(&fullVfs, 1);
+    fullVfs.makeDefault();
     vnq::setFileCalls(&fullCalls);
 }
 
@@ -193,8 +120,7 @@ void uninstall()
 {
     fault = Fault::None;
     vnq::setFileCalls(nullptr);
-    if (realVfs)
-        sqlite3_vfs_register(realVfs, 1);
+    fullVfs.restoreDefault();
 }
 
 }  // namespace vnq::test::fullstore

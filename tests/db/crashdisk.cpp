@@ -1,6 +1,7 @@
 #include "crashdisk.h"
 
 #include "filecalls.h"
+#include "passthroughvfs.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -159,144 +160,92 @@ void dirSynced()
     disk.durable = disk.current;
 }
 
-// ---- The wrapping VFS ----
+// ---- SQLite's file layer ----
 
-sqlite3_vfs* realVfs = nullptr;
+// A file under the watched directory: its writes, truncates and syncs are points.
+class WatchedFile : public PassThroughFile {
+public:
+    WatchedFile(sqlite3_file* real, const std::string& name, bool dirSyncPending)
+        : PassThroughFile(real)
+        , m_name(name)
+        , m_dirSyncPending(dirSyncPending)
+    {
+    }
+    int write(const void* buffer, int amount, sqlite3_int64 offset) override
+    {
+        point();
+        return PassThroughFile::write(buffer, amount, offset);
+    }
+    int truncate(sqlite3_int64 size) override
+    {
+        point();
+        return PassThroughFile::truncate(size);
+    }
+    int sync(int) override
+    {
+        point();
+        // The model is the storage that counts; the real sync would only cost time.
+        if (disk.armed) {
+            synced(m_name);
+            if (m_dirSyncPending)
+                dirSynced();
+            m_dirSyncPending = false;
+        }
+        return SQLITE_OK;
+    }
 
-struct WrapFile {
-    sqlite3_file base;
-    std::string* name;       // watched name, or null
-    bool dirSyncPending;     // created journal: its first sync also syncs the directory
-    sqlite3_file* real() { return reinterpret_cast<sqlite3_file*>(this + 1); }
+private:
+    std::string m_name;
+    bool m_dirSyncPending;  // created journal: its first sync also syncs the directory
 };
 
-WrapFile* wrap(sqlite3_file* file)
-{
-    return reinterpret_cast<WrapFile*>(file);
-}
+// Any other file: only its syncs are skipped.
+class UnwatchedFile : public PassThroughFile {
+public:
+    using PassThroughFile::PassThroughFile;
+    int sync(int) override { return SQLITE_OK; }
+};
 
-int wClose(sqlite3_file* file)
-{
-    WrapFile* w = wrap(file);
-    const int rc = w->real()->pMethods->xClose(w->real());
-    delete w->name;
-    w->name = nullptr;
-    return rc;
-}
+class WatchingVfs : public PassThroughVfs {
+public:
+    using PassThroughVfs::PassThroughVfs;
 
-int wRead(sqlite3_file* file, void* buffer, int amount, sqlite3_int64 offset)
-{
-    return wrap(file)->real()->pMethods->xRead(wrap(file)->real(), buffer, amount, offset);
-}
-
-int wWrite(sqlite3_file* file, const void* buffer, int amount, sqlite3_int64 offset)
-{
-    if (wrap(file)->name)
-        point();
-    return wrap(file)->real()->pMethods->xWrite(wrap(file)->real(), buffer, amount, offset);
-}
-
-int wTruncate(sqlite3_file* file, sqlite3_int64 size)
-{
-    if (wrap(file)->name)
-        point();
-    return wrap(file)->real()->pMethods->xTruncate(wrap(file)->real(), size);
-}
-
-int wSync(sqlite3_file* file, int flags)
-{
-    WrapFile* w = wrap(file);
-    if (w->name)
-        point();
-    // The model below is the storage that counts; the real sync would only cost time.
-    (void)flags;
-    const int rc = SQLITE_OK;
-    if (w->name && disk.armed) {
-        synced(*w->name);
-        if (w->dirSyncPending)
-            dirSynced();
-        w->dirSyncPending = false;
-    }
-    return rc;
-}
-
-int wFileSize(sqlite3_file* file, sqlite3_int64* size)
-{
-    return wrap(file)->real()->pMethods->xFileSize(wrap(file)->real(), size);
-}
-
-int wLock(sqlite3_file* file, int lock)
-{
-    return wrap(file)->real()->pMethods->xLock(wrap(file)->real(), lock);
-}
-
-int wUnlock(sqlite3_file* file, int lock)
-{
-    return wrap(file)->real()->pMethods->xUnlock(wrap(file)->real(), lock);
-}
-
-int wCheckReservedLock(sqlite3_file* file, int* out)
-{
-    return wrap(file)->real()->pMethods->xCheckReservedLock(wrap(file)->real(), out);
-}
-
-int wFileControl(sqlite3_file* file, int op, void* arg)
-{
-    return wrap(file)->real()->pMethods->xFileControl(wrap(file)->real(), op, arg);
-}
-
-int wSectorSize(sqlite3_file* file)
-{
-    return wrap(file)->real()->pMethods->xSectorSize(wrap(file)->real());
-}
-
-int wDeviceCharacteristics(sqlite3_file* file)
-{
-    return wrap(file)->real()->pMethods->xDeviceCharacteristics(wrap(file)->real());
-}
-
-const sqlite3_io_methods wrapMethods = {
-    1, wClose, wRead, wWrite, wTruncate, wSync, wFileSize, wLock, wUnlock, wCheckReservedLock, wFileControl,
-    wSectorSize, wDeviceCharacteristics, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
-
-int wOpen(sqlite3_vfs*, const char* name, sqlite3_file* file, int flags, int* outFlags)
-{
-    WrapFile* w = wrap(file);
-    w->base.pMethods = nullptr;
-    w->name = nullptr;
-    w->dirSyncPending = false;
-    const std::string watched = watchedName(name);
-    const bool existed = !watched.empty() && ::access(name, F_OK) == 0;
-    const int rc = realVfs->xOpen(realVfs, name, w->real(), flags, outFlags);
-    if (rc != SQLITE_OK)
-        return rc;
-    w->base.pMethods = &wrapMethods;
-    if (!watched.empty()) {
-        w->name = new std::string(watched);
-        if (!existed) {
-            created(watched);
-            // The unix VFS syncs the directory on the first sync of a journal it created.
-            w->dirSyncPending = (flags & (SQLITE_OPEN_MAIN_JOURNAL | SQLITE_OPEN_SUPER_JOURNAL | SQLITE_OPEN_WAL)) != 0;
+protected:
+    int open(const char* name, sqlite3_file* real, int flags, int* outFlags,
+             std::unique_ptr<PassThroughFile>& file) override
+    {
+        const std::string watched = watchedName(name);
+        const bool existed = !watched.empty() && ::access(name, F_OK) == 0;
+        const int rc = PassThroughVfs::open(name, real, flags, outFlags, file);
+        if (rc != SQLITE_OK)
+            return rc;
+        if (watched.empty()) {
+            file = std::make_unique<UnwatchedFile>(real);
+            return rc;
         }
+        if (!existed)
+            created(watched);
+        // The unix VFS syncs the directory on the first sync of a journal it created.
+        const bool journal = (flags & (SQLITE_OPEN_MAIN_JOURNAL | SQLITE_OPEN_SUPER_JOURNAL | SQLITE_OPEN_WAL)) != 0;
+        file = std::make_unique<WatchedFile>(real, watched, !existed && journal);
+        return rc;
     }
-    return rc;
-}
-
-int wDelete(sqlite3_vfs*, const char* name, int syncDir)
-{
-    const std::string watched = watchedName(name);
-    if (!watched.empty())
-        point();
-    const int rc = realVfs->xDelete(realVfs, name, 0);
-    if (rc == SQLITE_OK && !watched.empty() && disk.armed) {
-        disk.current.erase(watched);
-        if (syncDir)
-            dirSynced();
+    int deleteFile(const char* name, int syncDir) override
+    {
+        const std::string watched = watchedName(name);
+        if (!watched.empty())
+            point();
+        const int rc = PassThroughVfs::deleteFile(name, 0);
+        if (rc == SQLITE_OK && !watched.empty() && disk.armed) {
+            disk.current.erase(watched);
+            if (syncDir)
+                dirSynced();
+        }
+        return rc;
     }
-    return rc;
-}
+};
 
-sqlite3_vfs wrapVfs;
+WatchingVfs watchingVfs("crashpoints");
 
 // ---- The wrapping file-call table ----
 
@@ -384,17 +333,7 @@ void arm(const QString& dir, int point, Mode mode)
 
 void install()
 {
-    if (realVfs)
-        return;
-    realVfs = sqlite3_vfs_find(nullptr);
-    wrapVfs = *realVfs;
-    wrapVfs.iVersion = 1;
-    wrapVfs.szOsFile = int(sizeof(WrapFile)) + realVfs->szOsFile;
-    wrapVfs.zName = "crashpoints";
-    // Everything but opening and deleting is the real VFS's own, called with this copy.
-    wrapVfs.xOpen = wOpen;
-    wrapVfs.xDelete = wDelete;
-    sqlite3_vfs_register(&wrapVfs, 1);
+    watchingVfs.makeDefault();
     vnq::setFileCalls(&watchedCalls);
 }
 

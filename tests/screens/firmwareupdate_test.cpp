@@ -77,6 +77,15 @@ protected:
         touch(QStringLiteral("Update"));
     }
 
+    // What a good download leaves in the receive file: the SOAP answer with the image in it, or
+    // the image itself from the JSON service.
+    bool writeGoodDownload()
+    {
+        return board.writeFile(receiveFile, edition_ == 1 ? "<result>0</result><firmware_data>" + image.toBase64()
+                                                                + "</firmware_data>"
+                                                          : image);
+    }
+
     QStringList restarts() const
     {
         QStringList found;
@@ -154,10 +163,7 @@ TEST_F(FirmwareUpdate, AGoodDownloadIsInstalledOnce)
     for (const int edition : {1, 2}) {
         SCOPED_TRACE(edition);
         startDownload(edition);
-        ASSERT_TRUE(board.writeFile(receiveFile, edition == 1
-                                                      ? "<result>0</result><firmware_data>" + image.toBase64()
-                                                            + "</firmware_data>"
-                                                      : image));
+        ASSERT_TRUE(writeGoodDownload());
         runner.clear();
         const QDateTime before = fakeClock.now();
         EXPECT_EQ(answerDownload(QStringLiteral("0")).value(0), QStringLiteral("チェック中(100%)"));
@@ -183,10 +189,7 @@ TEST_F(FirmwareUpdate, TheCheckEndsAtAHundredInBothEditions)
     for (const int edition : {1, 2}) {
         SCOPED_TRACE(edition);
         startDownload(edition);
-        ASSERT_TRUE(board.writeFile(receiveFile, edition == 1
-                                                      ? "<result>0</result><firmware_data>" + image.toBase64()
-                                                            + "</firmware_data>"
-                                                      : image));
+        ASSERT_TRUE(writeGoodDownload());
         ASSERT_TRUE(peer.settle());
         const QStringList updates = updatesOf(
             [&] {
