@@ -47,3 +47,21 @@ function(vnq_test_area name)
     PROPERTIES ENVIRONMENT "VNQ_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
     DISCOVERY_TIMEOUT 60)
 endfunction()
+
+# vnq_test_built_files(<test target> <NAME> <target> [<NAME> <target>...]): defines each NAME
+# in the test program as the file of <target> (a program or library the tests run or read),
+# relative to the build tree; vnq::test::inBuildTree() makes it absolute. Named so, the test
+# objects are the same in every clone and the compiler cache serves one clone's to another.
+function(vnq_test_built_files test)
+  set(pairs ${ARGN})
+  while(pairs)
+    list(POP_FRONT pairs name target)
+    if(CMAKE_VERSION VERSION_LESS 3.24)
+      set(file "$<TARGET_FILE:${target}>")
+    else()
+      set(file "$<PATH:RELATIVE_PATH,$<TARGET_FILE:${target}>,${PROJECT_BINARY_DIR}>")
+    endif()
+    target_compile_definitions(${test} PRIVATE ${name}="${file}")
+    add_dependencies(${test} ${target})
+  endwhile()
+endfunction()

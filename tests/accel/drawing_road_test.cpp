@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "fb_info.h"
+#include "treepaths.h"
 #include "vgsurfacefixture.h"
 
 namespace {
@@ -130,7 +131,7 @@ protected:
     {
         const QString png = root.path("/shot.png");
         QProcess tool;
-        tool.start(QStringLiteral(VNQ_FBSHOT), {png});
+        tool.start(vnq::test::builtFile(VNQ_FBSHOT), {png});
         EXPECT_TRUE(tool.waitForFinished(30000));
         EXPECT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().constData();
         RgbaImage picture;

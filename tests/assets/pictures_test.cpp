@@ -1,4 +1,5 @@
 #include "assetfiles.h"
+#include "treepaths.h"
 
 #include "fullkeyboardkeys.h"
 #include "keypadlayout.h"
@@ -211,7 +212,7 @@ TEST(ScreenPictures, TheGeneratorGivesTheSameBytesEveryRun)
     QTemporaryDir again;
     ASSERT_TRUE(again.isValid());
     const QString manifest = QString::fromLocal8Bit(qgetenv("VNQ_SOURCE_DIR")) + QStringLiteral("/assets/parts/manifest.json");
-    ASSERT_EQ(runTool(QStringLiteral(VNQ_MAKE_PARTS), {manifest, QStringLiteral(VNQ_IPAG_FONT), again.path()}), 0);
+    ASSERT_EQ(runTool(vnq::test::builtFile(VNQ_MAKE_PARTS), {manifest, QStringLiteral(VNQ_IPAG_FONT), again.path()}), 0);
     for (const QString& file : manifestFiles()) {
         const QByteArray built = readBytes(builtAppDir() + QStringLiteral("/Parts/") + file);
         ASSERT_FALSE(built.isEmpty()) << qPrintable(file);
@@ -261,7 +262,7 @@ TEST(ScreenPictures, AFaultyManifestStopsTheGeneratorNamingTheEntry)
                        .toUtf8());
         file.close();
         QString errors;
-        EXPECT_EQ(runTool(QStringLiteral(VNQ_MAKE_PARTS),
+        EXPECT_EQ(runTool(vnq::test::builtFile(VNQ_MAKE_PARTS),
                           {manifest, QStringLiteral(VNQ_IPAG_FONT), dir.filePath(QStringLiteral("out"))}, &errors),
                   1)
             << c.message;

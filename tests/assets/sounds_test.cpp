@@ -1,4 +1,5 @@
 #include "assetfiles.h"
+#include "treepaths.h"
 
 #include <gtest/gtest.h>
 
@@ -90,7 +91,7 @@ TEST(Sounds, TheGeneratorGivesTheSameBytesEveryRun)
 {
     QTemporaryDir again;
     ASSERT_TRUE(again.isValid());
-    ASSERT_EQ(runTool(QStringLiteral(VNQ_MAKE_SOUNDS), {again.path()}), 0);
+    ASSERT_EQ(runTool(vnq::test::builtFile(VNQ_MAKE_SOUNDS), {again.path()}), 0);
     for (int level = 1; level <= 3; ++level) {
         for (const Planned& sound : sounds) {
             const QString relative = QStringLiteral("%1/%2.wav").arg(level).arg(QString::fromLatin1(sound.name));

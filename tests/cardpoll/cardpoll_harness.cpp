@@ -104,7 +104,7 @@ bool ChildProcess::start(const std::string& program, const std::vector<std::stri
     // Everything the child needs is prepared here: after fork() in a threaded process it may
     // only call async-signal-safe functions.
     std::vector<std::string> env;
-    const std::string simBin = std::string(VNQ_SOURCE_TREE) + "/sim/bin";
+    const std::string simBin = vnq::test::inSourceTree("sim/bin");
     for (char** e = environ; *e; e++) {
         if (std::strncmp(*e, "PATH=", 5) == 0)
             env.push_back("PATH=" + simBin + ":" + (*e + 5));
@@ -195,7 +195,7 @@ bool waitUntil(const std::function<bool()>& done, int timeoutMs)
 
 bool buildBoardRoot(const vnq::test::TempBoardRoot& root)
 {
-    const QString builder = QStringLiteral(VNQ_SOURCE_TREE "/sim/make-board-root.sh");
+    const QString builder = QString::fromStdString(vnq::test::inSourceTree("sim/make-board-root.sh"));
     return QProcess::execute(builder, { root.root(), qEnvironmentVariable("VNQ_BUILD_DIR") }) == 0;
 }
 
@@ -238,7 +238,7 @@ void CardpollBoard::SetUp()
     for (const char* dir : { "/dev", "/tmp", "/var/log" })
         ASSERT_TRUE(root.makeDir(dir));
     namespace fs = std::filesystem;
-    const fs::path board = fs::path(VNQ_SOURCE_TREE) / "sim/board";
+    const fs::path board = vnq::test::inSourceTree("sim/board");
     for (const char* script : { "/VnQo/app/Service/iccard_socket_count.sh", "/VNQ/bin/vnq_force_power_off" }) {
         const fs::path target = root.path(script).toStdString();
         fs::create_directories(target.parent_path());
@@ -277,7 +277,7 @@ void CardpollBoard::startCardpoll(const std::vector<std::string>& args, bool gat
     // test's own arguments set one.
     std::vector<std::string> all = { "-t", "1000" };
     all.insert(all.end(), args.begin(), args.end());
-    ASSERT_TRUE(cardpoll.start(CARDPOLL_PROGRAM, all, env, m_outputFile));
+    ASSERT_TRUE(cardpoll.start(vnq::test::inBuildTree(CARDPOLL_PROGRAM), all, env, m_outputFile));
 }
 
 bool CardpollBoard::startServer()

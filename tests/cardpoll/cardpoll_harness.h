@@ -2,6 +2,7 @@
 
 #include "simulated_reader.h"
 #include "tempboardroot.h"
+#include "treepaths.h"
 
 #include <gtest/gtest.h>
 

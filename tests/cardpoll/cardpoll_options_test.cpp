@@ -72,7 +72,7 @@ TEST_F(Usage, AnUnknownDashedOptionPrintsTheUsageAndEnds)
     int status = -1;
     ASSERT_TRUE(cardpoll.waitExit(cardpolltest::kGiveUpMs, &status));
     EXPECT_EQ(status, 255);
-    EXPECT_EQ(output(), std::string("Usage: ") + CARDPOLL_PROGRAM +
+    EXPECT_EQ(output(), "Usage: " + vnq::test::inBuildTree(CARDPOLL_PROGRAM) +
                             " [options]\n  -p port\n   c port\n  -b UART speed\n   b UART speed\n"
                             "  -t timeout at controller\n   t timeout at controller\n  -a server addr\n"
                             "   a server addr\n  -w initialize wait micro second\n   w initialize wait micro second\n");

@@ -30,7 +30,7 @@ protected:
         CardpollBoard::SetUp();
         ASSERT_TRUE(buildBoardRoot(root));
         // The stand-in is up before the terminal, as ./vq run starts them.
-        ASSERT_TRUE(display.start(VNQ_SIM_DISPLAY_PROGRAM, {}, {}, root.path("/display.out").toStdString()));
+        ASSERT_TRUE(display.start(vnq::test::inBuildTree(VNQ_SIM_DISPLAY_PROGRAM), {}, {}, root.path("/display.out").toStdString()));
         ASSERT_TRUE(waitUntil([&] { return root.exists("/tmp/vistrel-stand-in.ctl"); }));
         ASSERT_TRUE(startTerminal(root, terminal));
         ASSERT_TRUE(waitUntil([&] { return shown("_BG_1</id>") > 0; })) << terminalLog();

@@ -2,6 +2,7 @@
 #include "httptestbase.h"
 #include "mocksoapservice.h"
 #include "secretlog.h"
+#include "treepaths.h"
 
 #include "dbdakoku.h"
 #include "dbsetting.h"
@@ -27,7 +28,7 @@ protected:
         ASSERT_TRUE(board.writeFile(QStringLiteral("/mnt/spi_user/termid"), "12345678\n"));
         int password = boardAdminPassword;
         ASSERT_TRUE(DBSetting::setParam(QStringLiteral("admin_password"), &password));
-        program.start(QStringLiteral(VNQ_MOCK_CLOUD),
+        program.start(vnq::test::builtFile(VNQ_MOCK_CLOUD),
                       {QStringLiteral("--root"), board.root(), QStringLiteral("--max-seconds"), QStringLiteral("300")});
         ASSERT_TRUE(program.waitForStarted(10000));
         ASSERT_TRUE(waitUntil([&] { return board.readFile(QStringLiteral("/VnQo/var/merid.param")).contains('\n'); }, 20000));
@@ -57,7 +58,7 @@ protected:
     Run cloudreq(const QStringList& args)
     {
         QProcess tool;
-        tool.start(QStringLiteral(VNQ_CLOUDREQ), args);
+        tool.start(vnq::test::builtFile(VNQ_CLOUDREQ), args);
         Run run;
         if (!tool.waitForStarted(10000))
             return run;

@@ -1,4 +1,5 @@
 #include "cloudchain.h"
+#include "treepaths.h"
 
 #include "dbmaster.h"
 #include "meridapi.h"
@@ -25,7 +26,7 @@ TEST(MockCloudProgram, ServesAFullUpdateAndEndsOnSigterm)
     runner.script(QStringLiteral("cat "), 0, "12345678\n");
     ZSystem::setMode(ZSystem::Cloud);
     QProcess program;
-    program.start(QStringLiteral(VNQ_MOCK_CLOUD), {QStringLiteral("--root"), board.root(), QStringLiteral("--max-seconds"),
+    program.start(vnq::test::builtFile(VNQ_MOCK_CLOUD), {QStringLiteral("--root"), board.root(), QStringLiteral("--max-seconds"),
                                                    QStringLiteral("240")});
     ASSERT_TRUE(program.waitForStarted(10000));
     ASSERT_TRUE(waitUntil([&] { return board.exists(QStringLiteral("/VnQo/var/cloud.param")); }, 20000));
@@ -107,7 +108,7 @@ TEST(MockCloudProgram, ProxyOptionsGiveAnAuthenticatingLoopbackProxyAndSigintEnd
         proxyPort = probe.serverPort();
     }
     QProcess program;
-    program.start(QStringLiteral(VNQ_MOCK_CLOUD),
+    program.start(vnq::test::builtFile(VNQ_MOCK_CLOUD),
                   {QStringLiteral("--root"), board.root(), QStringLiteral("--proxy-port"), QString::number(proxyPort),
                    QStringLiteral("--proxy-auth"), QStringLiteral("vq:se:cret"), QStringLiteral("--max-seconds"),
                    QStringLiteral("240")});

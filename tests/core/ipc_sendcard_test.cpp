@@ -1,6 +1,7 @@
 #include "localsocketipcserver.h"
 #include "socketpeers.h"
 #include "tempboardroot.h"
+#include "treepaths.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +16,7 @@ int sendcard(const QStringList& arguments)
 {
     QProcess tool;
     tool.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    tool.start(QStringLiteral(VNQ_SENDCARD), arguments);
+    tool.start(vnq::test::builtFile(VNQ_SENDCARD), arguments);
     if (!tool.waitForStarted(20000))
         return -100;
     QSignalSpy finished(&tool, qOverload<int, QProcess::ExitStatus>(&QProcess::finished));

@@ -1,5 +1,6 @@
 #include "edition.h"
 #include "tempboardroot.h"
+#include "treepaths.h"
 
 #include <gtest/gtest.h>
 
@@ -65,7 +66,7 @@ TEST(VantroQoStartUp, WritesTheVersionWithoutEditionSuffixAndLogsIt)
     QProcess terminal;
     terminal.setProcessEnvironment(env);
     terminal.setReadChannel(QProcess::StandardError);
-    terminal.start(QStringLiteral(VNQ_VANTROQO), {QStringLiteral("-Cloud")});
+    terminal.start(vnq::test::builtFile(VNQ_VANTROQO), {QStringLiteral("-Cloud")});
     ASSERT_TRUE(terminal.waitForStarted(10000));
 
     QByteArray err;

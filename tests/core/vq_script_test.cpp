@@ -29,7 +29,11 @@
 
 namespace {
 
-const QString sourceTree = QStringLiteral(VNQ_SOURCE_TREE);
+// The checkout whose vq the tests run (the shared test main sets VNQ_SOURCE_DIR).
+QString sourceTree()
+{
+    return qEnvironmentVariable("VNQ_SOURCE_DIR");
+}
 
 QProcessEnvironment withRoot(const QString& root)
 {
@@ -43,7 +47,7 @@ QProcessEnvironment withRoot(const QString& root)
 int runVq(const QString& root, const QStringList& args, QByteArray* errors = nullptr)
 {
     QProcess vq;
-    vq.setWorkingDirectory(sourceTree);
+    vq.setWorkingDirectory(sourceTree());
     vq.setProcessEnvironment(withRoot(root));
     vq.start(QStringLiteral("bash"), QStringList{QStringLiteral("./vq")} + args);
     if (!vq.waitForFinished(30000))
@@ -98,7 +102,7 @@ public:
             env.remove(QString::fromLatin1(name));
         if (!display.isEmpty())
             env.insert(QStringLiteral("VNQ_DISPLAY"), display);
-        vq.setWorkingDirectory(sourceTree);
+        vq.setWorkingDirectory(sourceTree());
         vq.setProcessEnvironment(env);
         vq.setProcessChannelMode(QProcess::MergedChannels);
         vq.setStandardOutputFile(outputDir.filePath(QStringLiteral("vq-run.out")));
@@ -161,7 +165,7 @@ TEST(VqScript, RunsTheTerminalOnARelativeBoardRoot)
     ASSERT_TRUE(dir.isValid());
     // Relative to the directory vq runs in as the kernel sees it: where the checkout is reached
     // through a symbolic link, ".." leaves its real parent, not the link's.
-    const QString relative = QDir(QFileInfo(sourceTree).canonicalFilePath()).relativeFilePath(QFileInfo(dir.path()).canonicalFilePath());
+    const QString relative = QDir(QFileInfo(sourceTree()).canonicalFilePath()).relativeFilePath(QFileInfo(dir.path()).canonicalFilePath());
     ASSERT_FALSE(QFileInfo(relative).isAbsolute());
 
     RunningBoard board(relative);
@@ -402,7 +406,7 @@ TEST(VqScript, RefusesABoardRootTooLongForItsSockets)
 {
     const QString root = QStringLiteral("/tmp/vnq-") + QString(80, QLatin1Char('x'));
     QProcess vq;
-    vq.setWorkingDirectory(sourceTree);
+    vq.setWorkingDirectory(sourceTree());
     vq.setProcessEnvironment(withRoot(root));
     vq.start(QStringLiteral("bash"), {QStringLiteral("./vq"), QStringLiteral("run")});
     ASSERT_TRUE(vq.waitForFinished(10000));
@@ -429,7 +433,7 @@ TEST(VqScript, TouchRefusesPointsOffTheScreenAndHoldsOutOfRange)
     for (const QStringList& args : refused) {
         SCOPED_TRACE(args.join(QLatin1Char(' ')).toStdString());
         QProcess vq;
-        vq.setWorkingDirectory(sourceTree);
+        vq.setWorkingDirectory(sourceTree());
         vq.setProcessEnvironment(withRoot(dir.path()));
         vq.start(QStringLiteral("bash"), QStringList{QStringLiteral("./vq"), QStringLiteral("touch")} + args);
         ASSERT_TRUE(vq.waitForFinished(10000));

@@ -1,3 +1,5 @@
+#include "treepaths.h"
+
 #include <gtest/gtest.h>
 
 #include <QProcess>
@@ -22,7 +24,7 @@ TEST_P(Watchdog, EndsTheProcessOnlyWhenTheHeartbeatStops)
 {
     const ProbeCase& c = GetParam();
     QProcess probe;
-    probe.start(QStringLiteral(VNQ_WATCHDOG_PROBE), {QString::fromLatin1(c.steps)});
+    probe.start(vnq::test::builtFile(VNQ_WATCHDOG_PROBE), {QString::fromLatin1(c.steps)});
     ASSERT_TRUE(probe.waitForFinished(20000));
     ASSERT_EQ(probe.exitStatus(), QProcess::NormalExit);
     const QString out = QString::fromUtf8(probe.readAllStandardOutput());

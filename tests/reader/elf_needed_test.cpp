@@ -1,5 +1,7 @@
 // The reader libraries take their neighbours' functions from the process: none of them may
 // name another reader library or libutl as needed.
+#include "treepaths.h"
+
 #include <gtest/gtest.h>
 
 #include <elf.h>
@@ -86,7 +88,7 @@ TEST(ReaderLibraries, NeedOnlyLibc)
 {
     for (const char* file :
          { LIBKTR610_FILE, LIBKTR610_UART_FILE, LIBSERLINK_UART_FILE, LIBUTL_FILE, LIBKTR610_USB_FILE }) {
-        const ElfFile elf = readElf(file);
+        const ElfFile elf = readElf(vnq::test::inBuildTree(file));
         EXPECT_EQ(elf.elfClass, ELFCLASS64) << file;
         expectOnlyLibc(file, elf);
     }
@@ -96,7 +98,7 @@ TEST(ReaderLibraries, NeedOnlyLibc)
 TEST(ReaderLibraries, UsbTransportForI386IsElf32NeedingOnlyLibc)
 {
 #ifdef LIBKTR610_USB_I386_FILE
-    const ElfFile elf = readElf(LIBKTR610_USB_I386_FILE);
+    const ElfFile elf = readElf(vnq::test::inBuildTree(LIBKTR610_USB_I386_FILE));
     EXPECT_EQ(elf.elfClass, ELFCLASS32);
     EXPECT_EQ(elf.machine, EM_386);
     ASSERT_TRUE(elf.ok) << "no dynamic section";

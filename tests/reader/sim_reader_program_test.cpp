@@ -3,6 +3,7 @@
 #include "control_command.h"
 #include "ktr610_uart.h"
 #include "tempboardroot.h"
+#include "treepaths.h"
 
 #include <gtest/gtest.h>
 
@@ -84,6 +85,7 @@ struct ProgramRun {
 // Starts the program with args; the child dies with the test process.
 pid_t spawn(const std::vector<std::string>& args, int* outFd)
 {
+    const std::string program = vnq::test::inBuildTree(VNQ_SIM_READER_PROGRAM);
     int out[2];
     if (pipe(out) != 0)
         return -1;
@@ -97,7 +99,7 @@ pid_t spawn(const std::vector<std::string>& args, int* outFd)
         for (const std::string& a : args)
             argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
-        execv(VNQ_SIM_READER_PROGRAM, argv.data());
+        execv(program.c_str(), argv.data());
         _exit(127);
     }
     close(out[1]);

@@ -1,5 +1,7 @@
 #include "simclockboard.h"
 
+#include "treepaths.h"
+
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
@@ -77,7 +79,7 @@ ToolRun SimClockBoard::run(const char* program, const QStringList& args, qint64 
     process.setProcessEnvironment(env);
     QElapsedTimer timer;
     timer.start();
-    process.start(QString::fromLocal8Bit(program), args);
+    process.start(vnq::test::builtFile(program), args);
     if (!process.waitForFinished(15000)) {
         ADD_FAILURE() << program << " did not finish";
         process.kill();

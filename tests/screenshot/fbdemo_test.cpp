@@ -11,13 +11,14 @@
 #include <stb/stb_image.h>
 
 #include "framebufferroot.h"
+#include "treepaths.h"
 
 namespace {
 
 int runTool(const char* tool, const QStringList& args, QByteArray* err)
 {
     QProcess p;
-    p.start(QString::fromLocal8Bit(tool), args);
+    p.start(vnq::test::builtFile(tool), args);
     p.waitForFinished(60000);
     *err = p.readAllStandardError();
     return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;

@@ -14,6 +14,7 @@
 #include <stb/stb_image.h>
 
 #include "framebufferroot.h"
+#include "treepaths.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ struct ToolRun {
 ToolRun fbshot(const QStringList& args)
 {
     QProcess p;
-    p.start(QStringLiteral(VNQ_FBSHOT), args);
+    p.start(vnq::test::builtFile(VNQ_FBSHOT), args);
     p.waitForFinished(30000);
     return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput(),
             p.readAllStandardError()};
@@ -147,7 +148,7 @@ TEST_F(Screenshot, BoardStubSavesTheScreenUnderVarTmp)
     vnq::test::FramebufferBoardRoot root(16, 4, 16);
     ASSERT_TRUE(root.makeDir("/var/log"));
     ASSERT_TRUE(root.makeDir("/sim/tools"));
-    ASSERT_TRUE(QFile::copy(QStringLiteral(VNQ_FBSHOT), root.path("/sim/tools/vnq_fbshot")));
+    ASSERT_TRUE(QFile::copy(vnq::test::builtFile(VNQ_FBSHOT), root.path("/sim/tools/vnq_fbshot")));
     poke(root, 0, 3, 1, 0xF800);
     const QString stub = qEnvironmentVariable("VNQ_SOURCE_DIR") + "/sim/board/VnQo/bin/vnq_screenshot";
     const auto runStub = [&](const QString& seconds) {

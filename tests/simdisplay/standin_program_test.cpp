@@ -2,6 +2,7 @@
 // played by a local socket client.
 #include "presscontrol.h"
 #include "tempboardroot.h"
+#include "treepaths.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +21,7 @@ protected:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("VNQ_ROOT"), board.root());
         program.setProcessEnvironment(env);
-        program.start(QStringLiteral(VNQ_SIM_DISPLAY_PROGRAM), QStringList());
+        program.start(vnq::test::builtFile(VNQ_SIM_DISPLAY_PROGRAM), QStringList());
         ASSERT_TRUE(program.waitForStarted());
         QElapsedTimer waited;
         waited.start();
@@ -93,7 +94,7 @@ TEST_F(StandInProgram, LogsUpdatesAnswersFlashesAndDeliversPresses)
     // The press goes through the program's own client, as ./vq press runs it.
     QProcess press;
     press.setProcessEnvironment(program.processEnvironment());
-    press.start(QStringLiteral(VNQ_SIM_DISPLAY_PROGRAM), {QStringLiteral("press"), QStringLiteral("_BG_1"), QStringLiteral("3")});
+    press.start(vnq::test::builtFile(VNQ_SIM_DISPLAY_PROGRAM), {QStringLiteral("press"), QStringLiteral("_BG_1"), QStringLiteral("3")});
     EXPECT_EQ(reply(), QStringLiteral("<gui><id>3_BG_1</id><event>3</event></gui>"));
     ASSERT_TRUE(press.waitForFinished());
     EXPECT_EQ(press.exitCode(), 0);

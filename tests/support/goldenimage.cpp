@@ -15,14 +15,6 @@
 
 namespace vnq::test {
 
-std::string inSourceTree(const std::string& path)
-{
-    if (path.empty() || path.front() == '/')
-        return path;
-    const char* source = std::getenv("VNQ_SOURCE_DIR");
-    return std::string(source ? source : ".") + "/" + path;
-}
-
 namespace {
 
 // The working directory the test started in (tests may change it to a board root of their own,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "treepaths.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -21,10 +23,6 @@ struct RgbaImage {
 // (differing pixels red on black) in the directory the test started in and names both.
 void expectImageIn(const std::string& goldenDir, const std::string& name, const RgbaImage& actual, int tolerance,
                    double allowedFraction = 0.0);
-
-// A path relative to the checkout (as the build names golden directories) made absolute with
-// VNQ_SOURCE_DIR; an absolute path is returned as it is.
-std::string inSourceTree(const std::string& path);
 
 // Writes the image as an 8-bit RGBA PNG; false when the file cannot be written.
 bool writePngFile(const std::string& path, const RgbaImage& image);

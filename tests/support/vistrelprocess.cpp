@@ -2,6 +2,7 @@
 
 #include "fb_info.h"
 #include "packagedfont.h"
+#include "treepaths.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
@@ -43,7 +44,7 @@ bool VistrelProcess::start(int timeoutMs)
     m_process.setProcessEnvironment(environment);
     m_process.setProcessChannelMode(QProcess::MergedChannels);
     m_process.setWorkingDirectory(m_root.path(QStringLiteral("/VnQo/app/App")));
-    m_process.start(QStringLiteral(VISTREL_PROGRAM), QStringList());
+    m_process.start(vnq::test::builtFile(VISTREL_PROGRAM), QStringList());
     if (!m_process.waitForStarted(5000))
         return false;
     const QString socket = m_root.path(QStringLiteral("/tmp/vistrel.uds"));

@@ -8,6 +8,7 @@
 #include "recordingrunner.h"
 #include "screenclient.h"
 #include "tempboardroot.h"
+#include "treepaths.h"
 #include "vistrelprocess.h"
 
 #include <gtest/gtest.h>
@@ -96,7 +97,7 @@ int tap(const TempBoardRoot& root, int x, int y)
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("VNQ_ROOT"), root.root());
     touch.setProcessEnvironment(environment);
-    touch.start(QStringLiteral(SIM_TOUCH_PROGRAM), {QString::number(x), QString::number(y), QStringLiteral("30")});
+    touch.start(vnq::test::builtFile(SIM_TOUCH_PROGRAM), {QString::number(x), QString::number(y), QStringLiteral("30")});
     touch.waitForFinished(10000);
     return touch.exitCode();
 }

@@ -1,5 +1,6 @@
 // A touch through the simulated feed reaches the client of the running display server.
 #include "tempboardroot.h"
+#include "treepaths.h"
 #include "vistrelprocess.h"
 
 #include <gtest/gtest.h>
@@ -33,7 +34,7 @@ TEST(SimulatedTouch, PressOnAnItemIsReportedToTheClient)
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("VNQ_ROOT", root.root());
     touch.setProcessEnvironment(environment);
-    touch.start(SIM_TOUCH_PROGRAM, {"420", "230", "30"});
+    touch.start(vnq::test::builtFile(SIM_TOUCH_PROGRAM), {"420", "230", "30"});
     ASSERT_TRUE(touch.waitForFinished(10000));
     EXPECT_EQ(touch.exitCode(), 0) << touch.readAllStandardError().constData();
 
@@ -55,7 +56,7 @@ TEST(SimulatedTouch, WithoutAReaderTheFeedIsReportedUnread)
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("VNQ_ROOT", root.root());
     touch.setProcessEnvironment(environment);
-    touch.start(SIM_TOUCH_PROGRAM, {"10", "10"});
+    touch.start(vnq::test::builtFile(SIM_TOUCH_PROGRAM), {"10", "10"});
     ASSERT_TRUE(touch.waitForFinished(10000));
     EXPECT_EQ(touch.exitCode(), 1);
     EXPECT_TRUE(touch.readAllStandardError().contains("no display server reads the touch feed"));

@@ -1,5 +1,6 @@
 #include "stalesocket.h"
 #include "tempboardroot.h"
+#include "treepaths.h"
 
 #include <gtest/gtest.h>
 
@@ -32,7 +33,7 @@ protected:
         program.setProcessEnvironment(environment);
         program.setProcessChannelMode(QProcess::MergedChannels);
         program.setWorkingDirectory(root.root());
-        program.start(QStringLiteral(VISTREL_PROGRAM), QStringList());
+        program.start(vnq::test::builtFile(VISTREL_PROGRAM), QStringList());
         ASSERT_TRUE(program.waitForStarted(5000));
     }
 
