@@ -11,7 +11,7 @@ namespace vistrel {
 // event system (one consumer). Samples are copied in and out under the mutex.
 struct ts_queue_s {
     std::mutex lock;
-    std::vector<ts_sample> slots;
+    std::vector<ts_sample> ring;
     int head = 0;
     int tail = 0;
 };
