@@ -36,6 +36,7 @@ function(vnq_test_area name)
   endif()
   add_executable(test_${name} ${sources})
   target_link_libraries(test_${name} PRIVATE vnq_test_support ${ARG_LIBS})
+  target_precompile_headers(test_${name} REUSE_FROM vnq_pch_test)
   # Relative to the checkout (the tests resolve it against VNQ_SOURCE_DIR), so that the objects
   # of one clone serve every other through the compiler cache.
   file(RELATIVE_PATH golden ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/golden)
