@@ -184,6 +184,20 @@ struct Totals {
     double clientSeconds = 0, bareSeconds = 0;
     int requests = 0, batches = 0;
 
+    // One iteration: the client's time is the benchmark's; false (the iteration skipped with an
+    // error) when the service refused some of the bare client's requests.
+    bool add(benchmark::State& state, double client, double bare, bool allConfirmed)
+    {
+        if (!allConfirmed) {
+            state.SkipWithError("the service refused some of the bare client's requests");
+            return false;
+        }
+        state.SetIterationTime(client);
+        clientSeconds += client;
+        bareSeconds += bare;
+        return true;
+    }
+
     void report(benchmark::State& state) const
     {
         state.counters["bare_ms"] = benchmark::Counter(bareSeconds * 1000, benchmark::Counter::kAvgIterations);
@@ -264,14 +278,8 @@ void BM_SoapUploadMode3(benchmark::State& state)
             if (between(post(manager, board.tls, url, operation.first, body), "<result>", "</result>") == "0")
                 ++confirmed;
         }
-        const double bareSeconds = timer.nsecsElapsed() / 1e9;
-        if (confirmed != bodies.size()) {
-            state.SkipWithError("the service refused some of the bare client's requests");
+        if (!totals.add(state, clientSeconds, timer.nsecsElapsed() / 1e9, confirmed == bodies.size()))
             break;
-        }
-        state.SetIterationTime(clientSeconds);
-        totals.clientSeconds += clientSeconds;
-        totals.bareSeconds += bareSeconds;
     }
     totals.report(state);
 }
@@ -333,14 +341,8 @@ void BM_JsonUploadMode2(benchmark::State& state)
         }
         postJson(manager, board.tls, url + QStringLiteral("/releaseToken"),
                  "{\"client_key\":\"QOM1025678\",\"token\":\"" + token + "\"}");
-        const double bareSeconds = timer.nsecsElapsed() / 1e9;
-        if (confirmed != bodies.size()) {
-            state.SkipWithError("the service refused some of the bare client's requests");
+        if (!totals.add(state, clientSeconds, timer.nsecsElapsed() / 1e9, confirmed == bodies.size()))
             break;
-        }
-        state.SetIterationTime(clientSeconds);
-        totals.clientSeconds += clientSeconds;
-        totals.bareSeconds += bareSeconds;
     }
     totals.report(state);
 }
