@@ -15,8 +15,6 @@
 
 namespace {
 
-const int commandTimeoutMs = 30000;
-
 QString configFile(const QString& name)
 {
     return vnq::boardPath(QStringLiteral("/VnQo/etc/network/config/") + name);
@@ -119,9 +117,9 @@ bool NetworkManager::setNetwork()
 
 bool NetworkManager::downNetwork()
 {
-    vnq::commandRunner().run(QStringLiteral("killall vnq_netif_watch"), commandTimeoutMs);
+    vnq::commandRunner().run(QStringLiteral("killall vnq_netif_watch"), NetworkManager::commandTimeoutMs);
     vnq::commandRunner().run(vnq::commandWord(vnq::boardPath(QStringLiteral("/VnQo/etc/network/net_down.sh"))),
-                             commandTimeoutMs);
+                             NetworkManager::commandTimeoutMs);
     return true;
 }
 

@@ -14,6 +14,9 @@ class NetworkManager : public QObject {
 public:
     explicit NetworkManager(QObject* parent = nullptr);
 
+    // The longest an outside network command may run.
+    static constexpr int commandTimeoutMs = 30000;
+
     // The interface and address mode one configuration is written for. The writers test the
     // bits in a fixed order: Eth0 before Wlan0, StaticAddress before DhcpAddress.
     enum NetworkModeFlag {

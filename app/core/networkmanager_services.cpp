@@ -15,8 +15,6 @@
 
 namespace {
 
-const int commandTimeoutMs = 30000;
-
 // The text inside single quotes of a shell line: each ' closes the quoting, stands as a
 // double-quoted ', and reopens it.
 QString insideSingleQuotes(QString text)
@@ -152,7 +150,7 @@ bool NetworkManager::apiPortStatus()
     DBSetting::getParamJ(QStringLiteral("ポート番号"), &port);
     const QString wanted = QString::number(port);
     const vnq::CommandResult listing =
-        vnq::commandRunner().run(QStringLiteral("sh -c \"netstat -nt | grep ESTABLISHED\""), commandTimeoutMs);
+        vnq::commandRunner().run(QStringLiteral("sh -c \"netstat -nt | grep ESTABLISHED\""), NetworkManager::commandTimeoutMs);
     const QStringList lines = QString::fromUtf8(listing.output).split(QLatin1Char('\n'));
     for (const QString& line : lines) {
         if (localPort(line) == wanted)

@@ -12,7 +12,6 @@
 
 namespace {
 
-const int commandTimeoutMs = 30000;
 // The level file holds one small number; more than this is never read.
 const int levelReadLimit = 64;
 
@@ -36,9 +35,9 @@ int levelWithoutLevelFile(const char* function, int line)
 
 bool NetworkManager::getSsidList(QStringList* list)
 {
-    vnq::commandRunner().run(QStringLiteral("ifconfig wlan0 up"), commandTimeoutMs);
+    vnq::commandRunner().run(QStringLiteral("ifconfig wlan0 up"), NetworkManager::commandTimeoutMs);
     const QString command = QStringLiteral("iwlist wlan0 scanning");
-    const QString output = QString::fromUtf8(vnq::commandRunner().run(command, commandTimeoutMs).output);
+    const QString output = QString::fromUtf8(vnq::commandRunner().run(command, NetworkManager::commandTimeoutMs).output);
     DebugLine() << "<DBG>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << "cmd:" << command;
     DebugLine() << "<DBG>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << "   :" << vnq::loggableText(output);
 
@@ -88,7 +87,7 @@ int NetworkManager::getApSignalLevel()
 int NetworkManager::getApSignalLevel(const QString& essid)
 {
     const QString command = QStringLiteral("iwlist wlan0 scanning essid ") + vnq::commandArgument(essid);
-    const QString output = QString::fromUtf8(vnq::commandRunner().run(command, commandTimeoutMs).output);
+    const QString output = QString::fromUtf8(vnq::commandRunner().run(command, NetworkManager::commandTimeoutMs).output);
     const QString mark = QStringLiteral("Signal level=");
     const int found = output.indexOf(mark);
     if (found <= 0)

@@ -4,7 +4,7 @@
 #include "dbsetting.h"
 #include "debugline.h"
 #include "mydebug.h"
-#include "platform/clock.h"
+#include "nowseconds.h"
 #include "zsystem.h"
 
 namespace {
@@ -16,11 +16,6 @@ const QString insertStamp = QStringLiteral("INSERT INTO dakoku VALUES (?, ?, ?, 
 const QString cancelRecent = QStringLiteral(
     "UPDATE dakoku    SET flag = 'D', send = '0'  WHERE user_id = ?    AND flag = ' '    AND kubun != '821'"
     "    AND (insert_datetime >= ? AND insert_datetime < ?) ;");
-
-qint64 nowSeconds()
-{
-    return vnq::clock().now().toSecsSinceEpoch();
-}
 
 QString text(qint64 value)
 {

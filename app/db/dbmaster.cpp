@@ -4,8 +4,9 @@
 #include "dbsession.h"
 #include "debugline.h"
 #include "loggabletext.h"
+#include "masterfiles.h"
 #include "mydebug.h"
-#include "platform/clock.h"
+#include "nowseconds.h"
 
 #include <QDateTime>
 #include <QRegularExpression>
@@ -14,14 +15,7 @@
 
 namespace {
 
-const QString masterDb = QStringLiteral("../DB/master.db");
-const QString masterTempDb = QStringLiteral("../DB/master.temp.db");
 const QString updateTimeFormat = QStringLiteral("yyyyMMddhhmmss");
-
-QString nowSeconds()
-{
-    return QString::number(vnq::clock().now().toSecsSinceEpoch());
-}
 
 // The upper-case form of a card ID, or an empty text when it is not hexadecimal card-ID text
 // (so it can never act as a LIKE pattern nor match the "CLEAR" marker).
@@ -102,7 +96,7 @@ bool DBMaster::setCard(const QString& cardId, const QString& type, int idLength,
         return false;
     int* none = nullptr;
     return execQuery(QStringLiteral("INSERT INTO card VALUES (?, ?, ?, ?, ?, 0);"), none, none, none,
-                     {upper, type, idLengthText(cardId, idLength), nowSeconds(), QString::number(userId)});
+                     {upper, type, idLengthText(cardId, idLength), nowSecondsText(), QString::number(userId)});
 }
 
 bool DBMaster::replaceCardOfUser(int userId, const QString& cardId, const QString& type, int idLength)
@@ -121,7 +115,7 @@ bool DBMaster::replaceCardOfUser(int userId, const QString& cardId, const QStrin
     if (!clear)
         statements.append({QStringLiteral("DELETE FROM card WHERE upper(card_id) = ?;"), {key}});
     statements.append({QStringLiteral("INSERT INTO card VALUES (?, ?, ?, ?, ?, 0);"),
-                       {key, type, idLengthText(cardId, idLength), nowSeconds(), QString::number(userId)}});
+                       {key, type, idLengthText(cardId, idLength), nowSecondsText(), QString::number(userId)}});
     return DB::getInstance()->execTransaction(masterDb, statements);
 }
 
@@ -222,7 +216,7 @@ bool DBMaster::setCardAuth(const QString& cardId, const QString& text, int idLen
         return false;
     int* none = nullptr;
     return execQuery(QStringLiteral("INSERT INTO card_auth VALUES (?, ?, ?, ?, ?);"), none, none, none,
-                     {key, text, idLengthText(cardId, idLength), nowSeconds(), auth});
+                     {key, text, idLengthText(cardId, idLength), nowSecondsText(), auth});
 }
 
 bool DBMaster::getCardAuthCount(int auth, int* count)

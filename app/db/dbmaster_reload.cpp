@@ -4,6 +4,7 @@
 #include "dbsession.h"
 #include "debugline.h"
 #include "durablefile.h"
+#include "masterfiles.h"
 #include "mydebug.h"
 
 #include <QFileInfo>
@@ -15,8 +16,6 @@
 
 namespace {
 
-const QString masterDb = QStringLiteral("../DB/master.db");
-const QString masterTempDb = QStringLiteral("../DB/master.temp.db");
 const QString templateDb = QStringLiteral("/VnQo/app/DB/def/master.db");
 
 QString journalOf(const QString& file)

@@ -4,7 +4,7 @@
 #include "dbsession.h"
 #include "debugline.h"
 #include "mydebug.h"
-#include "platform/clock.h"
+#include "nowseconds.h"
 #include "zsystem.h"
 
 #include <QSqlQuery>
@@ -18,11 +18,6 @@ const QString settingDb = QStringLiteral("../DB/setting.db");
 bool isMerid()
 {
     return ZSystem::mode() == ZSystem::Merid;
-}
-
-QString nowSeconds()
-{
-    return QString::number(vnq::clock().now().toSecsSinceEpoch());
 }
 
 // Keys no cloud service is told about, in every edition.
@@ -119,7 +114,7 @@ bool DBSetting::setSetting(const QString& jname, int value)
     int* none = nullptr;
     if (isMerid()) {
         return execQuery(QStringLiteral("UPDATE setting SET value = ?, update_time = ? WHERE jname = ?"), none,
-                         none, none, {QString::number(value), nowSeconds(), jname});
+                         none, none, {QString::number(value), nowSecondsText(), jname});
     }
     return execQuery(QStringLiteral("UPDATE setting SET value = ? WHERE jname = ?"), none, none, none,
                      {QString::number(value), jname});
@@ -131,7 +126,7 @@ bool DBSetting::setSettings(const QList<QPair<QString, int>>& rows)
     for (const auto& row : rows) {
         if (isMerid()) {
             statements.append({QStringLiteral("UPDATE setting SET value = ?, update_time = ? WHERE jname = ?"),
-                               {QString::number(row.second), nowSeconds(), row.first}, true});
+                               {QString::number(row.second), nowSecondsText(), row.first}, true});
         } else {
             statements.append({QStringLiteral("UPDATE setting SET value = ? WHERE jname = ?"),
                                {QString::number(row.second), row.first}, true});
@@ -153,7 +148,7 @@ namespace {
 DB::Statement paramStatement(const DBSetting::ParamWrite& write)
 {
     if (isMerid()) {
-        const QString time = write.timed ? QString::number(write.updateTime) : nowSeconds();
+        const QString time = write.timed ? QString::number(write.updateTime) : nowSecondsText();
         return {QStringLiteral("UPDATE setting SET value = ?, update_time = ? WHERE item = ?"),
                 {QString::number(write.value), time, write.item}};
     }

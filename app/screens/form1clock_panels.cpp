@@ -2,6 +2,7 @@
 
 #include "dbsetting.h"
 #include "debugline.h"
+#include "form1clock_kinds.h"
 #include "mydebug.h"
 #include "mylabel.h"
 #include "mytimer.h"
@@ -12,26 +13,16 @@
 
 #include <QFile>
 
+using namespace clockscreen;
+
 // The stamp kind panels: drawing, the selection and its defaults, panel touches and the
 // scheduler's window and touch-priority deadlines.
 
 namespace {
 
-enum KubunCode {
-    Shukkin = 1,
-    Sainyu = 4,
-    Taikin = 102,
-    Gaishutsu = 103,
-    Higawaritai = 114,
-    Kaijou = 821,
-    Menu = 10000,
-};
-
 const QString panelDir = QStringLiteral("../Parts/01時計画面/");
 const QString panelMark = QStringLiteral("_BG_");
 const QString buttonSound = QStringLiteral("/VnQo/app/Sound/%1/BUTTON.wav");
-const QString errorSound = QStringLiteral("/VnQo/app/Sound/%1/ERROR.wav");
-constexpr int messageWaitMs = 1500;
 
 struct Panel {
     int code;  // 0: the plain panel without id

@@ -3,6 +3,7 @@
 #include "dbdakoku.h"
 #include "dbsetting.h"
 #include "debugline.h"
+#include "form1clock_kinds.h"
 #include "iccardmodule.h"
 #include "mydebug.h"
 #include "mytimer.h"
@@ -10,20 +11,13 @@
 #include "soundmodule.h"
 #include "zsystem.h"
 
+using namespace clockscreen;
+
 // A card touch on the clock: the checks that decide whether it stamps, the store of its
 // stamps and the answer (name alert, sound, door pulse).
 
 namespace {
 
-enum StampCode {
-    Shukkin = 1,
-    Taikin = 102,
-    Higawaritai = 114,
-    Kaijou = 821,
-};
-
-const QString errorSound = QStringLiteral("/VnQo/app/Sound/%1/ERROR.wav");
-constexpr int messageWaitMs = 1500;
 constexpr int prohibitedCard = 3;
 constexpr int fullStoreLevel = 6;
 

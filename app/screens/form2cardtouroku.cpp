@@ -15,7 +15,6 @@
 #include "zsystem.h"
 
 namespace {
-const QString noCard = QStringLiteral("CLEAR");
 constexpr int unknownNumberMs = 2000;
 }  // namespace
 

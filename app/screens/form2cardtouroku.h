@@ -53,6 +53,9 @@ public slots:
     void onFinishPutUserIDm(int resultCode);
 
 private:
+    // The card ID that stands for no card: a deletion stores it.
+    inline static const QString noCard = QStringLiteral("CLEAR");
+
     Q_DISABLE_COPY(Form2CardTouroku)
     friend class Form2CardTourokuProbe;
 

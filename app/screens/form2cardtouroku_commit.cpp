@@ -12,7 +12,6 @@
 
 namespace {
 
-const QString noCard = QStringLiteral("CLEAR");
 // The length a "CLEAR" row carries.
 constexpr int noCardLength = 5;
 

@@ -1,5 +1,6 @@
 #include "form2centerkakunin.h"
 
+#include "blink.h"
 #include "cloudlink.h"
 #include "debugline.h"
 #include "mydebug.h"
@@ -13,7 +14,6 @@
 
 namespace {
 
-constexpr int blinkMs = 1000;
 
 struct AnswerRow {
     int code;

@@ -1,5 +1,6 @@
 #include "form2firmupdate.h"
 
+#include "blink.h"
 #include "cloudlink.h"
 #include "commandquote.h"
 #include "debugline.h"
@@ -19,7 +20,6 @@
 
 namespace {
 
-constexpr int blinkMs = 1000;
 constexpr int beforeInstallMs = 2000;
 const QString receiveFile = QStringLiteral("/VnQo/var/fwup/cloudrecv.tmp");
 const QString imageFile = QStringLiteral("/VnQo/var/fwup/firm.bin");

@@ -1,5 +1,6 @@
 #include "form2jikokudouki.h"
 
+#include "blink.h"
 #include "mydebug.h"
 #include "mylabel.h"
 #include "mytimer.h"
@@ -13,7 +14,6 @@
 
 namespace {
 
-constexpr int blinkMs = 1000;
 // Seconds without the success file before the attempt fails, and seconds the success is
 // confirmed before it is shown.
 constexpr int resultTimeoutTicks = 29;

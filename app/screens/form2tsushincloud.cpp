@@ -1,5 +1,6 @@
 #include "form2tsushincloud.h"
 
+#include "blink.h"
 #include "cloudlink.h"
 #include "dbdakoku.h"
 #include "debugline.h"
@@ -17,7 +18,6 @@
 
 namespace {
 
-constexpr int blinkMs = 1000;
 constexpr int wrongCodeMs = 2000;
 const QString accessCode = QStringLiteral("583019");
 const QString buttonSound = QStringLiteral("/VnQo/app/Sound/%1/BUTTON.wav");

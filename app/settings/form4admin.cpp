@@ -27,7 +27,7 @@ const MenuItem rows[2][5] = {
     },
 };
 
-constexpr int PageCount = 2;
+constexpr int AdminPageCount = 2;
 
 bool isKnownEdition(int edition)
 {
@@ -40,7 +40,7 @@ Form4Admin::Form4Admin(QObject* parent, int page)
     : CodeKeypadMenu(parent, page)
     , page(page)
 {
-    if (page < 0 || page >= PageCount) {
+    if (page < 0 || page >= AdminPageCount) {
         MyDebug() << "<ERR>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << "no such page, page 0 shown:" << page;
         this->page = 0;
     }

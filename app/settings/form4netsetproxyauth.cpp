@@ -9,8 +9,8 @@
 
 namespace {
 
-const int MainView = 0;
-const FullKeyboard::Pages KeyboardPages{1, 2, 4};
+const int AuthMainView = 0;
+const FullKeyboard::Pages AuthKeyboardPages{1, 2, 4};
 const int MaxLength = 32;
 const QString AuthSetting = QStringLiteral("プロキシ認証");
 const QString IdTitle = QStringLiteral("ID");
@@ -25,7 +25,7 @@ QString shownValue(const QString& text)
 
 Form4NetSetProxyAuth::Form4NetSetProxyAuth(QObject* parent, QString itemId)
     : Form4Settei0ShosaiBase2(parent)
-    , keys(this, KeyboardPages, [this] { trySave(); }, [this] { tryCancel(); })
+    , keys(this, AuthKeyboardPages, [this] { trySave(); }, [this] { tryCancel(); })
 {
     connect(label, &MyLabel::clicked, this, &Form4NetSetProxyAuth::clickMyLabel);
     this->itemId = itemId;
@@ -120,7 +120,7 @@ void Form4NetSetProxyAuth::updateScreenPassword()
 
 void Form4NetSetProxyAuth::tryCancel()
 {
-    keys.setPage(MainView);
+    keys.setPage(AuthMainView);
     keyboardTitle.clear();
     updateScreenNew();
 }
@@ -158,7 +158,7 @@ void Form4NetSetProxyAuth::finishSave(const QString& name, bool saved)
 {
     MyDebug() << "<IFO>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << name << (saved ? "true" : "false");
     loadDataAuth();
-    keys.setPage(MainView);
+    keys.setPage(AuthMainView);
     keyboardTitle.clear();
     // The view below an error window shows what storage holds.
     showStoreResult(saved);

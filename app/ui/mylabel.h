@@ -95,6 +95,8 @@ private:
     // False when the touch only woke the dark screen and the rest of the reply is dropped.
     bool dispatchTouch(const QString& id, int event);
 
+    // Items whose id holds this mark are touched without the click sound.
+    inline static const QString silentMark = QStringLiteral("_BG_");
     static LocalSocketIpcClient* clientSocket;
     QTimer* timer = nullptr;
     int generation = 0;

@@ -12,8 +12,6 @@
 namespace {
 // The display server's full-screen background: no generation digit, never a click.
 const QString backgroundMark = QStringLiteral("@@_BG_@@");
-// Touchable without the click sound.
-const QString silentMark = QStringLiteral("_BG_");
 const QString screenShotId = QStringLiteral("_SCREENSHOT_");
 // A touch on a screen that has been replaced since.
 const QString staleId = QStringLiteral("_FAIL_");

@@ -4,7 +4,6 @@
 
 namespace {
 
-const QString silentMark = QStringLiteral("_BG_");
 // Keypad keys ("Sel3x4_5", "Sel4_2") type their last character; keyboard keys ("Full_a",
 // "Full_SLAS") type the character their name after the prefix stands for.
 const QString keypadKey = QStringLiteral("Sel");

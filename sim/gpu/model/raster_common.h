@@ -12,6 +12,13 @@
 
 namespace simgpu {
 
+// Register values the rasterizer's scans share.
+constexpr uint32_t kEvenOdd = 0x2u;            // LX_XPT_MODE
+constexpr uint32_t kModeFlags = 0x42u;         // LX_XPT_MODE: image and even-odd
+constexpr uint32_t kScissorBypass = 0x10000u;  // LX_RZ_VG_MODE
+constexpr uint32_t kConstantPaint = 2;         // LX_PE_OVG_TX0_PAINT_SEL
+constexpr uint32_t kPathColourRoute = 8;       // LX_PE_OVG_CCU_MPX_CTRL
+
 // The enabled rasterizer scissor rectangles (LX_RZ_SCI_ENABLE bit n enables
 // LX_RZ_SCI_RECT_LTn/_RBn), none when the test is off or LX_RZ_VG_MODE bit 16 bypasses it.
 std::vector<Rect> scissorRects(const SimGpu& gpu);

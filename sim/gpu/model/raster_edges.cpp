@@ -16,9 +16,6 @@
 namespace simgpu {
 namespace {
 
-constexpr uint32_t kEvenOdd = 0x2u;                // LX_XPT_MODE
-constexpr uint32_t kModeFlags = 0x42u;             // LX_XPT_MODE: image and even-odd
-constexpr uint32_t kScissorBypass = 0x10000u;      // LX_RZ_VG_MODE
 constexpr uint32_t kMultisampledPaint = 0x80000u;  // LX_RZ_VG_MODE
 // LX_RZ_VG_MODE: paint kind, image, spread, pattern and image tiling, scissor bypass, multisampled
 constexpr uint32_t kDrawingModeBits = 0x3u | 0x4u | 0x30u | 0x3C0u | 0x3C00u | kScissorBypass | kMultisampledPaint;

@@ -21,13 +21,9 @@
 namespace simgpu {
 namespace {
 
-constexpr uint32_t kEvenOdd = 0x2u;           // LX_XPT_MODE
 constexpr uint32_t kVisitAll = 0x10u;         // LX_XPT_MODE
 constexpr uint32_t kImageMode = 0x40u;        // LX_XPT_MODE
 constexpr uint32_t kScissorArea = 0x8000u;    // LX_RZ_VG_MODE: the scissor clips the coverage
-constexpr uint32_t kScissorBypass = 0x10000u; // LX_RZ_VG_MODE
-constexpr uint32_t kConstantPaint = 2;        // LX_PE_OVG_TX0_PAINT_SEL
-constexpr uint32_t kPathColourRoute = 8;      // LX_PE_OVG_CCU_MPX_CTRL
 constexpr uint32_t kPaintOnly = 3;            // LX_PE_OVG_IMGCOMB_FUNC
 constexpr uint32_t kMaskCodes[] = {33, 48, 64};  // A8, A4, A1
 // LX_PE_OVG_AMBUF_FMT 0, 1, 2: the alpha mask's format code.

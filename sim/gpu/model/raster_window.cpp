@@ -17,8 +17,6 @@ namespace simgpu {
 namespace {
 
 constexpr uint32_t kWindowMode = 0x10u;        // LX_XPT_MODE
-constexpr uint32_t kModeFlags = 0x42u;         // LX_XPT_MODE: image and even-odd
-constexpr uint32_t kScissorBypass = 0x10000u;  // LX_RZ_VG_MODE
 constexpr uint32_t kTexturedRectangle = 0x4u;  // LX_RZ_VG_MODE
 // The textured rectangle's tilings: LX_RZ_VG_MODE (bit 2 with the tiling in bits 10-13) and
 // LX_PE_OVG_TX1_WRAP are set together; any other pair is not modelled.
@@ -32,8 +30,6 @@ constexpr RectangleTiling kRectangleTilings[] = {
     {0x2804u, 0x101u, kTileReflect},
 };
 constexpr uint32_t kMaxWindowCoordinate = 2047;  // LX_XPT_SCI_* are 11 bits
-constexpr uint32_t kConstantPaint = 2;         // LX_PE_OVG_TX0_PAINT_SEL
-constexpr uint32_t kPathColourRoute = 8;       // LX_PE_OVG_CCU_MPX_CTRL
 constexpr unsigned kScissorRects = 32;
 constexpr uint32_t kCoverageToAlpha = 2;       // LX_PE_OVG_COV2ALPHA
 
