@@ -20,6 +20,8 @@
 #include "vg/al_lx740/vg_al_lx740_setstate.h"
 #include "vgsurfacefixture.h"
 
+namespace glyph_draw_test {
+
 namespace {
 
 using vnq::test::RgbaImage;
@@ -494,3 +496,5 @@ TEST_F(GlyphDraw, AGlyphWhoseStateFailsEndsTheRunButNotTheAdvance)
 }
 
 }  // namespace
+
+}  // namespace glyph_draw_test

@@ -24,6 +24,7 @@
 #include "gpu_filter_test_support.h"
 
 namespace gputest {
+namespace gpu_lookup_test {
 namespace {
 
 using Table = std::array<VGubyte, 256>;
@@ -645,4 +646,5 @@ TEST_F(GpuLookup, FadeStepsOnTheWindowShowTheSoftwareLookupDrawnOverTheScreen)
 }
 
 }  // namespace
+}  // namespace gpu_lookup_test
 }  // namespace gputest

@@ -21,6 +21,8 @@
 #include "refusing_allocator.h"
 #include "vgsurfacefixture.h"
 
+namespace path_fill_pixels_test {
+
 namespace {
 
 using vnq::test::VgSurfaceSpec;
@@ -611,3 +613,5 @@ TEST_F(PathFill, TheFourArcKindsFillTheirPartsOfTheEllipse)
 }
 
 }  // namespace
+
+}  // namespace path_fill_pixels_test

@@ -26,6 +26,8 @@
 #include "refusing_allocator.h"
 #include "vgsurfacefixture.h"
 
+namespace path_stroke_pixels_test {
+
 namespace {
 
 using vnq::test::Refuse;
@@ -1163,3 +1165,5 @@ TEST_F(PathDash, ATwentyValuePatternDrawsItsSixteenValuePrefix)
         finish();
     }
 }
+
+}  // namespace path_stroke_pixels_test

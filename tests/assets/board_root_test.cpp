@@ -10,6 +10,8 @@
 #include <QFile>
 #include <QProcess>
 
+namespace board_root_test {
+
 using namespace vnq::test;
 
 namespace {
@@ -62,3 +64,5 @@ TEST(SimulatedBoardAssets, ANewerPictureReplacesTheBoardsCopyAndItsCacheWhileDat
     EXPECT_EQ(board.readFile(sound), readBytes(builtAppDir() + QStringLiteral("/Sound/2/IN.wav")));
     EXPECT_EQ(board.readFile(database), "terminal data");
 }
+
+}  // namespace board_root_test

@@ -10,6 +10,8 @@
 #include <chrono>
 #include <memory>
 
+namespace cardpoll_delivery_test {
+
 namespace {
 
 using cardpolltest::CardpollBoard;
@@ -169,3 +171,5 @@ TEST_F(DeliveryRetry, ACardTakenAwayIsForgotten)
 }
 
 }  // namespace
+
+}  // namespace cardpoll_delivery_test

@@ -223,9 +223,10 @@ TEST_F(HttpClientEnds, AnExchangeEndsByItsDeadlineHoweverSteadilyThePeerSends)
             gate->open();
             sent += piece;
             waitUntil([&] { return received >= sent || ended(); }, 60000);
-            if (step != 2000)
+            if (step != 2000) {
                 EXPECT_FALSE(ended()) << "ended before the deadline, after " << received << " bytes, code "
                                       << (ended() ? finishes.back().code : 0);
+            }
         }
         EXPECT_TRUE(waitUntil(ended, 10000)) << "no end by the deadline";
         if (!ended())

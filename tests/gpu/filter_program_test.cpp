@@ -11,6 +11,7 @@
 #include "path_fixture.h"
 
 namespace gputest {
+namespace filter_program_test {
 namespace {
 
 constexpr uint32_t kMatrixImage = 21, kConvolveImage = 22, kSeparableImage = 23, kDrawingImage = 20;
@@ -192,4 +193,5 @@ TEST_F(FilterPrograms, RefusedPacketsWriteNothing)
 }
 
 }  // namespace
+}  // namespace filter_program_test
 }  // namespace gputest

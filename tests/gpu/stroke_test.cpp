@@ -10,6 +10,7 @@
 #include <tuple>
 
 namespace gputest {
+namespace stroke_test {
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
@@ -552,4 +553,5 @@ TEST_F(Strokes, OutOfRangeValuesAreDroppedAndTheWorkIsBounded)
 }
 
 }  // namespace
+}  // namespace stroke_test
 }  // namespace gputest

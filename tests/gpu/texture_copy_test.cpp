@@ -12,6 +12,7 @@
 #include "model/pixel_format.h"
 
 namespace gputest {
+namespace texture_copy_test {
 namespace {
 
 constexpr uint32_t kTexLine = 16, kTexRows = 6;
@@ -549,4 +550,5 @@ TEST_F(TexturedRectangle, WhatItDoesNotModelIsAProtocolErrorWithNothingWritten)
 }
 
 }  // namespace
+}  // namespace texture_copy_test
 }  // namespace gputest

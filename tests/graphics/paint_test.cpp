@@ -19,6 +19,8 @@
 #include "vg/common/vg_paint.h"
 #include "vg/common/vg_share.h"
 
+namespace paint_test {
+
 namespace {
 
 const float kNaN = std::numeric_limits<float>::quiet_NaN();
@@ -476,3 +478,5 @@ TEST_F(PaintTest, ThePatternGoesWithItsPaint)
 }
 
 }  // namespace
+
+}  // namespace paint_test

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+namespace usb_reader_stack_test {
+
 namespace {
 
 using vnq::sim::Bytes;
@@ -145,3 +147,5 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+}  // namespace usb_reader_stack_test

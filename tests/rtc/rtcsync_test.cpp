@@ -5,6 +5,7 @@
 #include <ostream>
 
 namespace vnq::test {
+namespace rtcsync_test {
 namespace {
 
 constexpr qint64 kUs = 1000000;
@@ -202,4 +203,5 @@ TEST(Rtcsync, GivesUpOnAStoppedRtcWithinAboutTwoSeconds)
 }
 
 }  // namespace
+}  // namespace rtcsync_test
 }  // namespace vnq::test

@@ -9,6 +9,7 @@
 #include <ctime>
 
 namespace vnq::test {
+namespace tikwarden_test {
 namespace {
 
 constexpr qint64 kUs = 1000000;
@@ -169,4 +170,5 @@ TEST(Tikwarden, ReadsTheRtcInTheLocalZoneWithDaylightSaving)
 }
 
 }  // namespace
+}  // namespace tikwarden_test
 }  // namespace vnq::test

@@ -7,6 +7,8 @@
 
 #include <QPointer>
 
+namespace menubase_test {
+
 namespace {
 
 using MenuItem = Form4Settei0MenuBase::MenuItem;
@@ -194,3 +196,5 @@ TEST_F(MenuBase, WithoutAHostAMoveIsLoggedAndThePageStays)
 }
 
 }  // namespace
+
+}  // namespace menubase_test

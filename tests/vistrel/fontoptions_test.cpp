@@ -26,8 +26,6 @@ class FontOptions : public ::testing::Test {
     KeptFontOptions kept;
 };
 
-}  // namespace
-
 TEST_F(FontOptions, CommandLineSetsPathSpaceAndStroke)
 {
     const std::string longPath = "/" + std::string(295, 'p') + ".ttf";
@@ -61,3 +59,5 @@ TEST_F(FontOptions, StartUpLineShowsTheOptions)
     readArguments({"-fontspace:3", "-fontstroke:2", "-fontpath:/a.ttf"});
     EXPECT_EQ(fontOptionsLine(), "FontPath: /a.ttf, FontSpace: 3, FontStroke:2.000000\n\n");
 }
+
+}  // namespace

@@ -60,8 +60,6 @@ protected:
     const float white[4] = {1, 1, 1, 1};
 };
 
-}  // namespace
-
 TEST(Utf8Decoder, CharactersAndBrokenSequencesNeverPassTheNul)
 {
     const struct {
@@ -203,3 +201,5 @@ TEST(TextWithoutFont, MissingFontFileMeasuresAndDrawsNothing)
     EXPECT_EQ(port.livePathCount(), 0);
     setDrawPort(nullptr);
 }
+
+}  // namespace

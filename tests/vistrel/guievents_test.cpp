@@ -77,8 +77,6 @@ protected:
     std::vector<gui_prop_s> table;
 };
 
-}  // namespace
-
 TEST_F(Touches, PressReleaseSlideAndHold)
 {
     EXPECT_EQ(touch(50, 30, true), Events{"Back 0"});
@@ -156,3 +154,5 @@ TEST_F(Touches, WallClockJumpsDuringAPressGiveNoLongPress)
         EXPECT_EQ(touch(50, 30, false), Events{"Back 1"});
     }
 }
+
+}  // namespace

@@ -199,8 +199,6 @@ GuiModule* ProtocolServer::module = nullptr;
 QStringList ProtocolServer::startDrawing;
 QStringList ProtocolServer::startHits;
 
-}  // namespace
-
 TEST_F(ProtocolServer, UpdateIsDrawnOnceWhateverTheSplit)
 {
     MessageCapture log;
@@ -362,3 +360,5 @@ TEST_F(ProtocolServer, FuzzedUpdatesInRandomFragmentsNeverOutgrowTheBuffer)
     }
     EXPECT_LE(atariCount(1), kAtariSlots);
 }
+
+}  // namespace

@@ -71,8 +71,6 @@ protected:
     const QString cache = QStringLiteral("/VnQo/app/Parts/a.png.4444");
 };
 
-}  // namespace
-
 TEST_F(Pictures, FirstDrawWritesTheCacheAndLaterDrawsNeedOnlyIt)
 {
     writePng(png, 100, 50, 4, {0x12, 0x34, 0x56, 0x78}, {0xFF, 0x00, 0x00, 0xFF});
@@ -188,3 +186,5 @@ TEST_F(Pictures, UnwritableCacheStillDrawsAndIsLoggedOnce)
     EXPECT_EQ(drawn(), (QStringList{"image 10x5 at 0,0", "image 10x5 at 0,0"}));
     EXPECT_FALSE(root.exists(cache));
 }
+
+}  // namespace

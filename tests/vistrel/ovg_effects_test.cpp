@@ -53,8 +53,6 @@ QStringList fadeFrames(std::initializer_list<int> alphas, const QStringList& end
     return lines + ending;
 }
 
-}  // namespace
-
 TEST_F(Effects, ClearCopyAndPaste)
 {
     _clear_screen();
@@ -190,3 +188,5 @@ TEST_F(Effects, RectanglesFillAndStrokeWithTheColoursGiven)
     _set_scissoring(nullptr);
     EXPECT_EQ(port.scissoring(), VG_FALSE);
 }
+
+}  // namespace

@@ -48,8 +48,6 @@ protected:
     RecordingDrawPort port;
 };
 
-}  // namespace
-
 TEST_F(InitOvg, DepthSelectsTheConfigAndTheSetUpFollowsTheDrawingSurfaceOrder)
 {
     const struct {
@@ -123,3 +121,5 @@ TEST_F(InitOvg, MissingOrUnreadableFramebufferIsReportedWithTheSystemError)
     EXPECT_FALSE(simfb::device().isOpen());
     EXPECT_TRUE(port.calls().empty());
 }
+
+}  // namespace

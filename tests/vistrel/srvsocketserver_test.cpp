@@ -80,8 +80,6 @@ protected:
     }
 };
 
-}  // namespace
-
 TEST_F(SocketServer, OneWriteIsOneMessageWithTheWholeTextUpToANul)
 {
     auto server = listen();
@@ -180,3 +178,5 @@ TEST_F(SocketServer, StaleSocketFileIsReplacedAndALiveServerIsLeftAlone)
         EXPECT_TRUE(another.waitForConnected(10000));
     }
 }
+
+}  // namespace

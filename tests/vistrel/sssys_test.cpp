@@ -57,8 +57,6 @@ protected:
 
 using Lines = std::vector<std::string>;
 
-}  // namespace
-
 TEST_F(Runner, FirstStepSwitchesWithoutTheFirstJobsPrologueThenRunsMainOnly)
 {
     EXPECT_EQ(runner.current, 0);
@@ -96,3 +94,5 @@ TEST_F(Runner, NoTableOrNoJobStopsTheStep)
     sssysInit(&runner, nullptr, 0, nullptr);
     EXPECT_EQ(step(), Lines{});
 }
+
+}  // namespace

@@ -46,8 +46,6 @@ protected:
     std::unique_ptr<QSignalSpy> ready;
 };
 
-}  // namespace
-
 TEST_F(TerminalAndDisplay, UpdatesAreAnsweredReadyOneForOne)
 {
     QSignalSpy& ready = *this->ready;
@@ -88,8 +86,6 @@ TEST_F(TerminalAndDisplay, UpdatesAreAnsweredReadyOneForOne)
     EXPECT_TRUE(display.isRunning());
 }
 
-namespace {
-
 // A tap through the simulated touch feed.
 int tap(const TempBoardRoot& root, int x, int y)
 {
@@ -101,8 +97,6 @@ int tap(const TempBoardRoot& root, int x, int y)
     touch.waitForFinished(10000);
     return touch.exitCode();
 }
-
-}  // namespace
 
 TEST_F(TerminalAndDisplay, TapsOnAnItemAreItsClicksAlsoAfterReinit)
 {
@@ -143,3 +137,5 @@ TEST_F(TerminalAndDisplay, TapsOnAnItemAreItsClicksAlsoAfterReinit)
         EXPECT_EQ(clicksOfBack(), 1) << qPrintable(display.output());
     }
 }
+
+}  // namespace

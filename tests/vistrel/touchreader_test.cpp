@@ -158,8 +158,6 @@ protected:
     std::shared_ptr<Script> script = std::make_shared<Script>();
 };
 
-}  // namespace
-
 TEST_F(ReaderThread, QueuesWhatTheThinningKeeps)
 {
     struct Case {
@@ -346,3 +344,5 @@ TEST(TslibTouchSource, ReadsAPressAndAReleaseThroughTheTouchKitModule)
         qputenv("TSLIB_CONFFILE", previous);
     EXPECT_EQ(got, (std::vector<std::string>{"300 1000 down", "300 1000 up"}));
 }
+
+}  // namespace

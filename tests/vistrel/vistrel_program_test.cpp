@@ -8,7 +8,6 @@
 #include <QLocalSocket>
 #include <QProcess>
 
-
 using vnq::test::TempBoardRoot;
 
 namespace {
@@ -55,8 +54,6 @@ protected:
     QProcess program;
 };
 
-}  // namespace
-
 TEST_F(VistrelProgram, ListensOverAStaleSocketFileAndKeepsRunningWithoutAFramebuffer)
 {
     ASSERT_TRUE(makeStaleSocketFile(root.path(QStringLiteral("/tmp/vistrel.uds")).toUtf8()));
@@ -78,3 +75,5 @@ TEST_F(VistrelProgram, ListensOverAStaleSocketFileAndKeepsRunningWithoutAFramebu
     EXPECT_EQ(output.count("drawing: recording only, no pixels\n"), 1) << qPrintable(output);
     EXPECT_FALSE(output.contains("jobs_noop_prolog()")) << qPrintable(output);
 }
+
+}  // namespace
