@@ -19,9 +19,13 @@ if [ "$(dpkg --print-architecture)" = amd64 ]; then
   PACKAGES+=(gcc-multilib)
 fi
 
+# One query for all of them: every ./vq run and ./vq test (and the tests that start ./vq run)
+# comes through here.
+installed=$(dpkg-query -W -f='${Package} ${Status}\n' "${PACKAGES[@]}" 2>/dev/null |
+  awk '$NF == "installed" && $(NF-1) == "ok" { sub(/:.*/, "", $1); print $1 }') || true
 missing=()
 for p in "${PACKAGES[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+  if ! grep -qx -- "$p" <<<"$installed"; then
     missing+=("$p")
   fi
 done
