@@ -53,6 +53,7 @@ struct ScreenItem {
     QString picture;  // relative to /VnQo/app/Parts; empty when none
     QPoint at;        // where the picture is placed
     std::optional<Label> label;
+    bool afterNew = false;  // the display server began a new hit table before this item
 };
 
 QString field(const QString& xml, const QString& tag)
@@ -78,10 +79,18 @@ QPoint position(const QString& xml)
 QList<ScreenItem> itemsOf(const QString& update)
 {
     QList<ScreenItem> items;
-    static const QRegularExpression itemForm(QStringLiteral("<item>(.*?)</item>"));
+    static const QRegularExpression itemForm(QStringLiteral("<item>(.*?)</item>|<action>New</action>"));
+    bool afterNew = false;
     for (auto it = itemForm.globalMatch(update); it.hasNext();) {
-        const QString xml = it.next().captured(1);
+        const QRegularExpressionMatch match = it.next();
+        if (match.capturedLength(1) == 0 && match.captured(0).startsWith(QStringLiteral("<action>"))) {
+            afterNew = true;
+            continue;
+        }
+        const QString xml = match.captured(1);
         ScreenItem item;
+        item.afterNew = afterNew;
+        afterNew = false;
         item.id = field(xml, QStringLiteral("id"));
         const QString back = field(xml, QStringLiteral("backbround"));
         if (!back.isEmpty()) {
@@ -122,13 +131,24 @@ struct PictureText {
     QRect box;
 };
 
+// A button a picture draws for touch areas that other items place over it: a face or a
+// key. A greyed face shows a button that cannot be pressed.
+struct DrawnButton {
+    QString name;  // the picture and the button's caption, for the faults
+    QRect face;
+    bool greyed = false;
+};
+
 // What the pictures of an update draw, placed where the update puts them: the rectangles
-// (faces, keys, boxes, bands), among them the title bands across the top of the screen, and
-// the pictures' own texts.
+// (faces, keys, boxes, bands), among them the title bands across the top of the screen, the
+// pictures' own texts, and the buttons of pictures placed without a touch area of their
+// own. `firstItem` is the item that placed the opaque full-screen picture under them all.
 struct Drawing {
     QList<QRect> frames;
     QList<QRect> titleBands;
     QList<PictureText> texts;
+    QList<DrawnButton> buttons;
+    int firstItem = 0;
 };
 
 QRect rectOf(const QJsonObject& element)
@@ -151,21 +171,26 @@ QRect textBoxOf(const QJsonObject& element)
     return QRect(left, area.top() + (area.height() - px) / 2, width, px);
 }
 
-// Adds what a manifest picture placed at `at` draws to `drawing`; an opaque picture that
-// fills the screen hides everything drawn before it. False when the manifest does not list
-// the picture.
-bool draw(const QString& picture, const QPoint& at, Drawing& drawing)
+// Adds what the manifest picture of the update's item `index` draws to `drawing`; an opaque
+// picture that fills the screen hides everything drawn before it. False when the manifest
+// does not list the picture.
+bool draw(const QList<ScreenItem>& items, int index, Drawing& drawing)
 {
+    const ScreenItem& item = items.at(index);
+    const QPoint& at = item.at;
     for (const QJsonValue& value : manifestPictures()) {
         const QJsonObject entry = value.toObject();
-        if (entry.value(QStringLiteral("file")).toString() != picture)
+        if (entry.value(QStringLiteral("file")).toString() != item.picture)
             continue;
         const bool opaque = entry.value(QStringLiteral("base")).toString() != QStringLiteral("transparent");
         if (opaque && at.isNull() && entry.value(QStringLiteral("width")).toInt() >= ScreenWidth
-            && entry.value(QStringLiteral("height")).toInt() >= ScreenHeight)
+            && entry.value(QStringLiteral("height")).toInt() >= ScreenHeight) {
             drawing = Drawing();
-        for (const QJsonValue& element : entry.value(QStringLiteral("elements")).toArray()) {
-            const QJsonObject e = element.toObject();
+            drawing.firstItem = index;
+        }
+        const QJsonArray elements = entry.value(QStringLiteral("elements")).toArray();
+        for (int n = 0; n < elements.size(); ++n) {
+            const QJsonObject e = elements.at(n).toObject();
             const QString kind = e.value(QStringLiteral("kind")).toString();
             if (kind == QStringLiteral("text")) {
                 drawing.texts << PictureText{e.value(QStringLiteral("text")).toString(), textBoxOf(e).translated(at)};
@@ -175,6 +200,18 @@ bool draw(const QString& picture, const QPoint& at, Drawing& drawing)
             drawing.frames << frame;
             if (kind == QStringLiteral("band") && frame.top() == 0 && frame.width() >= ScreenWidth)
                 drawing.titleBands << frame;
+            // A picture with a touch area of its own (an id and a size) is its item's button;
+            // a mark only shows which button is chosen.
+            const QString style = e.value(QStringLiteral("style")).toString();
+            if ((item.touch.isEmpty() || item.id.isEmpty()) && (kind == QStringLiteral("face") || kind == QStringLiteral("key"))
+                && style != QStringLiteral("mark")) {
+                const QString caption = e.value(QStringLiteral("label")).toString();
+                drawing.buttons << DrawnButton{QStringLiteral("%1, button %2%3")
+                                                   .arg(item.picture)
+                                                   .arg(n)
+                                                   .arg(caption.isEmpty() ? QString() : QStringLiteral(" \"%1\"").arg(caption)),
+                                               frame, style.endsWith(QStringLiteral("-grey"))};
+            }
         }
         return true;
     }
@@ -220,11 +257,102 @@ QRect withMargin(const QRect& r, int margin)
 Drawing drawingOf(const QList<ScreenItem>& items, QStringList* faults)
 {
     Drawing drawing;
-    for (const ScreenItem& item : items) {
-        if (!item.picture.isEmpty() && !draw(item.picture, item.at, drawing) && faults)
+    for (int i = 0; i < items.size(); ++i) {
+        const ScreenItem& item = items.at(i);
+        if (!item.picture.isEmpty() && !draw(items, i, drawing) && faults)
             *faults << QStringLiteral("the picture %1 is not in the manifest").arg(item.picture);
     }
     return drawing;
+}
+
+// One entry of the display server's hit table: a touch area and the update's item that
+// placed it, by its index.
+struct TouchArea {
+    int item = 0;
+    QRect rect;
+};
+
+// The display server's hit table after the update, in the order it tries the entries
+// (newest first): every touch area placed since the last New; an id placed again keeps
+// its first entry.
+QList<TouchArea> hitTable(const QList<ScreenItem>& items)
+{
+    QList<TouchArea> table;
+    QStringList ids;
+    for (int i = 0; i < items.size(); ++i) {
+        const ScreenItem& item = items.at(i);
+        if (item.afterNew) {
+            table.clear();
+            ids.clear();
+        }
+        if (item.touch.isEmpty() || item.id.isEmpty() || ids.contains(item.id))
+            continue;
+        ids << item.id;
+        table.prepend(TouchArea{i, item.touch});
+    }
+    return table;
+}
+
+// An item as the faults name it: its text, or its id without the screen's generation digit.
+QString nameOf(const ScreenItem& item)
+{
+    if (item.label)
+        return QStringLiteral("\"%1\"").arg(item.label->text);
+    return item.id.size() > 1 && item.id.at(0).isDigit() ? item.id.mid(1) : item.id;
+}
+
+// Where the face of an item's button may lie: its touch area, and on a side where the item
+// writes its text from the area's very edge, the label margin beyond it, so that the text
+// keeps clear of the face's border.
+QRect buttonReach(const ScreenItem& item)
+{
+    QRect reach = item.touch;
+    if (!item.label)
+        return reach;
+    const Label& label = *item.label;
+    if (label.alignment == 0 && label.x == reach.left())
+        reach.setLeft(reach.left() - LabelMargin);
+    if (label.alignment == 2 && label.x == reach.right() + 1)
+        reach.setRight(reach.right() + LabelMargin);
+    if (label.y == reach.top())
+        reach.setTop(reach.top() - LabelMargin);
+    return reach;
+}
+
+// Every point of a button that a picture draws under the touch areas of other items must
+// reach that button's item: the face lies in the touch area the display server finds at
+// its centre (with buttonReach's slack), and clear of every other touch area of the screen
+// shown and of any the server tries first. A greyed button may have no touch area at all.
+void checkDrawnButtons(const QList<ScreenItem>& items, const Drawing& drawing, QStringList& faults)
+{
+    const QList<TouchArea> table = hitTable(items);
+    for (const DrawnButton& button : drawing.buttons) {
+        const TouchArea* owner = nullptr;
+        for (const TouchArea& area : table) {
+            if (area.rect.contains(button.face.center())) {
+                owner = &area;
+                break;
+            }
+        }
+        if (owner && owner->item < drawing.firstItem)
+            owner = nullptr;  // an item of the screen the picture hides
+        if (!owner) {
+            if (!button.greyed)
+                faults << QStringLiteral("%1: no touch area under the face %2").arg(button.name, describe(button.face));
+        } else if (!buttonReach(items.at(owner->item)).contains(button.face)) {
+            faults << QStringLiteral("%1: the face %2 reaches beyond the touch area %3 of the item %4")
+                          .arg(button.name, describe(button.face), describe(owner->rect), nameOf(items.at(owner->item)));
+        }
+        for (const TouchArea& other : table) {
+            if (&other == owner)
+                continue;
+            const bool shown = other.item >= drawing.firstItem;
+            const bool triedFirst = owner && other.item > owner->item;
+            if ((shown || triedFirst) && other.rect.intersects(button.face))
+                faults << QStringLiteral("%1: the face %2 lies over the touch area %3 of the item %4")
+                              .arg(button.name, describe(button.face), describe(other.rect), nameOf(items.at(other.item)));
+        }
+    }
 }
 
 // The title written in the band: the labels and picture texts that lie inside it.
@@ -248,7 +376,8 @@ QString titleShown(const QString& update)
 {
     const QList<ScreenItem> items = itemsOf(update);
     const Drawing drawing = drawingOf(items, nullptr);
-    return drawing.titleBands.isEmpty() ? QString() : titleIn(drawing.titleBands.last(), items, drawing);
+    return drawing.titleBands.isEmpty() ? QString()
+                                        : titleIn(drawing.titleBands.last(), items.mid(drawing.firstItem), drawing);
 }
 
 QStringList pictureLayoutFaults(const QString& update)
@@ -257,8 +386,10 @@ QStringList pictureLayoutFaults(const QString& update)
     const QList<ScreenItem> items = itemsOf(update);
     const Drawing drawing = drawingOf(items, &faults);
     const QList<QRect>& frames = drawing.frames;
+    // The items of the screen shown: those an opaque full-screen picture hides are left out.
+    const QList<ScreenItem> shown = items.mid(drawing.firstItem);
     QList<QRect> sideButtons;
-    for (const ScreenItem& item : items) {
+    for (const ScreenItem& item : shown) {
         if (!item.touch.isEmpty() && item.picture.isEmpty() && !item.label
             && !item.id.endsWith(QStringLiteral("_SCREENSHOT_")))
             sideButtons << item.touch;
@@ -272,7 +403,7 @@ QStringList pictureLayoutFaults(const QString& update)
                           .arg(ScreenMargin);
     }
     for (const QRect& band : drawing.titleBands) {
-        if (titleIn(band, items, drawing).isEmpty())
+        if (titleIn(band, shown, drawing).isEmpty())
             faults << QStringLiteral("the title band %1 is empty").arg(describe(band));
     }
     for (const PictureText& text : drawing.texts) {
@@ -292,8 +423,8 @@ QStringList pictureLayoutFaults(const QString& update)
         }
     }
 
-    for (int i = 0; i < items.size(); ++i) {
-        const ScreenItem& item = items.at(i);
+    for (int i = 0; i < shown.size(); ++i) {
+        const ScreenItem& item = shown.at(i);
         if (!item.label)
             continue;
         const QString name = item.label->text;
@@ -316,14 +447,15 @@ QStringList pictureLayoutFaults(const QString& update)
                 faults << QStringLiteral("%1: the frame %2 runs under the button %3")
                               .arg(name, describe(*frame), describe(button));
         }
-        for (int j = 0; j < items.size(); ++j) {
-            const ScreenItem& other = items.at(j);
+        for (int j = 0; j < shown.size(); ++j) {
+            const ScreenItem& other = shown.at(j);
             if (j != i && other.label && !other.touch.isEmpty() && other.touch != item.touch
                 && frame->intersects(other.touch))
                 faults << QStringLiteral("%1: the frame %2 reaches the item %3 at %4")
                               .arg(name, describe(*frame), other.label->text, describe(other.touch));
         }
     }
+    checkDrawnButtons(items, drawing, faults);
     return faults;
 }
 

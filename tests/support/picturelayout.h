@@ -15,8 +15,14 @@ namespace vnq::test {
 // the manifest does not list is a fault too. The pictures themselves must keep every frame
 // narrower than the screen inside it with a margin, write their own texts inside a frame
 // with a margin or clear of every frame by that margin, and leave no title band across the
-// top of the screen empty (a label or a picture text in it is its title). What an opaque
-// full-screen picture covers does not count. Empty when all is well.
+// top of the screen empty (a label or a picture text in it is its title). A button that a
+// picture draws for the touch areas other items place over it (a face or a key of a picture
+// placed without a touch area, as the settings menus' backgrounds draw theirs) must answer
+// a touch on any of its points with its own item: its face lies inside the touch area the
+// display server finds at its centre, no more than the label margin beyond it on a side
+// where the item writes its text from the area's edge, and clear of every other touch area
+// of the screen; only a greyed button may have no touch area. What an opaque full-screen
+// picture covers does not count. Empty when all is well.
 QStringList pictureLayoutFaults(const QString& update);
 
 // The title an update shows in the band across the top of the screen: the labels and the
