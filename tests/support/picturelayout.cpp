@@ -131,8 +131,8 @@ struct PictureText {
     QRect box;
 };
 
-// A button a picture draws for touch areas that other items place over it: a face or a
-// key. A greyed face shows a button that cannot be pressed.
+// A button a background picture draws for the touch areas that other items place over it:
+// a face or a key. A greyed face shows a button that cannot be pressed.
 struct DrawnButton {
     QString name;  // the picture and the button's caption, for the faults
     QRect face;
@@ -183,11 +183,15 @@ bool draw(const QList<ScreenItem>& items, int index, Drawing& drawing)
         if (entry.value(QStringLiteral("file")).toString() != item.picture)
             continue;
         const bool opaque = entry.value(QStringLiteral("base")).toString() != QStringLiteral("transparent");
-        if (opaque && at.isNull() && entry.value(QStringLiteral("width")).toInt() >= ScreenWidth
-            && entry.value(QStringLiteral("height")).toInt() >= ScreenHeight) {
+        const bool fillsScreen = at.isNull() && entry.value(QStringLiteral("width")).toInt() >= ScreenWidth
+                                 && entry.value(QStringLiteral("height")).toInt() >= ScreenHeight;
+        if (opaque && fillsScreen) {
             drawing = Drawing();
             drawing.firstItem = index;
         }
+        // The buttons of a background: a picture filling the screen with no touch area of
+        // its own (an id and a size), whose buttons other items place touch areas over.
+        const bool background = fillsScreen && (item.touch.isEmpty() || item.id.isEmpty());
         const QJsonArray elements = entry.value(QStringLiteral("elements")).toArray();
         for (int n = 0; n < elements.size(); ++n) {
             const QJsonObject e = elements.at(n).toObject();
@@ -200,11 +204,8 @@ bool draw(const QList<ScreenItem>& items, int index, Drawing& drawing)
             drawing.frames << frame;
             if (kind == QStringLiteral("band") && frame.top() == 0 && frame.width() >= ScreenWidth)
                 drawing.titleBands << frame;
-            // A picture with a touch area of its own (an id and a size) is its item's button;
-            // a mark only shows which button is chosen.
             const QString style = e.value(QStringLiteral("style")).toString();
-            if ((item.touch.isEmpty() || item.id.isEmpty()) && (kind == QStringLiteral("face") || kind == QStringLiteral("key"))
-                && style != QStringLiteral("mark")) {
+            if (background && (kind == QStringLiteral("face") || kind == QStringLiteral("key"))) {
                 const QString caption = e.value(QStringLiteral("label")).toString();
                 drawing.buttons << DrawnButton{QStringLiteral("%1, button %2%3")
                                                    .arg(item.picture)

@@ -16,8 +16,8 @@ namespace vnq::test {
 // narrower than the screen inside it with a margin, write their own texts inside a frame
 // with a margin or clear of every frame by that margin, and leave no title band across the
 // top of the screen empty (a label or a picture text in it is its title). A button that a
-// picture draws for the touch areas other items place over it (a face or a key of a picture
-// placed without a touch area, as the settings menus' backgrounds draw theirs) must answer
+// background draws for the touch areas other items place over it (a face or a key of a
+// full-screen picture placed without a touch area of its own) must answer
 // a touch on any of its points with its own item: its face lies inside the touch area the
 // display server finds at its centre, no more than the label margin beyond it on a side
 // where the item writes its text from the area's edge, and clear of every other touch area
