@@ -15,6 +15,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
+#include <QUrl>
 
 using namespace vnq::test;
 
@@ -168,6 +169,96 @@ TEST(ScreenPictures, StartScreenWritesItsLabelInTheOpeningBoxInsideTheScreen)
     ASSERT_FALSE(start.isEmpty());
     const QStringList faults = pictureLayoutFaults(QString::fromUtf8(start));
     EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+}
+
+// A touch area on the wire, with a label of 18 px started at (labelX, labelY) when given.
+QString touchArea(const char* id, const QRect& area, int labelX = -1, int labelY = -1)
+{
+    QString label;
+    if (labelX >= 0)
+        label = QStringLiteral("<label><pos><x>%1</x><y>%2</y></pos><px>18</px><margin>0</margin><text>Go</text></label>")
+                    .arg(labelX)
+                    .arg(labelY);
+    return QStringLiteral("<item><id>1%1</id><backbround><pos><x>%2</x><y>%3</y></pos><size><h>%4</h><w>%5</w></size>"
+                          "</backbround>%6</item>")
+        .arg(QLatin1String(id))
+        .arg(area.x())
+        .arg(area.y())
+        .arg(area.height())
+        .arg(area.width())
+        .arg(label);
+}
+
+// The manual upload page's background and its title: the faces 未送信データ送信 (120, 110)
+// and 全データ送信 (120, 185), both 240x70, and 戻る (390, 228), 80x34.
+QString uploadBackground()
+{
+    return QStringLiteral("<item><backbround><pos><x>0</x><y>0</y></pos><size><h>272</h><w>480</w></size><filename>%1"
+                          "</filename></backbround></item><item><label><pos><x>53</x><y>14</y></pos><px>22</px>"
+                          "<text>Upload</text></label></item>")
+        .arg(QString::fromLatin1(QUrl::toPercentEncoding(QStringLiteral("../Parts/09クラウド画面/通信_画面.png"))));
+}
+
+// A button a background draws answers a touch anywhere on it with its own item: its face
+// lies in the touch area placed over it (4 px beyond it on the side where the item's text
+// starts at the area's edge) and clear of every other touch area of the screen shown.
+TEST(ScreenPictures, ButtonsOfABackgroundLieInTheirOwnTouchAreas)
+{
+    const QString upper = touchArea("Unsent", QRect(120, 110, 240, 70));
+    const QString lower = touchArea("All", QRect(120, 185, 240, 70));
+    const QString back = touchArea("Back", QRect(390, 228, 80, 34));
+    struct Case {
+        const char* name;
+        QString items;
+        QStringList faults;  // the start of each fault, in order
+    };
+    const Case cases[] = {
+        {"areas on the faces", upper + lower + back, {}},
+        {"the text starts at the area's left edge, the face 4 px to its left",
+         touchArea("Unsent", QRect(124, 110, 236, 70), 124, 140) + lower + back, {}},
+        {"the face 5 px to the left of the text's edge",
+         touchArea("Unsent", QRect(125, 110, 235, 70), 125, 140) + lower + back,
+         {"09クラウド画面/通信_画面.png, button 1 \"未送信データ送信\": the face 240x70 at (120, 110) reaches beyond "
+          "the touch area 235x70 at (125, 110) of the item \"Go\""}},
+        {"the text clear of the area's edge",
+         touchArea("Unsent", QRect(124, 110, 236, 70), 130, 140) + lower + back,
+         {"09クラウド画面/通信_画面.png, button 1 \"未送信データ送信\": the face 240x70 at (120, 110) reaches beyond"}},
+        {"an area short of its face", upper + lower + touchArea("Back", QRect(380, 228, 80, 34)),
+         {"09クラウド画面/通信_画面.png, button 3 \"戻る\": the face 80x34 at (390, 228) reaches beyond the touch "
+          "area 80x34 at (380, 228) of the item Back"}},
+        {"an area over another button", touchArea("Unsent", QRect(120, 110, 240, 80)) + lower + back,
+         {"09クラウド画面/通信_画面.png, button 2 \"全データ送信\": the face 240x70 at (120, 185) lies over the touch "
+          "area 240x80 at (120, 110) of the item Unsent"}},
+        {"no area over a button", upper + back,
+         {"09クラウド画面/通信_画面.png, button 2 \"全データ送信\": no touch area under the face 240x70 at (120, 185)"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QStringList faults =
+            pictureLayoutFaults(QStringLiteral("<items><action>New</action>") + uploadBackground() + c.items
+                                + QStringLiteral("<action>Flash</action></items>"));
+        ASSERT_EQ(faults.size(), c.faults.size()) << faults.join(QLatin1Char('\n')).toStdString();
+        for (int i = 0; i < faults.size(); ++i)
+            EXPECT_TRUE(faults[i].startsWith(c.faults[i])) << faults[i].toStdString();
+    }
+}
+
+// The touch areas are the display server's: a New empties its table, and a window drawn
+// over a screen hides the areas of the screen beneath, which answer none of its buttons.
+TEST(ScreenPictures, ButtonsAnswerOnlyToTheTouchAreasOfTheScreenShown)
+{
+    const QString background = uploadBackground();
+    const QString areas = touchArea("Unsent", QRect(120, 110, 240, 70)) + touchArea("All", QRect(120, 185, 240, 70))
+                          + touchArea("Back", QRect(390, 228, 80, 34));
+    const QString flash = QStringLiteral("<action>Flash</action></items>");
+    const QStringList fresh = pictureLayoutFaults(QStringLiteral("<items><action>New</action>") + areas + flash
+                                                  + QStringLiteral("<items><action>New</action>") + background + flash);
+    EXPECT_EQ(fresh.size(), 3) << fresh.join(QLatin1Char('\n')).toStdString();
+    const QStringList hidden = pictureLayoutFaults(QStringLiteral("<items><action>New</action>") + areas + flash
+                                                   + QStringLiteral("<items><action>Clear</action>") + background + flash);
+    EXPECT_EQ(hidden.size(), 3) << hidden.join(QLatin1Char('\n')).toStdString();
+    for (const QString& fault : fresh + hidden)
+        EXPECT_TRUE(fault.contains(QStringLiteral("no touch area under the face"))) << fault.toStdString();
 }
 
 TEST(ScreenPictures, PanelsStandOutAndShowTheirSelection)
