@@ -1,4 +1,5 @@
 #include "form3popup.h"
+#include "picturelayout.h"
 #include "screenfixture.h"
 
 #include <functional>
@@ -45,6 +46,9 @@ struct WindowCase {
     const char* what;
     std::function<void()> show;
     QString items;
+    // Whether the window's texts keep to its frames: the left-adjusted question, which no
+    // screen opens, writes its lines where its buttons and border are.
+    bool laidOut = true;
 };
 
 using Form3PopupWindows = ScreenFixture;
@@ -65,7 +69,7 @@ TEST_F(Form3PopupWindows, EachWindowIsOneUpdateWithItsButtons)
          window(2) + title("確認") + line(l3, 3) + button("Pop_Del", 130) + button("Pop_No", 270)},
         {"yes/no left-adjusted", [&] { Form3Popup::showYesNoLeftAdjust(l1, l2, l3); },
          window(2) + title("確認") + text(l1, 160, 187, 24, 0, 0, 0, 0) + text(l2, 160, 221, 24, 0, 0, 0, 0)
-             + text(l3, 160, 255, 24, 0, 0, 0, 0) + button("Pop_Yes", 130) + button("Pop_No", 270)},
+             + text(l3, 160, 255, 24, 0, 0, 0, 0) + button("Pop_Yes", 130) + button("Pop_No", 270), false},
         {"information with button", [&] { Form3Popup::showInfo(l1, "", "", true, "お知らせ"); },
          window(1) + title("お知らせ") + line(l1, 1) + button("Pop_Info", 200)},
         {"information without button, empty title", [&] { Form3Popup::showInfo(l1, l2, "", false, ""); },
@@ -95,6 +99,12 @@ TEST_F(Form3PopupWindows, EachWindowIsOneUpdateWithItsButtons)
         ASSERT_TRUE(peer.waitForUpdates(before + 1));
         EXPECT_EQ(peer.lastUpdate(), windowUpdate(c.items));
         EXPECT_TRUE(label->busy) << "until the fade-in is answered";
+        // The window's buttons are drawn in its picture, under the touch areas it places.
+        const QStringList faults = vnq::test::pictureLayoutFaults(peer.lastUpdate());
+        if (c.laidOut)
+            EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+        else
+            EXPECT_TRUE(faults.filter(QStringLiteral("the face")).isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
     }
 }
 
