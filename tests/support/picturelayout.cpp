@@ -141,8 +141,8 @@ struct DrawnButton {
 
 // What the pictures of an update draw, placed where the update puts them: the rectangles
 // (faces, keys, boxes, bands), among them the title bands across the top of the screen, the
-// pictures' own texts, and the buttons of pictures placed without a touch area of their
-// own. `firstItem` is the item that placed the opaque full-screen picture under them all.
+// pictures' own texts, and the buttons of the background pictures. `firstItem` is the item
+// that placed the opaque full-screen picture under them all.
 struct Drawing {
     QList<QRect> frames;
     QList<QRect> titleBands;
@@ -320,7 +320,7 @@ QRect buttonReach(const ScreenItem& item)
     return reach;
 }
 
-// Every point of a button that a picture draws under the touch areas of other items must
+// Every point of a button that a background draws under the touch areas of other items must
 // reach that button's item: the face lies in the touch area the display server finds at
 // its centre (with buttonReach's slack), and clear of every other touch area of the screen
 // shown and of any the server tries first. A greyed button may have no touch area at all.

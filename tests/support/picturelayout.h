@@ -17,12 +17,12 @@ namespace vnq::test {
 // with a margin or clear of every frame by that margin, and leave no title band across the
 // top of the screen empty (a label or a picture text in it is its title). A button that a
 // background draws for the touch areas other items place over it (a face or a key of a
-// full-screen picture placed without a touch area of its own) must answer
-// a touch on any of its points with its own item: its face lies inside the touch area the
-// display server finds at its centre, no more than the label margin beyond it on a side
-// where the item writes its text from the area's edge, and clear of every other touch area
-// of the screen; only a greyed button may have no touch area. What an opaque full-screen
-// picture covers does not count. Empty when all is well.
+// full-screen picture placed without a touch area of its own) must answer a touch on any
+// of its points with its own item: its face lies inside the touch area the display server
+// finds at its centre, no more than the label margin beyond it on a side where the item
+// writes its text from the area's edge, and clear of every other touch area of the screen;
+// only a greyed button may have no touch area. What an opaque full-screen picture covers
+// (its pictures, labels and touch areas) does not count. Empty when all is well.
 QStringList pictureLayoutFaults(const QString& update);
 
 // The title an update shows in the band across the top of the screen: the labels and the
