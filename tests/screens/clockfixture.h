@@ -173,6 +173,14 @@ protected:
         return fake;
     }
 
+    // One scheduler step after the fake clock moved on (a normal tick, not a clock jump).
+    void tickAfter(qint64 ms)
+    {
+        fakeClock.advanceMs(ms);
+        MyTimer::getInstance()->unlockTimer();
+        MyTimer::getInstance()->tickerTask();
+    }
+
     // Reports a touch on an item id to every screen, as the label does.
     void touch(const QString& id) { emit label->clicked(label, id); }
 
