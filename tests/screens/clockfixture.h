@@ -184,6 +184,8 @@ protected:
     // Reports a touch on an item id to every screen, as the label does.
     void touch(const QString& id) { emit label->clicked(label, id); }
 
+    // Beyond "時計に戻る時間" of a new board, 3 minutes.
+    static constexpr qint64 pastReturnTimeMs = (3 * 60 + 1) * 1000;
     // "接点出力秒数" is bounded to 99 s.
     static constexpr qint64 longestDoorPulseMs = 100 * 1000;
 

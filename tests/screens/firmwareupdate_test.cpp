@@ -13,8 +13,6 @@ using vnq::test::FakeCloudLink;
 
 const QString receiveFile = QStringLiteral("/VnQo/var/fwup/cloudrecv.tmp");
 const QString imageFile = QStringLiteral("/VnQo/var/fwup/firm.bin");
-// Beyond "時計に戻る時間" of a new board, 3 minutes.
-constexpr qint64 pastReturnTimeMs = (3 * 60 + 1) * 1000;
 
 class FirmwareUpdate : public ClockFixture {
 protected:
