@@ -7,6 +7,8 @@
 #include "nowseconds.h"
 #include "zsystem.h"
 
+#include <algorithm>
+
 namespace {
 
 const QString dakokuDb = QStringLiteral("../DB/dakoku.db");
@@ -112,7 +114,13 @@ bool DBDakoku::setDakokuWithCancel(int userId, const QList<float>& kubuns, const
 {
     // Settings are read before the transaction takes the database lock.
     const qint64 now = nowSeconds();
-    QList<DB::Statement> statements{{cancelRecent, {text(userId), text(now - doubleStampWindow()), text(now)}}};
+    QList<DB::Statement> statements;
+    // A door unlock is no attendance record: a touch that only opens the door takes back
+    // none of the user's stamps.
+    const bool attendance = std::any_of(kubuns.begin(), kubuns.end(),
+                                        [](float kubun) { return storedKind(int(kubun)) != doorUnlock; });
+    if (attendance)
+        statements << DB::Statement{cancelRecent, {text(userId), text(now - doubleStampWindow()), text(now)}};
     for (float kubun : kubuns)
         statements << insertStatement(userId, kubun, stamp, now);
     return DB::getInstance()->execTransaction(dakokuDb, statements);

@@ -28,7 +28,8 @@ public:
     static bool setDakoku(int userId, float kubun, const QDateTime& stamp);
     // The double-stamp cancel followed by the insert of each given kind (the clock screen's one
     // stamp, plus the door-unlock stamp in the door-lock modes), all in one transaction: when
-    // any part fails nothing changes, the user's earlier stamps included.
+    // any part fails nothing changes, the user's earlier stamps included. The cancel runs only
+    // when a kind other than a door unlock is given.
     static bool setDakokuWithCancel(int userId, const QList<float>& kubuns, const QDateTime& stamp);
     // Seconds since 1970 of the local midnight that starts the stamp's working day.
     static uint toDakokuDate(const QDateTime& stamp, int kubun);

@@ -4,9 +4,9 @@
 #include "cloudlink.h"
 #include "commandquote.h"
 #include "debugline.h"
-#include "form1clock.h"
 #include "mydebug.h"
 #include "mylabel.h"
+#include "mytimer.h"
 #include "networkmanager.h"
 #include "platform/boardroot.h"
 #include "platform/clock.h"
@@ -214,19 +214,19 @@ void Form2FirmUpdate::tryMoveToNext(PageMode next)
     }
 }
 
-void Form2FirmUpdate::setClockModori(bool armed)
+void Form2FirmUpdate::holdPage()
 {
-    if (auto* host = qobject_cast<Form1Clock*>(parent())) {
-        if (armed)
-            host->setClockModoriTimer();
-        else
-            host->stopClockModoriTimer();
-    }
+    MyTimer::getInstance()->lockClockModori();
+}
+
+void Form2FirmUpdate::releasePage()
+{
+    MyTimer::getInstance()->unlockClockModori();
 }
 
 void Form2FirmUpdate::checkNeedUpdate()
 {
-    setClockModori(false);
+    holdPage();
     const int edition = ZSystem::mode();
     if (!cloud || (edition != ZSystem::Cloud && edition != ZSystem::Merid)) {
         // Nobody would answer: the check fails at once as a failed exchange.
@@ -248,7 +248,7 @@ void Form2FirmUpdate::checkNeedUpdate()
 
 void Form2FirmUpdate::downloadFirmware()
 {
-    setClockModori(false);
+    holdPage();
     percent = 0;
     const int edition = ZSystem::mode();
     if (!cloud || (edition != ZSystem::Cloud && edition != ZSystem::Merid)) {
@@ -267,15 +267,10 @@ void Form2FirmUpdate::downloadFirmware()
     cloud->getFirmwareFile();
 }
 
-void Form2FirmUpdate::endRequest()
-{
-    blinkTimer->stop();
-    setClockModori(true);
-}
-
 void Form2FirmUpdate::slotCheckNeedUpdate(QString resultCode, QString offered, int size, QString md5hash)
 {
-    endRequest();
+    blinkTimer->stop();
+    releasePage();
     errorCode = resultCode;
     version = offered;
     // Kept to check the image before it is installed.
@@ -306,7 +301,8 @@ void Form2FirmUpdate::slotDownloadProgress(int recieved, int total)
 
 void Form2FirmUpdate::slotDownloadFirmware(QString resultCode)
 {
-    endRequest();
+    // The page stays held: it is released only when the download or its check fails.
+    blinkTimer->stop();
     errorCode = resultCode;
     if (resultCode != QLatin1String("0")) {
         failDownload(DownloadFailed, resultCode);
@@ -334,7 +330,7 @@ void Form2FirmUpdate::slotDownloadFirmware(QString resultCode)
 
 void Form2FirmUpdate::slotDownloadFirmware(int resultCode)
 {
-    endRequest();
+    blinkTimer->stop();
     errorCode = QStringLiteral("%1").arg(resultCode);
     if (resultCode != 0) {
         failDownload(DownloadFailed, errorCode);
@@ -362,6 +358,7 @@ void Form2FirmUpdate::failDownload(PageMode failed, const QString& code)
 {
     errorCode = code;
     pageMode = failed;
+    releasePage();
     restartServices();
     updateScreenNew();
 }

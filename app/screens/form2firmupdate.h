@@ -52,13 +52,16 @@ private:
     void tryMoveToNext(PageMode next);
     void checkNeedUpdate();
     void downloadFirmware();
-    // The end of a request: the blink stops and the return-to-clock deadline runs again.
-    void endRequest();
     void failDownload(PageMode failed, const QString& code);
     void install();
     void stopServices();
     void restartServices();
-    void setClockModori(bool armed);
+    // From "Check" to its answer, from "Update" to the end of the download and for good once
+    // the installer runs, the page must stay: the return-to-clock deadline is suspended, so
+    // that neither its time nor a touch (which re-arms it) brings the clock back.
+    void holdPage();
+    // The page may be left again; the deadline runs from now.
+    void releasePage();
 
     PageMode pageMode = Idle;
     MyLabel* label = nullptr;

@@ -147,6 +147,30 @@ TEST_F(DakokuJst, DoubleStampsInsideTheWindowAreCancelled)
     EXPECT_EQ(stamps(), before);
 }
 
+// A door unlock is no attendance record: a touch that stores only door unlocks (821 or a
+// variant stored as 821) takes back none of the user's stamps; one with an attendance kind
+// beside its door unlock does.
+TEST_F(DakokuJst, OnlyATouchWithAnAttendanceKindCancels)
+{
+    vnq::test::FakeClock clock(local(2024, 1, 1, 9, 0, 0));
+    const auto flags = [this] {
+        QStringList out;
+        for (const QStringList& s : stamps())
+            out << s.at(1) + QLatin1Char(':') + s.at(2);
+        return out;
+    };
+    ASSERT_TRUE(DBDakoku::setDakoku(7, 1.0f, clock.now()));
+    for (float doorOnly : {821.0f, 822.0f, 935.0f}) {
+        clock.advanceMs(1000);
+        EXPECT_TRUE(DBDakoku::setDakokuWithCancel(7, {doorOnly}, clock.now()));
+    }
+    EXPECT_EQ(flags(), (QStringList{"1: ", "821: ", "821: ", "821: "}));
+
+    clock.advanceMs(1000);
+    EXPECT_TRUE(DBDakoku::setDakokuWithCancel(7, {102.0f, 821.0f}, clock.now()));
+    EXPECT_EQ(flags(), (QStringList{"1:D", "821: ", "821: ", "821: ", "102: ", "821: "}));
+}
+
 TEST_F(DakokuJst, CancelCoversOnlyTheWindowBeforeNow)
 {
     vnq::test::FakeClock clock(local(2024, 1, 1, 9, 0, 0));

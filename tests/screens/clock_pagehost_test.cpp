@@ -24,14 +24,6 @@ protected:
         clock->movePage(number, nullptr);
         return page();
     }
-
-    // One scheduler step after the fake clock moved on (a normal tick, not a clock jump).
-    void tickAfter(qint64 ms)
-    {
-        fakeClock.advanceMs(ms);
-        MyTimer::getInstance()->unlockTimer();
-        MyTimer::getInstance()->tickerTask();
-    }
 };
 
 TEST_F(ClockPageHost, EveryMoveCreatesItsRowWithNumberAndId)

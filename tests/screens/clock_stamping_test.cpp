@@ -353,6 +353,45 @@ TEST_F(ClockStamping, TouchesOfTheSamePersonAndOfOthers)
     EXPECT_EQ(unsent.size(), 3);
 }
 
+// In the door-lock modes every touch also stores a door unlock, and a card with no kind
+// touched stores only that (the preselected 解錠). Within the double-stamp window a second
+// touch cancels the earlier attendance stamp only when it stores one itself: opening the
+// door never takes back a clock-in, and a door unlock is never cancelled.
+TEST_F(ClockStamping, InTheDoorLockModesOnlyAnAttendanceTouchCancels)
+{
+    constexpr int bareCard = 0;  // no kind touched: the mode's default selection
+    const struct {
+        const char* name;
+        int first;
+        int second;
+        QStringList stamps;
+    } cases[] = {
+        {"clock-in, then a bare card", 1, bareCard, {"7:1: ", "7:821: ", "7:821: "}},
+        {"clock-in, then clock-out", 1, 102, {"7:1:D", "7:821: ", "7:102: ", "7:821: "}},
+        {"bare card, then clock-in", bareCard, 1, {"7:821: ", "7:1: ", "7:821: "}},
+    };
+    for (int mode : {3, 4}) {
+        setSetting("動作モード", mode);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::to_string(mode) + ": " + c.name);
+            ASSERT_TRUE(DBDakoku::deleteAllDakoku());
+            delete clock;
+            startActiveClock();
+            for (int kind : {c.first, c.second}) {
+                if (kind == bareCard)
+                    clock->resetPanel();
+                else
+                    clock->selectPanel(kind);
+                ASSERT_EQ(probe->selected(), QList<int>{kind == bareCard ? 821 : kind});
+                touchCard(7, QStringLiteral("鈴木"));
+                backToClock();
+                fakeClock.advanceMs(5000);  // well inside the 60 s window
+            }
+            EXPECT_EQ(stamps(), c.stamps);
+        }
+    }
+}
+
 TEST_F(ClockStamping, AFailedStoreChangesNothing)
 {
     setSetting("動作モード", 3);

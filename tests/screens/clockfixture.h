@@ -173,9 +173,19 @@ protected:
         return fake;
     }
 
+    // One scheduler step after the fake clock moved on (a normal tick, not a clock jump).
+    void tickAfter(qint64 ms)
+    {
+        fakeClock.advanceMs(ms);
+        MyTimer::getInstance()->unlockTimer();
+        MyTimer::getInstance()->tickerTask();
+    }
+
     // Reports a touch on an item id to every screen, as the label does.
     void touch(const QString& id) { emit label->clicked(label, id); }
 
+    // Beyond "時計に戻る時間" of a new board, 3 minutes.
+    static constexpr qint64 pastReturnTimeMs = (3 * 60 + 1) * 1000;
     // "接点出力秒数" is bounded to 99 s.
     static constexpr qint64 longestDoorPulseMs = 100 * 1000;
 

@@ -2,6 +2,7 @@
 
 #include "commandquote.h"
 #include "form2firmupdate.h"
+#include "iccardmodule.h"
 #include "operationpages.h"
 
 #include <QCryptographicHash>
@@ -204,6 +205,78 @@ TEST_F(FirmwareUpdate, TheCheckEndsAtAHundredInBothEditions)
         EXPECT_EQ(page->mode(), Form2FirmUpdate::Converting);
         EXPECT_EQ(runner.commands().filter(QStringLiteral("arun")).size(), 1);
         delete page;
+    }
+}
+
+// While the page works the clock does not come back, however long it takes and whatever is
+// touched meanwhile: from "Check" to its answer, from "Update" to the end of the download, and
+// for good once the installer runs (the board restarts when it is done).
+TEST_F(FirmwareUpdate, TheClockStaysAwayWhileARequestOrTheInstallerRuns)
+{
+    const auto staysPastTheReturnTime = [this](int edition, Form2FirmUpdate::PageMode mode) {
+        if (mode == Form2FirmUpdate::Checking) {
+            openPage(edition);
+            touch(QStringLiteral("Check"));
+        } else {
+            startDownload(edition);
+        }
+        if (mode == Form2FirmUpdate::Converting) {
+            ASSERT_TRUE(writeGoodDownload());
+            answerDownload(QStringLiteral("0"));
+        }
+        ASSERT_EQ(page->mode(), mode);
+        tickAfter(pastReturnTimeMs);
+        ASSERT_FALSE(page.isNull()) << "left alone";
+        touch(QStringLiteral("Back"));
+        emit ICCardModule::getInstance()->cardTouch(true, QStringLiteral("0123456789ABCDEF"), 0, 7,
+                                                    QStringLiteral("鈴木"));
+        tickAfter(pastReturnTimeMs);
+        ASSERT_FALSE(page.isNull()) << "touched";
+        EXPECT_EQ(probe->currentPage(), page.data());
+        delete page;
+    };
+    for (const int edition : {1, 2}) {
+        for (const auto mode : {Form2FirmUpdate::Checking, Form2FirmUpdate::Downloading, Form2FirmUpdate::Converting}) {
+            SCOPED_TRACE(testing::Message() << "edition " << edition << ", state " << mode);
+            staysPastTheReturnTime(edition, mode);
+        }
+    }
+}
+
+// A request that ends without the installer leaves the page to the return to the clock again.
+TEST_F(FirmwareUpdate, AfterAFailedStepTheClockComesBack)
+{
+    const struct {
+        const char* name;
+        int edition;
+        std::function<void()> fail;
+        Form2FirmUpdate::PageMode mode;
+    } cases[] = {
+        {"check failed", 1,
+         [this] {
+             openPage(1);
+             touch(QStringLiteral("Check"));
+             answerVersion(QStringLiteral("-9999"), QString());
+         },
+         Form2FirmUpdate::CheckFailed},
+        {"download failed", 2, [this] { startDownload(2); answerDownload(QStringLiteral("-1003")); },
+         Form2FirmUpdate::DownloadFailed},
+        {"image rejected", 1,
+         [this] {
+             startDownload(1);
+             ASSERT_TRUE(board.writeFile(receiveFile, "<result>0</result><firmware_data>"
+                                                          + QByteArray("not the image").toBase64() + "</firmware_data>"));
+             answerDownload(QStringLiteral("0"));
+         },
+         Form2FirmUpdate::ConvertFailed},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.fail();
+        ASSERT_EQ(page->mode(), c.mode);
+        tickAfter(pastReturnTimeMs);
+        EXPECT_TRUE(page.isNull());
+        EXPECT_EQ(probe->currentPage(), nullptr);
     }
 }
 

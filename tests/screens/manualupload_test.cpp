@@ -100,6 +100,8 @@ TEST_F(ManualUpload, SendsTheUnsentStampsAndShowsTheAnswer)
         touch(QStringLiteral("Cancel"));
         touch(QStringLiteral("Back"));
         ASSERT_FALSE(page.isNull()) << "Cancel and Back are refused during a send";
+        tickAfter(pastReturnTimeMs);
+        ASSERT_FALSE(page.isNull()) << "nor does the clock come back while it runs";
 
         const QString code = QString::fromLatin1(c.code);
         const QString shown = headlineAfter([&] {

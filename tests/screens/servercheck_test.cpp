@@ -48,13 +48,6 @@ protected:
         return vnq::test::transcriptOf(update).contains(QStringLiteral("実行ボタン有効.png"));
     }
 
-    void tickAfter(qint64 ms)
-    {
-        fakeClock.advanceMs(ms);
-        MyTimer::getInstance()->unlockTimer();
-        MyTimer::getInstance()->tickerTask();
-    }
-
     FakeCloudLink* link = nullptr;
     QPointer<Form2CenterKakunin> page;
 };
