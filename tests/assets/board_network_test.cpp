@@ -154,6 +154,57 @@ TEST_F(SimulatedBoardNetwork, TheWatchJoinsTheAccessPointTheSettingsName)
     EXPECT_EQ(NetworkManager::getNetStatus(QStringLiteral("eth0"), 1), QStringLiteral("eth0"));
 }
 
+// The 通信設定 page shows the name server in use from resolv.conf (getDnsAddrDhcp, "初期化中..."
+// without a line for the interface), which the network watch writes as the board's scripts
+// do: the server <interface>/static.sh names, or on DHCP without one the DHCP server's
+// (127.0.0.1 on the simulated board), on a line that names the interface.
+TEST_F(SimulatedBoardNetwork, ResolvConfNamesTheServerOfTheInterfaceInUse)
+{
+    const QString initialising = QStringLiteral("初期化中...");
+    // A new board's wired interface is up on DHCP.
+    EXPECT_EQ(NetworkManager::getDnsAddrDhcp(QStringLiteral("eth0")).toStdString(), "127.0.0.1");
+
+    struct Case {
+        ZSystem::_zmode edition;
+        int wireless, dhcp, dnsAuto;
+        const char* server;  // what the page shows for the interface in use
+    };
+    const Case cases[] = {
+        {ZSystem::Cloud, 0, 1, 1, "127.0.0.1"},  // DHCP gives the name server
+        {ZSystem::Merid, 0, 1, 1, "127.0.0.1"},  {ZSystem::Cloud, 1, 1, 1, "127.0.0.1"},
+        {ZSystem::Cloud, 0, 1, 0, "10.0.0.53"},  // DHCP, but the name server set by hand
+        {ZSystem::Cloud, 1, 0, 1, "10.0.0.54"},  // a static address
+        {ZSystem::Basic, 0, 1, 1, "192.168.0.1"},  // always static, the gateway as name server
+    };
+    setAccessPoints(kAccessPoints);
+    setWifi("Office", "WPA2", "secret-1");
+    runNetworkScripts();
+    const int wiredDns[] = {10, 0, 0, 53}, wirelessDns[] = {10, 0, 0, 54};
+    for (int octet = 0; octet < 4; ++octet) {
+        ASSERT_TRUE(DBSetting::setSetting(QStringLiteral("DNS%1").arg(octet), wiredDns[octet]));
+        ASSERT_TRUE(DBSetting::setSetting(QStringLiteral("DNS(無線)%1").arg(octet), wirelessDns[octet]));
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "edition " << c.edition << ", wireless " << c.wireless << ", DHCP " << c.dhcp
+                                        << ", DNS automatic " << c.dnsAuto);
+        ZSystem::setMode(c.edition);
+        ASSERT_TRUE(DBSetting::setSetting(QStringLiteral("無線LAN"), c.wireless));
+        ASSERT_TRUE(DBSetting::setSetting(QStringLiteral("DHCPの設定"), c.dhcp));
+        ASSERT_TRUE(DBSetting::setSetting(QStringLiteral("DNSの設定"), c.dnsAuto));
+        ASSERT_TRUE(NetworkManager::setNetwork());
+        const QString inUse = c.wireless ? QStringLiteral("wlan0") : QStringLiteral("eth0");
+        const QString other = c.wireless ? QStringLiteral("eth0") : QStringLiteral("wlan0");
+        EXPECT_EQ(NetworkManager::getDnsAddrDhcp(inUse).toStdString(), c.server);
+        EXPECT_EQ(NetworkManager::getDnsAddrDhcp(other), initialising);
+    }
+
+    // Without the adapter the wireless interface has no name server.
+    ASSERT_TRUE(DBSetting::setSetting(QStringLiteral("無線LAN"), 1));
+    ASSERT_TRUE(board.writeFile(QStringLiteral("/sys/class/gpio/gpio33/value"), "0\n"));
+    ASSERT_TRUE(NetworkManager::setNetwork());
+    EXPECT_EQ(NetworkManager::getDnsAddrDhcp(QStringLiteral("wlan0")), initialising);
+}
+
 // The adapter's link goes with the adapter: while ./vq run lives, sim/wifi-hotplug.sh follows
 // GPIO 33. Unplugged, the clock's antenna (getApSignalLevel) and the Wi-Fi screen's connection
 // state (getApSignalLevelOnce) read the missing adapter and the wireless address is gone;
