@@ -15,7 +15,8 @@ while kill -0 "$follow" 2>/dev/null; do
   # An empty read is a value being written.
   if [ -n "$now" ] && [ "$now" != "$last" ]; then
     last=$now
-    VNQ_ROOT=$root "$root/VnQo/bin/_netif_watch"
+    # The pass acts on the value seen here, so a change while it runs is seen as one next time.
+    VNQ_ROOT=$root "$root/VnQo/bin/_netif_watch" "$now"
   fi
   sleep 0.5
 done

@@ -8,13 +8,16 @@
 #include "networkmanager.h"
 #include "recordingrunner.h"
 #include "tempboardroot.h"
-#include "waituntil.h"
 #include "zsystem.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QProcess>
+#include <QThread>
+
+#include <functional>
 
 using namespace vnq::test;
 
@@ -41,6 +44,17 @@ QByteArray runStandIn(const TempBoardRoot& board, const QString& program, const 
     process.start(program, arguments);
     process.waitForFinished(20000);
     return process.readAllStandardOutput();
+}
+
+// Looks at the board's files every 50 ms of real time until done() holds or the bound has
+// passed: the adapter's hot-plug is a process of its own.
+bool seenWithin(const std::function<bool()>& done, int timeoutMs)
+{
+    QElapsedTimer elapsed;
+    elapsed.start();
+    while (!done() && elapsed.elapsed() < timeoutMs)
+        QThread::msleep(50);
+    return done();
 }
 
 const char kAccessPoints[] = "# edited by the user\n"
@@ -228,13 +242,13 @@ TEST_F(SimulatedBoardNetwork, TheWirelessLinkGoesWithTheAdapter)
         return board.writeFile(QStringLiteral("/sys/class/gpio/gpio33/value"), value);
     };
     ASSERT_TRUE(plug("0\n"));
-    EXPECT_TRUE(vnq::test::waitUntil([] { return NetworkManager::getApSignalLevel() == -1; }, 20000));
+    EXPECT_TRUE(seenWithin([] { return NetworkManager::getApSignalLevel() == -1; }, 20000));
     EXPECT_EQ(NetworkManager::getApSignalLevelOnce(), -1);
     EXPECT_NE(NetworkManager::getWlanIpaddr().toStdString(), address);
     EXPECT_TRUE(NetworkManager::getWlanActive()) << "the terminal still asks for the wireless interface";
 
     ASSERT_TRUE(plug("1\n"));
-    EXPECT_TRUE(vnq::test::waitUntil([&] { return NetworkManager::getApSignalLevel() == joined; }, 20000));
+    EXPECT_TRUE(seenWithin([&] { return NetworkManager::getApSignalLevel() == joined; }, 20000));
     EXPECT_EQ(NetworkManager::getApSignalLevelOnce(), joined);
     EXPECT_EQ(NetworkManager::getWlanIpaddr().toStdString(), address);
     hotplug.kill();
