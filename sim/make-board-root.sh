@@ -26,7 +26,6 @@ cp -a "$here"/board/etc/init.d/. "$root/etc/init.d/"
 mkdir -p "$root"/VnQo/app/Service "$root"/VNQ/bin
 cp -a "$here"/board/VnQo/app/Service/. "$root/VnQo/app/Service/"
 cp -a "$here"/board/VNQ/bin/. "$root/VNQ/bin/"
-[ -f "$root/etc/resolv.conf" ] || printf 'nameserver 127.0.0.1\n' > "$root/etc/resolv.conf"
 [ -f "$root/mnt/spi_user/termid" ] || printf 'SIM0000001\n' > "$root/mnt/spi_user/termid"
 
 # A wired interface on loopback addresses and a USB Wi-Fi adapter, whose power line (GPIO 33)
@@ -158,7 +157,8 @@ for line in 0:1 33:1 136:0 137:0 138:0 139:0; do
   value="$root/sys/class/gpio/gpio${line%%:*}/value"
   [ -e "$value" ] || { mkdir -p "$(dirname "$value")"; printf '%s\n' "${line#*:}" > "$value"; }
 done
-# The network watch starts with the board: the status file and the wireless level file.
+# The network watch starts with the board: the status file, /etc/resolv.conf and the wireless
+# level file.
 VNQ_ROOT=$root "$root/VnQo/bin/_netif_watch"
 # /tmp is empty after a boot: socket files of an earlier run would stop the terminal listening.
 rm -f "$root"/tmp/*.uds

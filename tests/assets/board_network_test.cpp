@@ -1,6 +1,7 @@
 // The simulated board's network side as the terminal reaches it: the GPIO lines it reads, the
-// Wi-Fi scan of the access points file a user edits, and the network watch that joins the
-// access point of the terminal's Wi-Fi settings.
+// Wi-Fi scan of the access points file a user edits, the network watch that joins the
+// access point of the terminal's Wi-Fi settings and writes the name server into resolv.conf,
+// and the Wi-Fi adapter whose link goes with it when it is unplugged.
 #include "dbsetting.h"
 #include "dbwifi.h"
 #include "messagecapture.h"
@@ -11,7 +12,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QProcess>
+#include <QThread>
+
+#include <functional>
 
 using namespace vnq::test;
 
@@ -40,6 +46,17 @@ QByteArray runStandIn(const TempBoardRoot& board, const QString& program, const 
     return process.readAllStandardOutput();
 }
 
+// Looks at the board's files every 50 ms of real time until done() holds or the bound has
+// passed: the adapter's hot-plug is a process of its own.
+bool seenWithin(const std::function<bool()>& done, int timeoutMs)
+{
+    QElapsedTimer elapsed;
+    elapsed.start();
+    while (!done() && elapsed.elapsed() < timeoutMs)
+        QThread::msleep(50);
+    return done();
+}
+
 const char kAccessPoints[] = "# edited by the user\n"
                              "-30 WPA2 secret-1 Office\n"
                              "\n"
@@ -55,6 +72,24 @@ protected:
     }
 
     void setAccessPoints(const QByteArray& text) { ASSERT_TRUE(board.writeFile(QStringLiteral("/sim/access-points.txt"), text)); }
+
+    // The board's network scripts run for real when the terminal runs them.
+    void runNetworkScripts()
+    {
+        runner.onCommand = [this](const QString& command) {
+            if (command.contains(QLatin1String("vnq_netif_watch_starter")) || command.contains(QLatin1String("net_down.sh")))
+                runStandIn(board, command);
+        };
+    }
+
+    // The terminal's Wi-Fi settings name this access point.
+    static void setWifi(const char* ssid, const char* security, const char* key)
+    {
+        const QString title = QStringLiteral("無線LAN設定");
+        ASSERT_TRUE(DBWifi::setWifiSsid(title, QString::fromUtf8(ssid)));
+        ASSERT_TRUE(DBWifi::setWifiPassword(title, QString::fromUtf8(key)));
+        ASSERT_TRUE(DBWifi::setWifiSecurity(title, QString::fromUtf8(security)));
+    }
 
     // "iwlist" as the terminal runs it (the SSID of "essid" in its quoting), answered by the
     // board's stand-in.
@@ -115,18 +150,11 @@ TEST_F(SimulatedBoardNetwork, TheWatchJoinsTheAccessPointTheSettingsName)
         {"Office", "WPA", "secret-1", 0},       {"Elsewhere", "OPEN", "x", 0},
     };
     setAccessPoints(kAccessPoints);
-    // The board's network scripts run for real when the terminal runs them.
-    runner.onCommand = [this](const QString& command) {
-        if (command.contains(QLatin1String("vnq_netif_watch_starter")) || command.contains(QLatin1String("net_down.sh")))
-            runStandIn(board, command);
-    };
+    runNetworkScripts();
     ASSERT_TRUE(DBSetting::setSetting(QStringLiteral("無線LAN"), 1));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.ssid + std::string(" ") + c.security + " " + c.key);
-        const QString title = QStringLiteral("無線LAN設定");
-        ASSERT_TRUE(DBWifi::setWifiSsid(title, QString::fromUtf8(c.ssid)));
-        ASSERT_TRUE(DBWifi::setWifiPassword(title, QString::fromUtf8(c.key)));
-        ASSERT_TRUE(DBWifi::setWifiSecurity(title, QString::fromUtf8(c.security)));
+        setWifi(c.ssid, c.security, c.key);
         ASSERT_TRUE(NetworkManager::setNetwork());
         const int expected = c.dbm == 0 ? 0 : NetworkManager::convertApLevel(c.dbm);
         EXPECT_EQ(NetworkManager::getApSignalLevelOnce(), expected);
@@ -138,6 +166,103 @@ TEST_F(SimulatedBoardNetwork, TheWatchJoinsTheAccessPointTheSettingsName)
     ASSERT_TRUE(NetworkManager::setNetwork());
     EXPECT_FALSE(board.exists(QStringLiteral("/sys/class/net/wlan0/wireless/level")));
     EXPECT_EQ(NetworkManager::getNetStatus(QStringLiteral("eth0"), 1), QStringLiteral("eth0"));
+}
+
+// The 通信設定 page shows the name server in use from resolv.conf (getDnsAddrDhcp, "初期化中..."
+// without a line for the interface), which the network watch writes as the board's scripts
+// do: the server <interface>/static.sh names, or on DHCP without one the DHCP server's
+// (127.0.0.1 on the simulated board), on a line that names the interface.
+TEST_F(SimulatedBoardNetwork, ResolvConfNamesTheServerOfTheInterfaceInUse)
+{
+    const QString initialising = QStringLiteral("初期化中...");
+    // A new board's wired interface is up on DHCP.
+    EXPECT_EQ(NetworkManager::getDnsAddrDhcp(QStringLiteral("eth0")).toStdString(), "127.0.0.1");
+
+    struct Case {
+        ZSystem::_zmode edition;
+        int wireless, dhcp, dnsAuto;
+        const char* server;  // what the page shows for the interface in use
+    };
+    const Case cases[] = {
+        {ZSystem::Cloud, 0, 1, 1, "127.0.0.1"},  // DHCP gives the name server
+        {ZSystem::Merid, 0, 1, 1, "127.0.0.1"},  {ZSystem::Cloud, 1, 1, 1, "127.0.0.1"},
+        {ZSystem::Cloud, 0, 1, 0, "10.0.0.53"},  // DHCP, but the name server set by hand
+        {ZSystem::Cloud, 1, 0, 1, "10.0.0.54"},  // a static address
+        {ZSystem::Basic, 0, 1, 1, "192.168.0.1"},  // always static, the gateway as name server
+    };
+    setAccessPoints(kAccessPoints);
+    setWifi("Office", "WPA2", "secret-1");
+    runNetworkScripts();
+    const int wiredDns[] = {10, 0, 0, 53}, wirelessDns[] = {10, 0, 0, 54};
+    for (int octet = 0; octet < 4; ++octet) {
+        ASSERT_TRUE(DBSetting::setSetting(QStringLiteral("DNS%1").arg(octet), wiredDns[octet]));
+        ASSERT_TRUE(DBSetting::setSetting(QStringLiteral("DNS(無線)%1").arg(octet), wirelessDns[octet]));
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "edition " << c.edition << ", wireless " << c.wireless << ", DHCP " << c.dhcp
+                                        << ", DNS automatic " << c.dnsAuto);
+        ZSystem::setMode(c.edition);
+        ASSERT_TRUE(DBSetting::setSetting(QStringLiteral("無線LAN"), c.wireless));
+        ASSERT_TRUE(DBSetting::setSetting(QStringLiteral("DHCPの設定"), c.dhcp));
+        ASSERT_TRUE(DBSetting::setSetting(QStringLiteral("DNSの設定"), c.dnsAuto));
+        ASSERT_TRUE(NetworkManager::setNetwork());
+        const QString inUse = c.wireless ? QStringLiteral("wlan0") : QStringLiteral("eth0");
+        const QString other = c.wireless ? QStringLiteral("eth0") : QStringLiteral("wlan0");
+        EXPECT_EQ(NetworkManager::getDnsAddrDhcp(inUse).toStdString(), c.server);
+        EXPECT_EQ(NetworkManager::getDnsAddrDhcp(other), initialising);
+    }
+
+    // Without the adapter the wireless interface has no name server.
+    ASSERT_TRUE(DBSetting::setSetting(QStringLiteral("無線LAN"), 1));
+    ASSERT_TRUE(board.writeFile(QStringLiteral("/sys/class/gpio/gpio33/value"), "0\n"));
+    ASSERT_TRUE(NetworkManager::setNetwork());
+    EXPECT_EQ(NetworkManager::getDnsAddrDhcp(QStringLiteral("wlan0")), initialising);
+}
+
+// The adapter's link goes with the adapter: while ./vq run lives, sim/wifi-hotplug.sh follows
+// GPIO 33. Unplugged, the clock's antenna (getApSignalLevel) and the Wi-Fi screen's connection
+// state (getApSignalLevelOnce) read the missing adapter and the wireless address is gone;
+// plugged in again, the adapter joins the access point again.
+TEST_F(SimulatedBoardNetwork, TheWirelessLinkGoesWithTheAdapter)
+{
+    setAccessPoints(kAccessPoints);
+    runNetworkScripts();
+    ASSERT_TRUE(DBSetting::setSetting(QStringLiteral("無線LAN"), 1));
+    setWifi("Office", "WPA2", "secret-1");
+    ASSERT_TRUE(NetworkManager::setNetwork());
+    const int joined = NetworkManager::convertApLevel(-30);
+    ASSERT_EQ(NetworkManager::getApSignalLevel(), joined);
+    const std::string address = NetworkManager::getWlanIpaddr().toStdString();
+
+    QProcess hotplug;
+    hotplug.start(sourceDir() + QStringLiteral("/sim/wifi-hotplug.sh"),
+                  {board.root(), QString::number(QCoreApplication::applicationPid())});
+    ASSERT_TRUE(hotplug.waitForStarted(20000));
+    const auto plug = [&](const char* value) {
+        return board.writeFile(QStringLiteral("/sys/class/gpio/gpio33/value"), value);
+    };
+    ASSERT_TRUE(plug("0\n"));
+    EXPECT_TRUE(seenWithin([] { return NetworkManager::getApSignalLevel() == -1; }, 20000));
+    EXPECT_EQ(NetworkManager::getApSignalLevelOnce(), -1);
+    EXPECT_NE(NetworkManager::getWlanIpaddr().toStdString(), address);
+    EXPECT_TRUE(NetworkManager::getWlanActive()) << "the terminal still asks for the wireless interface";
+
+    ASSERT_TRUE(plug("1\n"));
+    EXPECT_TRUE(seenWithin([&] { return NetworkManager::getApSignalLevel() == joined; }, 20000));
+    EXPECT_EQ(NetworkManager::getApSignalLevelOnce(), joined);
+    EXPECT_EQ(NetworkManager::getWlanIpaddr().toStdString(), address);
+    hotplug.kill();
+    hotplug.waitForFinished();
+
+    // It ends by itself with the run it follows.
+    QProcess ended;
+    ended.start(QStringLiteral("true"), QStringList());
+    ASSERT_TRUE(ended.waitForStarted(20000));
+    const qint64 endedPid = ended.processId();
+    ASSERT_TRUE(ended.waitForFinished(20000));
+    QProcess orphan;
+    orphan.start(sourceDir() + QStringLiteral("/sim/wifi-hotplug.sh"), {board.root(), QString::number(endedPid)});
+    EXPECT_TRUE(orphan.waitForFinished(20000));
 }
 
 }  // namespace

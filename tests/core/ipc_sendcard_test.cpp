@@ -64,11 +64,40 @@ TEST_F(SendCard, WritesTheCardServiceMessageToTheBoardSocket)
     EXPECT_EQ(messages->size(), 3);
 }
 
+// A Type A card is given by its UID of 4, 7 or 10 bytes, as ./vq card --typea takes it; the
+// message carries it as the card service sends it: 16 digits, the UID's first 8 bytes padded
+// with zeros, and the UID's length unless -l says otherwise.
+TEST_F(SendCard, PadsATypeAUidAsTheCardServiceDoes)
+{
+    struct Case {
+        QStringList arguments;
+        const char* len;
+        const char* id;
+    };
+    const Case cases[] = {
+        {{"-t", "TypeA", "04a1b2c3"}, "4", "04a1b2c300000000"},
+        {{"-t", "TypeA", "04A1B2C3D4E5F6"}, "7", "04a1b2c3d4e5f600"},
+        {{"-t", "TypeA", "04a1b2c3d4e5f6a7b8c9"}, "10", "04a1b2c3d4e5f6a7"},
+        {{"-t", "TypeA", "-l", "4", "04a1b2c3"}, "4", "04a1b2c300000000"},
+        {{"-t", "TypeA", "04a1b2c300000000"}, "8", "04a1b2c300000000"},
+    };
+    int count = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        ASSERT_EQ(sendcard(c.arguments), 0);
+        EXPECT_EQ(message(++count).toStdString(),
+                  std::string("<iccard><ictype>01</ictype><fwver>0100</fwver><type>TypeA</type><len>") + c.len
+                      + "</len><id>" + c.id + "</id></iccard>");
+    }
+}
+
 TEST_F(SendCard, RefusesWhatIsNoCardAndReportsAMissingSocket)
 {
     const QList<QStringList> usageErrors = {
         {}, {"12345"}, {"0123456789ABCDEG"}, {"0123456789ABCDEF0"}, {"-l", "x", "0123456789ABCDEF"},
         {"-t", "<x>", "0123456789ABCDEF"}, {"-r", "a", "0123456789ABCDEF"},
+        // Only a Type A UID is shorter than 16 digits, and it is 4, 7 or 10 bytes long.
+        {"04a1b2c3"}, {"-t", "TypeA", "04a1b2c3d4"}, {"-t", "TypeA", "04a1b2c"}, {"-t", "TypeA", "04a1b2c3d4e5f6a7b8c9d0"},
     };
     for (const QStringList& arguments : usageErrors)
         EXPECT_EQ(sendcard(arguments), 2) << arguments.join(' ').toStdString();

@@ -1,5 +1,6 @@
 // vnq_fbshot turns the simulated framebuffer into a PNG: known pixels at 16 and 32 bits per
-// pixel come back exactly, --osd reads the OSD plane, and missing files end with status 1.
+// pixel come back exactly, --osd reads the OSD plane, and missing files end with status 1, as
+// does a board whose screen the display stand-in keeps as text.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -13,8 +14,14 @@
 #define STB_IMAGE_IMPLEMENTATION
 #include <stb/stb_image.h>
 
+#include "displaystandin.h"
 #include "framebufferroot.h"
+#include "presscontrol.h"
 #include "treepaths.h"
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace {
 
@@ -32,6 +39,37 @@ ToolRun fbshot(const QStringList& args)
     p.waitForFinished(30000);
     return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput(),
             p.readAllStandardError()};
+}
+
+// The board stub /VnQo/bin/vnq_screenshot <seconds>, as the terminal runs it, with the tool
+// installed where make-board-root.sh puts it.
+ToolRun screenshotStub(const vnq::test::TempBoardRoot& root, const QString& seconds)
+{
+    if (!root.exists("/sim/tools/vnq_fbshot")) {
+        root.makeDir("/sim/tools");
+        QFile::copy(vnq::test::builtFile(VNQ_FBSHOT), root.path("/sim/tools/vnq_fbshot"));
+    }
+    QProcess p;
+    p.start(qEnvironmentVariable("VNQ_SOURCE_DIR") + "/sim/board/VnQo/bin/vnq_screenshot", {seconds});
+    p.waitForFinished(30000);
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput(),
+            p.readAllStandardError()};
+}
+
+// The socket file of a server that has ended: it is there, but nothing answers on it.
+bool leaveDeadSocket(const QString& path)
+{
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray name = path.toLocal8Bit();
+    if (name.size() >= int(sizeof address.sun_path))
+        return false;
+    std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    const bool bound = fd >= 0 && ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    if (fd >= 0)
+        ::close(fd);
+    return bound;
 }
 
 class Screenshot : public ::testing::Test {
@@ -171,6 +209,43 @@ TEST_F(Screenshot, BoardStubSavesTheScreenUnderVarTmp)
     EXPECT_EQ(root.readFile("/var/log/sim-commands.log"),
               "/VnQo/bin/vnq_screenshot 1700000000\n/VnQo/bin/vnq_screenshot \n/VnQo/bin/vnq_screenshot 12a\n"
               "/VnQo/bin/vnq_screenshot ../../x\n/VnQo/bin/vnq_screenshot -1\n");
+}
+
+// While the display stand-in runs in place of the display server nothing draws on the screen:
+// the tool and the board stub say so, naming the stand-in's text of the screens, and write no
+// PNG (a black one would pass for the screen). The control socket an ended stand-in left
+// behind does not count.
+TEST_F(Screenshot, NoPngWhileTheDisplayStandInRunsInsteadOfTheDisplayServer)
+{
+    vnq::test::FramebufferBoardRoot root(32, 8, 16);
+    ASSERT_TRUE(root.makeDir("/tmp"));
+    ASSERT_TRUE(root.makeDir("/var/log"));
+    poke(root, 0, 5, 3, 0xF800);
+    const QString png = root.path("/shot.png");
+    const std::string saying = "vnq_fbshot: no display server draws on this board: the display stand-in runs in its "
+                               "place and writes each screen as text to "
+        + root.root().toStdString() + "/var/log/screen-protocol.txt; no PNG written\n";
+    {
+        vnq::sim::DisplayStandIn display;
+        vnq::sim::PressControl control(&display);
+        ASSERT_TRUE(control.isListening());
+        ToolRun tool = fbshot({png});
+        EXPECT_EQ(tool.status, 1);
+        EXPECT_EQ(tool.err.toStdString(), saying);
+        EXPECT_EQ(tool.out, "");
+        ToolRun stub = screenshotStub(root, "1700000000");
+        EXPECT_EQ(stub.status, 1);
+        EXPECT_EQ(stub.err.toStdString(), saying);
+        EXPECT_FALSE(QFile::exists(png));
+        EXPECT_FALSE(root.exists("/var/tmp/screenshot-1700000000.png"));
+    }
+
+    ASSERT_TRUE(leaveDeadSocket(root.path("/tmp/vistrel-stand-in.ctl")));
+    ToolRun tool = fbshot({png});
+    ASSERT_EQ(tool.status, 0) << tool.err.constData();
+    EXPECT_EQ(pixel(png, 5, 3), (Rgb{255, 0, 0}));
+    EXPECT_EQ(screenshotStub(root, "1700000001").status, 0);
+    EXPECT_EQ(pixel(root.path("/var/tmp/screenshot-1700000001.png"), 5, 3), (Rgb{255, 0, 0}));
 }
 
 TEST_F(Screenshot, MissingFilesEndWithStatusOne)

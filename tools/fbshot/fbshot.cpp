@@ -10,6 +10,10 @@
 #include <string>
 #include <vector>
 
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb/stb_image_write.h>
 
@@ -39,6 +43,22 @@ bool backlightOff()
     return read && level == 0;
 }
 
+// Whether the display stand-in runs on the board root: it answers on its control socket
+// "/tmp/vistrel-stand-in.ctl". A socket file a stand-in that ended left behind answers nothing.
+bool displayStandInRuns()
+{
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (!vnq_board_path(address.sun_path, sizeof address.sun_path, "/tmp/vistrel-stand-in.ctl"))
+        return false;
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    const bool answered = connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    close(fd);
+    return answered;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -60,6 +80,10 @@ int main(int argc, char** argv)
     char fbPath[PATH_MAX];
     if (!vnq_board_path(fbPath, sizeof fbPath, "/dev/fb0"))
         return fail("board root path too long");
+    if (displayStandInRuns())
+        return fail(std::string("no display server draws on this board: the display stand-in runs in its place and "
+                                "writes each screen as text to ")
+                    + root + "/var/log/screen-protocol.txt; no PNG written");
     simfb::FbInfo info;
     if (!simfb::readFbInfo(std::string(fbPath) + ".info", info))
         return fail(std::string("no screen description at ") + fbPath + ".info");

@@ -2,6 +2,10 @@
  * socket, the way the card service does: a fresh connection, one message, then close.
  *
  *   sendcard [-s socket] [-t type] [-l len] ID   ID: 16 hexadecimal digits (the 8 ID bytes)
+ *   sendcard [-s socket] -t TypeA [-l len] UID   UID: a Type A UID of 4, 7 or 10 bytes (8, 14
+ *                                                or 20 digits), sent as the card service sends
+ *                                                it: its first 8 bytes padded with zeros, with
+ *                                                its length as len unless -l is given
  *   sendcard [-s socket] -r text                 writes text as it is
  *
  * The socket defaults to /tmp/iccard.uds under the board root (VNQ_ROOT). Exit status 0 when
@@ -22,31 +26,45 @@ enum { ID_DIGITS = 16, MESSAGE_MAX = 4096 };
 static int usage(void)
 {
     fprintf(stderr,
-            "usage: sendcard [-s socket] [-t FeliCa|TypeA] [-l len] ID   (ID: 16 hex digits)\n"
+            "usage: sendcard [-s socket] [-t FeliCa|TypeA] [-l len] ID   (ID: 16 hex digits; for TypeA also a\n"
+            "                UID of 8, 14 or 20)\n"
             "       sendcard [-s socket] -r text\n");
     return 2;
 }
 
-static int is_card_id(const char* id)
+static int is_hex(const char* text)
 {
-    size_t i;
-    if (strlen(id) != ID_DIGITS)
-        return 0;
-    for (i = 0; i < ID_DIGITS; ++i) {
-        if (!isxdigit((unsigned char)id[i]))
+    for (; *text; ++text) {
+        if (!isxdigit((unsigned char)*text))
             return 0;
     }
     return 1;
+}
+
+/* The ID's bytes as the message carries them: 16 digits as they are, or a Type A UID of 4, 7
+ * or 10 bytes, which the card service sends as its first 8 bytes padded with zeros. 0 for an
+ * ID of another length. */
+static size_t id_bytes(const char* type, const char* id)
+{
+    const size_t digits = strlen(id);
+    if (!is_hex(id))
+        return 0;
+    if (digits == ID_DIGITS)
+        return ID_DIGITS / 2;
+    if (strcmp(type, "TypeA") == 0 && (digits == 8 || digits == 14 || digits == 20))
+        return digits / 2;
+    return 0;
 }
 
 /* The message as the card service writes it: lower-case ID digits, no line break. */
 static int format_message(char* out, size_t size, const char* type, int len, const char* id)
 {
     char lower[ID_DIGITS + 1];
+    const size_t digits = strlen(id);
     size_t i;
     int n;
     for (i = 0; i < ID_DIGITS; ++i)
-        lower[i] = (char)tolower((unsigned char)id[i]);
+        lower[i] = i < digits ? (char)tolower((unsigned char)id[i]) : '0';
     lower[ID_DIGITS] = '\0';
     n = snprintf(out, size,
                  "<iccard><ictype>%02x</ictype><fwver>%04x</fwver><type>%s</type><len>%d</len><id>%s</id></iccard>",
@@ -102,7 +120,8 @@ int main(int argc, char** argv)
     const char* type = "FeliCa";
     const char* raw = NULL;
     char* end = NULL;
-    long len = 8;
+    long len = -1;
+    size_t bytes;
     int opt;
 
     while ((opt = getopt(argc, argv, "s:t:l:r:")) != -1) {
@@ -129,10 +148,13 @@ int main(int argc, char** argv)
         }
         strcpy(message, raw);
     } else {
-        if (optind != argc - 1 || !is_card_id(argv[optind]))
+        if (optind != argc - 1 || strlen(type) > 32 || strpbrk(type, "<>&"))
             return usage();
-        if (strlen(type) > 32 || strpbrk(type, "<>&"))
+        bytes = id_bytes(type, argv[optind]);
+        if (bytes == 0)
             return usage();
+        if (len < 0)
+            len = (long)bytes;
         if (!format_message(message, sizeof(message), type, (int)len, argv[optind]))
             return usage();
     }
