@@ -405,6 +405,15 @@ TEST_P(VqCloudWalk, AStampReachesTheMockThroughTheTsushinScreen)
     // The start-up request ends by arming the next upload.
     ASSERT_TRUE(pollUntil([&] { return fileText(log).contains(QStringLiteral("周期時間！！")); }, 60000))
         << tailOf(log) << board.output();
+    // The terminal's worker is the board's one: ./vq cloud runs with the terminal stopped.
+    QByteArray errors;
+    EXPECT_EQ(runVq(root.root(), QString::fromLatin1(walk.edition) == QLatin1String("-Merid")
+                                     ? QStringList{QStringLiteral("cloud"), QStringLiteral("-Merid"), QStringLiteral("1")}
+                                     : QStringList{QStringLiteral("cloud"), QStringLiteral("1")},
+                    &errors),
+              1);
+    EXPECT_TRUE(errors.contains("./vq cloud runs with the terminal stopped")) << errors.toStdString();
+    EXPECT_FALSE(root.exists(QStringLiteral("/var/log/cloudreq.log"))) << "a second worker ran";
     if (walk.shortensTheWindow) {
         ASSERT_EQ(runVq(root.root(), {QStringLiteral("set"), QStringLiteral("二重打刻の有効秒数"), QStringLiteral("5")}), 0);
         // Taken up once the terminal has reloaded its settings and is back on the clock.
@@ -636,6 +645,106 @@ TEST(VqScript, RefusesARunItCannotStart)
     EXPECT_EQ(onAFile.exitStatus(), 1);
 }
 
+// The other commands refuse a long root only where they reach the run's sockets: ./vq set and
+// ./vq usb take any root, ./vq card and ./vq press none that no run could have used. A root of
+// 82 bytes leaves room for the longest socket.
+TEST(VqScript, OnlyCommandsThatReachASocketRefuseALongRoot)
+{
+    vnq::test::TempBoardRoot longRoot(QStringLiteral("/tmp/vnq-long-") + QString(70, QLatin1Char('x')) + QStringLiteral("-XXXXXX"));
+    ASSERT_TRUE(longRoot.isValid());
+    ASSERT_GT(longRoot.root().size(), 83);
+    ASSERT_TRUE(vnq::test::installShippedDatabases(longRoot));
+    ASSERT_TRUE(longRoot.makeDir(QStringLiteral("/tmp")));
+    ASSERT_TRUE(longRoot.makeDir(QStringLiteral("/sim/usb-stick")));
+    QByteArray errors;
+    EXPECT_EQ(runVq(longRoot.root(), {QStringLiteral("set"), QStringLiteral("動作モード"), QStringLiteral("2")}, &errors), 0)
+        << errors.toStdString();
+    EXPECT_EQ(runVq(longRoot.root(), {QStringLiteral("usb"), QStringLiteral("ls")}, &errors), 0) << errors.toStdString();
+    EXPECT_EQ(runVq(longRoot.root(), {QStringLiteral("usb"), QStringLiteral("remove")}, &errors), 0) << errors.toStdString();
+    for (const QStringList& socketCommand : {QStringList{QStringLiteral("card"), QStringLiteral("0123456789abcdef")},
+                                             QStringList{QStringLiteral("press"), QStringLiteral("_BG_1")}}) {
+        SCOPED_TRACE(socketCommand.join(QLatin1Char(' ')).toStdString());
+        EXPECT_EQ(runVq(longRoot.root(), socketCommand, &errors), 2);
+        EXPECT_TRUE(errors.contains("vq: board root too long for a local socket")) << errors.toStdString();
+        EXPECT_EQ(runVq(rootOfBytes(83), socketCommand, &errors), 2);
+        EXPECT_TRUE(errors.contains("vq: board root too long for a local socket")) << errors.toStdString();
+        // No board root at 82 bytes, but no length that stops one either.
+        EXPECT_EQ(runVq(rootOfBytes(82), socketCommand, &errors), 1);
+        EXPECT_TRUE(errors.contains("vq: no board root at " + rootOfBytes(82).toUtf8())) << errors.toStdString();
+    }
+}
+
+// Every command refuses words it does not take, with its usage and status 2, before it does
+// anything: the board root here has no terminal running, which the commands would otherwise
+// report (status 1).
+TEST(VqScript, RefusesWordsACommandDoesNotTake)
+{
+    vnq::test::TempBoardRoot root;
+    ASSERT_TRUE(vnq::test::installShippedDatabases(root));
+    ASSERT_TRUE(root.makeDir(QStringLiteral("/tmp")));
+    ASSERT_TRUE(root.makeDir(QStringLiteral("/sim/usb-stick")));
+    ASSERT_TRUE(root.writeFile(QStringLiteral("/VnQo/var/cloud.param"), "http://127.0.0.1:9/\n"));
+    ASSERT_TRUE(root.writeFile(QStringLiteral("/VnQo/var/merid.param"), "http://127.0.0.1:9/\n"));
+    struct Case {
+        QStringList args;
+        const char* usage;
+    };
+    const QString card = QStringLiteral("0123456789abcdef");
+    const Case cases[] = {
+        {{QStringLiteral("card"), card, QStringLiteral("extra")}, "usage: ./vq card"},
+        {{QStringLiteral("card"), QStringLiteral("--typea"), QStringLiteral("04a1b2c3"), QStringLiteral("extra")}, "usage: ./vq card"},
+        {{QStringLiteral("cloud"), QStringLiteral("99")}, "usage: ./vq cloud"},
+        {{QStringLiteral("cloud"), QStringLiteral("2")}, "usage: ./vq cloud"},  // no chain of the SOAP worker
+        {{QStringLiteral("cloud"), QStringLiteral("-Merid"), QStringLiteral("6")}, "usage: ./vq cloud"},
+        {{QStringLiteral("cloud"), QStringLiteral("-Merid")}, "usage: ./vq cloud"},
+        {{QStringLiteral("cloud"), QStringLiteral("1"), QStringLiteral("extra")}, "usage: ./vq cloud"},
+        {{QStringLiteral("cloud"), QStringLiteral("service"), QStringLiteral("extra")}, "usage: ./vq cloud"},
+        {{QStringLiteral("cloud"), QStringLiteral("idm"), QStringLiteral("x"), card}, "usage: ./vq cloud"},
+        {{QStringLiteral("cloud"), QStringLiteral("idm"), QStringLiteral("1003")}, "usage: ./vq cloud"},
+        {{QStringLiteral("cloud"), QStringLiteral("update")}, "usage: ./vq cloud"},
+        {{QStringLiteral("touch"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4")}, "usage: ./vq touch"},
+        {{QStringLiteral("press"), QStringLiteral("Back"), QStringLiteral("100"), QStringLiteral("extra")}, "usage: ./vq press"},
+        {{QStringLiteral("usb"), QStringLiteral("ls"), QStringLiteral("extra")}, "usage: ./vq usb"},
+        {{QStringLiteral("usb"), QStringLiteral("eject")}, "usage: ./vq usb"},
+        {{QStringLiteral("set"), QStringLiteral("動作モード"), QStringLiteral("2"), QStringLiteral("extra")}, "usage: ./vq set"},
+        {{QStringLiteral("shot"), QStringLiteral("a.png"), QStringLiteral("b.png")}, "usage: ./vq shot"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.join(QLatin1Char(' ')).toStdString());
+        QByteArray errors;
+        EXPECT_EQ(runVq(root.root(), c.args, &errors), 2);
+        EXPECT_TRUE(errors.startsWith(c.usage)) << errors.toStdString();
+    }
+    int mode = 0;
+    EXPECT_TRUE(DBSetting::getSetting(QStringLiteral("動作モード"), &mode));
+    EXPECT_EQ(mode, 1);
+    EXPECT_FALSE(root.exists(QStringLiteral("/var/log/cloudreq.log"))) << "a cloud request ran";
+}
+
+// The commands on a board refuse a root that is not there, with status 1, and make nothing there.
+TEST(VqScript, CommandsOnABoardRefuseARootThatIsNotThere)
+{
+    QTemporaryDir dir;
+    const QString root = dir.filePath(QStringLiteral("no-such-root"));
+    const QStringList commands[] = {
+        {QStringLiteral("usb"), QStringLiteral("insert")},
+        {QStringLiteral("usb"), QStringLiteral("remove")},
+        {QStringLiteral("usb"), QStringLiteral("ls")},
+        {QStringLiteral("set"), QStringLiteral("動作モード"), QStringLiteral("2")},
+        {QStringLiteral("touch"), QStringLiteral("10"), QStringLiteral("10")},
+        {QStringLiteral("press"), QStringLiteral("Back")},
+        {QStringLiteral("card"), QStringLiteral("0123456789abcdef")},
+        {QStringLiteral("cloud"), QStringLiteral("1")},
+    };
+    for (const QStringList& args : commands) {
+        SCOPED_TRACE(args.join(QLatin1Char(' ')).toStdString());
+        QByteArray errors;
+        EXPECT_EQ(runVq(root, args, &errors), 1);
+        EXPECT_TRUE(errors.startsWith("vq: no board root at " + root.toUtf8() + ";")) << errors.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(root));
+    }
+}
+
 TEST(VqScript, TouchRefusesPointsOffTheScreenAndHoldsOutOfRange)
 {
     QTemporaryDir dir(QStringLiteral("/tmp/vnq-touch-XXXXXX"));
@@ -684,6 +793,10 @@ TEST(VqScript, SetRefusesAValueOutsideTheItemsRange)
         {QStringLiteral("動作モード"), QStringLiteral("4"), 0, QString(), 4},
         {QStringLiteral("動作モード"), QStringLiteral("0003"), 0, QString(), 3},
         {QStringLiteral("管理者パスワード"), QStringLiteral("999999"), 0, QString(), 999999},
+        // Out of the range, but what a new setting.db holds there (no address).
+        {QStringLiteral("NTPサーバー0"), QStringLiteral("12"), 0, QString(), 12},
+        {QStringLiteral("NTPサーバー0"), QStringLiteral("-1"), 0, QString(), -1},
+        {QStringLiteral("NTPサーバー0"), QStringLiteral("-2"), 2, QStringLiteral("NTPサーバー0 takes 0 to 255"), -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE((c.name + QLatin1Char(' ') + c.value).toStdString());
@@ -696,6 +809,19 @@ TEST(VqScript, SetRefusesAValueOutsideTheItemsRange)
     }
     EXPECT_EQ(runVq(root.root(), {QStringLiteral("set"), QStringLiteral("ない項目"), QStringLiteral("1")}), 1);
     EXPECT_TRUE(root.exists(QStringLiteral("/tmp/vantroq.unlock"))) << "the terminal reloads what was taken";
+
+    // A name is data, never SQL, whatever quotes it holds.
+    for (const QString& name : {QStringLiteral("x'y"), QStringLiteral("x''y"), QStringLiteral("x\"y"),
+                                QStringLiteral("動作モード' OR jname = '動作モード"), QStringLiteral("'; DELETE FROM setting; --")}) {
+        SCOPED_TRACE(name.toStdString());
+        QByteArray errors;
+        EXPECT_EQ(runVq(root.root(), {QStringLiteral("set"), name, QStringLiteral("2")}, &errors), 1);
+        EXPECT_EQ(QString::fromUtf8(errors).trimmed(),
+                  QStringLiteral("vq: no setting named %1 in %2").arg(name, root.path(QStringLiteral("/VnQo/app/DB/setting.db"))));
+    }
+    int mode = 0;
+    EXPECT_TRUE(DBSetting::getSetting(QStringLiteral("動作モード"), &mode));
+    EXPECT_EQ(mode, 3);
 }
 
 TEST(VqScript, PressListsTheItemsOnTheScreenForAnIdNotThere)
