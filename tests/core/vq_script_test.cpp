@@ -25,6 +25,10 @@
 #include <memory>
 #include <ostream>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace {
@@ -83,9 +87,17 @@ std::string tailOf(const QString& path, int lines = 30)
 
 // A process that is the leader of a session of its own from before it runs its program, so a
 // signal to that session reaches it and all it starts, however soon after the start it is sent.
+// It takes the signals that end a program as a shell with job control starts one: a shell that
+// starts its program with SIGINT ignored cannot catch it (nor can this test program, when its
+// own caller ignored it).
 class SessionProcess : public QProcess {
 protected:
-    void setupChildProcess() override { ::setsid(); }
+    void setupChildProcess() override
+    {
+        ::setsid();
+        for (int signal : {SIGINT, SIGTERM, SIGHUP})
+            ::signal(signal, SIG_DFL);
+    }
 };
 
 // `./vq run` in a session of its own, so the terminal and its helpers end together when the
@@ -130,6 +142,12 @@ public:
         session = 0;
     }
     std::string output() const { return tailOf(outputDir.filePath(QStringLiteral("vq-run.out")), 60); }
+    // Waits up to 30 s for ./vq run to end by itself (a refusal) and gives its output.
+    QString refusal()
+    {
+        pollUntil([&] { return ended(); }, 30000);
+        return QString::fromStdString(output());
+    }
 
 private:
     QTemporaryDir outputDir;
@@ -157,6 +175,62 @@ private:
     if (!gateWritten())
         return failure("no start gate for the card service" + std::string(board.ended() ? " (./vq run ended)" : ""));
     return ::testing::AssertionSuccess();
+}
+
+// The processes of a session that have not ended, as "pid name" (an ended one that nobody has
+// collected yet, a zombie, is left out).
+QStringList liveProcessesOf(qint64 session)
+{
+    QStringList live;
+    const QStringList pids = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& pid : pids) {
+        const QString stat = fileText(QStringLiteral("/proc/%1/stat").arg(pid));
+        const int nameEnd = stat.lastIndexOf(QLatin1Char(')'));
+        if (nameEnd < 0)
+            continue;
+        // After the name: state, parent, process group, session.
+        const QStringList fields = stat.mid(nameEnd + 2).split(QLatin1Char(' '));
+        if (fields.size() > 3 && fields[3].toLongLong() == session && fields[0] != QLatin1String("Z"))
+            live << pid + QLatin1Char(' ') + stat.mid(stat.indexOf(QLatin1Char('(')) + 1, nameEnd - stat.indexOf(QLatin1Char('(')) - 1);
+    }
+    return live;
+}
+
+// The pid of the program of that name among "pid name" entries, 0 when none.
+pid_t pidNamed(const QStringList& processes, const QString& name)
+{
+    for (const QString& process : processes)
+        if (process.section(QLatin1Char(' '), 1) == name)
+            return pid_t(process.section(QLatin1Char(' '), 0, 0).toInt());
+    return 0;
+}
+
+// Whether no run holds the board root: ./vq run locks the root's folder while it or anything
+// it started lives.
+bool rootIsFree(const QString& root)
+{
+    const int fd = ::open(QFile::encodeName(root).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const bool free = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    if (fd >= 0)
+        ::close(fd);
+    return free;
+}
+
+// Leaves a socket file at the path with no one listening on it, as a program killed while it
+// listened leaves its own.
+bool leaveDeadSocket(const QString& path)
+{
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray name = QFile::encodeName(path);
+    if (name.size() >= int(sizeof address.sun_path))
+        return false;
+    std::copy(name.begin(), name.end(), address.sun_path);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const bool bound = fd >= 0 && ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    if (fd >= 0)
+        ::close(fd);
+    return bound;
 }
 
 TEST(VqScript, RunsTheTerminalOnARelativeBoardRoot)
@@ -237,11 +311,14 @@ bool showsGreeting(const vnq::test::RgbaImage& screen, const vnq::test::RgbaImag
 }
 
 // The README's walk through stamping, with the display server the build made: a press on the
-// 出勤 panel by its id, a card, and the stamp and greeting that follow.
+// 出勤 panel by its id, a card, and the stamp and greeting that follow. An earlier run with the
+// display stand-in, killed, left its control socket, which the run clears.
 TEST(VqScript, StampingWalkOnTheDisplayServer)
 {
     vnq::test::TempBoardRoot root(QStringLiteral("/tmp/vnq-walk-XXXXXX"));
     ASSERT_TRUE(root.isValid());
+    ASSERT_TRUE(root.makeDir(QStringLiteral("/tmp")));
+    ASSERT_TRUE(leaveDeadSocket(root.path(QStringLiteral("/tmp/vistrel-stand-in.ctl"))));
     RunningBoard board(root.root());
     ASSERT_TRUE(board.started());
     ASSERT_TRUE(boardIsUp(root.root(), board));
@@ -328,6 +405,15 @@ TEST_P(VqCloudWalk, AStampReachesTheMockThroughTheTsushinScreen)
     // The start-up request ends by arming the next upload.
     ASSERT_TRUE(pollUntil([&] { return fileText(log).contains(QStringLiteral("周期時間！！")); }, 60000))
         << tailOf(log) << board.output();
+    // The terminal's worker is the board's one: ./vq cloud runs with the terminal stopped.
+    QByteArray errors;
+    EXPECT_EQ(runVq(root.root(), QString::fromLatin1(walk.edition) == QLatin1String("-Merid")
+                                     ? QStringList{QStringLiteral("cloud"), QStringLiteral("-Merid"), QStringLiteral("1")}
+                                     : QStringList{QStringLiteral("cloud"), QStringLiteral("1")},
+                    &errors),
+              1);
+    EXPECT_TRUE(errors.contains("./vq cloud runs with the terminal stopped")) << errors.toStdString();
+    EXPECT_FALSE(root.exists(QStringLiteral("/var/log/cloudreq.log"))) << "a second worker ran";
     if (walk.shortensTheWindow) {
         ASSERT_EQ(runVq(root.root(), {QStringLiteral("set"), QStringLiteral("二重打刻の有効秒数"), QStringLiteral("5")}), 0);
         // Taken up once the terminal has reloaded its settings and is back on the clock.
@@ -366,32 +452,79 @@ INSTANTIATE_TEST_SUITE_P(Editions, VqCloudWalk,
                          [](const ::testing::TestParamInfo<CloudWalk>& info) { return std::string(info.param.edition + 1); });
 
 // One terminal per board root: a second ./vq run on the root of a running one is refused
-// before it touches the board, naming the running one, and that one runs on; a run killed
-// outright leaves nothing that stops the next.
+// before it touches the board, naming the running one, and that one runs on. The root stays
+// held whatever becomes of the files under it: the record of the run is written anew, never
+// through a link in its place (nothing outside the root is written), and replacing it frees
+// nothing. Programs that outlive their run (here the terminal, stopped while the run was killed
+// outright) keep the root: the refusal names them and their process group, which ends them, and
+// the next run starts.
 TEST(VqScript, ASecondRunOnARunningBoardRootIsRefused)
 {
     vnq::test::TempBoardRoot root(QStringLiteral("/tmp/vnq-twice-XXXXXX"));
     ASSERT_TRUE(root.isValid());
+    QTemporaryDir outside;
+    const QString outsideFile = outside.filePath(QStringLiteral("not-the-board.txt"));
+    QFile text(outsideFile);
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly) && text.write("outside\n") == 8);
+    text.close();
+    ASSERT_TRUE(root.makeDir(QStringLiteral("/sim")));
+    for (const char* record : {"/sim/vq-run.holder", "/sim/vq-run.lock"})
+        ASSERT_TRUE(QFile::link(outsideFile, root.path(QLatin1String(record))));
+
     auto first = std::make_unique<RunningBoard>(root.root(), QStringList{QStringLiteral("-Basic")});
     ASSERT_TRUE(first->started());
     ASSERT_TRUE(boardIsUp(root.root(), *first));
+    EXPECT_EQ(fileText(outsideFile), QStringLiteral("outside\n"));
+    const QString holder = root.path(QStringLiteral("/sim/vq-run.holder"));
+    EXPECT_FALSE(QFileInfo(holder).isSymLink());
+    EXPECT_TRUE(fileText(holder).startsWith(QStringLiteral("./vq run -Basic, pid %1,").arg(first->pid()))) << fileText(holder).toStdString();
 
-    RunningBoard second(root.root());
-    ASSERT_TRUE(second.started());
-    EXPECT_TRUE(pollUntil([&] { return second.ended(); }, 30000)) << second.output();
-    EXPECT_EQ(second.exitStatus(), 2);
-    const QString refusal = QString::fromStdString(second.output());
-    EXPECT_TRUE(refusal.contains(QStringLiteral("vq: a terminal already runs on board root %1").arg(root.root())))
-        << refusal.toStdString();
-    EXPECT_TRUE(refusal.contains(QStringLiteral("./vq run -Basic, pid %1").arg(first->pid()))) << refusal.toStdString();
+    const auto refusedNamingTheFirst = [&](const char* what) {
+        SCOPED_TRACE(what);
+        RunningBoard second(root.root());
+        ASSERT_TRUE(second.started());
+        const QString refusal = second.refusal();
+        EXPECT_EQ(second.exitStatus(), 2) << refusal.toStdString();
+        EXPECT_TRUE(refusal.contains(QStringLiteral("vq: a terminal already runs on board root %1").arg(root.root())))
+            << refusal.toStdString();
+        EXPECT_TRUE(refusal.contains(QStringLiteral("pid %1").arg(first->pid()))) << refusal.toStdString();
+        EXPECT_TRUE(refusal.contains(QStringLiteral("kill %1").arg(first->pid()))) << refusal.toStdString();
+    };
+    refusedNamingTheFirst("the record of the run in place");
+    ASSERT_TRUE(QFile::remove(holder));
+    ASSERT_TRUE(root.writeFile(QStringLiteral("/sim/vq-run.holder"), "nobody\n"));
+    refusedNamingTheFirst("the record of the run replaced");
 
     // The first terminal still takes cards on its socket.
     ASSERT_EQ(runVq(root.root(), {QStringLiteral("card"), QStringLiteral("0123456789abcdef")}), 0);
     const QString log = root.path(QStringLiteral("/var/log/VantroQo.log"));
     EXPECT_TRUE(pollUntil([&] { return fileText(log).contains(QStringLiteral("Tikwarden -D 180")); }, 10000));
 
-    first->stop(SIGKILL);
+    const qint64 session = first->pid();
+    const pid_t terminal = pidNamed(liveProcessesOf(session), QStringLiteral("VantroQo"));
+    ASSERT_NE(terminal, 0);
+    ::kill(terminal, SIGSTOP);
+    ::kill(pid_t(session), SIGKILL);
+    const QStringList survivor{QStringLiteral("%1 VantroQo").arg(terminal)};
+    EXPECT_TRUE(pollUntil([&] { return liveProcessesOf(session) == survivor; }, 10000))
+        << liveProcessesOf(session).join(QStringLiteral(", ")).toStdString();
+    {
+        RunningBoard next(root.root());
+        ASSERT_TRUE(next.started());
+        const QString refusal = next.refusal();
+        EXPECT_EQ(next.exitStatus(), 2) << refusal.toStdString();
+        EXPECT_TRUE(refusal.contains(QStringLiteral("vq: board root %1 is held by programs that outlived their ./vq run").arg(root.root())))
+            << refusal.toStdString();
+        EXPECT_TRUE(refusal.contains(QStringLiteral(": %1 VantroQo;").arg(terminal))) << refusal.toStdString();
+        EXPECT_TRUE(refusal.contains(QStringLiteral("end them with kill -- -%1 (their process group)").arg(session)))
+            << refusal.toStdString();
+    }
+    // As the refusal says (the stopped terminal takes the signal once it runs on).
+    ::kill(-pid_t(session), SIGTERM);
+    ::kill(-pid_t(session), SIGCONT);
+    EXPECT_TRUE(pollUntil([&] { return liveProcessesOf(session).isEmpty(); }, 10000));
     first.reset();
+
     // The killed run's logs would show a board that is up; the next run must write its own.
     for (const char* name : {"/var/log/sim-commands.log", "/var/log/VantroQo.log"})
         QFile::remove(root.path(QLatin1String(name)));
@@ -402,17 +535,214 @@ TEST(VqScript, ASecondRunOnARunningBoardRootIsRefused)
     EXPECT_TRUE(pollUntil([&] { return fileText(log).contains(QStringLiteral("Tikwarden -D 180")); }, 10000));
 }
 
-TEST(VqScript, RefusesABoardRootTooLongForItsSockets)
+// Ctrl-C, SIGTERM or SIGHUP to the pid of ./vq run alone, as from another shell, ends the
+// terminal and everything else the run started, removes their sockets and frees the board root;
+// so does SIGKILL, which vq cannot catch: its programs get SIGTERM as it ends.
+struct EndingSignal {
+    int signal;
+    const char* name;
+};
+
+void PrintTo(const EndingSignal& ending, std::ostream* out)
 {
-    const QString root = QStringLiteral("/tmp/vnq-") + QString(80, QLatin1Char('x'));
-    QProcess vq;
-    vq.setWorkingDirectory(sourceTree());
-    vq.setProcessEnvironment(withRoot(root));
-    vq.start(QStringLiteral("bash"), {QStringLiteral("./vq"), QStringLiteral("run")});
-    ASSERT_TRUE(vq.waitForFinished(10000));
-    EXPECT_EQ(vq.exitCode(), 2);
-    EXPECT_TRUE(vq.readAllStandardError().contains("vq: board root too long for a local socket"));
-    EXPECT_FALSE(QFileInfo::exists(root));
+    *out << ending.name;
+}
+
+class VqRunEnding : public ::testing::TestWithParam<EndingSignal> {};
+
+TEST_P(VqRunEnding, EndsEveryProgramOfTheRunAndFreesTheRoot)
+{
+    vnq::test::TempBoardRoot root(QStringLiteral("/tmp/vnq-end-XXXXXX"));
+    ASSERT_TRUE(root.isValid());
+    RunningBoard board(root.root());
+    ASSERT_TRUE(board.started());
+    ASSERT_TRUE(boardIsUp(root.root(), board));
+    const QStringList programs = liveProcessesOf(board.pid());
+    for (const char* program : {"VantroQo", "Vistrel", "cardpoll", "vnq_sim_reader"})
+        ASSERT_NE(pidNamed(programs, QLatin1String(program)), 0) << program << ": " << programs.join(QStringLiteral(", ")).toStdString();
+    ASSERT_FALSE(rootIsFree(root.root()));
+
+    ::kill(pid_t(board.pid()), GetParam().signal);
+    EXPECT_TRUE(pollUntil([&] { return liveProcessesOf(board.pid()).isEmpty(); }, 15000))
+        << "still running: " << liveProcessesOf(board.pid()).join(QStringLiteral(", ")).toStdString() << "\n"
+        << board.output();
+    EXPECT_TRUE(board.ended());
+    EXPECT_TRUE(rootIsFree(root.root()));
+    if (GetParam().signal != SIGKILL) {
+        for (const char* socket : {"/tmp/iccard.uds", "/tmp/vistrel.uds", "/tmp/vnq_sim_reader.ctl"})
+            EXPECT_FALSE(root.exists(QLatin1String(socket))) << socket;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, VqRunEnding,
+                         ::testing::Values(EndingSignal{SIGINT, "INT"}, EndingSignal{SIGTERM, "TERM"},
+                                           EndingSignal{SIGHUP, "HUP"}, EndingSignal{SIGKILL, "KILL"}),
+                         [](const ::testing::TestParamInfo<EndingSignal>& info) { return std::string(info.param.name); });
+
+// A root of that many bytes under /tmp (its folder not made).
+QString rootOfBytes(int bytes)
+{
+    const QString start = QStringLiteral("/tmp/vnq-");
+    return start + QString(bytes - start.size(), QLatin1Char('x'));
+}
+
+// ./vq run refuses, before anything starts, what it cannot run with: a word that names no
+// edition, a root too long for the longest socket the run makes (the display stand-in's control
+// socket, 25 bytes under the root: a root of 83 bytes leaves 108), and what stands where the
+// run puts its own (a folder in the place of a socket or of the touch feed, a link in the place
+// of the sim folder, a file in the place of the root).
+TEST(VqScript, RefusesARunItCannotStart)
+{
+    struct Case {
+        const char* what;
+        QStringList args;
+        QString display;
+        QString root;         // empty: a fresh board root
+        const char* inTheWay;  // a board path made a folder first, or nullptr
+        int status;
+        QString message;
+    };
+    const QString tooLong = QStringLiteral(" is 108 bytes, at most 107 fit");
+    const Case cases[] = {
+        {"an unknown edition", {QStringLiteral("-Foo")}, {}, {}, nullptr, 2, QStringLiteral("usage: ./vq run [-Basic | -Cloud | -Merid]")},
+        {"an edition in lower case", {QStringLiteral("-cloud")}, {}, {}, nullptr, 2, QStringLiteral("usage: ./vq run")},
+        {"a word after the edition", {QStringLiteral("-Basic"), QStringLiteral("x")}, {}, {}, nullptr, 2, QStringLiteral("usage: ./vq run")},
+        {"a root of 89 bytes", {}, {}, rootOfBytes(89), nullptr, 2, QStringLiteral("vq: board root too long for a local socket")},
+        {"a root of 83 bytes", {}, QStringLiteral("stand-in"), rootOfBytes(83), nullptr, 2,
+         rootOfBytes(83) + QStringLiteral("/tmp/vistrel-stand-in.ctl") + tooLong},
+        {"a root of 83 bytes with the display server", {}, {}, rootOfBytes(83), nullptr, 2, tooLong},
+        {"a folder at the card socket", {}, {}, {}, "/tmp/iccard.uds", 1, QStringLiteral("/tmp/iccard.uds is a folder where the run puts its iccard.uds")},
+        {"a folder at the touch feed", {}, {}, {}, "/dev/input/event0", 1, QStringLiteral("/dev/input/event0 is a folder where the run puts its event0")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        vnq::test::TempBoardRoot fresh(QStringLiteral("/tmp/vnq-refuse-XXXXXX"));
+        const QString root = c.root.isEmpty() ? fresh.root() : c.root;
+        if (c.inTheWay) {
+            ASSERT_TRUE(fresh.makeDir(QLatin1String(c.inTheWay)));
+        }
+        RunningBoard run(root, c.args, c.display);
+        ASSERT_TRUE(run.started());
+        const QString refusal = run.refusal();
+        EXPECT_EQ(run.exitStatus(), c.status) << refusal.toStdString();
+        EXPECT_TRUE(refusal.contains(c.message)) << refusal.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(root + QStringLiteral("/VnQo"))) << "the board was laid out";
+        EXPECT_FALSE(QFileInfo::exists(root + QStringLiteral("/var/log/VantroQo.log"))) << "the terminal started";
+    }
+
+    // Not a folder of its own where the run writes the record of its run, nor a file for the root.
+    QTemporaryDir elsewhere;
+    vnq::test::TempBoardRoot linked(QStringLiteral("/tmp/vnq-refuse-XXXXXX"));
+    ASSERT_TRUE(QFile::link(elsewhere.path(), linked.path(QStringLiteral("/sim"))));
+    RunningBoard throughALink(linked.root());
+    EXPECT_TRUE(throughALink.refusal().contains(linked.path(QStringLiteral("/sim")) + QStringLiteral(" is a link where the run puts its own sim folder")));
+    EXPECT_EQ(throughALink.exitStatus(), 1);
+    EXPECT_TRUE(QDir(elsewhere.path()).isEmpty());
+    const QString file = elsewhere.filePath(QStringLiteral("root"));
+    ASSERT_TRUE(QFile(file).open(QIODevice::WriteOnly));
+    RunningBoard onAFile(file);
+    EXPECT_TRUE(onAFile.refusal().contains(file + QStringLiteral(" is no folder where the run puts its board root")));
+    EXPECT_EQ(onAFile.exitStatus(), 1);
+}
+
+// The other commands refuse a long root only where they reach the run's sockets: ./vq set and
+// ./vq usb take any root, ./vq card and ./vq press none that no run could have used. A root of
+// 82 bytes leaves room for the longest socket.
+TEST(VqScript, OnlyCommandsThatReachASocketRefuseALongRoot)
+{
+    vnq::test::TempBoardRoot longRoot(QStringLiteral("/tmp/vnq-long-") + QString(70, QLatin1Char('x')) + QStringLiteral("-XXXXXX"));
+    ASSERT_TRUE(longRoot.isValid());
+    ASSERT_GT(longRoot.root().size(), 83);
+    ASSERT_TRUE(vnq::test::installShippedDatabases(longRoot));
+    ASSERT_TRUE(longRoot.makeDir(QStringLiteral("/tmp")));
+    ASSERT_TRUE(longRoot.makeDir(QStringLiteral("/sim/usb-stick")));
+    QByteArray errors;
+    EXPECT_EQ(runVq(longRoot.root(), {QStringLiteral("set"), QStringLiteral("動作モード"), QStringLiteral("2")}, &errors), 0)
+        << errors.toStdString();
+    EXPECT_EQ(runVq(longRoot.root(), {QStringLiteral("usb"), QStringLiteral("ls")}, &errors), 0) << errors.toStdString();
+    EXPECT_EQ(runVq(longRoot.root(), {QStringLiteral("usb"), QStringLiteral("remove")}, &errors), 0) << errors.toStdString();
+    for (const QStringList& socketCommand : {QStringList{QStringLiteral("card"), QStringLiteral("0123456789abcdef")},
+                                             QStringList{QStringLiteral("press"), QStringLiteral("_BG_1")}}) {
+        SCOPED_TRACE(socketCommand.join(QLatin1Char(' ')).toStdString());
+        EXPECT_EQ(runVq(longRoot.root(), socketCommand, &errors), 2);
+        EXPECT_TRUE(errors.contains("vq: board root too long for a local socket")) << errors.toStdString();
+        EXPECT_EQ(runVq(rootOfBytes(83), socketCommand, &errors), 2);
+        EXPECT_TRUE(errors.contains("vq: board root too long for a local socket")) << errors.toStdString();
+        // No board root at 82 bytes, but no length that stops one either.
+        EXPECT_EQ(runVq(rootOfBytes(82), socketCommand, &errors), 1);
+        EXPECT_TRUE(errors.contains("vq: no board root at " + rootOfBytes(82).toUtf8())) << errors.toStdString();
+    }
+}
+
+// Every command refuses words it does not take, with its usage and status 2, before it does
+// anything: the board root here has no terminal running, which the commands would otherwise
+// report (status 1).
+TEST(VqScript, RefusesWordsACommandDoesNotTake)
+{
+    vnq::test::TempBoardRoot root;
+    ASSERT_TRUE(vnq::test::installShippedDatabases(root));
+    ASSERT_TRUE(root.makeDir(QStringLiteral("/tmp")));
+    ASSERT_TRUE(root.makeDir(QStringLiteral("/sim/usb-stick")));
+    ASSERT_TRUE(root.writeFile(QStringLiteral("/VnQo/var/cloud.param"), "http://127.0.0.1:9/\n"));
+    ASSERT_TRUE(root.writeFile(QStringLiteral("/VnQo/var/merid.param"), "http://127.0.0.1:9/\n"));
+    struct Case {
+        QStringList args;
+        const char* usage;
+    };
+    const QString card = QStringLiteral("0123456789abcdef");
+    const Case cases[] = {
+        {{QStringLiteral("card"), card, QStringLiteral("extra")}, "usage: ./vq card"},
+        {{QStringLiteral("card"), QStringLiteral("--typea"), QStringLiteral("04a1b2c3"), QStringLiteral("extra")}, "usage: ./vq card"},
+        {{QStringLiteral("cloud"), QStringLiteral("99")}, "usage: ./vq cloud"},
+        {{QStringLiteral("cloud"), QStringLiteral("2")}, "usage: ./vq cloud"},  // no chain of the SOAP worker
+        {{QStringLiteral("cloud"), QStringLiteral("-Merid"), QStringLiteral("6")}, "usage: ./vq cloud"},
+        {{QStringLiteral("cloud"), QStringLiteral("-Merid")}, "usage: ./vq cloud"},
+        {{QStringLiteral("cloud"), QStringLiteral("1"), QStringLiteral("extra")}, "usage: ./vq cloud"},
+        {{QStringLiteral("cloud"), QStringLiteral("service"), QStringLiteral("extra")}, "usage: ./vq cloud"},
+        {{QStringLiteral("cloud"), QStringLiteral("idm"), QStringLiteral("x"), card}, "usage: ./vq cloud"},
+        {{QStringLiteral("cloud"), QStringLiteral("idm"), QStringLiteral("1003")}, "usage: ./vq cloud"},
+        {{QStringLiteral("cloud"), QStringLiteral("update")}, "usage: ./vq cloud"},
+        {{QStringLiteral("touch"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4")}, "usage: ./vq touch"},
+        {{QStringLiteral("press"), QStringLiteral("Back"), QStringLiteral("100"), QStringLiteral("extra")}, "usage: ./vq press"},
+        {{QStringLiteral("usb"), QStringLiteral("ls"), QStringLiteral("extra")}, "usage: ./vq usb"},
+        {{QStringLiteral("usb"), QStringLiteral("eject")}, "usage: ./vq usb"},
+        {{QStringLiteral("set"), QStringLiteral("動作モード"), QStringLiteral("2"), QStringLiteral("extra")}, "usage: ./vq set"},
+        {{QStringLiteral("shot"), QStringLiteral("a.png"), QStringLiteral("b.png")}, "usage: ./vq shot"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.join(QLatin1Char(' ')).toStdString());
+        QByteArray errors;
+        EXPECT_EQ(runVq(root.root(), c.args, &errors), 2);
+        EXPECT_TRUE(errors.startsWith(c.usage)) << errors.toStdString();
+    }
+    int mode = 0;
+    EXPECT_TRUE(DBSetting::getSetting(QStringLiteral("動作モード"), &mode));
+    EXPECT_EQ(mode, 1);
+    EXPECT_FALSE(root.exists(QStringLiteral("/var/log/cloudreq.log"))) << "a cloud request ran";
+}
+
+// The commands on a board refuse a root that is not there, with status 1, and make nothing there.
+TEST(VqScript, CommandsOnABoardRefuseARootThatIsNotThere)
+{
+    QTemporaryDir dir;
+    const QString root = dir.filePath(QStringLiteral("no-such-root"));
+    const QStringList commands[] = {
+        {QStringLiteral("usb"), QStringLiteral("insert")},
+        {QStringLiteral("usb"), QStringLiteral("remove")},
+        {QStringLiteral("usb"), QStringLiteral("ls")},
+        {QStringLiteral("set"), QStringLiteral("動作モード"), QStringLiteral("2")},
+        {QStringLiteral("touch"), QStringLiteral("10"), QStringLiteral("10")},
+        {QStringLiteral("press"), QStringLiteral("Back")},
+        {QStringLiteral("card"), QStringLiteral("0123456789abcdef")},
+        {QStringLiteral("cloud"), QStringLiteral("1")},
+    };
+    for (const QStringList& args : commands) {
+        SCOPED_TRACE(args.join(QLatin1Char(' ')).toStdString());
+        QByteArray errors;
+        EXPECT_EQ(runVq(root, args, &errors), 1);
+        EXPECT_TRUE(errors.startsWith("vq: no board root at " + root.toUtf8() + ";")) << errors.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(root));
+    }
 }
 
 TEST(VqScript, TouchRefusesPointsOffTheScreenAndHoldsOutOfRange)
@@ -463,6 +793,10 @@ TEST(VqScript, SetRefusesAValueOutsideTheItemsRange)
         {QStringLiteral("動作モード"), QStringLiteral("4"), 0, QString(), 4},
         {QStringLiteral("動作モード"), QStringLiteral("0003"), 0, QString(), 3},
         {QStringLiteral("管理者パスワード"), QStringLiteral("999999"), 0, QString(), 999999},
+        // Out of the range, but what a new setting.db holds there (no address).
+        {QStringLiteral("NTPサーバー0"), QStringLiteral("12"), 0, QString(), 12},
+        {QStringLiteral("NTPサーバー0"), QStringLiteral("-1"), 0, QString(), -1},
+        {QStringLiteral("NTPサーバー0"), QStringLiteral("-2"), 2, QStringLiteral("NTPサーバー0 takes 0 to 255"), -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE((c.name + QLatin1Char(' ') + c.value).toStdString());
@@ -475,6 +809,19 @@ TEST(VqScript, SetRefusesAValueOutsideTheItemsRange)
     }
     EXPECT_EQ(runVq(root.root(), {QStringLiteral("set"), QStringLiteral("ない項目"), QStringLiteral("1")}), 1);
     EXPECT_TRUE(root.exists(QStringLiteral("/tmp/vantroq.unlock"))) << "the terminal reloads what was taken";
+
+    // A name is data, never SQL, whatever quotes it holds.
+    for (const QString& name : {QStringLiteral("x'y"), QStringLiteral("x''y"), QStringLiteral("x\"y"),
+                                QStringLiteral("動作モード' OR jname = '動作モード"), QStringLiteral("'; DELETE FROM setting; --")}) {
+        SCOPED_TRACE(name.toStdString());
+        QByteArray errors;
+        EXPECT_EQ(runVq(root.root(), {QStringLiteral("set"), name, QStringLiteral("2")}, &errors), 1);
+        EXPECT_EQ(QString::fromUtf8(errors).trimmed(),
+                  QStringLiteral("vq: no setting named %1 in %2").arg(name, root.path(QStringLiteral("/VnQo/app/DB/setting.db"))));
+    }
+    int mode = 0;
+    EXPECT_TRUE(DBSetting::getSetting(QStringLiteral("動作モード"), &mode));
+    EXPECT_EQ(mode, 3);
 }
 
 TEST(VqScript, PressListsTheItemsOnTheScreenForAnIdNotThere)
