@@ -25,7 +25,10 @@
 #include <memory>
 #include <ostream>
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -533,6 +536,49 @@ TEST(VqScript, ASecondRunOnARunningBoardRootIsRefused)
     ASSERT_TRUE(boardIsUp(root.root(), third));
     ASSERT_EQ(runVq(root.root(), {QStringLiteral("card"), QStringLiteral("0123456789abcdef")}), 0);
     EXPECT_TRUE(pollUntil([&] { return fileText(log).contains(QStringLiteral("Tikwarden -D 180")); }, 10000));
+}
+
+// A cloud request of ./vq cloud is the board's one worker while it runs: it holds the board
+// root as a run does, so a ./vq run started meanwhile is refused, naming the request. Here the
+// service takes the request's connection and never answers.
+TEST(VqScript, ARunWhileACloudRequestRunsIsRefused)
+{
+    vnq::test::TempBoardRoot root(QStringLiteral("/tmp/vnq-cloudheld-XXXXXX"));
+    ASSERT_TRUE(root.isValid());
+    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 4), 0);
+    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    ASSERT_TRUE(root.writeFile(QStringLiteral("/VnQo/var/cloud.param"),
+                               QStringLiteral("http://127.0.0.1:%1/service\n\nkey\n").arg(ntohs(address.sin_port)).toUtf8()));
+
+    SessionProcess request;
+    request.setWorkingDirectory(sourceTree());
+    request.setProcessEnvironment(withRoot(root.root()));
+    request.setProcessChannelMode(QProcess::MergedChannels);
+    request.start(QStringLiteral("bash"), {QStringLiteral("./vq"), QStringLiteral("cloud"), QStringLiteral("service")});
+    ASSERT_TRUE(request.waitForStarted(5000));
+    pollfd waiting{listener, POLLIN, 0};
+    ASSERT_EQ(::poll(&waiting, 1, 120000), 1) << "no request reached the service: " << request.readAll().toStdString();
+
+    QByteArray errors;
+    EXPECT_EQ(runVq(root.root(), {QStringLiteral("run")}, &errors), 2);
+    EXPECT_TRUE(errors.contains(QStringLiteral("vq: a cloud request runs on board root %1 (./vq cloud service, pid %2,")
+                                    .arg(root.root())
+                                    .arg(request.processId())
+                                    .toUtf8()))
+        << errors.toStdString();
+    EXPECT_FALSE(root.exists(QStringLiteral("/tmp/iccard.uds")));
+
+    ::kill(-pid_t(request.processId()), SIGTERM);
+    request.waitForFinished(10000);
+    ::close(listener);
+    EXPECT_TRUE(pollUntil([&] { return rootIsFree(root.root()); }, 10000));
 }
 
 // Ctrl-C, SIGTERM or SIGHUP to the pid of ./vq run alone, as from another shell, ends the
