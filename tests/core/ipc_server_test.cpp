@@ -8,10 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLocalSocket>
 #include <QSignalSpy>
 #include <QTimer>
-#include <QFile>
 
 #include <memory>
 #include <vector>

@@ -1,5 +1,5 @@
 // The display stand-in's program serving a temporary board root: the terminal's side is
-// played by a local socket client.
+// played by a local socket client. Its two sockets are also started in the test's own process.
 #include "displaystandin.h"
 #include "presscontrol.h"
 #include "stalesocket.h"

@@ -8,15 +8,15 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QSignalSpy>
-#include <QFile>
-
-#include <sys/stat.h>
 
 #include <functional>
 #include <memory>
+
+#include <sys/stat.h>
 
 using namespace vistrel;
 using vnq::test::MessageCapture;
