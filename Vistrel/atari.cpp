@@ -3,6 +3,7 @@
 #include "boardpath.h"
 #include "guimodule.h"
 #include "srvlog.h"
+#include "typedkey.h"
 
 #include <QFile>
 
@@ -131,7 +132,9 @@ void gui_proc_atari_set()
 void gui_prop_func(const gui_prop_s* entry, int event)
 {
     const QByteArray name(entry->name, static_cast<int>(strnlen(entry->name, sizeof entry->name)));
-    std::printf("%s::%s : ev=%d\n", "gui_prop_func", name.constData(), event);
+    // The log tells which item was touched but, for a key, not what it typed (a password).
+    const QByteArray logged = vnq::typedKeyMasked(QString::fromUtf8(name)).toUtf8();
+    std::printf("%s::%s : ev=%d\n", "gui_prop_func", logged.constData(), event);
     std::fflush(stdout);
     if (event == GUI_EV_FOCUS_OFF || event == GUI_EV_FOCUS_OUT) {
         gui_proc_atari_set();

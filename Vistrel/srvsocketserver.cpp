@@ -2,8 +2,9 @@
 
 #include "boardpath.h"
 #include "srvlog.h"
+#include "vnq_socketfile.h"
 
-#include <QFileInfo>
+#include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
 
@@ -39,16 +40,9 @@ LocalSocketIpcServer::~LocalSocketIpcServer() = default;
 
 void LocalSocketIpcServer::removeStaleSocketFile(const QString& path)
 {
-    if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink())
-        return;
-    QLocalSocket probe;
-    probe.connectToServer(path);
-    if (probe.waitForConnected(StaleProbeMs)) {
-        probe.disconnectFromServer();
-        VISTREL_SRV_ERR() << path << "a server already answers on the socket";
-        return;
-    }
-    QLocalServer::removeServer(path);
+    const vnq_socket_file found = vnq_remove_stale_socket_file(QFile::encodeName(path).constData());
+    if (found == VNQ_SOCKET_FILE_LIVE || found == VNQ_SOCKET_FILE_OTHER)
+        VISTREL_SRV_ERR() << path << "kept in the way:" << vnq_socket_file_name(found);
 }
 
 bool LocalSocketIpcServer::isListening() const

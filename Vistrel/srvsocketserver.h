@@ -18,12 +18,9 @@ class LocalSocketIpcServer : public QObject {
 public:
     static constexpr int SendBufferSize = 4096;
     static constexpr int MaxWriteFailures = 10;
-    // How long a socket file found at the name may take to answer before it counts as left
-    // over from a run that ended without removing it.
-    static constexpr int StaleProbeMs = 200;
-
-    // Listens at once on serverName (an absolute name is a board path). A socket file with no
-    // server behind it is removed first; a live server is left alone and listening fails.
+    // Listens at once on serverName (an absolute name is a board path). A socket file that no
+    // socket holds (left by a run that ended) is removed first; a live server's socket, busy or
+    // not, and any other file stay, and listening fails.
     LocalSocketIpcServer(QString serverName, QObject* parent);
     ~LocalSocketIpcServer() override;
 

@@ -4,6 +4,7 @@
 #include "localsockettext.h"
 #include "mydebug.h"
 #include "platform/clock.h"
+#include "vnq_socketfile.h"
 
 #include <QFile>
 #include <QLocalServer>
@@ -11,49 +12,55 @@
 
 #include <algorithm>
 
-#include <sys/stat.h>
-
 namespace {
 
 constexpr int firstBytes = 4;
-// How long a server behind an existing socket file may take to accept a probe.
-constexpr int staleProbeMs = 200;
-
-// Removes the socket file at path when connecting to it is refused: no server listens there
-// any more. A file that is no socket, or whose server answers (or is too busy to), is kept,
-// and so is a bare name, which names a file in the system's temporary directory.
-void removeStaleSocketFile(const QString& path)
-{
-    if (!path.startsWith(QLatin1Char('/')))
-        return;
-    struct stat info {};
-    if (::lstat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISSOCK(info.st_mode))
-        return;
-    QLocalSocket probe;
-    probe.connectToServer(path);
-    if (probe.waitForConnected(staleProbeMs)) {
-        probe.abort();
-        return;
-    }
-    if (probe.error() != QLocalSocket::ConnectionRefusedError)
-        return;
-    if (QFile::remove(path))
-        DebugLine() << "<DBG>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << "stale socket file removed" << path;
-}
 
 }  // namespace
 
 LocalSocketIpcServer::LocalSocketIpcServer(QString serverName, QObject* parent)
     : QObject(parent)
     , m_server(new QLocalServer(this))
+    , m_path(vnq::localSocketPath(serverName))
 {
-    const QString path = vnq::localSocketPath(serverName);
-    removeStaleSocketFile(path);
-    if (!m_server->listen(path))
-        MyDebug() << "<ERR>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << "Not able to start the Server";
     connect(m_server, &QLocalServer::newConnection, this, &LocalSocketIpcServer::socket_new_connection);
     m_silenceTimer.setSingleShot(true);
     connect(&m_silenceTimer, &QTimer::timeout, this, &LocalSocketIpcServer::dropSilentConnections);
+    m_listenRetry.setObjectName(QStringLiteral("listenRetry"));
+    m_listenRetry.setInterval(ListenRetryMs);
+    connect(&m_listenRetry, &QTimer::timeout, this, &LocalSocketIpcServer::retryListen);
+    tryListen();
+}
+
+void LocalSocketIpcServer::retryListen()
+{
+    if (!m_server->isListening())
+        tryListen();
+}
+
+void LocalSocketIpcServer::tryListen()
+{
+    const QByteArray path = QFile::encodeName(m_path);
+    const vnq_socket_file found = vnq_remove_stale_socket_file(path.constData());
+    if (found == VNQ_SOCKET_FILE_STALE)
+        DebugLine() << "<DBG>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << "stale socket file removed" << m_path;
+    if (m_server->listen(m_path)) {
+        m_listenRetry.stop();
+        if (!m_lastObstacle.isEmpty())
+            MyDebug() << "<IFO>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << "listening" << m_path;
+        m_lastObstacle.clear();
+        return;
+    }
+    // A file kept in the way is named by its kind; otherwise the listener says what failed.
+    const QString obstacle = found == VNQ_SOCKET_FILE_LIVE || found == VNQ_SOCKET_FILE_OTHER
+                                 ? QString::fromLatin1(vnq_socket_file_name(found))
+                                 : m_server->errorString();
+    if (obstacle != m_lastObstacle)
+        MyDebug() << "<ERR>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << "Not able to start the Server" << m_path
+                  << obstacle;
+    m_lastObstacle = obstacle;
+    if (!m_listenRetry.isActive())
+        m_listenRetry.start();
 }
 
 LocalSocketIpcServer::~LocalSocketIpcServer()

@@ -25,13 +25,18 @@ public:
     // How long a connection may take to deliver its message.
     static constexpr int FirstBytesWaitMs = 2000;
 
-    // Listens at once. An absolute name is a board path. A socket file that no server answers
+    // How often listening is tried again while a file the server must keep is in its way.
+    static constexpr int ListenRetryMs = 3000;
+
+    // Listens at once. An absolute name is a board path. A socket file that no socket holds
     // (left by a run that was killed) is removed first; a live server's socket and any other
-    // file stay, and listening then fails (logged).
+    // file stay, and listening then fails: it is tried again every ListenRetryMs, and each
+    // thing found in the way is logged once.
     LocalSocketIpcServer(QString serverName, QObject* parent);
     ~LocalSocketIpcServer() override;
 
     bool isListening() const;
+    bool retryingListen() const { return m_listenRetry.isActive(); }
     void setFirstBytesWaitMs(int ms) { m_firstBytesWaitMs = ms; }
     int pendingConnections() const { return m_pending.size(); }
 
@@ -43,6 +48,8 @@ public slots:
     // if there are at least 4 bytes, otherwise the connection is dropped. Its timer calls it;
     // tests call it after stepping a fake clock.
     void dropSilentConnections();
+    // One more try to listen, as after start-up; its timer calls it, tests call it directly.
+    void retryListen();
 
 signals:
     void messageReceived(QString);
@@ -60,10 +67,17 @@ private:
     void finish(QLocalSocket* connection);
     void dropConnection(QLocalSocket* connection);
     void armSilenceTimer();
+    // Clears a stale socket file away and listens; on failure logs what is in the way when
+    // that differs from the last failure's, and keeps the retry timer running.
+    void tryListen();
 
     QLocalServer* m_server = nullptr;
     QPointer<QLocalSocket> m_connection;
     QHash<QLocalSocket*, Pending> m_pending;
     QTimer m_silenceTimer;
+    QTimer m_listenRetry{this};
+    QString m_path;
+    // What stood in the way at the last failed try ("" before any).
+    QString m_lastObstacle;
     int m_firstBytesWaitMs = FirstBytesWaitMs;
 };

@@ -107,7 +107,8 @@ void Form2TsushinCloud::onTimeout()
 
 void Form2TsushinCloud::clickMyLabel(MyLabel* obj, QString id)
 {
-    MyDebug() << "<IFO>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << id << (active ? "true" : "false");
+    MyDebug() << "<IFO>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << MyLabel::loggedTouchId(id)
+              << (active ? "true" : "false");
     if (!obj)
         return;
     if (active && id == QLatin1String("Back")) {

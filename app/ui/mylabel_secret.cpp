@@ -2,14 +2,7 @@
 
 #include "mylabel.h"
 
-namespace {
-
-// Keypad keys ("Sel3x4_5", "Sel4_2") type their last character; keyboard keys ("Full_a",
-// "Full_SLAS") type the character their name after the prefix stands for.
-const QString keypadKey = QStringLiteral("Sel");
-const QString keyboardKey = QStringLiteral("Full_");
-
-}  // namespace
+#include "typedkey.h"
 
 void MyLabel::setSecretInput(bool on)
 {
@@ -21,13 +14,5 @@ void MyLabel::setSecretInput(bool on)
 
 QString MyLabel::loggedTouchId(const QString& id)
 {
-    if (!getInstance()->secretInput())
-        return id;
-    const QString key = id.startsWith(silentMark) ? id.mid(silentMark.size()) : id;
-    const QString prefix = id.left(id.size() - key.size());
-    if (key.startsWith(keyboardKey))
-        return prefix + keyboardKey + QLatin1Char('*');
-    if (key.startsWith(keypadKey) && key.size() > keypadKey.size())
-        return prefix + key.chopped(1) + QLatin1Char('*');
-    return id;
+    return getInstance()->secretInput() ? vnq::typedKeyMasked(id) : id;
 }

@@ -2,6 +2,7 @@
 
 #include "platform/boardroot.h"
 #include "screentext.h"
+#include "vnq_socketfile.h"
 
 #include <QDir>
 #include <QFile>
@@ -25,7 +26,7 @@ DisplayStandIn::DisplayStandIn(QObject* parent)
     server = new QLocalServer(this);
     const QString name = vnq::boardPath(QStringLiteral("/tmp/vistrel.uds"));
     QDir().mkpath(QFileInfo(name).absolutePath());
-    QLocalServer::removeServer(name);
+    vnq_remove_stale_socket_file(QFile::encodeName(name).constData());
     server->listen(name);
     connect(server, &QLocalServer::newConnection, this, &DisplayStandIn::acceptClient);
 }

@@ -2,7 +2,9 @@
 
 #include "displaystandin.h"
 #include "platform/boardroot.h"
+#include "vnq_socketfile.h"
 
+#include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
 
@@ -19,7 +21,7 @@ PressControl::PressControl(DisplayStandIn* display, QObject* parent)
     , display(display)
     , server(new QLocalServer(this))
 {
-    QLocalServer::removeServer(socketPath());
+    vnq_remove_stale_socket_file(QFile::encodeName(socketPath()).constData());
     server->listen(socketPath());
     connect(server, &QLocalServer::newConnection, this, &PressControl::acceptClient);
 }

@@ -12,6 +12,7 @@
 #include "control_command.h"
 #include "simulated_reader.h"
 #include "vnq_boardroot.h"
+#include "vnq_socketfile.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -131,7 +132,7 @@ int serve(const std::string& link, const std::string& control, int pollDelayMs)
         std::fprintf(stderr, "vnq_sim_reader: bad control socket %s\n", control.c_str());
         return 1;
     }
-    unlink(control.c_str());
+    vnq_remove_stale_socket_file(control.c_str());
     if (bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || listen(listener, 4) != 0) {
         std::fprintf(stderr, "vnq_sim_reader: cannot listen on %s: %s\n", control.c_str(), std::strerror(errno));
         return 1;

@@ -8,8 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLocalSocket>
 #include <QSignalSpy>
+#include <QTimer>
 
 #include <memory>
 #include <vector>
@@ -17,6 +19,7 @@
 #include <linux/sockios.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -297,6 +300,91 @@ TEST(LocalSocketServerStart, ALiveServersSocketIsNotTakenOver)
     ASSERT_TRUE(waitUntil([&] { return toRunning.size() == 1; }, 10000));
     EXPECT_EQ(toRunning.at(0).at(0).toString(), QString::fromLatin1(cardMessage));
     EXPECT_EQ(toSecond.size(), 0);
+    // The second one's look at the file is no connection the running one would find empty.
+    EXPECT_EQ(log.matching(QStringLiteral("<ERR>")).size(), 1) << log.messages().join('\n').toStdString();
+    EXPECT_TRUE(log.matching(QStringLiteral("no message")).isEmpty());
+}
+
+// A server too busy to take a connection still holds its file.
+TEST(LocalSocketServerStart, ABusyServersSocketIsNotTakenOver)
+{
+    vnq::test::TempBoardRoot board;
+    vnq::test::MessageCapture log;
+    ASSERT_TRUE(board.makeDir(QStringLiteral("/tmp")));
+    const QString socketFile = board.path(QStringLiteral("/tmp/iccard.uds"));
+    RawSocketServer busy(socketFile.toLocal8Bit(), true);
+    ASSERT_TRUE(busy.isListening());
+    struct stat before {};
+    ASSERT_EQ(::lstat(socketFile.toLocal8Bit().constData(), &before), 0);
+
+    LocalSocketIpcServer second(QStringLiteral("/tmp/iccard.uds"), nullptr);
+    EXPECT_FALSE(second.isListening());
+    struct stat after {};
+    ASSERT_EQ(::lstat(socketFile.toLocal8Bit().constData(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+}
+
+// A terminal that finds a file it must keep on its card socket's path tries again while it
+// runs, with one line for each thing it finds in its way, and takes cards once the path is free.
+TEST(LocalSocketServerStart, ListensOnceTheFileInItsWayIsGone)
+{
+    vnq::test::TempBoardRoot board;
+    vnq::test::MessageCapture log;
+    ASSERT_TRUE(board.writeFile(QStringLiteral("/tmp/iccard.uds"), "kept"));
+    const QString socketFile = board.path(QStringLiteral("/tmp/iccard.uds"));
+    LocalSocketIpcServer server(QStringLiteral("/tmp/iccard.uds"), nullptr);
+    QSignalSpy messages(&server, &LocalSocketIpcServer::messageReceived);
+    EXPECT_FALSE(server.isListening());
+    EXPECT_TRUE(server.retryingListen());
+    const auto failures = [&] { return log.matching(QStringLiteral("Not able to start the Server")); };
+    ASSERT_EQ(failures().size(), 1);
+    EXPECT_TRUE(failures()[0].contains(QStringLiteral("other file"))) << failures()[0].toStdString();
+
+    for (int i = 0; i < 5; ++i)
+        server.retryListen();
+    EXPECT_FALSE(server.isListening());
+    EXPECT_EQ(failures().size(), 1) << "the same file in the way is logged once";
+    EXPECT_EQ(board.readFile(QStringLiteral("/tmp/iccard.uds")), QByteArray("kept"));
+
+    // Another terminal's server takes the path meanwhile: a new obstacle, a new line.
+    ASSERT_TRUE(QFile::remove(socketFile));
+    {
+        RawSocketServer other(socketFile.toLocal8Bit(), false);
+        ASSERT_TRUE(other.isListening());
+        server.retryListen();
+        server.retryListen();
+        EXPECT_FALSE(server.isListening());
+        ASSERT_EQ(failures().size(), 2);
+        EXPECT_TRUE(failures()[1].contains(QStringLiteral("live server's socket file"))) << failures()[1].toStdString();
+        EXPECT_FALSE(other.connectionWaiting());
+    }
+
+    // That server has ended, leaving its file: the next try removes it and listens.
+    server.retryListen();
+    ASSERT_TRUE(server.isListening());
+    EXPECT_FALSE(server.retryingListen());
+    EXPECT_EQ(failures().size(), 2);
+    ThreadPeer card(socketFile, {{0, cardMessage}});
+    ASSERT_TRUE(waitUntil([&] { return messages.size() == 1; }, 10000));
+    EXPECT_EQ(messages.at(0).at(0).toString(), QString::fromLatin1(cardMessage));
+}
+
+TEST(LocalSocketServerStart, ItsTimerTriesAgainEveryFewSeconds)
+{
+    vnq::test::TempBoardRoot board;
+    ASSERT_TRUE(board.writeFile(QStringLiteral("/tmp/iccard.uds"), "kept"));
+    LocalSocketIpcServer server(QStringLiteral("/tmp/iccard.uds"), nullptr);
+    auto* timer = server.findChild<QTimer*>(QStringLiteral("listenRetry"));
+    ASSERT_NE(timer, nullptr);
+    EXPECT_TRUE(timer->isActive());
+    EXPECT_FALSE(timer->isSingleShot());
+    EXPECT_GE(timer->interval(), 1000);
+    EXPECT_LE(timer->interval(), 10000);
+
+    ASSERT_TRUE(QFile::remove(board.path(QStringLiteral("/tmp/iccard.uds"))));
+    QMetaObject::invokeMethod(timer, "timeout");  // its time has come
+    EXPECT_TRUE(server.isListening());
+    EXPECT_FALSE(timer->isActive());
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // the simulated board uses it.
 #include "control_command.h"
 #include "ktr610_uart.h"
+#include "stalesocket.h"
 #include "tempboardroot.h"
 #include "treepaths.h"
 
@@ -11,6 +12,7 @@
 #include <cstdio>
 #include <string>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -187,6 +189,41 @@ TEST(SimReaderProgram, ServesTheBoardRootAndTakesCommands)
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     EXPECT_FALSE(root.exists("/dev/ttyS0"));
     EXPECT_FALSE(root.exists("/tmp/vnq_sim_reader.ctl"));
+    close(out);
+    alarm(0);
+}
+
+// Its control socket follows the system's rule for a socket file found in the way: a stale one
+// is replaced, a live reader's is left to it.
+TEST(SimReaderProgram, ReplacesOnlyAStaleControlSocket)
+{
+    alarm(60);
+    vnq::test::TempBoardRoot root;
+    ASSERT_TRUE(root.makeDir("/dev") && root.makeDir("/tmp"));
+    const QByteArray control = root.path("/tmp/vnq_sim_reader.ctl").toLocal8Bit();
+    {
+        RawSocketServer live(control, false);
+        ASSERT_TRUE(live.isListening());
+        struct stat before {};
+        ASSERT_EQ(::lstat(control.constData(), &before), 0);
+        int out = -1;
+        const pid_t second = spawn({ "vnq_sim_reader" }, &out);
+        close(out);
+        int status = 0;
+        ASSERT_EQ(waitpid(second, &status, 0), second);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1);
+        struct stat after {};
+        ASSERT_EQ(::lstat(control.constData(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_FALSE(live.connectionWaiting());
+    }
+    int out = -1;
+    const pid_t server = spawn({ "vnq_sim_reader" }, &out);
+    EXPECT_NE(readLine(out).find("control"), std::string::npos);
+    EXPECT_EQ(send("quit").status, 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(server, &status, 0), server);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     close(out);
     alarm(0);
 }

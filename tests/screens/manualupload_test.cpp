@@ -149,6 +149,20 @@ TEST_F(ManualUpload, EveryStampAgainOnlyWithTheAccessCode)
               QStringLiteral("送信30件"));
 }
 
+TEST_F(ManualUpload, TheTypedAccessCodeStaysOutOfTheLog)
+{
+    useEdition(1);
+    openPage();
+    touch(QStringLiteral("DakokuAll"));
+    typeCode(QStringLiteral("583019"));
+    touch(QStringLiteral("_BG_Enter"));
+    EXPECT_EQ(link->operations(), QStringList{"startDataRequest"});
+    const QStringList lines = log.messages();
+    for (const QString& line : lines)
+        EXPECT_FALSE(line.contains(QRegularExpression(QStringLiteral("Sel3x4_\\d")))) << line.toStdString();
+    EXPECT_FALSE(lines.filter(QStringLiteral("Sel3x4_*")).isEmpty());
+}
+
 TEST_F(ManualUpload, CancelClosesTheCodeKeypadOnly)
 {
     useEdition(2);

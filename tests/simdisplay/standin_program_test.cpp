@@ -1,6 +1,8 @@
 // The display stand-in's program serving a temporary board root: the terminal's side is
-// played by a local socket client.
+// played by a local socket client. Its two sockets are also started in the test's own process.
+#include "displaystandin.h"
 #include "presscontrol.h"
+#include "stalesocket.h"
 #include "tempboardroot.h"
 #include "treepaths.h"
 
@@ -116,6 +118,33 @@ TEST_F(StandInProgram, LogsUpdatesAnswersFlashesAndDeliversPresses)
               QStringLiteral("unknown id; on the screen: Pop_Yes _SCREENSHOT_ Back @@@_BG_@@@"));
     EXPECT_EQ(vnq::sim::PressControl::press(QStringLiteral("Back"), 0, 20000), QStringLiteral("ok"));
     EXPECT_EQ(reply(), QStringLiteral("<gui><id>4Back</id><event>0</event></gui>"));
+}
+
+// Its two sockets follow the system's rule for a socket file found in the way: a stale one is
+// replaced, a live server's is left to it.
+TEST(StandInSockets, ReplaceOnlyStaleSocketFiles)
+{
+    vnq::test::TempBoardRoot board;
+    ASSERT_TRUE(board.makeDir(QStringLiteral("/tmp")));
+    const QByteArray screen = board.path(QStringLiteral("/tmp/vistrel.uds")).toLocal8Bit();
+    const QByteArray control = board.path(QStringLiteral("/tmp/vistrel-stand-in.ctl")).toLocal8Bit();
+    {
+        RawSocketServer live(screen, false);
+        ASSERT_TRUE(live.isListening());
+        vnq::sim::DisplayStandIn display;
+        EXPECT_FALSE(display.isListening());
+        EXPECT_FALSE(live.connectionWaiting());
+    }
+    vnq::sim::DisplayStandIn display;  // over the file the live server left
+    ASSERT_TRUE(display.isListening());
+    {
+        RawSocketServer live(control, true);
+        ASSERT_TRUE(live.isListening());
+        vnq::sim::PressControl control(&display);
+        EXPECT_FALSE(control.isListening());
+    }
+    vnq::sim::PressControl press(&display);
+    EXPECT_TRUE(press.isListening());
 }
 
 }  // namespace

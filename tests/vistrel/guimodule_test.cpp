@@ -5,12 +5,14 @@
 #include "fontoptions.h"
 #include "fonttext.h"
 #include "framebufferroot.h"
+#include "guievents.h"
 #include "keptfontoptions.h"
 #include "messagecapture.h"
 #include "ovg_init.h"
 #include "packagedfont.h"
 #include "recordingdrawport.h"
 #include "srvsocketserver.h"
+#include "touchqueue.h"
 #include "vx_fbdev.h"
 
 #include <gtest/gtest.h>
@@ -319,6 +321,52 @@ TEST_F(ProtocolServer, ReadyRepliesOncePerShowingAction)
     gui_prop_func(&entry, 0);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "gui_prop_func::ABCDEFGHIJKLMNOPQRST : ev=0\n");
     EXPECT_EQ(replies(), QByteArray("<gui><id>ABCDEFGHIJKLMNOPQRST</id><event>0</event></gui>"));
+}
+
+// The keys of the keypads and of the keyboard are touched through the event system as on the
+// board: the terminal hears which key it was, the log only that one was touched.
+TEST_F(ProtocolServer, TouchedKeysReachTheLogWithoutWhatTheyType)
+{
+    const struct {
+        const char* id;
+        const char* logged;
+    } keys[] = {
+        {"3Sel3x4_8", "3Sel3x4_*"}, {"3_BG_Sel4_2", "3_BG_Sel4_*"}, {"3Full_a", "3Full_*"},
+        {"3Full_SLAS", "3Full_*"},  {"3Back", "3Back"},
+    };
+    QString screen = QStringLiteral("<action>New</action>");
+    for (int i = 0; i < 5; ++i)
+        screen += item(QString::fromLatin1(keys[i].id), 10 + 60 * i, 100, 50, 50);
+    ASSERT_TRUE(connectClient());
+    run({items(screen + QStringLiteral("<action>Flash</action>"))});
+    ASSERT_EQ(replies(), QByteArray(kReady));
+
+    ts_queue_s* queue = build_ts_q(kTouchQueueSlots);
+    setTouchQueue(queue);
+    setGuiMsClock([] { return 1000u; });
+    MessageCapture log;
+    for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE(keys[i].id);
+        testing::internal::CaptureStdout();
+        for (const bool down : {true, false}) {
+            ts_sample sample{};
+            sample.x = 35 + 60 * i;
+            sample.y = 125;
+            sample.pressure = down ? 200 : 0;
+            sample.tv.tv_sec = 1700000000;
+            put_ts_q(queue, &sample);
+            guiEventSys();
+        }
+        const std::string printed = testing::internal::GetCapturedStdout();
+        const std::string logged = keys[i].logged;
+        EXPECT_EQ(printed, "gui_prop_func::" + logged + " : ev=0\ngui_prop_func::" + logged + " : ev=1\n");
+        EXPECT_EQ(replies(), QByteArray("<gui><id>") + keys[i].id + "</id><event>0</event></gui>");
+    }
+    setTouchQueue(nullptr);
+    setGuiMsClock(nullptr);
+    free_ts_q(queue);
+    for (const char* typed : {"Sel3x4_8", "Sel4_2", "Full_a", "Full_S"})
+        EXPECT_TRUE(log.matching(QString::fromLatin1(typed)).isEmpty()) << typed;
 }
 
 TEST_F(ProtocolServer, FuzzedUpdatesInRandomFragmentsNeverOutgrowTheBuffer)
