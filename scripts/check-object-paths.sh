@@ -1,0 +1,71 @@
+#!/bin/sh
+# check-object-paths.sh <build tree> <checkout> <readelf> [<object file name allowed>...]
+#
+# Fails when an object file of the build tree names a folder of a checkout by its absolute path:
+#  - this checkout's or this build tree's path anywhere in the object (compiled here);
+#  - in the debug information's file and folder names, an absolute path that ends in a file or
+#    folder of this checkout: another clone's, in an object the compiler cache served from it.
+# Objects that name their sources relative to the build tree are the same in every clone, and a
+# debugger started in the build tree finds the sources of all of them. The object file names
+# given after <readelf> (such as treedefaults.cpp.o) may name the checkout on purpose.
+set -eu
+build=$(cd "$1" && pwd)
+checkout=$(cd "$2" && pwd)
+readelf=$3
+shift 3
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+objects=$work/objects
+# The objects the build makes now, as its compile commands name them (an object that an older
+# configuration left behind is no part of it; a precompiled header is the compiler's state, with
+# the paths it read, and no object).
+cd "$build"
+awk '/^ *"directory": "/ { directory = $0; sub(/^ *"directory": "/, "", directory); sub(/",?$/, "", directory) }
+     /^ *"command": "/ && match($0, / -o [^ ]+\.o /) {
+       object = substr($0, RSTART + 4, RLENGTH - 5)
+       print (object ~ /^\// ? object : directory "/" object)
+     }' compile_commands.json | sed "s|^$build/||" | while read -r object; do
+  allowed=no
+  for name in "$@"; do
+    [ "${object##*/}" = "$name" ] && allowed=yes
+  done
+  [ $allowed = yes ] || [ ! -f "$object" ] || printf '%s\n' "$object"
+done >"$objects"
+if [ ! -s "$objects" ]; then
+  echo "no object files in $build (compile_commands.json names them): build the tree first" >&2
+  exit 1
+fi
+
+status=0
+named=$(tr '\n' '\0' <"$objects" | xargs -0 grep -lF -e "$checkout" -e "$build" || true)
+if [ -n "$named" ]; then
+  echo "objects in $build that name $checkout or $build:" >&2
+  printf '  %s\n' $named >&2
+  status=1
+fi
+
+# The checkout's files and folders relative to it, then every object's debug strings; an
+# absolute string is another checkout's when one of its tails is among the former.
+find "$checkout" -name .git -prune -o -print | sed "s|^$checkout/||" >"$work/tree"
+tr '\n' '\0' <"$objects" | xargs -0 "$readelf" -W -p .debug_line_str -p .debug_str 2>/dev/null |
+  awk -v tree="$work/tree" '
+    BEGIN { while ((getline line < tree) > 0) inTree[line] = 1 }
+    /^File: / { object = substr($0, 7); next }
+    /^ *\[ *[0-9a-f]+\]  \// {
+      text = $0
+      sub(/^ *\[ *[0-9a-f]+\]  /, "", text)
+      tail = text
+      while (sub(/^\/+[^\/]*/, "", tail) && tail != "") {
+        if (substr(tail, 2) in inTree) {
+          print "  " object ": " text
+          next
+        }
+      }
+    }' >"$work/foreign"
+if [ -s "$work/foreign" ]; then
+  echo "objects in $build whose debug information names a checkout's folder by an absolute path:" >&2
+  sort -u "$work/foreign" >&2
+  status=1
+fi
+exit $status
