@@ -1,14 +1,22 @@
 #!/bin/sh
-# check-object-paths.sh <build tree> <checkout> <readelf> [<object file name allowed>...]
+# check-object-paths.sh [--debug-information-only] <build tree> <checkout> <readelf>
+#                       [<object file name allowed>...]
 #
 # Fails when an object file of the build tree names a folder of a checkout by its absolute path:
-#  - this checkout's or this build tree's path anywhere in the object (compiled here);
-#  - in the debug information's file and folder names, an absolute path that ends in a file or
-#    folder of this checkout: another clone's, in an object the compiler cache served from it.
+#  - in its debug information's file and folder names, an absolute path that ends in a file or
+#    folder of this checkout: this clone's, or another's in an object the compiler cache served;
+#  - this checkout's or this build tree's path anywhere else in the object, unless
+#    --debug-information-only (the sanitizers' source locations name the files as the unity
+#    batches include them, by absolute path, and the compiler maps no prefix of theirs).
 # Objects that name their sources relative to the build tree are the same in every clone, and a
 # debugger started in the build tree finds the sources of all of them. The object file names
 # given after <readelf> (such as treedefaults.cpp.o) may name the checkout on purpose.
 set -eu
+everywhere=yes
+if [ "$1" = --debug-information-only ]; then
+  everywhere=no
+  shift
+fi
 build=$(cd "$1" && pwd)
 checkout=$(cd "$2" && pwd)
 readelf=$3
@@ -37,16 +45,9 @@ if [ ! -s "$objects" ]; then
   exit 1
 fi
 
-status=0
-named=$(tr '\n' '\0' <"$objects" | xargs -0 grep -lF -e "$checkout" -e "$build" || true)
-if [ -n "$named" ]; then
-  echo "objects in $build that name $checkout or $build:" >&2
-  printf '  %s\n' $named >&2
-  status=1
-fi
-
 # The checkout's files and folders relative to it, then every object's debug strings; an
-# absolute string is another checkout's when one of its tails is among the former.
+# absolute string names a checkout when one of its tails is among the former.
+status=0
 find "$checkout" -name .git -prune -o -print | sed "s|^$checkout/||" >"$work/tree"
 tr '\n' '\0' <"$objects" | xargs -0 "$readelf" -W -p .debug_line_str -p .debug_str 2>/dev/null |
   awk -v tree="$work/tree" '
@@ -62,10 +63,19 @@ tr '\n' '\0' <"$objects" | xargs -0 "$readelf" -W -p .debug_line_str -p .debug_s
           next
         }
       }
-    }' >"$work/foreign"
-if [ -s "$work/foreign" ]; then
+    }' >"$work/named"
+if [ -s "$work/named" ]; then
   echo "objects in $build whose debug information names a checkout's folder by an absolute path:" >&2
-  sort -u "$work/foreign" >&2
+  sort -u "$work/named" >&2
   status=1
+fi
+
+if [ $everywhere = yes ]; then
+  named=$(tr '\n' '\0' <"$objects" | xargs -0 grep -lF -e "$checkout" -e "$build" || true)
+  if [ -n "$named" ]; then
+    echo "objects in $build that name $checkout or $build:" >&2
+    printf '  %s\n' $named >&2
+    status=1
+  fi
 fi
 exit $status
