@@ -45,25 +45,41 @@ if [ ! -s "$objects" ]; then
   exit 1
 fi
 
-# The checkout's files and folders relative to it, then every object's debug strings; an
-# absolute string names a checkout when one of its tails is among the former.
+# The checkout's files and folders relative to it; then every object's line tables (their
+# strings, DWARF 5 as GCC 11 and later write it) and its units' names and folders. An absolute
+# path names a checkout when one of its tails is among the former. A unit the assembler made
+# is left out: it holds only the sanitizers' constructor of a source without other code, and its
+# folder is the one the assembler ran in (the compiler passes it no prefix map).
 status=0
 find "$checkout" -name .git -prune -o -print | sed "s|^$checkout/||" >"$work/tree"
-tr '\n' '\0' <"$objects" | xargs -0 "$readelf" -W -p .debug_line_str -p .debug_str 2>/dev/null |
+tr '\n' '\0' <"$objects" |
+  xargs -0 "$readelf" -W -p .debug_line_str --debug-dump=info --dwarf-depth=1 2>/dev/null |
   awk -v tree="$work/tree" '
+    function names(path,   tail) {
+      tail = path
+      while (sub(/^\/+[^\/]*/, "", tail) && tail != "")
+        if (substr(tail, 2) in inTree)
+          return 1
+      return 0
+    }
+    function check(path) {
+      if (names(path))
+        print "  " object ": " path
+    }
+    function endUnit(   i) {
+      if (producer !~ /^GNU AS /)
+        for (i = 1; i <= paths; ++i)
+          check(unitPaths[i])
+      paths = 0
+      producer = ""
+    }
     BEGIN { while ((getline line < tree) > 0) inTree[line] = 1 }
-    /^File: / { object = substr($0, 7); next }
-    /^ *\[ *[0-9a-f]+\]  \// {
-      text = $0
-      sub(/^ *\[ *[0-9a-f]+\]  /, "", text)
-      tail = text
-      while (sub(/^\/+[^\/]*/, "", tail) && tail != "") {
-        if (substr(tail, 2) in inTree) {
-          print "  " object ": " text
-          next
-        }
-      }
-    }' >"$work/named"
+    /^File: / { endUnit(); object = substr($0, 7); next }
+    /DW_TAG_compile_unit/ { endUnit(); next }
+    /^ *\[ *[0-9a-f]+\]  \// { sub(/^ *\[ *[0-9a-f]+\]  /, ""); check($0); next }
+    /DW_AT_(name|comp_dir) *:/ { sub(/^[^:]*: (\([^)]*\) )*(\(offset: [0-9a-fx]+\): )?/, ""); unitPaths[++paths] = $0; next }
+    /DW_AT_producer *:/ { sub(/^.*\): /, ""); producer = $0; next }
+    END { endUnit() }' >"$work/named"
 if [ -s "$work/named" ]; then
   echo "objects in $build whose debug information names a checkout's folder by an absolute path:" >&2
   sort -u "$work/named" >&2
