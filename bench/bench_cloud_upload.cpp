@@ -243,8 +243,10 @@ void BM_SoapUploadMode3(benchmark::State& state)
             break;
         }
         waitForSignal(&warker, &CloudLink::allUpdateFinish);
-        const double clientSeconds = timer.nsecsElapsed() / 1e9;
+        // The client's clock stops when it has gone idle, as the JSON client's does: that is
+        // when the terminal can start its next exchange.
         waitForCondition([&] { return !warker.busy(); });
+        const double clientSeconds = timer.nsecsElapsed() / 1e9;
         if (end != QLatin1String("success")) {
             state.SkipWithError("the client's upload did not succeed");
             break;
@@ -312,6 +314,7 @@ void BM_JsonUploadMode2(benchmark::State& state)
             break;
         }
         waitForSignal(&merid, &CloudLink::allUpdateFinish);
+        // Stopped once the client has gone idle, as the SOAP client's clock is.
         waitForCondition([&] { return !merid.busy(); });
         const double clientSeconds = timer.nsecsElapsed() / 1e9;
         unsigned unsent = 1;

@@ -777,8 +777,6 @@ TEST_F(PathStroke, TheListIsReusedForAnotherStyle)
     EXPECT_EQ(al->stroke_cmd_count, (2 + 3) + (2 + 3 + 3 + 3) + (2 + 2 + 2 + 1));
 }
 
-}  // namespace
-
 // Curves in cells of their own, width 6 with round joins and caps: a quadratic arch, an S of one
 // cubic and a rotated half ellipse, then a circle of four arcs under a scale of 3 by 1, whose
 // pen is an ellipse: three times as wide at the sides as at the top and bottom.
@@ -1166,4 +1164,5 @@ TEST_F(PathDash, ATwentyValuePatternDrawsItsSixteenValuePrefix)
     }
 }
 
+}  // namespace
 }  // namespace path_stroke_pixels_test
