@@ -147,6 +147,29 @@ void waitForCondition(const std::function<bool()>& done)
         loop.exec();
 }
 
+// Runs a mode-3 chain of the SOAP worker: the seconds to its end signal, or -1 after skipping
+// the benchmark with the error when the worker refused the chain or it did not succeed.
+double timeSoapMode3(benchmark::State& state, CloudWarker& warker)
+{
+    QString end;
+    QObject context;
+    QObject::connect(&warker, &CloudLink::allUpdateFinish, &context, [&](int, const QString& option) { end = option; });
+    QElapsedTimer timer;
+    timer.start();
+    if (!warker.startDataRequest(3)) {
+        state.SkipWithError("the client refused the upload");
+        return -1;
+    }
+    waitForSignal(&warker, &CloudLink::allUpdateFinish);
+    const double seconds = timer.nsecsElapsed() / 1e9;
+    waitForCondition([&] { return !warker.busy(); });
+    if (end != QLatin1String("success")) {
+        state.SkipWithError("the client's upload did not succeed");
+        return -1;
+    }
+    return seconds;
+}
+
 QByteArray postRequest(QNetworkAccessManager& manager, QNetworkRequest request, const QByteArray& body)
 {
     QNetworkReply* reply = manager.post(request, body);
@@ -232,27 +255,14 @@ void BM_SoapUploadMode3(benchmark::State& state)
         "</client_unique_key></GetTokenSeed></soap:Body></soap:Envelope>").arg(url).toUtf8();
 
     CloudWarker warker(new CloudAPI);
-    QString end;
-    QObject::connect(&warker, &CloudLink::allUpdateFinish, [&](int, const QString& option) { end = option; });
     QNetworkAccessManager manager;
     Totals totals;
     for (auto _ : state) {
         CloudBoard::markAllUnsent();
         const int firstRequest = board.cloud.requestCount();
-        end.clear();
-        QElapsedTimer timer;
-        timer.start();
-        if (!warker.startDataRequest(3)) {
-            state.SkipWithError("the client refused the upload");
+        const double clientSeconds = timeSoapMode3(state, warker);
+        if (clientSeconds < 0)
             break;
-        }
-        waitForSignal(&warker, &CloudLink::allUpdateFinish);
-        const double clientSeconds = timer.nsecsElapsed() / 1e9;
-        waitForCondition([&] { return !warker.busy(); });
-        if (end != QLatin1String("success")) {
-            state.SkipWithError("the client's upload did not succeed");
-            break;
-        }
 
         // Every operation the client sent after its token step, in order.
         QList<QPair<QString, QByteArray>> bodies;
@@ -269,7 +279,8 @@ void BM_SoapUploadMode3(benchmark::State& state)
         }
         totals.requests = int(bodies.size());
 
-        timer.restart();
+        QElapsedTimer timer;
+        timer.start();
         int confirmed = 0;
         for (auto operation : bodies) {
             const QByteArray seed = between(post(manager, board.tls, url, QStringLiteral("GetTokenSeed"), seedRequest),
@@ -373,25 +384,12 @@ void BM_SoapUploadAnsweredInTinyChunks(benchmark::State& state)
     board.board.writeFile(QStringLiteral("/VnQo/var/cloud.param"), (url + QStringLiteral("\n\n\n")).toUtf8());
 
     CloudWarker warker(new CloudAPI);
-    QString end;
-    QObject::connect(&warker, &CloudLink::allUpdateFinish, [&](int, const QString& option) { end = option; });
     for (auto _ : state) {
         CloudBoard::markAllUnsent();
-        end.clear();
-        QElapsedTimer timer;
-        timer.start();
-        if (!warker.startDataRequest(3)) {
-            state.SkipWithError("the client refused the upload");
+        const double seconds = timeSoapMode3(state, warker);
+        if (seconds < 0)
             break;
-        }
-        waitForSignal(&warker, &CloudLink::allUpdateFinish);
-        const double iteration = timer.nsecsElapsed() / 1e9;
-        waitForCondition([&] { return !warker.busy(); });
-        if (end != QLatin1String("success")) {
-            state.SkipWithError("the client's upload did not succeed");
-            break;
-        }
-        state.SetIterationTime(iteration);
+        state.SetIterationTime(seconds);
     }
 }
 
