@@ -121,4 +121,3 @@ void CloudAPI::resGetVantroUser2(int ret, HttpClient* obj)
     MyDebug() << "<ERR>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << "氏名マスタ 更新なし" << m_resultCode;
     cascadeOrFinish(0, obj, QString());
 }
-

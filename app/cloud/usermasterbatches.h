@@ -1,7 +1,5 @@
 #pragma once
 
-#include "storefailure.h"
-
 #include <QList>
 #include <QStringList>
 
