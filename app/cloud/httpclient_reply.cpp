@@ -80,9 +80,10 @@ bool HttpClient::appendToTempFile(const QByteArray& data)
     return true;
 }
 
-// The body is taken as it arrives, so the reply never holds more than the last few pieces:
-// reading a long run of tiny pieces at once costs the network layer time quadratic in their
-// number.
+// The body is taken each time the reply says more has come, not once at its end: the network
+// layer keeps what has come as a list of the pieces it came in and moves the rest of that list
+// for every piece read, so reading a whole answer of very many tiny pieces at once costs time
+// quadratic in their number.
 bool HttpClient::takeBody(QNetworkReply* reply)
 {
     const QByteArray data = reply->readAll();
