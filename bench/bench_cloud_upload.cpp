@@ -394,7 +394,12 @@ void BM_SoapUploadAnsweredInTinyChunks(benchmark::State& state)
 }
 
 BENCHMARK(BM_SoapUploadMode3)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SoapUploadAnsweredInTinyChunks)->Arg(30000)->Arg(100000)->Arg(300000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SoapUploadAnsweredInTinyChunks)
+    ->Arg(30000)
+    ->Arg(100000)
+    ->Arg(300000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_JsonUploadMode2)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -91,14 +91,16 @@ bool HttpClient::takeBody(QNetworkReply* reply)
         if (!appendToTempFile(data))
             return false;
         if (m_tempFile->pos() > m_tempFileLimit) {
-            MyDebug() << "<ERR>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << "answer too large" << QString::number(m_tempFile->pos());
+            MyDebug() << "<ERR>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << "answer too large"
+                      << QString::number(m_tempFile->pos());
             return false;
         }
         return true;
     }
     m_recvData += data;
     if (m_recvData.size() > MaxBufferedAnswer) {
-        MyDebug() << "<ERR>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << "answer too large" << QString::number(m_recvData.size());
+        MyDebug() << "<ERR>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << "answer too large"
+                  << QString::number(m_recvData.size());
         m_recvData.clear();
         return false;
     }

@@ -168,8 +168,9 @@ private:
             break;
         case MockFault::Encoded:
             m_server->setAnswerOf(index, 200, fault.body);
-            m_socket->write(mockhttp::answerHead(200, {{"Content-Type", answer.contentType}, {"Content-Encoding", fault.contentEncoding}},
-                                                 fault.body.size())
+            m_socket->write(mockhttp::answerHead(
+                                200, {{"Content-Type", answer.contentType}, {"Content-Encoding", fault.contentEncoding}},
+                                fault.body.size())
                             + fault.body);
             m_busy = false;
             serveBuffered();

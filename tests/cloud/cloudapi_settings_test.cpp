@@ -232,7 +232,8 @@ TEST_F(CloudApiSettings, SettingsTheStoreCannotWriteFailTheUpdate)
         EXPECT_EQ(cloud->service->callCount(QStringLiteral("PutVantroInfo")), reports);
     }
     // Room again: the next full update takes both.
-    cloud->service->setUpdateTimes({{5, QStringLiteral("2024-03-01 12:00:00"), 2}, {6, QStringLiteral("2024-03-01 12:00:00"), 1}});
+    cloud->service->setUpdateTimes(
+        {{5, QStringLiteral("2024-03-01 12:00:00"), 2}, {6, QStringLiteral("2024-03-01 12:00:00"), 1}});
     EXPECT_EQ(chain(1), QStringLiteral("allUpdateFinish 1 success"));
     EXPECT_EQ(item("nijuu_dakoku_sec"), 30);
     EXPECT_EQ(item("start_sec"), 300);

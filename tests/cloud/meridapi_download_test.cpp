@@ -269,7 +269,8 @@ TEST_F(MeridDownloads, SettingsTheStoreCannotWriteEndTheChainAsAFailedExchange)
         }
         EXPECT_TRUE(infos.contains(QString::fromUtf8(c.failed)));
         EXPECT_FALSE(infos.contains(QString::fromUtf8(c.done)));
-        EXPECT_TRUE(steps.contains(QStringLiteral("-1 ") + QString::fromUtf8(c.failed))) << steps.join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(steps.contains(QStringLiteral("-1 ") + QString::fromUtf8(c.failed)))
+            << steps.join(QLatin1Char('|')).toStdString();
         EXPECT_EQ(stored(QStringLiteral("card_volume")), qMakePair(2, older));
         EXPECT_EQ(stored(QStringLiteral("start_sec")), qMakePair(0, older));
         EXPECT_EQ(stored(QStringLiteral("cycle_sec")), qMakePair(3600, older));
