@@ -5,6 +5,10 @@
 // every body. The time of an iteration is the client's upload; the counters give the bare
 // client's time (bare_ms), the ratio of the two (ratio, goal: at most 1.2) and the number of
 // requests, batches of stamps among them.
+// A third case shows how the time of an answer grows with the number of pieces it comes in: a
+// SOAP upload (mode 3) of one stamp whose PutStampRaw answer, as many bytes as the argument,
+// comes in one-byte chunks. The time should grow in a straight line with the count (the chain's
+// own time plus a constant time per chunk), not with its square.
 #include "cloudapi.h"
 #include "cloudwarker.h"
 #include "dbdakoku.h"
@@ -143,6 +147,31 @@ void waitForCondition(const std::function<bool()>& done)
         loop.exec();
 }
 
+// Runs a mode-3 chain of the SOAP worker: the seconds to its end signal, or -1 after skipping
+// the benchmark with the error when the worker refused the chain or it did not succeed.
+double timeSoapMode3(benchmark::State& state, CloudWarker& warker)
+{
+    QString end;
+    QObject context;
+    QObject::connect(&warker, &CloudLink::allUpdateFinish, &context, [&](int, const QString& option) { end = option; });
+    QElapsedTimer timer;
+    timer.start();
+    if (!warker.startDataRequest(3)) {
+        state.SkipWithError("the client refused the upload");
+        return -1;
+    }
+    waitForSignal(&warker, &CloudLink::allUpdateFinish);
+    // The client's clock stops when it has gone idle, as the JSON client's does: that is when
+    // the terminal can start its next exchange.
+    waitForCondition([&] { return !warker.busy(); });
+    const double seconds = timer.nsecsElapsed() / 1e9;
+    if (end != QLatin1String("success")) {
+        state.SkipWithError("the client's upload did not succeed");
+        return -1;
+    }
+    return seconds;
+}
+
 QByteArray postRequest(QNetworkAccessManager& manager, QNetworkRequest request, const QByteArray& body)
 {
     QNetworkReply* reply = manager.post(request, body);
@@ -228,29 +257,14 @@ void BM_SoapUploadMode3(benchmark::State& state)
         "</client_unique_key></GetTokenSeed></soap:Body></soap:Envelope>").arg(url).toUtf8();
 
     CloudWarker warker(new CloudAPI);
-    QString end;
-    QObject::connect(&warker, &CloudLink::allUpdateFinish, [&](int, const QString& option) { end = option; });
     QNetworkAccessManager manager;
     Totals totals;
     for (auto _ : state) {
         CloudBoard::markAllUnsent();
         const int firstRequest = board.cloud.requestCount();
-        end.clear();
-        QElapsedTimer timer;
-        timer.start();
-        if (!warker.startDataRequest(3)) {
-            state.SkipWithError("the client refused the upload");
+        const double clientSeconds = timeSoapMode3(state, warker);
+        if (clientSeconds < 0)
             break;
-        }
-        waitForSignal(&warker, &CloudLink::allUpdateFinish);
-        // The client's clock stops when it has gone idle, as the JSON client's does: that is
-        // when the terminal can start its next exchange.
-        waitForCondition([&] { return !warker.busy(); });
-        const double clientSeconds = timer.nsecsElapsed() / 1e9;
-        if (end != QLatin1String("success")) {
-            state.SkipWithError("the client's upload did not succeed");
-            break;
-        }
 
         // Every operation the client sent after its token step, in order.
         QList<QPair<QString, QByteArray>> bodies;
@@ -267,7 +281,8 @@ void BM_SoapUploadMode3(benchmark::State& state)
         }
         totals.requests = int(bodies.size());
 
-        timer.restart();
+        QElapsedTimer timer;
+        timer.start();
         int confirmed = 0;
         for (auto operation : bodies) {
             const QByteArray seed = between(post(manager, board.tls, url, QStringLiteral("GetTokenSeed"), seedRequest),
@@ -350,7 +365,44 @@ void BM_JsonUploadMode2(benchmark::State& state)
     totals.report(state);
 }
 
+void BM_SoapUploadAnsweredInTinyChunks(benchmark::State& state)
+{
+    const int chunks = int(state.range(0));
+    CloudBoard board(1);
+    if (!board.ready) {
+        state.SkipWithError("shipped databases missing: build the db target first");
+        return;
+    }
+    ZSystem::setMode(ZSystem::Cloud);
+    QString url;
+    const QByteArray head = "<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/"
+                            "soap/envelope/\"><soap:Body><PutStampRawResponse><result>0</result><note>";
+    const QByteArray tail = "</note></PutStampRawResponse></soap:Body></soap:Envelope>";
+    const QByteArray answer = head + QByteArray(qMax(0, chunks - head.size() - tail.size()), 'x') + tail;
+    board.cloud.on([&] {
+        url = board.cloud.service->serviceUrl();
+        board.cloud.service->addClient(QStringLiteral("QOC0125678"));
+        board.cloud.service->scriptFault(QStringLiteral("PutStampRaw"), MockFault::chunked(1, answer));
+    });
+    board.board.writeFile(QStringLiteral("/VnQo/var/cloud.param"), (url + QStringLiteral("\n\n\n")).toUtf8());
+
+    CloudWarker warker(new CloudAPI);
+    for (auto _ : state) {
+        CloudBoard::markAllUnsent();
+        const double seconds = timeSoapMode3(state, warker);
+        if (seconds < 0)
+            break;
+        state.SetIterationTime(seconds);
+    }
+}
+
 BENCHMARK(BM_SoapUploadMode3)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SoapUploadAnsweredInTinyChunks)
+    ->Arg(30000)
+    ->Arg(100000)
+    ->Arg(300000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_JsonUploadMode2)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

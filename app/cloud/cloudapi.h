@@ -142,9 +142,13 @@ private:
     // whole answer went in.
     MasterLoad fillUserMaster(HttpClient* obj);
     // Ends a settings download: its settings are written only when the answer was complete
-    // with a result that is not negative, and the kind recorded only when they were.
+    // with a result that is not negative, and the kind recorded only when they were; settings
+    // the store cannot write fail the download.
     void finishSettingsDownload(int kind, bool complete, const DownloadedSettings& settings, HttpClient* obj,
-                                const QString& doneText);
+                                const QString& doneText, const QString& failedText);
+    // Ends a download whose answer the store could not take: a failed reception that ends the
+    // chain as a failed exchange does.
+    void failStore(HttpClient* obj, const QString& failedText);
     void afterUpload();
     void endChain(int ret, const QString& option);
 

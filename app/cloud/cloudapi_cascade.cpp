@@ -1,6 +1,7 @@
 #include "cloudapi.h"
 
 #include "httpclient.h"
+#include "storefailure.h"
 
 #include "dbdakoku.h"
 #include "dbsetting.h"
@@ -71,6 +72,14 @@ void CloudAPI::cascadeOrFinish(int ret, HttpClient* obj, QString nextProcString)
 void CloudAPI::cascadeOrFinish(int ret, HttpClient* obj)
 {
     cascadeOrFinish(ret, obj, QString());
+}
+
+void CloudAPI::failStore(HttpClient* obj, const QString& failedText)
+{
+    MyDebug() << "<ERR>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << "書き込み失敗" << failedText;
+    emit apiInfo(mode(), failedText);
+    m_resultCode = QString::number(storeFailedCode);
+    cascadeOrFinish(storeFailedCode, obj, QString());
 }
 
 void CloudAPI::stopReceivedForGetTokenFailed(int ret, HttpClient* obj)

@@ -21,18 +21,21 @@ QString requestChildren(const QString& clientKey, const QString& token)
 
 // The settings of an answer are written, all together, only once it was read to its end and
 // its result is not negative; the kind is recorded only when they were and the result is 0.
+// Settings the store cannot write leave setting.db as it was and fail the download.
 void CloudAPI::finishSettingsDownload(int kind, bool complete, const DownloadedSettings& settings, HttpClient* obj,
-                                      const QString& doneText)
+                                      const QString& doneText, const QString& failedText)
 {
     bool numeric = false;
     const int result = m_resultCode.toInt(&numeric);
-    const bool applied = complete && numeric && result >= 0 && settings.apply();
+    const bool taken = complete && numeric && result >= 0;
+    if (taken && !settings.apply())
+        return failStore(obj, failedText);
     UpdateState& state = m_updateStates[kind];
     state.pending = false;
-    if (!applied || m_resultCode != QLatin1String("0")) {
+    if (!taken || m_resultCode != QLatin1String("0")) {
         // Not recorded: the next full update asks for this kind again.
         state.updateTime = 0;
-        MyDebug() << "<ERR>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << "受信データ不完全" << kind << m_resultCode << applied;
+        MyDebug() << "<ERR>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << "受信データ不完全" << kind << m_resultCode;
     }
     emit apiInfo(mode(), doneText);
     cascadeOrFinish(0, obj, QString());
@@ -88,7 +91,8 @@ void CloudAPI::resGetVantroSetting2(int ret, HttpClient* obj)
         }
         return true;
     });
-    finishSettingsDownload(5, complete, settings, obj, QStringLiteral("運用設定データ 受信完了"));
+    finishSettingsDownload(5, complete, settings, obj, QStringLiteral("運用設定データ 受信完了"),
+                           QStringLiteral("運用設定データ 受信失敗"));
 }
 
 int CloudAPI::getCommCycle()
@@ -134,5 +138,6 @@ void CloudAPI::resGetCommCycle2(int ret, HttpClient* obj)
         }
         return true;
     });
-    finishSettingsDownload(6, complete, settings, obj, QStringLiteral("通信周期 受信完了"));
+    finishSettingsDownload(6, complete, settings, obj, QStringLiteral("通信周期 受信完了"),
+                           QStringLiteral("通信周期 受信失敗"));
 }

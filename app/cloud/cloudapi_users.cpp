@@ -115,13 +115,9 @@ void CloudAPI::resGetVantroUser2(int ret, HttpClient* obj)
     }
     DBMaster::removeMasterReloadCopy();
     state.updateTime = 0;
+    if (load == MasterLoad::StoreFailed)
+        return failStore(obj, QStringLiteral("氏名マスタ 受信失敗"));
     emit apiInfo(mode(), QStringLiteral("氏名マスタ 受信失敗"));
-    if (load == MasterLoad::StoreFailed) {
-        MyDebug() << "<ERR>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << "氏名マスタ 書き込み失敗";
-        m_resultCode = QString::number(masterStoreFailed);
-        cascadeOrFinish(masterStoreFailed, obj, QString());
-        return;
-    }
     MyDebug() << "<ERR>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << "氏名マスタ 更新なし" << m_resultCode;
     cascadeOrFinish(0, obj, QString());
 }

@@ -58,9 +58,12 @@ HttpClient::HttpClient(QObject* parent)
 
 HttpClient::~HttpClient()
 {
-    // An exchange that dies with its client ends too: the watchdog counts again.
-    if (m_reply)
+    // An exchange that dies with its client ends too: the watchdog counts again, and a download
+    // it was making leaves no part behind.
+    if (m_reply) {
         selfcheckpass = false;
+        discardTempFile();
+    }
     releaseReply();
     // The replies go with their manager, before the body file they may still point at.
     delete m_manager;
@@ -178,6 +181,7 @@ int HttpClient::httpRequest(MethodNum method, QString url, QList<QString> header
     DebugLine() << "<DBG>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << logmask::bodyForLog(body);
 
     m_reply = reply;
+    connect(reply, &QNetworkReply::readyRead, this, &HttpClient::takeArrived);
     connect(reply, &QNetworkReply::finished, this, &HttpClient::finished);
     connect(reply, &QNetworkReply::uploadProgress, this, &HttpClient::uploadProgress);
     connect(reply, &QNetworkReply::downloadProgress, this, &HttpClient::downloadProgress);

@@ -43,8 +43,8 @@ public:
     static constexpr int TimedOut = -9999;
 
     static constexpr int DefaultInactivityMs = 30000;
-    // The temp file is filled each time the received count enters a new block of this size,
-    // and only then does download progress count as activity.
+    // Download progress counts as activity only each time the received count enters a new
+    // block of this size.
     static constexpr qint64 DrainBlock = 131072;
     // Answers above these sizes are cut off and end with QNetworkReply::UnknownContentError.
     static constexpr qint64 MaxBufferedAnswer = 16 * 1024 * 1024;
@@ -82,6 +82,8 @@ public:
     int inactivityRestarts() const { return m_inactivityRestarts; }
     // The running exchange's deadline, in ms from its request.
     qint64 deadlineMs() const { return m_deadlineMs; }
+    // The size a temp-file download is cut off above (MaxTempFileAnswer unless set).
+    void setTempFileLimit(qint64 bytes) { m_tempFileLimit = bytes; }
 
 signals:
     void finish(int ret, HttpClient* obj);
@@ -95,6 +97,7 @@ private slots:
     void error(QNetworkReply::NetworkError code);
     void sslErrors(QList<QSslError> errors);
     void slotNetworkTimeout();
+    void takeArrived();
 
 private:
     bool isCurrent(QObject* reply) const;
@@ -105,7 +108,13 @@ private:
     bool deadlinePassed() const;
     void closeSendFile();
     void closeTempFile();
+    // Closes the temp file and removes it from the disk: a download that did not end well
+    // leaves nothing behind.
+    void discardTempFile();
     bool appendToTempFile(const QByteArray& data);
+    // Takes what the reply holds into the receive buffer or the temp file; false when the
+    // answer grew past its limit or the temp file would not take it.
+    bool takeBody(QNetworkReply* reply);
     void releaseReply();
     void endExchange(int code);
 
@@ -121,4 +130,5 @@ private:
     int m_idleMs = DefaultInactivityMs;
     qint64 m_startedMs = 0;
     qint64 m_deadlineMs = AnswerDeadlineMs;
+    qint64 m_tempFileLimit = MaxTempFileAnswer;
 };

@@ -5,6 +5,7 @@
 
 #include "debugline.h"
 #include "mydebug.h"
+#include "platform/boardroot.h"
 #include "platform/clock.h"
 
 #include <QFile>
@@ -46,14 +47,26 @@ void HttpClient::releaseReply()
 }
 
 // Every end of a started exchange: the watchdog may count again, the reply is let go and the
-// caller hears of it last, so its handler may start the next exchange.
+// caller hears of it last, so its handler may start the next exchange. Only a download that
+// ended well keeps its temp file.
 void HttpClient::endExchange(int code)
 {
     m_timer->stop();
     selfcheckpass = false;
     releaseReply();
-    closeTempFile();
+    if (code == 0)
+        closeTempFile();
+    else
+        discardTempFile();
     emit finish(code, this);
+}
+
+void HttpClient::discardTempFile()
+{
+    if (!m_tempFile)
+        return;
+    closeTempFile();
+    QFile::remove(vnq::boardPath(QString::fromLatin1(tempFilePath)));
 }
 
 bool HttpClient::appendToTempFile(const QByteArray& data)
@@ -65,6 +78,42 @@ bool HttpClient::appendToTempFile(const QByteArray& data)
         return false;
     }
     return true;
+}
+
+// The body is taken each time the reply says more has come, not once at its end: the network
+// layer keeps what has come as a list of the pieces it came in and moves the rest of that list
+// for every piece read, so reading a whole answer of very many tiny pieces at once costs time
+// quadratic in their number.
+bool HttpClient::takeBody(QNetworkReply* reply)
+{
+    const QByteArray data = reply->readAll();
+    if (m_tempFile) {
+        if (!appendToTempFile(data))
+            return false;
+        if (m_tempFile->pos() > m_tempFileLimit) {
+            MyDebug() << "<ERR>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << "answer too large"
+                      << QString::number(m_tempFile->pos());
+            return false;
+        }
+        return true;
+    }
+    m_recvData += data;
+    if (m_recvData.size() > MaxBufferedAnswer) {
+        MyDebug() << "<ERR>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << "answer too large"
+                  << QString::number(m_recvData.size());
+        m_recvData.clear();
+        return false;
+    }
+    return true;
+}
+
+void HttpClient::takeArrived()
+{
+    QNetworkReply* reply = m_reply.data();
+    if (!isCurrent(sender()))
+        return;
+    if (!takeBody(reply))
+        endExchange(QNetworkReply::UnknownContentError);
 }
 
 void HttpClient::uploadProgress(qint64 bytesSent, qint64 bytesTotal)
@@ -100,28 +149,11 @@ void HttpClient::downloadProgress(qint64 recieved, qint64 total)
             armTimer();
     }
 
-    const qint64 cap = m_tempFile ? MaxTempFileAnswer : MaxBufferedAnswer;
-    if (recieved > cap) {
-        MyDebug() << "<ERR>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << "answer too large"
-                  << QString::number(recieved);
-        endExchange(QNetworkReply::UnknownContentError);
-        return;
-    }
-
     if (m_lastReceived / DrainBlock == recieved / DrainBlock) {
         m_lastReceived = recieved;
         return;
     }
     if (reply->error() == QNetworkReply::NoError) {
-        if (m_tempFile) {
-            const QByteArray data = reply->readAll();
-            if (data.isEmpty())
-                DebugLine() << "<DBG>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << "readall() zero";
-            else if (!appendToTempFile(data)) {
-                endExchange(QNetworkReply::UnknownContentError);
-                return;
-            }
-        }
         m_lastReceived = recieved;
         restartInactivityTimer();
     } else {
@@ -142,22 +174,13 @@ void HttpClient::finished()
 
     int code = reply->error();
     DebugLine() << "<DBG>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << "http client fin!! " << code;
-    if (m_tempFile) {
-        if (!appendToTempFile(reply->readAll()))
-            code = QNetworkReply::UnknownContentError;
-        else if (m_tempFile->size() > MaxTempFileAnswer)
-            code = QNetworkReply::UnknownContentError;
-    } else {
-        m_recvData = reply->readAll();
-        if (m_recvData.size() > MaxBufferedAnswer) {
-            m_recvData.clear();
-            code = QNetworkReply::UnknownContentError;
-        }
+    if (!takeBody(reply)) {
+        MyDebug() << "<ERR>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << "answer too large or not stored";
+        code = QNetworkReply::UnknownContentError;
+    }
+    if (!m_tempFile)
         DebugLine() << "<DBG>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << " the site data is "
                     << logmask::bodyForLog(QString::fromUtf8(m_recvData));
-    }
-    if (code == QNetworkReply::UnknownContentError && reply->error() != code)
-        MyDebug() << "<ERR>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << "answer too large or not stored";
     endExchange(code);
 }
 
@@ -189,6 +212,5 @@ void HttpClient::slotNetworkTimeout()
         MyDebug() << "<ERR>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << "exchange deadline passed" << QString::number(m_deadlineMs);
     DebugLine() << "<DBG>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << "timeout";
     m_timedOut = true;
-    // The partial temp file stays on disk until the next request.
     endExchange(TimedOut);
 }

@@ -117,6 +117,9 @@ private:
     // Fills the master reload copy from a users answer and moves it over the master: Replaced
     // when all of it went in.
     MasterLoad loadUserMaster(const QVariantMap& answer);
+    // Ends the download of a kind whose answer the store could not take: a failed reception
+    // that ends the chain as a failed exchange does.
+    void failStore(int kind, const QString& failedText);
     void putUserIDm();
     void getServiceName();
     void getFirmwareVersion();

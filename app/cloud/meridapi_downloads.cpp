@@ -7,6 +7,7 @@
 #include "loggabletext.h"
 #include "qtjson.h"
 #include "settingstore.h"
+#include "storefailure.h"
 #include "updatetime.h"
 #include "usermasterbatches.h"
 
@@ -143,16 +144,24 @@ void MeridAPI::resGetVantroUser(int ret, HttpClient* obj)
     const bool replaced = load == MasterLoad::Replaced;
     if (!replaced)
         DBMaster::removeMasterReloadCopy();
+    if (load == MasterLoad::StoreFailed)
+        return failStore(33, QStringLiteral("Vantroユーザー 受信失敗"));
     settleDownload(33, replaced);
     emit apiInfo(mode(), replaced ? QStringLiteral("Vantroユーザー 受信完了") : QStringLiteral("Vantroユーザー 受信失敗"));
     logFailedAnswer(ret, obj);
-    if (load == MasterLoad::StoreFailed) {
-        MyDebug() << "<ERR>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << "Vantroユーザー 書き込み失敗";
-        m_resultCode = masterStoreFailed;
-        emit receiveFinish(masterStoreFailed, QStringLiteral("Vantroユーザー 受信完了"));
-        return;
-    }
     emit receiveFinish(ret, QStringLiteral("Vantroユーザー 受信完了"));
+}
+
+// The store could not take what the download of a kind brought: the kind is not recorded, and
+// the failed reception's step, with the store's code and the failure text, ends the chain as a
+// failed exchange does.
+void MeridAPI::failStore(int kind, const QString& failedText)
+{
+    settleDownload(kind, false);
+    MyDebug() << "<ERR>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << "書き込み失敗" << failedText;
+    emit apiInfo(mode(), failedText);
+    m_resultCode = storeFailedCode;
+    emit receiveFinish(storeFailedCode, failedText);
 }
 
 void MeridAPI::getVantroSetting()
@@ -162,7 +171,8 @@ void MeridAPI::getVantroSetting()
 }
 
 // The entries of an answer that was read with a result that is not negative are written all
-// together; the kind is recorded only when they were and the result is 0.
+// together; the kind is recorded only when they were and the result is 0. Entries the store
+// cannot write fail the download.
 void MeridAPI::resGetVantroSetting(int ret, HttpClient* obj)
 {
     QVariantMap answer;
@@ -175,7 +185,9 @@ void MeridAPI::resGetVantroSetting(int ret, HttpClient* obj)
             ++selftick;
             takeSetting(entry, &settings);
         }
-        applied = settings.apply();
+        if (!settings.apply())
+            return failStore(40, QStringLiteral("運用設定データ 受信失敗"));
+        applied = true;
     }
     settleDownload(40, applied && m_resultCode == 0 && unyous.type() == QVariant::List);
     endStep(ret, obj, QStringLiteral("運用設定データ 受信完了"),
@@ -188,16 +200,18 @@ void MeridAPI::getCommCycle()
              &MeridAPI::resGetCommCycle);
 }
 
-// Only an answer with result 0 may change the stored cycle; its members are written together.
+// Only an answer with result 0 may change the stored cycle; its members are written together,
+// or the download fails.
 void MeridAPI::resGetCommCycle(int ret, HttpClient* obj)
 {
     QVariantMap answer;
-    bool applied = readAnswer(ret, obj, &answer) && m_resultCode == 0;
+    const bool applied = readAnswer(ret, obj, &answer) && m_resultCode == 0;
     if (applied) {
         DownloadedSettings settings;
         takeCycleMember(answer, QStringLiteral("comm_mmss"), QStringLiteral("start_sec"), &settings);
         takeCycleMember(answer, QStringLiteral("comm_cycle"), QStringLiteral("cycle_sec"), &settings);
-        applied = settings.apply();
+        if (!settings.apply())
+            return failStore(47, QStringLiteral("通信周期 受信失敗"));
     }
     settleDownload(47, applied);
     endStep(ret, obj, QStringLiteral("通信周期 受信完了"), QStringLiteral("通信周期 受信失敗"), QStringLiteral("通信周期情報 受信完了"));

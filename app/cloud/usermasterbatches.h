@@ -8,10 +8,8 @@
 // How a user master download ended: the master replaced by the answer; the answer refused (not
 // whole, or refused by the service), which leaves the chain going on; or a write of the store
 // failed (the copy, a batch or the replacement), a failed reception that ends the request chain
-// as a failed exchange does, with masterStoreFailed as its code (the HTTP client's code for a
-// local file it cannot use).
+// as a failed exchange does, with storeFailedCode as its code.
 enum class MasterLoad { Replaced, Refused, StoreFailed };
-constexpr int masterStoreFailed = -1;
 
 // Loads user rows into the master reload copy (DBMaster::setUser2, then setCard2) in batches of
 // DBMaster::BulkBatchRows, telling the running total before each batch is loaded; after a

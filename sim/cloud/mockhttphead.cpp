@@ -72,8 +72,24 @@ QByteArray answerHead(int status, const Headers& headers, qint64 contentLength)
     QByteArray head = "HTTP/1.1 " + QByteArray::number(status) + ' ' + reason(status) + "\r\n";
     for (const auto& h : headers)
         head += h.first + ": " + h.second + "\r\n";
-    head += "Content-Length: " + QByteArray::number(contentLength) + "\r\n\r\n";
+    if (contentLength == chunkedBody)
+        head += "Transfer-Encoding: chunked\r\n\r\n";
+    else
+        head += "Content-Length: " + QByteArray::number(contentLength) + "\r\n\r\n";
     return head;
+}
+
+QByteArray chunked(const QByteArray& body, int chunkBytes)
+{
+    QByteArray coded;
+    coded.reserve(body.size() + (body.size() / qMax(1, chunkBytes) + 1) * 12);
+    for (int at = 0; at < body.size(); at += chunkBytes) {
+        const int size = qMin(chunkBytes, body.size() - at);
+        coded += QByteArray::number(size, 16) + "\r\n";
+        coded.append(body.constData() + at, size);
+        coded += "\r\n";
+    }
+    return coded + "0\r\n\r\n";
 }
 
 }  // namespace mockhttp

@@ -28,8 +28,16 @@ HeadResult parseHead(const QByteArray& buffer, int maxBytes, Head* head, int* le
 
 QByteArray headerValue(const Headers& headers, const QByteArray& name);
 
-// "HTTP/1.1 404 Not Found\r\n", the headers given and Content-Length, then the blank line.
+// The content length of an answer whose body goes in chunks (Transfer-Encoding: chunked).
+constexpr qint64 chunkedBody = -1;
+
+// "HTTP/1.1 404 Not Found\r\n", the headers given and Content-Length (or, for chunkedBody,
+// Transfer-Encoding: chunked), then the blank line.
 QByteArray answerHead(int status, const Headers& headers, qint64 contentLength);
+
+// A body in the chunked transfer coding: chunks of chunkBytes (the last one shorter), then the
+// closing empty chunk.
+QByteArray chunked(const QByteArray& body, int chunkBytes);
 
 // A TCP listener on 127.0.0.1 that hands every new connection's descriptor to a function.
 class LoopbackListener : public QTcpServer {

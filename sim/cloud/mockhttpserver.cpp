@@ -158,6 +158,23 @@ private:
                 return body.mid(int(at), chunk);
             });
             break;
+        case MockFault::Chunked:
+            if (!fault.body.isEmpty())
+                answer.body = fault.body;
+            m_server->setAnswerOf(index, answer.status, answer.body);
+            m_socket->write(head(answer, mockhttp::chunkedBody) + mockhttp::chunked(answer.body, fault.chunkBytes));
+            m_busy = false;
+            serveBuffered();
+            break;
+        case MockFault::Encoded:
+            m_server->setAnswerOf(index, 200, fault.body);
+            m_socket->write(mockhttp::answerHead(
+                                200, {{"Content-Type", answer.contentType}, {"Content-Encoding", fault.contentEncoding}},
+                                fault.body.size())
+                            + fault.body);
+            m_busy = false;
+            serveBuffered();
+            break;
         case MockFault::Oversize:
             m_server->setAnswerOf(index, 200, QByteArray());
             answer.status = 200;

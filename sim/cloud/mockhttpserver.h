@@ -59,6 +59,9 @@ struct MockFault {
         Drip,              // the body in pieces of chunkBytes every intervalMs
         Oversize,          // status 200 and `bytes` bytes of body, streamed
         WrongContentType,  // the handler's answer with contentType
+        Chunked,           // the handler's answer, or body when given, in chunks of chunkBytes
+                           // (chunked transfer coding)
+        Encoded,           // status 200 and body as it stands, with Content-Encoding: contentEncoding
     };
     Kind kind = Answer;
     int status = 200;
@@ -68,6 +71,7 @@ struct MockFault {
     int intervalMs = 10;
     qint64 bytes = 0;
     QByteArray contentType;
+    QByteArray contentEncoding;
     std::shared_ptr<MockGate> gate;  // a Stall with bytes: pieces of chunkBytes as it opens
 
     static MockFault answer(int status, const QByteArray& body) { return make(Answer, [&](MockFault& f) { f.status = status; f.body = body; }); }
@@ -86,6 +90,14 @@ struct MockFault {
     static MockFault drip(int chunkBytes, int intervalMs)
     {
         return make(Drip, [&](MockFault& f) { f.chunkBytes = chunkBytes; f.intervalMs = intervalMs; });
+    }
+    static MockFault chunked(int chunkBytes, const QByteArray& body = QByteArray())
+    {
+        return make(Chunked, [&](MockFault& f) { f.chunkBytes = chunkBytes; f.body = body; });
+    }
+    static MockFault encoded(const QByteArray& encoding, const QByteArray& body)
+    {
+        return make(Encoded, [&](MockFault& f) { f.contentEncoding = encoding; f.body = body; });
     }
     static MockFault oversize(qint64 bytes) { return make(Oversize, [&](MockFault& f) { f.bytes = bytes; }); }
     static MockFault wrongContentType(const QByteArray& type)

@@ -1,4 +1,5 @@
 #include "cloudchain.h"
+#include "fullstore.h"
 #include "settingwrites.h"
 
 #include "dbsetting.h"
@@ -169,6 +170,7 @@ TEST_F(CloudApiSettings, AnAnswerCutShortOrWithANegativeResultChangesNoSetting)
     }
 }
 
+// A setting the store refuses fails the whole download, and with it the update.
 TEST_F(CloudApiSettings, TheSettingsOfOneAnswerAreWrittenTogetherOrNotAtAll)
 {
     cloud->service->setSettings({{QStringLiteral("nijuu_dakoku_sec"), 30}, {QStringLiteral("card_volume"), 3}});
@@ -176,11 +178,68 @@ TEST_F(CloudApiSettings, TheSettingsOfOneAnswerAreWrittenTogetherOrNotAtAll)
     ASSERT_TRUE(refuseSettingWrites(board, QStringLiteral("card_volume")));
     ASSERT_TRUE(refuseSettingWrites(board, QStringLiteral("cycle_sec")));
     const int window = item("nijuu_dakoku_sec"), start = item("start_sec");
-    EXPECT_EQ(chain(1), QStringLiteral("allUpdateFinish 1 success"));
+    EXPECT_EQ(chain(1), QStringLiteral("allUpdateFinish 1 failed"));
     EXPECT_EQ(item("nijuu_dakoku_sec"), window);
     EXPECT_EQ(item("start_sec"), start);
     EXPECT_EQ(recorded(5), 0);
     EXPECT_EQ(recorded(6), 0);
+}
+
+// A store that cannot write the settings an answer brought (a full or failing disk) makes that
+// download a failed reception, as a failed exchange does: its failure text, and the chain ends
+// there, failed, before the stamps of a full update and without the status report. setting.db
+// keeps what it had and the kind is not recorded, so the next full update asks again.
+TEST_F(CloudApiSettings, SettingsTheStoreCannotWriteFailTheUpdate)
+{
+    cloud->service->setSettings({{QStringLiteral("nijuu_dakoku_sec"), 30}});
+    cloud->service->setCommCycle(300, 7200, -1, -1);
+    const struct {
+        int kind;
+        int mode;
+        const char* failed;
+        const char* done;
+    } cases[] = {
+        {5, 1, "運用設定データ 受信失敗", "運用設定データ 受信完了"},
+        {6, 1, "通信周期 受信失敗", "通信周期 受信完了"},
+        // The update check and the manual upload send the stamps first.
+        {5, 3, "運用設定データ 受信失敗", "運用設定データ 受信完了"},
+        {6, 4, "通信周期 受信失敗", "通信周期 受信完了"},
+    };
+    const int window = item("nijuu_dakoku_sec"), start = item("start_sec"), cycle = item("cycle_sec");
+    int user = 1;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "kind " << c.kind << " mode " << c.mode);
+        cloud->service->setUpdateTimes({{c.kind, QStringLiteral("2024-03-01 12:00:00"), 1}});
+        ASSERT_TRUE(DBSetting::setDataUpdate(c.kind, 0, 0));
+        addStamps(1, user++);
+        infos.clear();
+        const int stamps = cloud->service->stamps().size();
+        const int waiting = unsent();
+        const int reports = cloud->service->callCount(QStringLiteral("PutVantroInfo"));
+        const QString end = c.mode == 4 ? QStringLiteral("finishedDakokuSending -1 %1").arg(waiting)
+                                        : QStringLiteral("allUpdateFinish %1 failed").arg(c.mode);
+        {
+            const fullstore::Scope full(fullstore::Fault::SettingsFull);
+            EXPECT_EQ(chain(c.mode), end);
+        }
+        EXPECT_TRUE(infos.contains(QString::fromUtf8(c.failed)));
+        EXPECT_FALSE(infos.contains(QString::fromUtf8(c.done)));
+        EXPECT_EQ(item("nijuu_dakoku_sec"), window);
+        EXPECT_EQ(item("start_sec"), start);
+        EXPECT_EQ(item("cycle_sec"), cycle);
+        EXPECT_EQ(recorded(c.kind), 0);
+        EXPECT_EQ(cloud->service->stamps().size(), stamps + (c.mode == 1 ? 0 : waiting));
+        EXPECT_EQ(cloud->service->callCount(QStringLiteral("PutVantroInfo")), reports);
+    }
+    // Room again: the next full update takes both.
+    cloud->service->setUpdateTimes(
+        {{5, QStringLiteral("2024-03-01 12:00:00"), 2}, {6, QStringLiteral("2024-03-01 12:00:00"), 1}});
+    EXPECT_EQ(chain(1), QStringLiteral("allUpdateFinish 1 success"));
+    EXPECT_EQ(item("nijuu_dakoku_sec"), 30);
+    EXPECT_EQ(item("start_sec"), 300);
+    EXPECT_EQ(item("cycle_sec"), 7200);
+    EXPECT_EQ(recorded(5), received);
+    EXPECT_EQ(recorded(6), received);
 }
 
 // An update time after January 2038 is taken whole and recorded, so the kind is not asked for

@@ -96,6 +96,7 @@ TEST_F(CloudApiSingle, FailuresAndRefusals)
     EXPECT_EQ(single([](CloudWarker& w) { return w.getFirmwareFile(); }, [this] { return downloaded >= 4096; }),
               QStringLiteral("GetFirmware -9999"));
     EXPECT_EQ(downloaded, 4096);
+    EXPECT_FALSE(board.exists(QString::fromLatin1(HttpClient::tempFilePath))) << "no part of it stays";
 
     // While one operation runs, every other request is refused at once.
     cloud->service->scriptFault(QStringLiteral("GetFirmwareVersion"), MockFault::delay(500));

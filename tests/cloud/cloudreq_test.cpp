@@ -1,5 +1,6 @@
 #include "fakeclock.h"
 #include "httptestbase.h"
+#include "mockcloud.h"
 #include "mocksoapservice.h"
 #include "secretlog.h"
 #include "treepaths.h"
@@ -17,29 +18,24 @@ namespace {
 
 #ifdef VNQ_CLOUDREQ
 
-// The mock cloud program on a board root of its own, and the cloudreq tool run on that board.
-class CloudReqTool : public ::testing::Test {
+// The cloudreq tool run on a board root of its own.
+class CloudReqBoard : public ::testing::Test {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(board.isValid());
         ASSERT_TRUE(installShippedDatabases(board));
         ASSERT_TRUE(board.makeDir(QStringLiteral("/VnQo/var/fwup")));
+        ASSERT_TRUE(board.makeDir(QStringLiteral("/var/log")));
         ASSERT_TRUE(board.writeFile(QStringLiteral("/mnt/spi_user/termid"), "12345678\n"));
         int password = boardAdminPassword;
         ASSERT_TRUE(DBSetting::setParam(QStringLiteral("admin_password"), &password));
-        program.start(vnq::test::builtFile(VNQ_MOCK_CLOUD),
-                      {QStringLiteral("--root"), board.root(), QStringLiteral("--max-seconds"), QStringLiteral("300")});
-        ASSERT_TRUE(program.waitForStarted(10000));
-        ASSERT_TRUE(waitUntil([&] { return board.readFile(QStringLiteral("/VnQo/var/merid.param")).contains('\n'); }, 20000));
     }
 
     // The tool's log holds neither the board's password, nor the cloud key the SOAP tokens are
     // made of, nor the JSON service's client key, which alone obtains a token.
     void TearDown() override
     {
-        ::kill(program.processId(), SIGTERM);
-        program.waitForFinished(10000);
         const QString log = QString::fromUtf8(board.readFile(QStringLiteral("/var/log/cloudreq.log")));
         EXPECT_FALSE(log.isEmpty());
         EXPECT_FALSE(log.contains(QString::number(boardAdminPassword)));
@@ -51,6 +47,7 @@ protected:
         bool ended = false;
         int status = -1;
         QString lastLine;
+        std::string errors;  // what it wrote to its standard error
     };
 
     // Runs the tool with the arguments; whether it ended by itself within the bound (far below
@@ -70,10 +67,34 @@ protected:
         run.status = tool.exitCode();
         const QStringList lines = QString::fromUtf8(tool.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         run.lastLine = lines.value(lines.size() - 1);
+        run.errors = tool.readAllStandardError().toStdString();
         return run;
     }
 
     TempBoardRoot board;
+};
+
+// The mock cloud program beside the tool.
+class CloudReqTool : public CloudReqBoard {
+protected:
+    void SetUp() override
+    {
+        CloudReqBoard::SetUp();
+        if (HasFatalFailure())
+            return;
+        program.start(vnq::test::builtFile(VNQ_MOCK_CLOUD),
+                      {QStringLiteral("--root"), board.root(), QStringLiteral("--max-seconds"), QStringLiteral("300")});
+        ASSERT_TRUE(program.waitForStarted(10000));
+        ASSERT_TRUE(waitUntil([&] { return board.readFile(QStringLiteral("/VnQo/var/merid.param")).contains('\n'); }, 20000));
+    }
+
+    void TearDown() override
+    {
+        ::kill(program.processId(), SIGTERM);
+        program.waitForFinished(10000);
+        CloudReqBoard::TearDown();
+    }
+
     QProcess program;
 };
 
@@ -113,7 +134,92 @@ TEST_F(CloudReqTool, EveryModeEndsWithItsChainsEndSignalAndStatus)
         const Run run = cloudreq(c.args);
         EXPECT_TRUE(run.ended);
         EXPECT_EQ(run.lastLine, c.lastLine);
-        EXPECT_EQ(run.status, c.status);
+        EXPECT_EQ(run.status, c.status) << run.errors;
+    }
+}
+
+// The mock services in this process, scripted per case, beside the tool.
+class CloudReqSteps : public CloudReqBoard {
+protected:
+    void SetUp() override
+    {
+        CloudReqBoard::SetUp();
+        if (HasFatalFailure())
+            return;
+        cloud = std::make_unique<MockCloud>(board);
+        cloud->service->setAcceptAnyClient(true);
+        cloud->json->setAcceptAnyClient(true);
+    }
+
+    std::unique_ptr<MockCloud> cloud;
+};
+
+// The status is 1 when any step of the request failed, also when the chain went on past it and
+// ended in success (SOAP) or with its empty end text (JSON); the end signals stay as they are.
+TEST_F(CloudReqSteps, TheStatusTellsOfAStepThatFailedOnTheWay)
+{
+    const QString soapNow = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    const QString jsonNow = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmss"));
+    cloud->service->setUsers({{QStringLiteral("1001"), QStringLiteral("山田太郎"), QStringLiteral("1"), QString()}});
+    cloud->json->setUsers({{1001, QStringLiteral("山田太郎"), 1, QString(), jsonNow}});
+    const QDateTime stamp(QDate(2024, 1, 1), QTime(9, 0, 0));
+    // The JSON service's next call of an operation, for a script of that call alone.
+    const auto next = [&](const QString& operation) { return cloud->json->callCount(operation) + 1; };
+    const struct {
+        const char* name;
+        QStringList args;
+        std::function<void(MockCloud&)> script;
+        QString lastLine;
+        int status;
+    } cases[] = {
+        {"SOAP, every step well", {QStringLiteral("1")},
+         [&](MockCloud& c) { c.service->setUpdateTimes({{1, soapNow, 1}}); },
+         QStringLiteral("allUpdateFinish 1 success"), 0},
+        // The chain goes on to the stamps and the status after the refused users.
+        {"SOAP, users refused", {QStringLiteral("1")},
+         [&](MockCloud& c) {
+             c.service->setUpdateTimes({{1, soapNow, 1}});
+             c.service->scriptResult(QStringLiteral("GetVantroUser"), QStringLiteral("-1"));
+         },
+         QStringLiteral("allUpdateFinish 1 success"), 1},
+        {"JSON, nothing newer", {QStringLiteral("-Merid"), QStringLiteral("1")},
+         [](MockCloud& c) { c.json->setUpdateTimes({}); }, QStringLiteral("allUpdateFinish 1 "), 0},
+        {"JSON, token refused", {QStringLiteral("-Merid"), QStringLiteral("1")},
+         [&](MockCloud& c) { c.json->scriptResult(QStringLiteral("getToken"), -10, next(QStringLiteral("getToken"))); },
+         QStringLiteral("allUpdateFinish 1 "), 1},
+        {"JSON, update times answered with a server error", {QStringLiteral("-Merid"), QStringLiteral("1")},
+         [&](MockCloud& c) {
+             c.server->addFault(MockJsonService::pathOf(QStringLiteral("getVantroDataUpdateTime")),
+                                MockFault::answer(500, "{}"), next(QStringLiteral("getVantroDataUpdateTime")));
+         },
+         QStringLiteral("allUpdateFinish 1 "), 1},
+        {"JSON, users refused", {QStringLiteral("-Merid"), QStringLiteral("1")},
+         [&](MockCloud& c) {
+             c.json->setUpdateTimes({{33, jsonNow}});
+             c.json->scriptResult(QStringLiteral("getVantroUser"), -1, next(QStringLiteral("getVantroUser")));
+         },
+         QStringLiteral("allUpdateFinish 1 "), 1},
+        {"JSON stamps, a batch refused", {QStringLiteral("-Merid"), QStringLiteral("2")},
+         [&](MockCloud& c) {
+             addStamps(102, stamp);
+             c.json->scriptResult(QStringLiteral("putStamp"), -5, next(QStringLiteral("putStamp")));
+         },
+         QStringLiteral("allUpdateFinish 2 "), 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(DBSetting::setDataUpdate(1, 0, 0));
+        ASSERT_TRUE(DBSetting::setDataUpdate(33, 0, 0));
+        cloud->service->clearScripts();
+        c.script(*cloud);
+        const int reports = cloud->service->callCount(QStringLiteral("PutVantroInfo"));
+        const Run run = cloudreq(c.args);
+        EXPECT_TRUE(run.ended);
+        EXPECT_EQ(run.lastLine, c.lastLine);
+        EXPECT_EQ(run.status, c.status) << run.errors;
+        if (c.args.first() == QLatin1String("1")) {
+            EXPECT_EQ(cloud->service->callCount(QStringLiteral("PutVantroInfo")), reports + 1);
+        }
     }
 }
 

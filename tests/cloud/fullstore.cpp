@@ -24,18 +24,37 @@ bool isReloadCopy(const char* path)
     return path && std::strstr(path, "master.temp.db");
 }
 
+bool isSettings(const char* path)
+{
+    return path && std::strstr(path, "/setting.db");
+}
+
 // ---- SQLite's file layer ----
 
-// The reload copy or its journal.
-class CopyFile : public PassThroughFile {
+// A file the fault may hit: the reload copy or the settings, or the journal of either.
+class FaultyFile : public PassThroughFile {
 public:
-    using PassThroughFile::PassThroughFile;
+    FaultyFile(sqlite3_file* real, bool copy)
+        : PassThroughFile(real)
+        , m_copy(copy)
+    {
+    }
     int write(const void* buffer, int amount, sqlite3_int64 offset) override
     {
-        if (fault == Fault::RowsFull && room.fetch_sub(amount) < amount)
+        if (refused(amount))
             return SQLITE_FULL;
         return PassThroughFile::write(buffer, amount, offset);
     }
+
+private:
+    bool refused(int amount) const
+    {
+        if (m_copy)
+            return fault == Fault::RowsFull && room.fetch_sub(amount) < amount;
+        return fault == Fault::SettingsFull;
+    }
+
+    bool m_copy;
 };
 
 class FullVfs : public PassThroughVfs {
@@ -47,8 +66,8 @@ protected:
              std::unique_ptr<PassThroughFile>& file) override
     {
         const int rc = PassThroughVfs::open(name, real, flags, outFlags, file);
-        if (rc == SQLITE_OK && isReloadCopy(name))
-            file = std::make_unique<CopyFile>(real);
+        if (rc == SQLITE_OK && (isReloadCopy(name) || isSettings(name)))
+            file = std::make_unique<FaultyFile>(real, isReloadCopy(name));
         return rc;
     }
 };

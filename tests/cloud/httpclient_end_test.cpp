@@ -163,7 +163,9 @@ TEST_F(HttpClientEnds, DownloadProgressPushesTheTimeOutBackOncePerNewBlock)
     }
 }
 
-TEST_F(HttpClientEnds, ATempFileDownloadIsDrainedWholeAndAPartialOneStaysUntilTheNextRequest)
+// A download into the temp file is kept only when it ended well: one that fails or is stopped,
+// whatever the way, leaves no part of itself on the board's small flash.
+TEST_F(HttpClientEnds, ATempFileDownloadIsTakenWholeAndOneThatFailsLeavesNoPart)
 {
     QByteArray image(1536 * 1024, '\0');
     for (int i = 0; i < image.size(); ++i)
@@ -175,10 +177,59 @@ TEST_F(HttpClientEnds, ATempFileDownloadIsDrainedWholeAndAPartialOneStaysUntilTh
 
     const qint64 halfway = 2 * HttpClient::DrainBlock;
     ASSERT_EQ(runToStall(HttpClient::GetToTempFile, QStringLiteral("/firmware"), 2, halfway), HttpClient::TimedOut);
-    EXPECT_EQ(tempFile().size(), halfway);
-
-    ASSERT_EQ(run(HttpClient::Get, mock->url()), 0);
     EXPECT_FALSE(tempFileExists());
+
+    // A download is cut off above its limit, also when it grows only as the network layer
+    // inflates it (a small compressed answer that inflates to far more).
+    constexpr qint64 limit = 1024 * 1024;
+    client->setTempFileLimit(limit);
+    const struct {
+        const char* name;
+        MockFault fault;
+        int code;
+    } cases[] = {
+        {"cut short", MockFault::truncate(), QNetworkReply::RemoteHostClosedError},
+        {"error status", MockFault::answer(404, "no such image"), QNetworkReply::ContentNotFoundError},
+        {"beyond the limit", MockFault::oversize(3 * limit), QNetworkReply::UnknownContentError},
+        {"inflates beyond the limit", MockFault::encoded("deflate", qCompress(QByteArray(4 * limit, '\0')).mid(4)),
+         QNetworkReply::UnknownContentError},
+    };
+    int nth = 2;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        mock->addFault("/firmware", c.fault, ++nth);
+        EXPECT_EQ(run(HttpClient::GetToTempFile, mock->url(QStringLiteral("/firmware"))), c.code);
+        EXPECT_FALSE(tempFileExists());
+    }
+    client->setTempFileLimit(HttpClient::MaxTempFileAnswer);
+}
+
+// An answer in very many tiny chunks (300,000 of one byte, about 1.8 MB on the wire, for an
+// answer held in memory, as a stamp upload's is) is taken whole, in memory and into the temp file
+// alike. The time it takes is shown in bench/. The sanitizer build takes a tenth of the chunks:
+// its checked copies make the network layer's own handling of each chunk far slower.
+TEST_F(HttpClientEnds, AnAnswerInVeryManyTinyChunksArrivesWhole)
+{
+#ifdef __SANITIZE_ADDRESS__
+    constexpr int scale = 10;
+#else
+    constexpr int scale = 1;
+#endif
+    const struct {
+        const char* name;
+        int method;
+        int chunks;
+    } cases[] = {{"in memory", HttpClient::Post, 300000 / scale}, {"temp file", HttpClient::GetToTempFile, 30000 / scale}};
+    int nth = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QByteArray answer(c.chunks, '\0');
+        for (int i = 0; i < answer.size(); ++i)
+            answer[i] = char('a' + i % 26);
+        mock->addFault("/", MockFault::chunked(1, answer), ++nth);
+        ASSERT_EQ(run(c.method, mock->url(), {}, QStringLiteral("<stamps/>")), 0);
+        EXPECT_EQ(c.method == HttpClient::Post ? finishes.back().body : tempFile(), answer);
+    }
 }
 
 // A peer that keeps sending a little at a time still meets the exchange's overall deadline,

@@ -200,6 +200,7 @@ TEST_F(MeridDownloads, AMasterTheStoreCannotWriteEndsTheChainAsAFailedExchange)
         SCOPED_TRACE(testing::Message() << testing::PrintToString(c.fault) << " mode " << c.mode);
         addStamps(1, user++);
         infos.clear();
+        steps.clear();
         const int stamps = service().stamps().size();
         const int waiting = unsent();
         const int reports = service().callCount(QStringLiteral("putVantroInfo"));
@@ -209,6 +210,9 @@ TEST_F(MeridDownloads, AMasterTheStoreCannotWriteEndsTheChainAsAFailedExchange)
         }
         EXPECT_TRUE(infos.contains(QStringLiteral("Vantroユーザー 受信失敗")));
         EXPECT_FALSE(infos.contains(QStringLiteral("Vantroユーザー 受信完了")));
+        // The step that ends the chain tells of the failure too.
+        EXPECT_TRUE(steps.contains(QStringLiteral("-1 Vantroユーザー 受信失敗")));
+        EXPECT_FALSE(steps.contains(QStringLiteral("-1 Vantroユーザー 受信完了")));
         EXPECT_EQ(master(), before);
         EXPECT_FALSE(copyLeft());
         EXPECT_EQ(recorded(33), 0);
@@ -221,6 +225,66 @@ TEST_F(MeridDownloads, AMasterTheStoreCannotWriteEndsTheChainAsAFailedExchange)
     ASSERT_TRUE(DBMaster::getUserCount(&count));
     EXPECT_EQ(count, 2500);
     EXPECT_EQ(recorded(33), serverSeconds());
+}
+
+// A store that cannot write the settings or the cycle an answer brought (a full or failing disk)
+// makes that download a failed reception, as a failed exchange does: its failure text, a step
+// with the store's code that ends the chain without stamps or status (a mode-3 chain without its
+// "success"). setting.db keeps what it had and the kind is asked for again.
+TEST_F(MeridDownloads, SettingsTheStoreCannotWriteEndTheChainAsAFailedExchange)
+{
+    const qint64 older = serverSeconds() - 60;
+    storeSetting(QStringLiteral("card_volume"), 2, older);
+    storeSetting(QStringLiteral("start_sec"), 0, older);
+    storeSetting(QStringLiteral("cycle_sec"), 3600, older);
+    service().setSettings({{QStringLiteral("card_volume"), 1, serverTime}});
+    service().setCommCycle(120, 600);
+    const struct {
+        int kind;
+        int mode;
+        const char* failed;
+        const char* done;
+    } cases[] = {
+        {40, 1, "運用設定データ 受信失敗", "運用設定データ 受信完了"},
+        {47, 1, "通信周期 受信失敗", "通信周期 受信完了"},
+        {40, 3, "運用設定データ 受信失敗", "運用設定データ 受信完了"},
+        // The manual upload sends the stamps first.
+        {47, 4, "通信周期 受信失敗", "通信周期 受信完了"},
+    };
+    int user = 1;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "kind " << c.kind << " mode " << c.mode);
+        changed({c.kind});
+        addStamps(1, user++);
+        infos.clear();
+        steps.clear();
+        const int stamps = service().stamps().size();
+        const int waiting = unsent();
+        const int reports = service().callCount(QStringLiteral("putVantroInfo"));
+        const QString end = c.mode == 4 ? QStringLiteral("finishedDakokuSending -1 %1").arg(waiting)
+                                        : QStringLiteral("allUpdateFinish %1").arg(c.mode);
+        {
+            const fullstore::Scope full(fullstore::Fault::SettingsFull);
+            EXPECT_EQ(chain(c.mode), end);
+        }
+        EXPECT_TRUE(infos.contains(QString::fromUtf8(c.failed)));
+        EXPECT_FALSE(infos.contains(QString::fromUtf8(c.done)));
+        EXPECT_TRUE(steps.contains(QStringLiteral("-1 ") + QString::fromUtf8(c.failed)))
+            << steps.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(stored(QStringLiteral("card_volume")), qMakePair(2, older));
+        EXPECT_EQ(stored(QStringLiteral("start_sec")), qMakePair(0, older));
+        EXPECT_EQ(stored(QStringLiteral("cycle_sec")), qMakePair(3600, older));
+        EXPECT_EQ(recorded(c.kind), 0);
+        EXPECT_EQ(service().stamps().size(), stamps + (c.mode == 4 ? waiting : 0));
+        EXPECT_EQ(service().callCount(QStringLiteral("putVantroInfo")), reports);
+    }
+    // Room again: the next full update takes both.
+    changed({40, 47});
+    EXPECT_EQ(chain(1), QStringLiteral("allUpdateFinish 1"));
+    EXPECT_EQ(stored(QStringLiteral("card_volume")), qMakePair(1, serverSeconds()));
+    EXPECT_EQ(stored(QStringLiteral("cycle_sec")).first, 600);
+    EXPECT_EQ(recorded(40), serverSeconds());
+    EXPECT_EQ(recorded(47), serverSeconds());
 }
 
 TEST_F(MeridDownloads, SettingsAreWrittenWhenNewerWellFormedAndWithinBounds)

@@ -165,6 +165,25 @@ TEST_F(MeridSingle, TheFirmwareImageArrivesWholeWithoutAToken)
     EXPECT_EQ(totals.count(999999), totals.size());
 }
 
+// A firmware download cut short, or cut off as it inflates past its limit, leaves no part of
+// itself behind.
+TEST_F(MeridSingle, AFirmwareDownloadThatFailsLeavesNoPart)
+{
+    const QByteArray path = QUrl(service().firmwareUrl()).path().toLatin1();
+    EXPECT_TRUE(request([](MeridWarker& w) { w.getFirmwareVersion(); }).startsWith(QLatin1String("finishedFirmwareVersion 0")));
+    const qint64 limit = 1024 * 1024;
+    api->httpClient()->setTempFileLimit(limit);
+    const MockFault faults[] = {MockFault::truncate(),
+                                MockFault::encoded("deflate", qCompress(QByteArray(4 * limit, '\0')).mid(4))};
+    int nth = 0;
+    for (const MockFault& fault : faults) {
+        SCOPED_TRACE(nth);
+        cloud->server->addFault(path, fault, ++nth);
+        EXPECT_EQ(request([](MeridWarker& w) { w.getFirmwareFile(); }), QStringLiteral("finishedGetFirmware -9999"));
+        EXPECT_FALSE(board.exists(QString::fromLatin1(HttpClient::tempFilePath)));
+    }
+}
+
 TEST_F(MeridSingle, OnlyAnHttpsFirmwareUrlIsFetchedUnderAnHttpsService)
 {
     const QString https = service().firmwareUrl();

@@ -93,6 +93,8 @@ protected:
             QObject::connect(warker.get(), qOverload<int>(&CloudLink::finishedGetFirmware),
                              [this](int code) { ends << QStringLiteral("finishedGetFirmware %1").arg(code); });
             QObject::connect(warker.get(), &CloudLink::apiInfo, [this](int, const QString& info) { infos << info; });
+            QObject::connect(api, &MeridAPI::receiveFinish, warker.get(),
+                             [this](int ret, const QString& step) { steps << QStringLiteral("%1 %2").arg(ret).arg(step); });
         }
         return *warker;
     }
@@ -162,6 +164,8 @@ protected:
     QStringList ends;
     std::atomic<int> idleAtEnd{0};
     QStringList infos;
+    // Every step's end as "<code> <step text>".
+    QStringList steps;
     // Further secret values the test handed to the client, checked against the log.
     QStringList secrets;
 };

@@ -7,11 +7,15 @@
 //                                        the firmware version first: the image's URL comes with it)
 // The board root is VNQ_ROOT; the edition is the SOAP cloud, or the JSON one with -Merid.
 // Every progress text and the end signal are printed; the status is 0 when the request
-// succeeded (a JSON chain, whose end text is empty either way, counts unless it was refused);
-// the worker's log lines go to <board root>/var/log/cloudreq.log. Run it with the
-// terminal stopped: one board, one worker at a time.
+// succeeded and every step of it did, 1 when it was refused, ended in failure or any step
+// failed on the way (a chain may go on past a failed step and still end in success, and a JSON
+// chain's end text is empty either way); the worker's log lines go to
+// <board root>/var/log/cloudreq.log. Run it with the terminal stopped: one board, one worker at
+// a time.
+#include "cloudapi.h"
 #include "cloudinstall.h"
 #include "cloudlink.h"
+#include "meridapi.h"
 #include "platform/boardroot.h"
 #include "platform/processexit.h"
 #include "zsystem.h"
@@ -24,6 +28,7 @@
 #include <QTextCodec>
 #include <QTimer>
 
+#include <atomic>
 #include <cstdio>
 
 namespace {
@@ -56,13 +61,63 @@ void print(const QString& line)
 
 // The status of the end signal printed, or -1 before one.
 int endStatus = -1;
+// Whether a step of the request failed on the way; set on the worker's thread.
+std::atomic<bool> stepFailed{false};
+// The worker's API object, on whose thread the steps end.
+QObject* worker = nullptr;
 
-// Prints an end signal and leaves with 0 on success, 1 otherwise.
+// Prints an end signal and leaves with 0 on success of the request and of every step of it,
+// 1 otherwise. The worker may send the end signal from within the end of a step, before that
+// step's end has reached the watcher below: the status is taken once the worker is done with
+// what it was doing.
 void finish(const QString& line, bool success)
 {
     print(line);
     endStatus = success ? 0 : 1;
-    QCoreApplication::exit(endStatus);
+    QMetaObject::invokeMethod(
+        worker,
+        [] {
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [] {
+                    if (stepFailed)
+                        endStatus = 1;
+                    QCoreApplication::exit(endStatus);
+                },
+                Qt::QueuedConnection);
+        },
+        Qt::QueuedConnection);
+}
+
+// A progress text that tells of a failed step; every such text ends so.
+bool isFailureText(const QString& info)
+{
+    return info.endsWith(QStringLiteral("失敗"));
+}
+
+// Whether the end of a step, as the worker hands it on to its next step, tells of a failure: a
+// non-zero code, or a JSON step text of a failure that has no progress text of its own (the
+// token, a stamp batch). The JSON update-time step "データ更新日時 受信失敗" with code 0 also
+// ends a check that found nothing newer, so it is no failure.
+bool isFailedStep(int ret, const QString& step)
+{
+    return ret != 0 || (isFailureText(step) && step != QStringLiteral("データ更新日時 受信失敗"));
+}
+
+// Watches the ends of the worker's steps, which it does not relay, as they happen.
+template <typename Api>
+void watchSteps(Api* api)
+{
+    worker = api;
+    QObject::connect(
+        api, &Api::receiveFinish, api,
+        [](int ret, const QString& step) {
+            if (!isFailedStep(ret, step))
+                return;
+            std::fprintf(stderr, "cloudreq: step \"%s\" failed (%d)\n", qPrintable(step), ret);
+            stepFailed = true;
+        },
+        Qt::DirectConnection);
 }
 
 // The JSON client's firmware download: the version request, then, once the client is idle
@@ -89,7 +144,13 @@ void connectEnds(CloudLink* link, bool merid, bool firmwareAfterVersion)
 {
     QObject::connect(link, &CloudLink::apiInfo, [](int mode, const QString& info) {
         print(QStringLiteral("apiInfo %1 %2").arg(mode).arg(info));
+        if (isFailureText(info))
+            stepFailed = true;
     });
+    if (merid)
+        watchSteps(MeridAPI::getInstance());
+    else
+        watchSteps(CloudAPI::getInstance());
     QObject::connect(link, &CloudLink::downProgress, [](int received, int total) {
         print(QStringLiteral("downProgress %1 %2").arg(received).arg(total));
     });
