@@ -181,6 +181,7 @@ int HttpClient::httpRequest(MethodNum method, QString url, QList<QString> header
     DebugLine() << "<DBG>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << logmask::bodyForLog(body);
 
     m_reply = reply;
+    reply->installEventFilter(this);
     connect(reply, &QNetworkReply::readyRead, this, &HttpClient::takeArrived);
     connect(reply, &QNetworkReply::finished, this, &HttpClient::finished);
     connect(reply, &QNetworkReply::uploadProgress, this, &HttpClient::uploadProgress);

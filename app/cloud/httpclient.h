@@ -85,6 +85,9 @@ public:
     // The size a temp-file download is cut off above (MaxTempFileAnswer unless set).
     void setTempFileLimit(qint64 bytes) { m_tempFileLimit = bytes; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 signals:
     void finish(int ret, HttpClient* obj);
     void upProgress(int send, int total);

@@ -8,6 +8,7 @@
 #include "platform/boardroot.h"
 #include "platform/clock.h"
 
+#include <QEvent>
 #include <QFile>
 #include <QTimer>
 
@@ -41,6 +42,7 @@ void HttpClient::releaseReply()
     if (!reply)
         return;
     disconnect(reply, nullptr, this, nullptr);
+    reply->removeEventFilter(this);
     if (reply->isRunning())
         reply->abort();
     reply->deleteLater();
@@ -80,13 +82,13 @@ bool HttpClient::appendToTempFile(const QByteArray& data)
     return true;
 }
 
-// The body is taken each time the reply says more has come, not once at its end: the network
-// layer keeps what has come as a list of the pieces it came in and moves the rest of that list
-// for every piece read, so reading a whole answer of very many tiny pieces at once costs time
-// quadratic in their number.
+// The body is taken as it comes, not once at its end: the network layer keeps what has come as
+// a list of the pieces it came in and moves the rest of that list for every piece read, so
+// reading very many tiny pieces at once costs time quadratic in their number.
 bool HttpClient::takeBody(QNetworkReply* reply)
 {
     const QByteArray data = reply->readAll();
+    { static int maxSeen = 0, calls = 0; ++calls; if (data.size() > maxSeen) { maxSeen = data.size(); fprintf(stderr, "DBGBATCH max %d after %d calls\n", maxSeen, calls); } }
     if (m_tempFile) {
         if (!appendToTempFile(data))
             return false;
@@ -105,6 +107,21 @@ bool HttpClient::takeBody(QNetworkReply* reply)
         return false;
     }
     return true;
+}
+
+// The network layer hands each piece of the body to the reply through a queued call on the
+// reply, and says readyRead only once it has caught up with all of them: while this thread is
+// slower than the network thread (one core, a busy board) a peer's tiny pieces pile up in the
+// reply by the hundred thousand before readyRead. So what has come is taken before each call
+// delivers the next piece, and at most one piece ever waits in the reply.
+bool HttpClient::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MetaCall && isCurrent(watched) && m_reply->bytesAvailable() > 0
+        && !takeBody(m_reply)) {
+        endExchange(QNetworkReply::UnknownContentError);
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void HttpClient::takeArrived()

@@ -206,20 +206,14 @@ TEST_F(HttpClientEnds, ATempFileDownloadIsTakenWholeAndOneThatFailsLeavesNoPart)
 
 // An answer in very many tiny chunks (300,000 of one byte, about 1.8 MB on the wire, for an
 // answer held in memory, as a stamp upload's is) is taken whole, in memory and into the temp file
-// alike. The time it takes is shown in bench/. The sanitizer build takes a tenth of the chunks:
-// its checked copies make the network layer's own handling of each chunk far slower.
+// alike. The time it takes is shown in bench/.
 TEST_F(HttpClientEnds, AnAnswerInVeryManyTinyChunksArrivesWhole)
 {
-#ifdef __SANITIZE_ADDRESS__
-    constexpr int scale = 10;
-#else
-    constexpr int scale = 1;
-#endif
     const struct {
         const char* name;
         int method;
         int chunks;
-    } cases[] = {{"in memory", HttpClient::Post, 300000 / scale}, {"temp file", HttpClient::GetToTempFile, 30000 / scale}};
+    } cases[] = {{"in memory", HttpClient::Post, 300000}, {"temp file", HttpClient::GetToTempFile, 30000}};
     int nth = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
