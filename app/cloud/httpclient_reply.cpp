@@ -88,7 +88,6 @@ bool HttpClient::appendToTempFile(const QByteArray& data)
 bool HttpClient::takeBody(QNetworkReply* reply)
 {
     const QByteArray data = reply->readAll();
-    { static int maxSeen = 0, calls = 0; ++calls; if (data.size() > maxSeen) { maxSeen = data.size(); fprintf(stderr, "DBGBATCH max %d after %d calls\n", maxSeen, calls); } }
     if (m_tempFile) {
         if (!appendToTempFile(data))
             return false;
