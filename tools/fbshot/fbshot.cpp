@@ -10,15 +10,12 @@
 #include <string>
 #include <vector>
 
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
-
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb/stb_image_write.h>
 
 #include "fb_info.h"
 #include "vnq_boardroot.h"
+#include "vnq_socketfile.h"
 
 namespace {
 
@@ -43,20 +40,13 @@ bool backlightOff()
     return read && level == 0;
 }
 
-// Whether the display stand-in runs on the board root: it answers on its control socket
-// "/tmp/vistrel-stand-in.ctl". A socket file a stand-in that ended left behind answers nothing.
+// Whether the display stand-in runs on the board root: a socket holds its control socket
+// "/tmp/vistrel-stand-in.ctl". A socket file a stand-in that ended left behind counts as none.
 bool displayStandInRuns()
 {
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    if (!vnq_board_path(address.sun_path, sizeof address.sun_path, "/tmp/vistrel-stand-in.ctl"))
-        return false;
-    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0)
-        return false;
-    const bool answered = connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
-    close(fd);
-    return answered;
+    char path[PATH_MAX];
+    return vnq_board_path(path, sizeof path, "/tmp/vistrel-stand-in.ctl")
+           && vnq_socket_file_at(path) == VNQ_SOCKET_FILE_LIVE;
 }
 
 }  // namespace
