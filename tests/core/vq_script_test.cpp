@@ -444,9 +444,10 @@ TEST_P(VqCloudWalk, AStampReachesTheMockThroughTheTsushinScreen)
     const QString stored = root.path(QStringLiteral("/var/mock-cloud/stamps.csv"));
     EXPECT_TRUE(pollUntil([&] { return fileText(stored).contains(QLatin1String(walk.storedStamp)); }, 30000))
         << fileText(stored).toStdString() << tailOf(log);
+    // The mock stores the stamp before it answers; the terminal marks it sent on the answer.
     unsigned unsent = 1;
-    EXPECT_TRUE(DBDakoku::getDakokuUnsentCount(&unsent));
-    EXPECT_EQ(unsent, 0u);
+    EXPECT_TRUE(pollUntil([&] { return DBDakoku::getDakokuUnsentCount(&unsent) && unsent == 0; }, 10000))
+        << unsent << " unsent\n" << tailOf(log);
     board.stop();
 }
 
