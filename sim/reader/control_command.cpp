@@ -56,6 +56,8 @@ std::optional<ControlCommand> parseControlCommand(const std::string& line, std::
     const std::string& verb = words[0];
     if (verb == "none" && words.size() == 1) {
         cmd.field = CardField::none();
+    } else if (verb == "reads" && words.size() == 1) {
+        cmd.kind = ControlCommand::Kind::Reads;
     } else if (verb == "quit" && words.size() == 1) {
         cmd.kind = ControlCommand::Kind::Quit;
     } else if (verb == "felica" && (words.size() == 2 || words.size() == 3)) {

@@ -13,9 +13,10 @@ namespace vnq::sim {
 //   typea <ID, 8, 14 or 20 hex digits> [<bytes after the ID, hex>]
 //   none
 //   fault <none|split|dribble|badlcs|baddcs|errorframe|noack|silence|close> [<count>]
+//   reads    (answered "ok <n>": how often a poll found the card on the field so far)
 //   quit
 struct ControlCommand {
-    enum class Kind { Field, Fault, Quit };
+    enum class Kind { Field, Fault, Reads, Quit };
     Kind kind = Kind::Field;
     CardField field;
     Fault fault = Fault::None;

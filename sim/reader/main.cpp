@@ -80,6 +80,8 @@ std::string reply(SimulatedReader& reader, const std::string& line, bool* quit)
     const auto command = parseControlCommand(line, &error);
     if (!command)
         return "error " + error;
+    if (command->kind == ControlCommand::Kind::Reads)
+        return "ok " + std::to_string(reader.cardReads());
     if (command->kind == ControlCommand::Kind::Quit)
         *quit = true;
     else

@@ -55,7 +55,11 @@ std::vector<LineOutput> ReaderSession::respond(const Bytes& command)
     if (m_hook)
         substitute = m_hook(command, &m_field);
     const Bytes data = substitute ? *substitute : m_chip.answer(command, m_field);
-    const bool noTarget = data.size() == 3 && data[0] == 0xD5 && data[1] == 0x4B && data[2] == 0x00;
+    const bool listAnswer = data.size() >= 3 && data[0] == 0xD5 && data[1] == 0x4B;
+    const bool noTarget = listAnswer && data.size() == 3 && data[2] == 0x00;
+    const bool reachesHostIntact = fault == Fault::None || fault == Fault::Split || fault == Fault::Dribble;
+    if (listAnswer && data[2] > 0 && reachesHostIntact)
+        m_cardReads++;
     Bytes response = buildFrame(data);
     const bool extended = response[3] == 0xFF && response[4] == 0xFF;
     switch (fault) {

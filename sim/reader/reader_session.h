@@ -45,7 +45,12 @@ public:
 
     std::vector<LineOutput> feed(const uint8_t* bytes, size_t count);
 
-    void setField(const CardField& field) { m_field = field; }
+    // A new field starts the count of polls that found its card again.
+    void setField(const CardField& field)
+    {
+        m_field = field;
+        m_cardReads = 0;
+    }
     const CardField& field() const { return m_field; }
 
     // The fault applies to the next count commands, or to all of them when count is negative.
@@ -63,6 +68,8 @@ public:
 
     const std::vector<Bytes>& commands() const { return m_commands; }
     int badFrames() const { return m_badFrames; }
+    // Polls answered intact with the card of the field on it since the field was set.
+    int cardReads() const { return m_cardReads; }
     ChipModel& chip() { return m_chip; }
 
 private:
@@ -76,6 +83,7 @@ private:
     int m_faultCount = -1;
     std::vector<Bytes> m_commands;
     int m_badFrames = 0;
+    int m_cardReads = 0;
     AnswerHook m_hook;
     int m_pollDelayMs = 0;
 };

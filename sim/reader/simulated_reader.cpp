@@ -93,6 +93,12 @@ std::vector<Bytes> SimulatedReader::commands() const
     return m_session.commands();
 }
 
+int SimulatedReader::cardReads() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_session.cardReads();
+}
+
 int SimulatedReader::badFrames() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);

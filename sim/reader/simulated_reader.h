@@ -41,6 +41,8 @@ public:
     // Commands received so far (the data of each valid frame) and frames refused.
     std::vector<Bytes> commands() const;
     int badFrames() const;
+    // See ReaderSession::cardReads.
+    int cardReads() const;
     bool lineOpen() const;
 
     // When set, a line closed by the Close fault is replaced by a fresh one; the handler gets

@@ -143,8 +143,9 @@ TEST_F(DeliveryRetry, ACardTakenAwayIsForgotten)
     startCardpoll();
     sim.setField(CardField::felica(kIdm, vnq::sim::kDefaultPmm));
     ASSERT_TRUE(waitUntil([&] { return output().find("next try in 2000 ms") != std::string::npos; }));
-    ASSERT_TRUE(startServer());
+    // Taken away before the terminal listens again, so no late try of the back-off finds both.
     sim.setField(CardField::none());
+    ASSERT_TRUE(startServer());
     ASSERT_TRUE(waitForFelicaPolls(2));
     EXPECT_TRUE(server.messages().empty());
 

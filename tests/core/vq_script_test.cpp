@@ -81,6 +81,12 @@ bool pollUntil(const std::function<bool()>& done, int timeoutMs)
     return done();
 }
 
+// Presses the item until the terminal's log gains a line with `taken` (what the terminal logs
+// when it acts on the touch), four times at most: the display server logs a touch before the
+// terminal has it, and a touch that reaches the terminal while it redraws its screen (its
+// settings were just reloaded) is dropped, as on the board.
+bool pressUntilTaken(const QString& root, const QString& id, const QString& taken);
+
 // The last lines of a text file, for a failure's message.
 std::string tailOf(const QString& path, int lines = 30)
 {
@@ -336,11 +342,11 @@ TEST(VqScript, StampingWalkOnTheDisplayServer)
     ASSERT_FALSE(fileText(hits).contains(QStringLiteral("\n_BG_1 "))) << "the table names the item as sent";
 
     QByteArray errors;
-    ASSERT_EQ(runVq(root.root(), {QStringLiteral("press"), QStringLiteral("_BG_1")}, &errors), 0) << errors.toStdString();
-    // The display server reports the touch to the terminal (its log line), before the card comes.
+    ASSERT_TRUE(pressUntilTaken(root.root(), QStringLiteral("_BG_1"), QStringLiteral("区分採用 : 1")))
+        << tailOf(root.path(QStringLiteral("/var/log/VantroQo.log")));
+    // The display server reports the touch to the terminal (its log line).
     const QString displayLog = root.path(QStringLiteral("/var/log/Vistrel.log"));
-    ASSERT_TRUE(pollUntil([&] { return fileText(displayLog).contains(QStringLiteral("_BG_1 : ev=0")); }, 10000))
-        << fileText(displayLog).toStdString();
+    EXPECT_TRUE(fileText(displayLog).contains(QStringLiteral("_BG_1 : ev=0"))) << fileText(displayLog).toStdString();
     ASSERT_EQ(runVq(root.root(), {QStringLiteral("card"), QStringLiteral("0123456789abcdef")}, &errors), 0)
         << errors.toStdString();
 
@@ -377,6 +383,19 @@ bool pressUntilShown(const QString& root, const QString& id, const QString& next
         pollUntil([&] { return onScreen(root, next); }, 5000);
     }
     return onScreen(root, next);
+}
+
+bool pressUntilTaken(const QString& root, const QString& id, const QString& taken)
+{
+    const QString log = root + QStringLiteral("/var/log/VantroQo.log");
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        const int before = fileText(log).count(taken);
+        if (runVq(root, {QStringLiteral("press"), id}) != 0)
+            return false;
+        if (pollUntil([&] { return fileText(log).count(taken) > before; }, 5000))
+            return true;
+    }
+    return false;
 }
 
 // README's walk of a cloud edition: once the terminal's start-up request has ended, a stamp,
@@ -424,9 +443,7 @@ TEST_P(VqCloudWalk, AStampReachesTheMockThroughTheTsushinScreen)
     }
 
     ASSERT_TRUE(pollUntil([&] { return onScreen(root.root(), QStringLiteral("_BG_1")); }, 20000));
-    ASSERT_EQ(runVq(root.root(), {QStringLiteral("press"), QStringLiteral("_BG_1")}), 0);
-    const QString displayLog = root.path(QStringLiteral("/var/log/Vistrel.log"));
-    ASSERT_TRUE(pollUntil([&] { return fileText(displayLog).contains(QStringLiteral("_BG_1 : ev=0")); }, 10000));
+    ASSERT_TRUE(pressUntilTaken(root.root(), QStringLiteral("_BG_1"), QStringLiteral("区分採用 : 1"))) << tailOf(log);
     ASSERT_EQ(runVq(root.root(), {QStringLiteral("card"), QStringLiteral("0123456789abcdef")}), 0);
     QList<QStringList> stamps;
     ASSERT_TRUE(pollUntil([&] { stamps.clear(); return DBDakoku::getDakokuUnsend(&stamps, 10) && stamps.size() == 1; }, 10000))
@@ -439,7 +456,7 @@ TEST_P(VqCloudWalk, AStampReachesTheMockThroughTheTsushinScreen)
     ASSERT_TRUE(pressUntilShown(root.root(), QStringLiteral("_BG_10000"), QStringLiteral("Next"))) << tailOf(log);
     ASSERT_TRUE(pressUntilShown(root.root(), QStringLiteral("Next"), QStringLiteral("11"))) << tailOf(log);
     ASSERT_TRUE(pressUntilShown(root.root(), QStringLiteral("11"), QStringLiteral("Dakoku"))) << tailOf(log);
-    ASSERT_EQ(runVq(root.root(), {QStringLiteral("press"), QStringLiteral("Dakoku")}), 0);
+    ASSERT_TRUE(pressUntilTaken(root.root(), QStringLiteral("Dakoku"), QStringLiteral("\"Dakoku\" true"))) << tailOf(log);
 
     const QString stored = root.path(QStringLiteral("/var/mock-cloud/stamps.csv"));
     EXPECT_TRUE(pollUntil([&] { return fileText(stored).contains(QLatin1String(walk.storedStamp)); }, 30000))

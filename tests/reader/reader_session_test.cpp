@@ -66,6 +66,26 @@ TEST(SimulatedChipTiming, AnEmptyFieldIsAnsweredAfterThePollTime)
     }
 }
 
+// The polls that found the card since it was put on the field: only intact answers with a
+// target count, and a new field starts again from none.
+TEST(SimulatedChipReads, CountThePollsThatFoundTheCard)
+{
+    ReaderSession session;
+    session.setField(CardField::felica({ 1, 2, 3, 4, 5, 6, 7, 8 }, vnq::sim::kDefaultPmm));
+    send(session, kTypeAPoll);  // the wrong kind of card for this poll
+    send(session, kRfOff);
+    EXPECT_EQ(session.cardReads(), 0);
+    send(session, kFelicaPoll);
+    session.setFault(vnq::sim::Fault::Split, 1);
+    send(session, kFelicaPoll);
+    session.setFault(vnq::sim::Fault::BadDcs, 1);
+    send(session, kFelicaPoll);  // the host refuses what it gets
+    EXPECT_EQ(session.cardReads(), 2);
+    session.setField(CardField::none());
+    send(session, kFelicaPoll);
+    EXPECT_EQ(session.cardReads(), 0);
+}
+
 TEST(SimulatedChipTiming, WithoutAPollTimeEveryPollIsAnsweredAtOnce)
 {
     ReaderSession session;

@@ -51,7 +51,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ParseCase{ "felica", false }, ParseCase{ "typea 04a1b2c3", true },
                       ParseCase{ "typea 04112233445566", true }, ParseCase{ "typea 04010203040506070809", true },
                       ParseCase{ "typea 0401020304", false }, ParseCase{ "typea 04a1b2c3 0578807002", true },
-                      ParseCase{ "none", true }, ParseCase{ "none now", false }, ParseCase{ "fault silence", true },
+                      ParseCase{ "none", true }, ParseCase{ "none now", false }, ParseCase{ "reads", true }, ParseCase{ "reads 2", false }, ParseCase{ "fault silence", true },
                       ParseCase{ "fault baddcs 3", true }, ParseCase{ "fault baddcs 0", false },
                       ParseCase{ "fault wobble", false }, ParseCase{ "quit", true }, ParseCase{ "", false },
                       ParseCase{ "reboot", false }));
@@ -168,10 +168,16 @@ TEST(SimReaderProgram, ServesTheBoardRootAndTakesCommands)
     const ProgramRun felica = send("felica 0102030405060708");
     EXPECT_EQ(felica.status, 0);
     EXPECT_EQ(felica.output, "ok");
+    EXPECT_EQ(send("reads").output, "ok 0");
     ASSERT_EQ(pollFelica(port, &answer), KTR610_OK);
     ASSERT_EQ(answer.size(), 24u);
     EXPECT_EQ(answer[6], 0x01);
     EXPECT_EQ(answer[13], 0x08);
+    // How often the card was found: what ./vq card waits on before it takes the card away.
+    ASSERT_EQ(pollFelica(port, &answer), KTR610_OK);
+    const ProgramRun reads = send("reads");
+    EXPECT_EQ(reads.status, 0);
+    EXPECT_EQ(reads.output, "ok 2");
 
     const ProgramRun bad = send("felica 01");
     EXPECT_EQ(bad.status, 1);
