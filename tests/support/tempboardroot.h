@@ -7,7 +7,8 @@
 namespace vnq::test {
 
 // A fresh, short board root under /tmp (socket paths must stay under 108 bytes), set as
-// VNQ_ROOT for the life of the object.
+// VNQ_ROOT for the life of the object. In a death test's child, roots are made inside the root the
+// parent had, which removes them with its own.
 class TempBoardRoot {
 public:
     TempBoardRoot();
@@ -32,6 +33,8 @@ private:
     QTemporaryDir m_dir;
     QByteArray m_previousRoot;
     bool m_hadRoot = false;
+    QByteArray m_previousEnclosing;
+    bool m_hadEnclosing = false;
 };
 
 }  // namespace vnq::test
