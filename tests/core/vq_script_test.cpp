@@ -85,7 +85,18 @@ bool pollUntil(const std::function<bool()>& done, int timeoutMs)
 // when it acts on the touch), four times at most: the display server logs a touch before the
 // terminal has it, and a touch that reaches the terminal while it redraws its screen (its
 // settings were just reloaded) is dropped, as on the board.
-bool pressUntilTaken(const QString& root, const QString& id, const QString& taken);
+bool pressUntilTaken(const QString& root, const QString& id, const QString& taken)
+{
+    const QString log = root + QStringLiteral("/var/log/VantroQo.log");
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        const int before = fileText(log).count(taken);
+        if (runVq(root, {QStringLiteral("press"), id}) != 0)
+            return false;
+        if (pollUntil([&] { return fileText(log).count(taken) > before; }, 5000))
+            return true;
+    }
+    return false;
+}
 
 // The last lines of a text file, for a failure's message.
 std::string tailOf(const QString& path, int lines = 30)
@@ -383,19 +394,6 @@ bool pressUntilShown(const QString& root, const QString& id, const QString& next
         pollUntil([&] { return onScreen(root, next); }, 5000);
     }
     return onScreen(root, next);
-}
-
-bool pressUntilTaken(const QString& root, const QString& id, const QString& taken)
-{
-    const QString log = root + QStringLiteral("/var/log/VantroQo.log");
-    for (int attempt = 0; attempt < 4; ++attempt) {
-        const int before = fileText(log).count(taken);
-        if (runVq(root, {QStringLiteral("press"), id}) != 0)
-            return false;
-        if (pollUntil([&] { return fileText(log).count(taken) > before; }, 5000))
-            return true;
-    }
-    return false;
 }
 
 // README's walk of a cloud edition: once the terminal's start-up request has ended, a stamp,
