@@ -31,6 +31,7 @@ struct Writer {
     const char* writer;   // the program or script that writes it
     const char* trigger;  // what makes it write
     Rule rule;
+    bool late = false;    // placed once the terminal runs, as its start removes the file
 };
 
 const Writer kWriters[] = {
@@ -38,7 +39,7 @@ const Writer kWriters[] = {
     {"/var/log/VantroQo.log", "VantroQo (log file)", "start", Rule::Refused},
     {"/var/log/iccard_start", "VantroQo (card start gate)", "settings loaded at start", Rule::Replaced},
     {"/tmp/iccard.status", "cardpoll", "reader initialised at start", Rule::Replaced},
-    {"/tmp/webservice.lock", "VantroQo (ZSystem::lockWebSerive)", "press _BG_10000", Rule::Replaced},
+    {"/tmp/webservice.lock", "VantroQo (ZSystem::lockWebSerive)", "press _BG_10000", Rule::Replaced, true},
     {"/var/log/screen-protocol.log", "display stand-in", "a screen update", Rule::Refused},
     {"/var/log/screen-protocol.txt", "display stand-in", "a screen update", Rule::Refused},
     {"/var/tmp/network.status", "network watch stand-in (_netif_watch)", "one pass", Rule::Replaced},
@@ -94,15 +95,20 @@ TEST_F(BoardLinks, NoWriteFollowsALinkOutOfTheRoot)
 {
     ASSERT_TRUE(outside.isValid());
     ASSERT_TRUE(buildBoardRoot(root));
-    for (const Writer& w : kWriters) {
-        const QString path = root.path(QString::fromLatin1(w.file));
-        QFile f(victim(w));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write(original(w)) == original(w).size());
-        f.close();
-        ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
-        QFile::remove(path);
-        ASSERT_TRUE(QFile::link(victim(w), path)) << w.file;
-    }
+    const auto place = [&](bool late) {
+        for (const Writer& w : kWriters) {
+            if (w.late != late)
+                continue;
+            const QString path = root.path(QString::fromLatin1(w.file));
+            QFile f(victim(w));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write(original(w)) == original(w).size());
+            f.close();
+            ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
+            QFile::remove(path);
+            ASSERT_TRUE(QFile::link(victim(w), path)) << w.file;
+        }
+    };
+    place(false);
 
     // The programs, as ./vq run starts them; the terminal's own start writes the gate cardpoll
     // waits for.
@@ -111,12 +117,15 @@ TEST_F(BoardLinks, NoWriteFollowsALinkOutOfTheRoot)
     ASSERT_TRUE(startTerminal(root, terminal));
     startCardpoll({}, false);
     ASSERT_TRUE(waitForFelicaPolls(1)) << output();
-    // The screen log is a link here: the Menu button is pressed once the clock shows it.
-    QString pressed;
+    // The screen log is a link here: the stand-in's answer to an id that is on no screen lists
+    // the ids shown, the clock's Menu button among them once the clock is up.
+    QString answer;
     EXPECT_TRUE(waitUntil([&] {
-        pressed = vnq::sim::PressControl::press(QStringLiteral("_BG_10000"), 0, 20000);
-        return pressed == QLatin1String("ok");
-    })) << "waited for the clock's Menu button: " << pressed.toStdString();
+        answer = vnq::sim::PressControl::press(QStringLiteral("NoSuchItem"), 0, 20000);
+        return answer.contains(QLatin1String("_BG_10000"));
+    })) << "waited for the clock's Menu button: " << answer.toStdString();
+    place(true);
+    EXPECT_EQ(vnq::sim::PressControl::press(QStringLiteral("_BG_10000"), 0, 20000).toStdString(), "ok");
 
     // The stand-ins the terminal or a developer runs.
     runScript("/VnQo/bin/_netif_watch", {});
