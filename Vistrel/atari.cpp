@@ -4,6 +4,7 @@
 #include "guimodule.h"
 #include "srvlog.h"
 #include "typedkey.h"
+#include "vnq_boardfile.h"
 
 #include <QFile>
 
@@ -48,16 +49,8 @@ void publishActiveTable()
     static QByteArray publishedText;
     if (path == publishedPath && text == publishedText)
         return;
-    const QString temporary = path + QStringLiteral(".new");
-    QFile file(temporary);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    if (vnq_replace_file(QFile::encodeName(path).constData(), text.constData(), size_t(text.size())) != 0)
         return;
-    const bool written = file.write(text) == text.size();
-    file.close();
-    if (!written || std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(path).constData()) != 0) {
-        QFile::remove(temporary);
-        return;
-    }
     publishedPath = path;
     publishedText = text;
 }

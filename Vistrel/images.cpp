@@ -51,7 +51,10 @@ unsigned char* workBytes()
 bool writeFileAtomically(const std::string& path, const unsigned char* data, size_t size)
 {
     const std::string temporary = path + ".tmp." + std::to_string(getpid());
-    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    // Made new (one left by an ended process of the same id is removed first), so that nothing
+    // placed at the name is written through.
+    ::unlink(temporary.c_str());
+    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0)
         return false;
     size_t written = 0;

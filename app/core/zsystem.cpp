@@ -2,6 +2,7 @@
 
 #include "commandquote.h"
 #include "mydebug.h"
+#include "platform/boardfile.h"
 #include "platform/boardroot.h"
 #include "platform/clock.h"
 #include "platform/commandrunner.h"
@@ -64,16 +65,8 @@ ZSystem::~ZSystem() = default;
 
 void ZSystem::writeVersionStatusFile()
 {
-    QFile file(vnq::boardPath(QStringLiteral("/var/tmp/vantroqo.status")));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
+    if (!vnq::replaceFile(vnq::boardPath(QStringLiteral("/var/tmp/vantroqo.status")), applicationVersion().toUtf8()))
         MyDebug() << "<ERR>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << "システムバージョン書き出し失敗";
-        return;
-    }
-    QTextStream out(&file);
-    out.setCodec("UTF-8");
-    out << applicationVersion();
-    out.flush();
-    file.close();
 }
 
 void ZSystem::setMode(_zmode mode)
@@ -138,14 +131,9 @@ bool ZSystem::getMeridInfo(QString* url, QString* uniqueKey)
 
 bool ZSystem::lockWebSerive()
 {
-    QFile file(vnq::boardPath(QStringLiteral("/tmp/webservice.lock")));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
+    const QString stamp = vnq::clock().now().toString(QStringLiteral("yyyy/MM/dd hh:mm:ss"));
+    if (!vnq::replaceFile(vnq::boardPath(QStringLiteral("/tmp/webservice.lock")), stamp.toUtf8()))
         return false;
-    QTextStream out(&file);
-    out.setCodec("UTF-8");
-    out << vnq::clock().now().toString(QStringLiteral("yyyy/MM/dd hh:mm:ss"));
-    out.flush();
-    file.close();
     MyDebug() << "<IFO>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << "webservice.lock 作成";
     return true;
 }

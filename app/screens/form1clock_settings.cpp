@@ -7,6 +7,7 @@
 #include "mylabel.h"
 #include "mytimer.h"
 #include "networkmanager.h"
+#include "platform/boardfile.h"
 #include "platform/boardroot.h"
 #include "soundmodule.h"
 #include "zsystem.h"
@@ -78,8 +79,7 @@ void Form1Clock::connectDeadlines()
 // or emptied when present).
 void Form1Clock::writeCardStartGate()
 {
-    QFile gate(vnq::boardPath(QStringLiteral("/var/log/iccard_start")));
-    if (!gate.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    if (!vnq::replaceFile(vnq::boardPath(QStringLiteral("/var/log/iccard_start")), QByteArray()))
         MyDebug() << "<ERR>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << "iccard_start 作成失敗";
 }
 

@@ -9,12 +9,14 @@
 #include "ktr610_driver.h"
 #include "ktr610_uart.h"
 #include "utl.h"
+#include "vnq_boardfile.h"
 #include "vnq_boardroot.h"
 
 #include <errno.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <unistd.h>
 
 #define BANNER_TITLE "Polling Service for KT-R610 --- ver 1.0"
 #define BANNER_NOTICE "(VantroQo terminal card service)"
@@ -111,14 +113,18 @@ static void take_settings(const cardpoll_options_t* options, char* port, size_t 
         s_server_path[0] = '\0';
 }
 
+/* The reader's identification for the terminal, one line: written whole into a new file that
+ * replaces the old one, so that a link at the path is replaced and never written through. */
 static void write_status_file(void)
 {
-    char file[4200];
-    char line[4300];
-    if (cardpoll_board_word(file, sizeof file, "/tmp/iccard.status") == NULL)
+    char file[4096];
+    char line[16];
+    int n;
+    if (vnq_board_path(file, sizeof file, "/tmp/iccard.status") == NULL)
         return;
-    snprintf(line, sizeof line, "echo %02x-%04x > %s", s_ic_type, s_firmware_version, file);
-    cardpoll_system(line);
+    n = snprintf(line, sizeof line, "%02x-%04x\n", s_ic_type, s_firmware_version);
+    if (vnq_replace_file(file, line, (size_t)n) != 0)
+        printf("Cannot write %s: %s\n", file, strerror(errno));
 }
 
 /* Reads the analog RF registers and loads them back as RF configuration item 0B. */
@@ -148,13 +154,27 @@ static void configure_rf(void)
     }
 }
 
+/* The port as a failure names it: a link with where it leads, since a link left on a line
+ * that another reader or process holds, or that is gone, fails here too. */
+static const char* port_described(char* out, size_t out_size)
+{
+    char target[1024];
+    const ssize_t n = readlink(s_port_name, target, sizeof target - 1);
+    if (n <= 0)
+        return s_port_name;
+    target[n] = '\0';
+    snprintf(out, out_size, "%s -> %s", s_port_name, target);
+    return out;
+}
+
 static void start_reader(void)
 {
+    char described[4200];
     uint32_t status;
 
     status = ktr610_uart_basic_func.open(&s_reader, s_port_name);
     if (status != KTR610_OK) {
-        printf("Cannot open the device(%s) (Error=%u)\n", s_port_name, status);
+        printf("Cannot open the device(%s) (Error=%u)\n", port_described(described, sizeof described), status);
         fail_startup("KTR610 オープン失敗");
     }
     if (ktr610_uart_basic_func.set_speed != NULL) {
@@ -172,7 +192,7 @@ static void start_reader(void)
     if (ktr610_uart_basic_func.initialize_device != NULL) {
         status = ktr610_uart_basic_func.initialize_device(&s_reader, s_timeout);
         if (status != KTR610_OK) {
-            printf("Cannot initialize the device(%s) (Error=%u)\n", s_port_name, status);
+            printf("Cannot initialize the device(%s) (Error=%u)\n", port_described(described, sizeof described), status);
             fail_startup("KTR610 初期化失敗");
         }
     }

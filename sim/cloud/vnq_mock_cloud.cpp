@@ -14,6 +14,7 @@
 #include "mockjsonservice.h"
 #include "mocksoapservice.h"
 #include "testca.h"
+#include "vnq_boardfile.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -38,19 +39,14 @@ void requestQuit(int)
     quitRequested = true;
 }
 
-bool writeFile(const QString& path, const QByteArray& content, QIODevice::OpenMode mode = QIODevice::WriteOnly)
+// Writes the file whole (a new file renamed into place) or appends to it, never through a link
+// at the path: one placed there is replaced, or refused for the log.
+bool writeFile(const QString& path, const QByteArray& content, bool append = false)
 {
     QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    return file.open(mode) && file.write(content) == content.size();
-}
-
-// Whole or not at all: a reader never sees the file half written.
-bool writeFileWhole(const QString& path, const QByteArray& content)
-{
-    const QString part = path + QStringLiteral(".part");
-    QFile::remove(path);
-    return writeFile(part, content) && QFile::rename(part, path);
+    const QByteArray name = QFile::encodeName(path);
+    return append ? vnq_append_file(name.constData(), content.constData(), size_t(content.size())) == 0
+                  : vnq_replace_file(name.constData(), content.constData(), size_t(content.size())) == 0;
 }
 
 QString masked(QString text)
@@ -185,17 +181,17 @@ int main(int argc, char** argv)
                                  .arg(QDateTime::currentDateTime().toString(Qt::ISODate), QString::fromLatin1(r.method),
                                       QString::fromUtf8(r.path), QString::fromUtf8(r.header("SOAPAction")),
                                       masked(QString::fromUtf8(r.body)));
-        writeFile(logPath, line.toUtf8(), QIODevice::Append);
+        writeFile(logPath, line.toUtf8(), true);
     });
     saveState(service, json, stateDir);
 
     if (!writeFile(root + QStringLiteral("/VnQo/etc/ssl/cloud-ca.pem"), ca.caPem())
-        || !writeFileWhole(root + QStringLiteral("/VnQo/var/cloud.param"),
+        || !writeFile(root + QStringLiteral("/VnQo/var/cloud.param"),
                       (service.serviceUrl() + QStringLiteral("\n\n") + QLatin1String(MockSoapService::defaultCloudKey)
                        + QLatin1Char('\n'))
                           .toUtf8())
         // The client key line stays empty: the terminal derives its own.
-        || !writeFileWhole(root + QStringLiteral("/VnQo/var/merid.param"), (json.serviceUrl() + QStringLiteral("\n\n")).toUtf8())) {
+        || !writeFile(root + QStringLiteral("/VnQo/var/merid.param"), (json.serviceUrl() + QStringLiteral("\n\n")).toUtf8())) {
         std::fprintf(stderr, "vnq_mock_cloud: cannot write under %s\n", qPrintable(root));
         return 1;
     }

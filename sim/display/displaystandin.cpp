@@ -1,5 +1,6 @@
 #include "displaystandin.h"
 
+#include "platform/boardfile.h"
 #include "platform/boardroot.h"
 #include "screentext.h"
 #include "vnq_socketfile.h"
@@ -10,8 +11,11 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QRegularExpression>
+#include <QSet>
 
 #include <sys/ioctl.h>
+
+#include <cstdio>
 
 namespace vnq::sim {
 
@@ -97,12 +101,23 @@ void DisplayStandIn::log(const QString& update)
 {
     const QString dir = vnq::boardPath(QStringLiteral("/var/log"));
     QDir().mkpath(dir);
-    QFile raw(dir + QStringLiteral("/screen-protocol.log"));
-    if (raw.open(QIODevice::Append))
-        raw.write(update.toUtf8() + '\n');
-    QFile decoded(dir + QStringLiteral("/screen-protocol.txt"));
-    if (decoded.open(QIODevice::Append))
-        decoded.write(decodeUpdate(update).replace(QLatin1Char('\n'), QLatin1Char(' ')).toUtf8() + '\n');
+    const auto append = [](const QString& path, const QByteArray& line) {
+        QFile file(path);
+        QString error;
+        if (vnq::openForAppending(&file, &error)) {
+            file.write(line);
+            return;
+        }
+        static QSet<QString> told;  // a file refused is said once
+        if (!told.contains(path)) {
+            told.insert(path);
+            std::fprintf(stderr, "vnq_sim_display: %s not written: %s\n", QFile::encodeName(path).constData(),
+                         error.toLocal8Bit().constData());
+        }
+    };
+    append(dir + QStringLiteral("/screen-protocol.log"), update.toUtf8() + '\n');
+    append(dir + QStringLiteral("/screen-protocol.txt"),
+           decodeUpdate(update).replace(QLatin1Char('\n'), QLatin1Char(' ')).toUtf8() + '\n');
 }
 
 QString DisplayStandIn::wireId(const QString& id) const

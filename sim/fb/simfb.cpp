@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "simgpu.h"
+#include "vnq_boardfile.h"
 #include "vnq_boardroot.h"
 #include "vx_fbdev.h"
 
@@ -121,9 +122,11 @@ void SimFb::append(const std::string& line)
 {
     log_.push_back(line);
     std::string path = boardPath("/var/log/sim-fb.log");
-    if (FILE* f = path.empty() ? nullptr : std::fopen(path.c_str(), "a")) {
-        std::fprintf(f, "%s\n", line.c_str());
-        std::fclose(f);
+    const std::string text = line + "\n";
+    static bool told = false;  // a refused log is said once
+    if (!path.empty() && vnq_append_file(path.c_str(), text.data(), text.size()) != 0 && !told) {
+        told = true;
+        std::fprintf(stderr, "%s not written: %s\n", path.c_str(), std::strerror(errno));
     }
 }
 

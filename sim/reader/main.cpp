@@ -59,13 +59,23 @@ bool pointLink(const std::string& link, const std::string& target)
         std::fprintf(stderr, "vnq_sim_reader: %s exists and is no link\n", link.c_str());
         return false;
     }
-    const std::string temp = link + ".new";
+    // A name of this process's own, so that two readers never share the new link.
+    const std::string temp = link + ".new." + std::to_string(getpid());
     unlink(temp.c_str());
     if (symlink(target.c_str(), temp.c_str()) != 0 || rename(temp.c_str(), link.c_str()) != 0) {
+        unlink(temp.c_str());
         std::fprintf(stderr, "vnq_sim_reader: cannot link %s: %s\n", link.c_str(), std::strerror(errno));
         return false;
     }
     return true;
+}
+
+// Where link points, or "" when it is no link.
+std::string linkTarget(const std::string& link)
+{
+    char target[4096];
+    const ssize_t n = readlink(link.c_str(), target, sizeof target - 1);
+    return n > 0 ? std::string(target, static_cast<size_t>(n)) : std::string();
 }
 
 std::string boardPath(const char* path)
@@ -124,10 +134,8 @@ int serve(const std::string& link, const std::string& control, int pollDelayMs)
         std::fprintf(stderr, "vnq_sim_reader: cannot open a pseudo-terminal: %s\n", std::strerror(errno));
         return 1;
     }
-    if (!pointLink(link, reader.devicePath()))
-        return 1;
-    reader.setReopenHandler([link](const std::string& path) { pointLink(link, path); });
-
+    // The control socket first: a reader that finds another one serving this root leaves
+    // the other's link alone.
     sockaddr_un addr;
     const int listener = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (listener < 0 || !socketAddress(control, &addr)) {
@@ -139,6 +147,13 @@ int serve(const std::string& link, const std::string& control, int pollDelayMs)
         std::fprintf(stderr, "vnq_sim_reader: cannot listen on %s: %s\n", control.c_str(), std::strerror(errno));
         return 1;
     }
+    if (!pointLink(link, reader.devicePath())) {
+        close(listener);
+        unlink(control.c_str());
+        return 1;
+    }
+    reader.setReopenHandler([link](const std::string& path) { pointLink(link, path); });
+
     if (pipe2(g_signalPipe, O_CLOEXEC) != 0)
         return 1;
     std::signal(SIGINT, onQuitSignal);
@@ -192,7 +207,8 @@ int serve(const std::string& link, const std::string& control, int pollDelayMs)
         close(c.fd);
     close(listener);
     unlink(control.c_str());
-    unlink(link.c_str());
+    if (linkTarget(link) == reader.devicePath())
+        unlink(link.c_str());
     reader.stop();
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "vnq_simclock.h"
 
 #include "rtc_fields.h"
+#include "vnq_boardfile.h"
 #include "vnq_boardroot.h"
 
 #include <ctype.h>
@@ -214,20 +215,19 @@ static int save_rtc(const char* path, const struct sim_rtc* rtc)
 {
     char offset[40];
     char at[40];
-    FILE* f = fopen(path, "w");
+    char text[200];
+    int n;
 
-    if (f == NULL)
-        return -1;
     vnq_sim_format_seconds(rtc->offset_us, offset, sizeof offset);
     vnq_sim_format_seconds(rtc->at_us, at, sizeof at);
-    fprintf(f, "offset %s\nat %s\nrate %.12g\n", offset, at, rtc->rate);
-    if (rtc->fail_read)
-        fputs("fail read\n", f);
-    if (rtc->fail_set)
-        fputs("fail set\n", f);
-    if (fclose(f) != 0)
+    n = snprintf(text, sizeof text, "offset %s\nat %s\nrate %.12g\n%s%s", offset, at, rtc->rate,
+                 rtc->fail_read ? "fail read\n" : "", rtc->fail_set ? "fail set\n" : "");
+    if (n < 0 || (size_t)n >= sizeof text) {
+        errno = EOVERFLOW;
         return -1;
-    return 0;
+    }
+    /* A new file renamed into place: a link at the path is replaced, never written through. */
+    return vnq_replace_file(path, text, (size_t)n);
 }
 
 static long long rtc_value_us(const struct sim_rtc* rtc, long long world_us)
@@ -348,7 +348,8 @@ int vnq_sim_settimeofday(const struct timeval* tv)
     char path[4096];
     char set_text[40];
     char at_text[40];
-    FILE* f;
+    char line[128];
+    int n;
 
     if (load_systime(&st) < 0 || systime_path(path, sizeof path) < 0)
         return -1;
@@ -363,11 +364,7 @@ int vnq_sim_settimeofday(const struct timeval* tv)
     vnq_sim_format_seconds((long long)tv->tv_sec * US_PER_S + tv->tv_usec, set_text,
                            sizeof set_text);
     vnq_sim_format_seconds(vnq_sim_world_us(), at_text, sizeof at_text);
-    f = fopen(path, "a");
-    if (f == NULL)
-        return -1;
-    fprintf(f, "set %s at %s\n", set_text, at_text);
-    if (fclose(f) != 0)
-        return -1;
-    return 0;
+    n = snprintf(line, sizeof line, "set %s at %s\n", set_text, at_text);
+    /* Appended without following a link. */
+    return vnq_append_file(path, line, (size_t)n);
 }

@@ -40,7 +40,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "vnq_sim_touch: board root too long\n");
         return 1;
     }
-    const int fd = ::open(feed, O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = ::open(feed, O_WRONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) {
         if (errno == ENXIO)
             std::fprintf(stderr, "vnq_sim_touch: no display server reads the touch feed %s\n", feed);

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
+
 #include <csignal>
 #include <cstdio>
 #include <string>
@@ -230,6 +232,38 @@ TEST(SimReaderProgram, ReplacesOnlyAStaleControlSocket)
     int status = 0;
     ASSERT_EQ(waitpid(server, &status, 0), server);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    close(out);
+    alarm(0);
+}
+
+// A second reader started on a running one's root finds its control socket live and leaves
+// everything to the first: the link at /dev/ttyS0 still leads to the first reader's line, which
+// still answers.
+TEST(SimReaderProgram, ASecondReaderLeavesTheFirstsLinkAlone)
+{
+    alarm(60);
+    vnq::test::TempBoardRoot root;
+    ASSERT_TRUE(root.makeDir("/dev") && root.makeDir("/tmp"));
+    int out = -1;
+    const pid_t first = spawn({ "vnq_sim_reader" }, &out);
+    ASSERT_GT(first, 0);
+    ASSERT_NE(readLine(out).find("control"), std::string::npos);
+    const std::string port = root.path("/dev/ttyS0").toStdString();
+    const QString line = QFileInfo(QString::fromStdString(port)).symLinkTarget();
+    ASSERT_FALSE(line.isEmpty());
+
+    int secondOut = -1;
+    const pid_t second = spawn({ "vnq_sim_reader" }, &secondOut);
+    close(secondOut);
+    int status = 0;
+    ASSERT_EQ(waitpid(second, &status, 0), second);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1);
+    EXPECT_EQ(QFileInfo(QString::fromStdString(port)).symLinkTarget(), line) << "the link was re-pointed";
+    std::vector<uint8_t> answer;
+    EXPECT_EQ(pollFelica(port, &answer), KTR610_OK);
+
+    EXPECT_EQ(send("quit").status, 0);
+    ASSERT_EQ(waitpid(first, &status, 0), first);
     close(out);
     alarm(0);
 }

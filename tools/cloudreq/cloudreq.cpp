@@ -16,6 +16,7 @@
 #include "cloudinstall.h"
 #include "cloudlink.h"
 #include "meridapi.h"
+#include "platform/boardfile.h"
 #include "platform/boardroot.h"
 #include "platform/processexit.h"
 #include "zsystem.h"
@@ -41,7 +42,15 @@ void logToBoardFile(QtMsgType, const QMessageLogContext&, const QString& message
     static QMutex lock;
     static QFile log(vnq::boardPath(QStringLiteral("/var/log/cloudreq.log")));
     const QMutexLocker locker(&lock);
-    if (log.isOpen() || log.open(QIODevice::WriteOnly | QIODevice::Append)) {
+    static bool refused = false;
+    if (!log.isOpen() && !refused) {
+        QString error;
+        refused = !vnq::openForAppending(&log, &error);
+        if (refused)  // said once; the lines are then lost, as the answer must stay clean
+            std::fprintf(stderr, "cloudreq: %s not written: %s\n", QFile::encodeName(log.fileName()).constData(),
+                         error.toLocal8Bit().constData());
+    }
+    if (log.isOpen()) {
         log.write(message.toUtf8() + '\n');
         log.flush();
     }

@@ -1,5 +1,6 @@
 #include "platform/logfile.h"
 
+#include "platform/boardfile.h"
 #include "platform/boardroot.h"
 
 #include <QFile>
@@ -34,7 +35,11 @@ void installBoardLogFile(const QString& boardFile)
     if (boardRoot().isEmpty())
         return;
     auto* file = new QFile(boardPath(boardFile));
-    if (!file->open(QIODevice::WriteOnly | QIODevice::Append)) {
+    QString error;
+    if (!openForAppending(file, &error)) {
+        // Said once, on standard error: the lines then go there only.
+        std::fprintf(stderr, "%s not written: %s\n", QFile::encodeName(file->fileName()).constData(),
+                     error.toLocal8Bit().constData());
         delete file;
         return;
     }

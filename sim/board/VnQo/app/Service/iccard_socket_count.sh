@@ -4,6 +4,6 @@
 # backlog, so it logs the call and exits with 0.
 root=${VNQ_ROOT:-}
 if [ -n "$root" ] && [ -d "$root/var/log" ]; then
-  printf '%s\n' "/VnQo/app/Service/iccard_socket_count.sh" >> "$root/var/log/sim-commands.log"
+  printf '%s\n' "/VnQo/app/Service/iccard_socket_count.sh" | dd of="$root/var/log/sim-commands.log" oflag=append,nofollow conv=notrunc status=none
 fi
 exit 0

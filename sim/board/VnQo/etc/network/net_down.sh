@@ -4,6 +4,6 @@
 root=${VNQ_ROOT:-}
 [ -n "$root" ] || exit 0
 if [ -d "$root/var/log" ]; then
-  printf '%s\n' /VnQo/etc/network/net_down.sh >> "$root/var/log/sim-commands.log"
+  printf '%s\n' /VnQo/etc/network/net_down.sh | dd of="$root/var/log/sim-commands.log" oflag=append,nofollow conv=notrunc status=none
 fi
 rm -f "$root/sys/class/net/wlan0/wireless/level"

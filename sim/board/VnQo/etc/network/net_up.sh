@@ -7,6 +7,6 @@ case "$0" in
   *) path=/VnQo/bin/$name ;;
 esac
 if [ -n "$root" ] && [ -d "$root/var/log" ]; then
-  printf '%s %s\n' "$path" "$*" >> "$root/var/log/sim-commands.log"
+  printf '%s %s\n' "$path" "$*" | dd of="$root/var/log/sim-commands.log" oflag=append,nofollow conv=notrunc status=none
 fi
 exit 0

@@ -6,6 +6,6 @@ if [ -n "$root" ] && [ -d "$root/var/log" ]; then
   {
     printf '/VnQo/var/opt/zImageDownload.sh (%d arguments)\n' "$#"
     for argument in "$@"; do printf '  [%s]\n' "$argument"; done
-  } >> "$root/var/log/sim-commands.log"
+  } | dd of="$root/var/log/sim-commands.log" oflag=append,nofollow conv=notrunc status=none
 fi
 exit 0
