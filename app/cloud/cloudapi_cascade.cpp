@@ -82,6 +82,14 @@ void CloudAPI::failStore(HttpClient* obj, const QString& failedText)
     cascadeOrFinish(storeFailedCode, obj, QString());
 }
 
+void CloudAPI::failUnreadable(HttpClient* obj, const QString& failedText, const QString& step)
+{
+    MyDebug() << "<ERR>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << "受信データ不完全" << failedText << m_resultCode;
+    emit apiInfo(mode(), failedText);
+    m_resultCode = QString::number(unreadableAnswerCode);
+    cascadeOrFinish(unreadableAnswerCode, obj, step);
+}
+
 void CloudAPI::stopReceivedForGetTokenFailed(int ret, HttpClient* obj)
 {
     emit apiInfo(mode(), QStringLiteral("トークン 取得失敗"));
