@@ -151,9 +151,15 @@ void CloudAPI::recieveCB(int ret, QString option)
             break;
         }
     }
+    // Update times the store cannot record fail the update as a failed store does; the next
+    // full update asks for those kinds again.
     for (const UpdateState& state : m_updateStates) {
-        if (state.updateTime > 0)
-            DBSetting::setDataUpdate(state.dataKind, state.value, state.updateTime);
+        if (state.updateTime > 0 && !DBSetting::setDataUpdate(state.dataKind, state.value, state.updateTime)) {
+            MyDebug() << "<ERR>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << "書き込み失敗" << "データ更新日時" << state.dataKind;
+            m_resultCode = QString::number(storeFailedCode);
+            cascadeOrFinish(storeFailedCode, nullptr, option);
+            return;
+        }
     }
     MyDebug() << "<IFO>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << "更新チェックおわり" << option;
     if (mode() == 1)
