@@ -111,13 +111,22 @@ bool CloudAPI::readAnswer(HttpClient* obj, const std::function<bool(QXmlStreamRe
 
 bool CloudAPI::readResult(HttpClient* obj)
 {
-    m_resultCode = QStringLiteral("-9999");
-    return readAnswer(obj, [this](QXmlStreamReader& r) {
+    m_resultCode.clear();
+    return answered(readAnswer(obj, [this](QXmlStreamReader& r) {
         if (r.name() != QLatin1String("result"))
             return true;
         m_resultCode = r.readElementText();
         return m_resultCode.toInt() >= 0;
-    });
+    }));
+}
+
+bool CloudAPI::answered(bool complete)
+{
+    bool numeric = false;
+    m_resultCode.toInt(&numeric);
+    if (m_resultCode.isEmpty())
+        m_resultCode = QStringLiteral("-9999");
+    return complete && numeric;
 }
 
 int CloudAPI::resGetTokenSeed(int ret, HttpClient* obj)

@@ -122,8 +122,12 @@ private:
     // stop early. False on an XML error or a DTD.
     bool readAnswer(HttpClient* obj, const std::function<bool(QXmlStreamReader&)>& onElement);
     // Reads an answer's result into the result code ("-9999" without one), stopping at a
-    // negative result; false on an XML error.
+    // negative result; whether it is an answer of the service (see answered()).
     bool readResult(HttpClient* obj);
+    // Whether an answer read with readAnswer (complete) is one of the service: read to its end,
+    // or to its negative result, and with an integer result. The result code is "-9999" when
+    // the answer had none.
+    bool answered(bool complete);
     // The code of a failed step: the service's result when that is a non-zero integer, the
     // transport code when that is not 0, else -9999.
     int tokenFailureCode(int ret) const;
@@ -149,6 +153,9 @@ private:
     // Ends a download whose answer the store could not take: a failed reception that ends the
     // chain as a failed exchange does.
     void failStore(HttpClient* obj, const QString& failedText);
+    // Ends a step whose answer came but cannot be read in the same way: nothing of it is
+    // taken, and the chain ends failed.
+    void failUnreadable(HttpClient* obj, const QString& failedText, const QString& step = QString());
     void afterUpload();
     void endChain(int ret, const QString& option);
 

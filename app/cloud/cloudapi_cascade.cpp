@@ -82,6 +82,14 @@ void CloudAPI::failStore(HttpClient* obj, const QString& failedText)
     cascadeOrFinish(storeFailedCode, obj, QString());
 }
 
+void CloudAPI::failUnreadable(HttpClient* obj, const QString& failedText, const QString& step)
+{
+    MyDebug() << "<ERR>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << "受信データ不完全" << failedText << m_resultCode;
+    emit apiInfo(mode(), failedText);
+    m_resultCode = QString::number(unreadableAnswerCode);
+    cascadeOrFinish(unreadableAnswerCode, obj, step);
+}
+
 void CloudAPI::stopReceivedForGetTokenFailed(int ret, HttpClient* obj)
 {
     emit apiInfo(mode(), QStringLiteral("トークン 取得失敗"));
@@ -143,9 +151,15 @@ void CloudAPI::recieveCB(int ret, QString option)
             break;
         }
     }
+    // Update times the store cannot record fail the update as a failed store does; the next
+    // full update asks for those kinds again.
     for (const UpdateState& state : m_updateStates) {
-        if (state.updateTime > 0)
-            DBSetting::setDataUpdate(state.dataKind, state.value, state.updateTime);
+        if (state.updateTime > 0 && !DBSetting::setDataUpdate(state.dataKind, state.value, state.updateTime)) {
+            MyDebug() << "<ERR>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << "書き込み失敗" << "データ更新日時" << state.dataKind;
+            m_resultCode = QString::number(storeFailedCode);
+            cascadeOrFinish(storeFailedCode, nullptr, option);
+            return;
+        }
     }
     MyDebug() << "<IFO>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << "更新チェックおわり" << option;
     if (mode() == 1)

@@ -82,10 +82,10 @@ void CloudAPI::resGetVantroDataUpdateTime2(int ret, HttpClient* obj)
         cascadeOrFinish(ret, obj, QString());
         return;
     }
-    m_resultCode = QStringLiteral("-9999");
+    m_resultCode.clear();
     int kind = -1, count = -1;
     qint64 time = -1;
-    readAnswer(obj, [&](QXmlStreamReader& r) {
+    const bool complete = readAnswer(obj, [&](QXmlStreamReader& r) {
         const auto name = r.name();
         if (name == QLatin1String("result")) {
             m_resultCode = r.readElementText();
@@ -124,6 +124,11 @@ void CloudAPI::resGetVantroDataUpdateTime2(int ret, HttpClient* obj)
         }
         return true;
     });
+    if (!answered(complete)) {
+        // Nothing of an answer that cannot be read is downloaded.
+        m_updateStates = QVector<UpdateState>(UpdateKinds);
+        return failUnreadable(obj, QStringLiteral("データ更新日時 受信失敗"));
+    }
     emit apiInfo(mode(), QStringLiteral("データ更新日時 受信完了"));
     cascadeOrFinish(0, obj, QString());
 }
@@ -165,7 +170,8 @@ void CloudAPI::resPutVantroInfo2(int ret, HttpClient* obj)
         cascadeOrFinish(ret, obj, QStringLiteral("PutInfoEnd"));
         return;
     }
-    readResult(obj);
+    if (!readResult(obj))
+        return failUnreadable(obj, QStringLiteral("Vantro状態 送信失敗"), QStringLiteral("PutInfoEnd"));
     emit apiInfo(mode(), QStringLiteral("Vantro状態 送信完了"));
     cascadeOrFinish(0, obj, QStringLiteral("PutInfoEnd"));
 }

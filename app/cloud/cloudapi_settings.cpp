@@ -21,19 +21,22 @@ QString requestChildren(const QString& clientKey, const QString& token)
 
 // The settings of an answer are written, all together, only once it was read to its end and
 // its result is not negative; the kind is recorded only when they were and the result is 0.
-// Settings the store cannot write leave setting.db as it was and fail the download.
+// An answer that cannot be read, or settings the store cannot write, leave setting.db as it
+// was and fail the download.
 void CloudAPI::finishSettingsDownload(int kind, bool complete, const DownloadedSettings& settings, HttpClient* obj,
                                       const QString& doneText, const QString& failedText)
 {
-    bool numeric = false;
-    const int result = m_resultCode.toInt(&numeric);
-    const bool taken = complete && numeric && result >= 0;
+    UpdateState& state = m_updateStates[kind];
+    if (!answered(complete)) {
+        state.updateTime = 0;
+        return failUnreadable(obj, failedText);
+    }
+    const bool taken = m_resultCode.toInt() >= 0;
     if (taken && !settings.apply())
         return failStore(obj, failedText);
-    UpdateState& state = m_updateStates[kind];
     state.pending = false;
-    if (!taken || m_resultCode != QLatin1String("0")) {
-        // Not recorded: the next full update asks for this kind again.
+    if (m_resultCode != QLatin1String("0")) {
+        // The service's refusal. Not recorded: the next full update asks for this kind again.
         state.updateTime = 0;
         MyDebug() << "<ERR>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << "受信データ不完全" << kind << m_resultCode;
     }
@@ -66,7 +69,7 @@ void CloudAPI::resGetVantroSetting2(int ret, HttpClient* obj)
         cascadeOrFinish(ret, obj, QString());
         return;
     }
-    m_resultCode = QStringLiteral("-9999");
+    m_resultCode.clear();
     QString key;
     int value = -99;
     DownloadedSettings settings;
@@ -122,7 +125,7 @@ void CloudAPI::resGetCommCycle2(int ret, HttpClient* obj)
     }
     static const QStringList items = {QStringLiteral("start_sec"), QStringLiteral("cycle_sec"),
                                       QStringLiteral("unserviced_start"), QStringLiteral("unserviced_end")};
-    m_resultCode = QStringLiteral("-9999");
+    m_resultCode.clear();
     DownloadedSettings settings;
     const bool complete = readAnswer(obj, [&](QXmlStreamReader& r) {
         const QString name = r.name().toString();

@@ -90,17 +90,15 @@ void CloudAPI::resPutUserIDm2(int ret, HttpClient* obj)
         return;
     }
     DebugLine() << "<DBG>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << "in";
-    m_resultCode = QStringLiteral("-9999");
-    readAnswer(obj, [this](QXmlStreamReader& r) {
-        if (r.name() != QLatin1String("result"))
-            return true;
-        m_resultCode = r.readElementText();
-        return false;
-    });
+    // An answer that cannot be read is one without a usable result.
+    const bool read = readResult(obj);
+    if (!read)
+        m_resultCode = QStringLiteral("-9999");
     DebugLine() << "<DBG>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << "resultCode:" << m_resultCode;
     m_mode = 0;
     emit finishedPutUserIDm(m_resultCode);
-    emit apiInfo(mode(), QStringLiteral("非接触IDm・UID更新データ 送信完了"));
+    emit apiInfo(mode(), read ? QStringLiteral("非接触IDm・UID更新データ 送信完了")
+                              : QStringLiteral("非接触IDm・UID更新データ 送信失敗"));
 }
 
 bool CloudAPI::getServiceName()
@@ -135,9 +133,12 @@ void CloudAPI::resGetServiceName2(int ret, HttpClient* obj)
         emit finishedGetServiceName(QStringLiteral("-9999"));
         return;
     }
-    readResult(obj);
+    const bool read = readResult(obj);
+    if (!read)
+        m_resultCode = QStringLiteral("-9999");
     m_mode = 0;
-    emit apiInfo(mode(), QStringLiteral("クラウドサーババージョン 受信完了"));
+    emit apiInfo(mode(), read ? QStringLiteral("クラウドサーババージョン 受信完了")
+                              : QStringLiteral("クラウドサーババージョン 受信失敗"));
     emit finishedGetServiceName(m_resultCode);
 }
 
@@ -175,8 +176,8 @@ void CloudAPI::resGetFirmwareVersion2(int ret, HttpClient* obj)
         emit finishedFirmwareVersion(QStringLiteral("-9999"), QString(), 0, QString());
         return;
     }
-    m_resultCode = QStringLiteral("-9999");
-    readAnswer(obj, [&](QXmlStreamReader& r) {
+    m_resultCode.clear();
+    const bool complete = readAnswer(obj, [&](QXmlStreamReader& r) {
         const auto name = r.name();
         if (name == QLatin1String("result")) {
             m_resultCode = r.readElementText();
@@ -191,6 +192,13 @@ void CloudAPI::resGetFirmwareVersion2(int ret, HttpClient* obj)
         return true;
     });
     m_mode = 0;
+    if (!answered(complete)) {
+        // Nothing of an answer that cannot be read describes a firmware.
+        m_resultCode = QStringLiteral("-9999");
+        emit apiInfo(mode(), QStringLiteral("最新ファームウェアバージョン 受信失敗"));
+        emit finishedFirmwareVersion(m_resultCode, QString(), 0, QString());
+        return;
+    }
     emit apiInfo(mode(), QStringLiteral("最新ファームウェアバージョン 受信完了"));
     emit finishedFirmwareVersion(m_resultCode, version, size, hash);
 }

@@ -43,7 +43,7 @@ MasterLoad CloudAPI::fillUserMaster(HttpClient* obj)
     QString name, idm;
     bool idmSeen = false, malformed = false;
     int id = -1, group = -9999;
-    m_resultCode = QStringLiteral("-9999");
+    m_resultCode.clear();
     const bool complete = readAnswer(obj, [&](QXmlStreamReader& r) {
         const auto element = r.name();
         if (element == QLatin1String("result")) {
@@ -86,7 +86,9 @@ MasterLoad CloudAPI::fillUserMaster(HttpClient* obj)
         return true;
     });
     const bool stored = batches.finish();
-    if (!complete || malformed || m_resultCode != QLatin1String("0"))
+    if (!answered(complete))
+        return MasterLoad::Unreadable;
+    if (malformed || m_resultCode != QLatin1String("0"))
         return MasterLoad::Refused;
     return stored ? MasterLoad::Replaced : MasterLoad::StoreFailed;
 }
@@ -117,6 +119,8 @@ void CloudAPI::resGetVantroUser2(int ret, HttpClient* obj)
     state.updateTime = 0;
     if (load == MasterLoad::StoreFailed)
         return failStore(obj, QStringLiteral("氏名マスタ 受信失敗"));
+    if (load == MasterLoad::Unreadable)
+        return failUnreadable(obj, QStringLiteral("氏名マスタ 受信失敗"));
     emit apiInfo(mode(), QStringLiteral("氏名マスタ 受信失敗"));
     MyDebug() << "<ERR>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << "氏名マスタ 更新なし" << m_resultCode;
     cascadeOrFinish(0, obj, QString());

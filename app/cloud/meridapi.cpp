@@ -9,6 +9,7 @@
 #include "loggabletext.h"
 #include "meridbody.h"
 #include "qtjson.h"
+#include "storefailure.h"
 
 #include "debugline.h"
 #include "mydebug.h"
@@ -157,11 +158,25 @@ void MeridAPI::postStep(const QString& progress, const QString& path, const QStr
     post(path, body, handler);
 }
 
-void MeridAPI::endStep(int ret, HttpClient* obj, const QString& done, const QString& failed, const QString& step)
+void MeridAPI::endStep(int ret, bool read, HttpClient* obj, const QString& done, const QString& failed,
+                       const QString& step)
 {
+    if (ret == 0 && !read)
+        return failUnreadable(obj, failed);
     emit apiInfo(mode(), ret == 0 ? done : failed);
     logFailedAnswer(ret, obj);
     emit receiveFinish(ret, step);
+}
+
+void MeridAPI::failUnreadable(HttpClient* obj, const QString& failedText)
+{
+    MyDebug() << "<ERR>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << "受信データ不完全" << failedText;
+    m_resultCode = NoAnswer;
+    logFailedAnswer(0, obj);
+    emit apiInfo(mode(), failedText);
+    if (mode() <= 5)
+        m_resultCode = unreadableAnswerCode;
+    emit receiveFinish(unreadableAnswerCode, failedText);
 }
 
 bool MeridAPI::readAnswer(int ret, HttpClient* obj, QVariantMap* object)

@@ -94,7 +94,13 @@ private:
     // A chain step's request: its progress text, then the POST.
     void postStep(const QString& progress, const QString& path, const QString& body, Handler handler);
     // A chain step's end: the progress text the exchange earned, the error log, the step text.
-    void endStep(int ret, HttpClient* obj, const QString& done, const QString& failed, const QString& step);
+    // An exchange that went well but brought an answer that cannot be read (not read) ends as
+    // failUnreadable does.
+    void endStep(int ret, bool read, HttpClient* obj, const QString& done, const QString& failed, const QString& step);
+    // Ends a step whose answer came but cannot be read (cut short, not well formed, without a
+    // result) as a failed store does: the failure text, and a step with unreadableAnswerCode
+    // that ends a chain. A card, service or firmware request reports it as NoAnswer.
+    void failUnreadable(HttpClient* obj, const QString& failedText);
     // Reads the answer into m_resultCode (-9999 when unusable); the object when wanted.
     bool readAnswer(int ret, HttpClient* obj, QVariantMap* object = nullptr);
     void logFailedAnswer(int ret, HttpClient* obj) const;

@@ -1,6 +1,7 @@
 #include "meridapi.h"
 
 #include "httpclient.h"
+#include "storefailure.h"
 
 #include "dbsetting.h"
 #include "mydebug.h"
@@ -151,9 +152,15 @@ void MeridAPI::updateWalk(const QString& option)
             break;
         }
     }
+    // Update times the store cannot record end the chain as a failed store does; the next full
+    // update asks for those kinds again.
     for (const UpdateState& state : m_updateStates) {
-        if (state.updateTime > 0)
-            DBSetting::setDataUpdate(state.dataKind, state.value, state.updateTime);
+        if (state.updateTime > 0 && !DBSetting::setDataUpdate(state.dataKind, state.value, state.updateTime)) {
+            MyDebug() << "<ERR>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << "書き込み失敗" << "データ更新日時" << state.dataKind;
+            m_resultCode = storeFailedCode;
+            emit receiveFinish(storeFailedCode, QStringLiteral("データ更新日時 記録失敗"));
+            return;
+        }
     }
     MyDebug() << "<IFO>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << "更新チェックおわり" << option;
     if (mode() == 1)

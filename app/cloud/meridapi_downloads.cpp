@@ -139,7 +139,10 @@ void MeridAPI::resGetVantroUser(int ret, HttpClient* obj)
 {
     QVariantMap answer;
     MasterLoad load = MasterLoad::Refused;
-    if (readAnswer(ret, obj, &answer) && m_resultCode == 0)
+    const bool read = readAnswer(ret, obj, &answer);
+    if (ret == 0 && !read)
+        load = MasterLoad::Unreadable;
+    else if (read && m_resultCode == 0)
         load = loadUserMaster(answer);
     const bool replaced = load == MasterLoad::Replaced;
     if (!replaced)
@@ -147,6 +150,8 @@ void MeridAPI::resGetVantroUser(int ret, HttpClient* obj)
     if (load == MasterLoad::StoreFailed)
         return failStore(33, QStringLiteral("Vantroユーザー 受信失敗"));
     settleDownload(33, replaced);
+    if (load == MasterLoad::Unreadable)
+        return failUnreadable(obj, QStringLiteral("Vantroユーザー 受信失敗"));
     emit apiInfo(mode(), replaced ? QStringLiteral("Vantroユーザー 受信完了") : QStringLiteral("Vantroユーザー 受信失敗"));
     logFailedAnswer(ret, obj);
     emit receiveFinish(ret, QStringLiteral("Vantroユーザー 受信完了"));
@@ -190,7 +195,7 @@ void MeridAPI::resGetVantroSetting(int ret, HttpClient* obj)
         applied = true;
     }
     settleDownload(40, applied && m_resultCode == 0 && unyous.type() == QVariant::List);
-    endStep(ret, obj, QStringLiteral("運用設定データ 受信完了"),
+    endStep(ret, read, obj, QStringLiteral("運用設定データ 受信完了"),
             QStringLiteral("運用設定データ 受信失敗"), QStringLiteral("Vantro運用設定 受信完了"));
 }
 
@@ -205,7 +210,8 @@ void MeridAPI::getCommCycle()
 void MeridAPI::resGetCommCycle(int ret, HttpClient* obj)
 {
     QVariantMap answer;
-    const bool applied = readAnswer(ret, obj, &answer) && m_resultCode == 0;
+    const bool read = readAnswer(ret, obj, &answer);
+    const bool applied = read && m_resultCode == 0;
     if (applied) {
         DownloadedSettings settings;
         takeCycleMember(answer, QStringLiteral("comm_mmss"), QStringLiteral("start_sec"), &settings);
@@ -214,5 +220,5 @@ void MeridAPI::resGetCommCycle(int ret, HttpClient* obj)
             return failStore(47, QStringLiteral("通信周期 受信失敗"));
     }
     settleDownload(47, applied);
-    endStep(ret, obj, QStringLiteral("通信周期 受信完了"), QStringLiteral("通信周期 受信失敗"), QStringLiteral("通信周期情報 受信完了"));
+    endStep(ret, read, obj, QStringLiteral("通信周期 受信完了"), QStringLiteral("通信周期 受信失敗"), QStringLiteral("通信周期情報 受信完了"));
 }

@@ -41,7 +41,8 @@ void MeridAPI::resGetVantroDataUpdateTime(int ret, HttpClient* obj)
 {
     QVariantMap answer;
     QString step = QStringLiteral("データ更新日時 受信失敗");
-    if (readAnswer(ret, obj, &answer)) {
+    const bool read = readAnswer(ret, obj, &answer);
+    if (read) {
         m_updateStates.clear();
         m_updateKinds.clear();
         if (m_resultCode >= 0) {
@@ -72,7 +73,7 @@ void MeridAPI::resGetVantroDataUpdateTime(int ret, HttpClient* obj)
             }
         }
     }
-    endStep(ret, obj, QStringLiteral("データ更新日時 受信成功"), QStringLiteral("データ更新日時 受信失敗"), step);
+    endStep(ret, read, obj, QStringLiteral("データ更新日時 受信成功"), QStringLiteral("データ更新日時 受信失敗"), step);
 }
 
 void MeridAPI::putVantroInfo()
@@ -101,7 +102,7 @@ void MeridAPI::putVantroInfo()
 
 void MeridAPI::resPutVantroInfo(int ret, HttpClient* obj)
 {
-    readAnswer(ret, obj);
-    endStep(ret, obj, QStringLiteral("Vantro状態 送信完了"),
+    const bool read = readAnswer(ret, obj);
+    endStep(ret, read, obj, QStringLiteral("Vantro状態 送信完了"),
             QStringLiteral("Vantro状態 送信失敗"), QStringLiteral("Vantro状態 送信完了"));
 }

@@ -21,10 +21,10 @@ void MeridAPI::putUserIDm()
 
 void MeridAPI::resPutUserIDm(int ret, HttpClient* obj)
 {
-    readAnswer(ret, obj);
+    const bool read = readAnswer(ret, obj);
     m_idm.clear();
     m_idmDate.clear();
-    endStep(ret, obj, QStringLiteral("非接触IDm・UID更新データ 送信完了"),
+    endStep(ret, read, obj, QStringLiteral("非接触IDm・UID更新データ 送信完了"),
             QStringLiteral("非接触IDm・UID更新データ 送信失敗"), QStringLiteral("ユーザーIDm情報更新 完了"));
 }
 
@@ -37,11 +37,11 @@ void MeridAPI::getServiceName()
 void MeridAPI::resGetServiceName(int ret, HttpClient* obj)
 {
     QVariantMap answer;
-    readAnswer(ret, obj, &answer);
+    const bool read = readAnswer(ret, obj, &answer);
     DebugLine() << "<DBG>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << "this->resultCode:" << m_resultCode
                 << ", service_name:"
                 << QStringLiteral("\"%1\"").arg(vnq::loggableText(jsonmember::textOrEmpty(answer.value(QStringLiteral("service_name")))));
-    endStep(ret, obj, QStringLiteral("バージョン情報取得 受信完了"),
+    endStep(ret, read, obj, QStringLiteral("バージョン情報取得 受信完了"),
             QStringLiteral("バージョン情報取得 受信失敗"), QStringLiteral("バージョン情報取得 受信完了"));
 }
 
@@ -60,14 +60,15 @@ void MeridAPI::resGetFirmwareVersion(int ret, HttpClient* obj)
     m_firmwareUrl.clear();
     m_firmwareSize = 0;
     QVariantMap answer;
-    if (readAnswer(ret, obj, &answer)) {
+    const bool read = readAnswer(ret, obj, &answer);
+    if (read) {
         m_firmwareVersion = jsonmember::textOrEmpty(answer.value(QStringLiteral("version")));
         m_firmwareHash = jsonmember::textOrEmpty(answer.value(QStringLiteral("hash")));
         m_firmwareUrl = jsonmember::textOrEmpty(answer.value(QStringLiteral("url")));
         if (!jsonmember::integer(answer.value(QStringLiteral("size")), &m_firmwareSize) || m_firmwareSize < 0)
             m_firmwareSize = 0;
     }
-    endStep(ret, obj, QStringLiteral("最新ファームウェアバージョン 受信完了"),
+    endStep(ret, read, obj, QStringLiteral("最新ファームウェアバージョン 受信完了"),
             QStringLiteral("最新ファームウェアバージョン 受信失敗"), QStringLiteral("ファームウェア情報 受信完了"));
 }
 

@@ -3,6 +3,7 @@
 #include "heartbeat.h"
 #include "httpclient.h"
 #include "meridbody.h"
+#include "storefailure.h"
 
 #include "commandquote.h"
 #include "dbdakoku.h"
@@ -79,17 +80,25 @@ void MeridAPI::dropPageCache()
     runner.shell(QStringLiteral("echo 3 > ") + vnq::shellWord(vnq::boardPath(QStringLiteral("/proc/sys/vm/drop_caches"))));
 }
 
-// A batch counts as sent only when the service answered it with result 0; -1101 renews the
-// token and sends the same rows again, a few times at most.
+// A batch counts as sent only when the service answered it with result 0 and its rows are
+// marked sent; -1101 renews the token and sends the same rows again, a few times at most.
+// Rows the store cannot mark would be read and sent again and again: the batch then counts as
+// unconfirmed, and the chain ends failed, as when the store cannot take a download.
 void MeridAPI::resPutStamp(int ret, HttpClient* obj)
 {
     readAnswer(ret, obj);
     if (m_resultCode == 0) {
+        m_renewals = 0;
+        if (mode() != 5 && !DBDakoku::setDakokuCloudSendSuccess(m_batchRowids)) {
+            MyDebug() << "<ERR>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << "書き込み失敗" << "打刻データ 送信失敗"
+                      << m_batchSize;
+            m_batchSize = 0;
+            m_resultCode = storeFailedCode;
+            emit receiveFinish(storeFailedCode, QStringLiteral("打刻データ 送信失敗"));
+            return;
+        }
         m_stampCount += m_batchSize;
         m_batchSize = 0;
-        m_renewals = 0;
-        if (mode() != 5)
-            DBDakoku::setDakokuCloudSendSuccess(m_batchRowids);
         emit receiveFinish(0, QStringLiteral("打刻データ 送信成功"));
         return;
     }

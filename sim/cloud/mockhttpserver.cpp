@@ -122,6 +122,10 @@ private:
             answer.contentType = fault.contentType;
             answerWith(index, answer);
             break;
+        case MockFault::CutShort:
+            answer.body.chop(int(qMin<qint64>(fault.bytes, answer.body.size())));
+            answerWith(index, answer);
+            break;
         case MockFault::Delay: {
             QPointer<MockConnection> self(this);
             QTimer::singleShot(fault.delayMs, this, [self, index, answer] {

@@ -62,6 +62,8 @@ struct MockFault {
         Chunked,           // the handler's answer, or body when given, in chunks of chunkBytes
                            // (chunked transfer coding)
         Encoded,           // status 200 and body as it stands, with Content-Encoding: contentEncoding
+        CutShort,          // the handler's answer without its last `bytes` bytes, announced at that
+                           // length: a whole exchange that brings a broken answer
     };
     Kind kind = Answer;
     int status = 200;
@@ -99,6 +101,7 @@ struct MockFault {
     {
         return make(Encoded, [&](MockFault& f) { f.contentEncoding = encoding; f.body = body; });
     }
+    static MockFault cutShort(qint64 bytes) { return make(CutShort, [&](MockFault& f) { f.bytes = bytes; }); }
     static MockFault oversize(qint64 bytes) { return make(Oversize, [&](MockFault& f) { f.bytes = bytes; }); }
     static MockFault wrongContentType(const QByteArray& type)
     {

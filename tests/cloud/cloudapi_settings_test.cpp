@@ -85,22 +85,27 @@ TEST_F(CloudApiSettings, OnlyValuesThatPairAndFitAreWritten)
     EXPECT_EQ(log.matching(QStringLiteral("設定値 範囲外")).size(), 2);
 }
 
+// The service's refusal goes on to the rest of the update; an answer without a result, or cut
+// short, cannot be read and fails it.
 TEST_F(CloudApiSettings, AnIncompleteAnswerIsNotRecorded)
 {
     const struct {
         const char* name;
         QByteArray answer;
+        const char* end;
     } cases[] = {
-        {"result -1", "<e><result>-1</result><Setting><name>card_volume</name><value>3</value></Setting></e>"},
-        {"no result", "<e><Setting><name>card_volume</name><value>3</value></Setting></e>"},
-        {"cut", "<e><result>0</result><Setting><name>card_volume</name><value>3</value></Setting>"},
+        {"result -1", "<e><result>-1</result><Setting><name>card_volume</name><value>3</value></Setting></e>",
+         "allUpdateFinish 1 success"},
+        {"no result", "<e><Setting><name>card_volume</name><value>3</value></Setting></e>", "allUpdateFinish 1 failed"},
+        {"cut", "<e><result>0</result><Setting><name>card_volume</name><value>3</value></Setting>",
+         "allUpdateFinish 1 failed"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(DBSetting::setDataUpdate(5, 0, 0));
         cloud->service->clearScripts();
         cloud->service->scriptFault(QStringLiteral("GetVantroSetting"), MockFault::answer(200, c.answer));
-        EXPECT_EQ(chain(1), QStringLiteral("allUpdateFinish 1 success"));
+        EXPECT_EQ(chain(1), QString::fromLatin1(c.end));
         EXPECT_EQ(recorded(5), 0);
         EXPECT_EQ(recorded(6), received);
     }
@@ -143,17 +148,23 @@ TEST_F(CloudApiSettings, AServedPasswordOrSeedNeverReachesTheLog)
 
 TEST_F(CloudApiSettings, AnAnswerCutShortOrWithANegativeResultChangesNoSetting)
 {
+    // A cut answer cannot be read, which fails the update; a refusal does not.
     const struct {
         const char* name;
         const char* operation;
         QByteArray answer;
+        const char* end;
     } cases[] = {
         {"settings cut", "GetVantroSetting",
-         "<e><result>0</result><Setting><name>nijuu_dakoku_sec</name><value>120</value></Setting><Setting><name>card"},
+         "<e><result>0</result><Setting><name>nijuu_dakoku_sec</name><value>120</value></Setting><Setting><name>card",
+         "allUpdateFinish 1 failed"},
         {"settings before result -1", "GetVantroSetting",
-         "<e><Setting><name>nijuu_dakoku_sec</name><value>120</value></Setting><result>-1</result></e>"},
-        {"cycle cut", "GetCommCycle", "<e><result>0</result><start_sec>120</start_sec><cycle_sec>72"},
-        {"cycle before result -2", "GetCommCycle", "<e><start_sec>120</start_sec><result>-2</result></e>"},
+         "<e><Setting><name>nijuu_dakoku_sec</name><value>120</value></Setting><result>-1</result></e>",
+         "allUpdateFinish 1 success"},
+        {"cycle cut", "GetCommCycle", "<e><result>0</result><start_sec>120</start_sec><cycle_sec>72",
+         "allUpdateFinish 1 failed"},
+        {"cycle before result -2", "GetCommCycle", "<e><start_sec>120</start_sec><result>-2</result></e>",
+         "allUpdateFinish 1 success"},
     };
     cloud->service->setCommCycle(-1, -1, -1, -1);
     for (const auto& c : cases) {
@@ -163,7 +174,7 @@ TEST_F(CloudApiSettings, AnAnswerCutShortOrWithANegativeResultChangesNoSetting)
         const int window = item("nijuu_dakoku_sec"), start = item("start_sec");
         cloud->service->clearScripts();
         cloud->service->scriptFault(QString::fromLatin1(c.operation), MockFault::answer(200, c.answer));
-        EXPECT_EQ(chain(1), QStringLiteral("allUpdateFinish 1 success"));
+        EXPECT_EQ(chain(1), QString::fromLatin1(c.end));
         EXPECT_EQ(item("nijuu_dakoku_sec"), window);
         EXPECT_EQ(item("start_sec"), start);
         EXPECT_EQ(recorded(QByteArray(c.operation) == "GetCommCycle" ? 6 : 5), 0);

@@ -93,12 +93,13 @@ TEST_F(CloudApiUsers, AMasterThatDidNotComeWholeLeavesTheOldOne)
         QString end;
     } cases[] = {
         {"result -1", MockFault::answer(200, "<e><result>-1</result></e>"), false, "allUpdateFinish 1 success"},
-        {"no result", MockFault::answer(200, "<e><User><id_code>1</id_code><name>a</name><group_code>1</group_code><idm>0</idm></User></e>"), false, "allUpdateFinish 1 success"},
-        {"cut", MockFault::answer(200, "<e><result>0</result><User><id_code>1</id_code><name>a</name><group_code>1</group_code><idm>0</idm></User>"), false, "allUpdateFinish 1 success"},
+        // An answer that cannot be read fails the update.
+        {"no result", MockFault::answer(200, "<e><User><id_code>1</id_code><name>a</name><group_code>1</group_code><idm>0</idm></User></e>"), false, "allUpdateFinish 1 failed"},
+        {"cut", MockFault::answer(200, "<e><result>0</result><User><id_code>1</id_code><name>a</name><group_code>1</group_code><idm>0</idm></User>"), false, "allUpdateFinish 1 failed"},
         {"id not a number", MockFault::answer(200, "<e><result>0</result><User><id_code>abc</id_code><name>a</name><group_code>1</group_code><idm>0</idm></User>"
                                                    "<User><id_code>2</id_code><name>b</name><group_code>1</group_code><idm>0</idm></User></e>"), false, "allUpdateFinish 1 success"},
         {"id beyond int", MockFault::answer(200, "<e><result>0</result><User><id_code>99999999999</id_code><name>a</name><group_code>1</group_code><idm>0</idm></User></e>"), false, "allUpdateFinish 1 success"},
-        {"HTML page", MockFault::answer(200, "<html><body>proxy error</body></html>"), false, "allUpdateFinish 1 success"},
+        {"HTML page", MockFault::answer(200, "<html><body>proxy error</body></html>"), false, "allUpdateFinish 1 failed"},
         // No copy to fill: the store cannot write the master.
         {"template missing", MockFault::answer(200, "<e><result>0</result></e>"), true, "allUpdateFinish 1 failed"},
         {"transport", MockFault::close(), false, "allUpdateFinish 1 failed"},
@@ -116,12 +117,14 @@ TEST_F(CloudApiUsers, AMasterThatDidNotComeWholeLeavesTheOldOne)
         }
         addStamps(1, user++);
         const int stored = cloud->service->stamps().size();
+        const int waiting = unsent();
         EXPECT_EQ(chain(1), c.end);
         EXPECT_EQ(master(), before);
         EXPECT_FALSE(copyLeft());
         EXPECT_EQ(recorded(), 0);
-        // The chain went on to the stamps, except after a transport failure or a failed write.
-        EXPECT_EQ(cloud->service->stamps().size(), stored + (c.end.endsWith(QLatin1String("success")) ? 1 : 0));
+        // The chain went on to the stamps, except after a transport failure, an answer it could
+        // not read or a failed write.
+        EXPECT_EQ(cloud->service->stamps().size(), stored + (c.end.endsWith(QLatin1String("success")) ? waiting : 0));
         if (c.removeTemplate) {
             ASSERT_TRUE(QFile::rename(board.path(QStringLiteral("/VnQo/app/DB/def/master.db.away")),
                                       board.path(QStringLiteral("/VnQo/app/DB/def/master.db"))));

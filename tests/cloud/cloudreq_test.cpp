@@ -205,11 +205,26 @@ TEST_F(CloudReqSteps, TheStatusTellsOfAStepThatFailedOnTheWay)
              c.json->scriptResult(QStringLiteral("putStamp"), -5, next(QStringLiteral("putStamp")));
          },
          QStringLiteral("allUpdateFinish 2 "), 1},
+        // A settings answer cut 40 bytes short cannot be read: the step and the chain fail.
+        {"SOAP, settings cut short", {QStringLiteral("1")},
+         [&](MockCloud& c) {
+             c.service->setUpdateTimes({{5, soapNow, 1}});
+             c.service->scriptFault(QStringLiteral("GetVantroSetting"), MockFault::cutShort(40));
+         },
+         QStringLiteral("allUpdateFinish 1 failed"), 1},
+        {"JSON, settings cut short", {QStringLiteral("-Merid"), QStringLiteral("1")},
+         [&](MockCloud& c) {
+             c.json->setUpdateTimes({{40, jsonNow}});
+             c.server->addFault(MockJsonService::pathOf(QStringLiteral("getVantroUnyou")), MockFault::cutShort(40),
+                                next(QStringLiteral("getVantroUnyou")));
+         },
+         QStringLiteral("allUpdateFinish 1 "), 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(DBSetting::setDataUpdate(1, 0, 0));
-        ASSERT_TRUE(DBSetting::setDataUpdate(33, 0, 0));
+        for (int kind : {5, 33, 40})
+            ASSERT_TRUE(DBSetting::setDataUpdate(kind, 0, 0));
         cloud->service->clearScripts();
         c.script(*cloud);
         const int reports = cloud->service->callCount(QStringLiteral("PutVantroInfo"));
@@ -218,7 +233,9 @@ TEST_F(CloudReqSteps, TheStatusTellsOfAStepThatFailedOnTheWay)
         EXPECT_EQ(run.lastLine, c.lastLine);
         EXPECT_EQ(run.status, c.status) << run.errors;
         if (c.args.first() == QLatin1String("1")) {
-            EXPECT_EQ(cloud->service->callCount(QStringLiteral("PutVantroInfo")), reports + 1);
+            // A chain that ended in failure ended before its status report.
+            const bool reported = c.lastLine.endsWith(QLatin1String("success"));
+            EXPECT_EQ(cloud->service->callCount(QStringLiteral("PutVantroInfo")), reports + (reported ? 1 : 0));
         }
     }
 }

@@ -29,14 +29,22 @@ bool isSettings(const char* path)
     return path && std::strstr(path, "/setting.db");
 }
 
+bool isStamps(const char* path)
+{
+    return path && std::strstr(path, "/dakoku.db");
+}
+
+// Which fault a file of SQLite's may meet.
+enum class Store { Copy, Settings, Stamps };
+
 // ---- SQLite's file layer ----
 
-// A file the fault may hit: the reload copy or the settings, or the journal of either.
+// A file the fault may hit: the reload copy, the settings or the stamps, or the journal of one.
 class FaultyFile : public PassThroughFile {
 public:
-    FaultyFile(sqlite3_file* real, bool copy)
+    FaultyFile(sqlite3_file* real, Store store)
         : PassThroughFile(real)
-        , m_copy(copy)
+        , m_store(store)
     {
     }
     int write(const void* buffer, int amount, sqlite3_int64 offset) override
@@ -49,12 +57,18 @@ public:
 private:
     bool refused(int amount) const
     {
-        if (m_copy)
+        switch (m_store) {
+        case Store::Copy:
             return fault == Fault::RowsFull && room.fetch_sub(amount) < amount;
-        return fault == Fault::SettingsFull;
+        case Store::Settings:
+            return fault == Fault::SettingsFull;
+        case Store::Stamps:
+            return fault == Fault::StampsFull;
+        }
+        return false;
     }
 
-    bool m_copy;
+    Store m_store;
 };
 
 class FullVfs : public PassThroughVfs {
@@ -66,8 +80,14 @@ protected:
              std::unique_ptr<PassThroughFile>& file) override
     {
         const int rc = PassThroughVfs::open(name, real, flags, outFlags, file);
-        if (rc == SQLITE_OK && (isReloadCopy(name) || isSettings(name)))
-            file = std::make_unique<FaultyFile>(real, isReloadCopy(name));
+        if (rc != SQLITE_OK)
+            return rc;
+        if (isReloadCopy(name))
+            file = std::make_unique<FaultyFile>(real, Store::Copy);
+        else if (isSettings(name))
+            file = std::make_unique<FaultyFile>(real, Store::Settings);
+        else if (isStamps(name))
+            file = std::make_unique<FaultyFile>(real, Store::Stamps);
         return rc;
     }
 };

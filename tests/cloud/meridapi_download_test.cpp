@@ -120,18 +120,20 @@ TEST_F(MeridDownloads, AUserAnswerThatIsNotWholeLeavesTheOldMaster)
         const char* name;
         MockFault fault;
         bool removeTemplate;
+        bool unreadable;  // ends the chain, as a transport failure or a failed write does
     } cases[] = {
-        {"transport failure", MockFault::close(), false},
-        {"result -1", MockFault::answer(200, R"({"result":-1,"users":[)" + user + "]}"), false},
-        {"result 1", MockFault::answer(200, R"({"result":1,"users":[)" + user + "]}"), false},
-        {"no result", MockFault::answer(200, R"({"users":[)" + user + "]}"), false},
-        {"users not an array", MockFault::answer(200, R"({"result":0,"users":)" + user + "}"), false},
-        {"text id_code", MockFault::answer(200, R"({"result":0,"users":[)" + user + R"(,{"id_code":"2","name":"b","group_no":1,"idm_no":"0"}]})"), false},
-        {"negative id_code", MockFault::answer(200, R"({"result":0,"users":[{"id_code":-1,"name":"b","group_no":1,"idm_no":"0"}]})"), false},
-        {"number idm_no", MockFault::answer(200, R"({"result":0,"users":[{"id_code":2,"name":"b","group_no":1,"idm_no":123}]})"), false},
-        {"entry not an object", MockFault::answer(200, R"({"result":0,"users":[)" + user + ",5]}"), false},
-        {"cut answer", MockFault::answer(200, R"({"result":0,"users":[)" + user), false},
-        {"def/master.db missing", MockFault::answer(200, R"({"result":0,"users":[)" + user + "]}"), true},
+        {"transport failure", MockFault::close(), false, false},
+        {"result -1", MockFault::answer(200, R"({"result":-1,"users":[)" + user + "]}"), false, false},
+        {"result 1", MockFault::answer(200, R"({"result":1,"users":[)" + user + "]}"), false, false},
+        // An answer that cannot be read ends the chain, as a failed write does.
+        {"no result", MockFault::answer(200, R"({"users":[)" + user + "]}"), false, true},
+        {"users not an array", MockFault::answer(200, R"({"result":0,"users":)" + user + "}"), false, false},
+        {"text id_code", MockFault::answer(200, R"({"result":0,"users":[)" + user + R"(,{"id_code":"2","name":"b","group_no":1,"idm_no":"0"}]})"), false, false},
+        {"negative id_code", MockFault::answer(200, R"({"result":0,"users":[{"id_code":-1,"name":"b","group_no":1,"idm_no":"0"}]})"), false, false},
+        {"number idm_no", MockFault::answer(200, R"({"result":0,"users":[{"id_code":2,"name":"b","group_no":1,"idm_no":123}]})"), false, false},
+        {"entry not an object", MockFault::answer(200, R"({"result":0,"users":[)" + user + ",5]}"), false, false},
+        {"cut answer", MockFault::answer(200, R"({"result":0,"users":[)" + user), false, true},
+        {"def/master.db missing", MockFault::answer(200, R"({"result":0,"users":[)" + user + "]}"), true, false},
     };
     const QByteArray before = master();
     ASSERT_FALSE(before.isEmpty());
@@ -158,9 +160,9 @@ TEST_F(MeridDownloads, AUserAnswerThatIsNotWholeLeavesTheOldMaster)
         EXPECT_EQ(recorded(33), 0);
         EXPECT_TRUE(infos.contains(QStringLiteral("Vantroユーザー 受信失敗")));
         // No copy to fill without the template: the store cannot write the master.
-        const bool failed = c.fault.kind == MockFault::Close || c.removeTemplate;
+        const bool failed = c.fault.kind == MockFault::Close || c.removeTemplate || c.unreadable;
         EXPECT_EQ(service().stamps().size(), failed ? 0 : 1)
-            << "the chain goes on, but after a transport failure or a failed write";
+            << "the chain goes on, but after a transport failure, an answer it cannot read or a failed write";
         if (c.removeTemplate) {
             ASSERT_TRUE(QFile::rename(board.path(QStringLiteral("/VnQo/app/DB/def/master.db.away")),
                                       board.path(QStringLiteral("/VnQo/app/DB/def/master.db"))));
