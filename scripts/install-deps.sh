@@ -20,12 +20,14 @@ if [ "$(dpkg --print-architecture)" = amd64 ]; then
 fi
 
 # One query for all of them: every ./vq run and ./vq test (and the tests that start ./vq run)
-# comes through here.
-installed=$(dpkg-query -W -f='${Package} ${Status}\n' "${PACKAGES[@]}" 2>/dev/null |
-  awk '$NF == "installed" && $(NF-1) == "ok" { sub(/:.*/, "", $1); print $1 }') || true
+# comes through here, so it starts no further program for each package.
+declare -A installed=()
+while read -r p; do installed[$p]=1; done < <(
+  dpkg-query -W -f='${Package} ${Status}\n' "${PACKAGES[@]}" 2>/dev/null |
+    awk '$NF == "installed" && $(NF-1) == "ok" { sub(/:.*/, "", $1); print $1 }' || true)
 missing=()
 for p in "${PACKAGES[@]}"; do
-  if ! grep -qx -- "$p" <<<"$installed"; then
+  if [ -z "${installed[$p]:-}" ]; then
     missing+=("$p")
   fi
 done

@@ -50,16 +50,20 @@ fi
 
 # The build's pictures: a picture newer than the board's copy replaces it, and the display
 # server's cache of the old one (the picture's path with ".4444" appended) goes with it.
+# Those pictures are copied by one cp and their caches removed by one rm: a fresh root takes
+# all hundred of them, and the tests lay out many fresh roots.
 parts="$build/board/VnQo/app/Parts"
 if [ -d "$parts" ]; then
+  newer=()
   while IFS= read -r -d '' picture; do
-    target="$root/VnQo/app/Parts/${picture#"$parts"/}"
-    if [ "$picture" -nt "$target" ]; then
-      mkdir -p "$(dirname "$target")"
-      cp -a "$picture" "$target"
-      rm -f "$target.4444"
-    fi
-  done < <(find "$parts" -type f -name '*.png' -print0)
+    picture=${picture#./}
+    if [ "$parts/$picture" -nt "$root/VnQo/app/Parts/$picture" ]; then newer+=("$picture"); fi
+  done < <(cd "$parts" && find . -type f -name '*.png' -print0)
+  if [ ${#newer[@]} -gt 0 ]; then
+    (cd "$parts" && cp -a --parents -- "${newer[@]}" "$root/VnQo/app/Parts/")
+    caches=("${newer[@]/#/$root/VnQo/app/Parts/}")
+    rm -f -- "${caches[@]/%/.4444}"
+  fi
 fi
 # The sounds are no terminal data: the build's always replace the board's.
 if [ -d "$build/board/VnQo/app/Sound" ]; then
