@@ -123,8 +123,10 @@ void SimFb::append(const std::string& line)
     log_.push_back(line);
     std::string path = boardPath("/var/log/sim-fb.log");
     const std::string text = line + "\n";
-    static bool told = false;  // a refused log is said once
-    if (!path.empty() && vnq_append_file(path.c_str(), text.data(), text.size()) != 0 && !told) {
+    // A board root without var/log keeps no log, as before; a link refused there is said once.
+    static bool told = false;
+    if (!path.empty() && vnq_append_file(path.c_str(), text.data(), text.size()) != 0 && vnq_refused_link(errno)
+        && !told) {
         told = true;
         std::fprintf(stderr, "%s not written: %s\n", path.c_str(), std::strerror(errno));
     }
