@@ -955,7 +955,7 @@ TEST(VqScript, RefusesALinkAtAFolderOfTheRun)
         SCOPED_TRACE(c.linked);
         OutsideFolder outside;
         ASSERT_TRUE(outside.dir.isValid());
-        const QString before = treeOf(outside.dir.path());
+        const std::string before = treeOf(outside.dir.path()).toStdString();
         vnq::test::TempBoardRoot root(QStringLiteral("/tmp/vnq-linked-XXXXXX"));
         ASSERT_TRUE(root.isValid());
         const QString link = root.path(QLatin1String(c.linked));
@@ -971,7 +971,7 @@ TEST(VqScript, RefusesALinkAtAFolderOfTheRun)
         EXPECT_EQ(run.exitStatus(), 1) << refusal.toStdString();
         EXPECT_TRUE(refusal.contains(QStringLiteral("vq: ") + message)) << refusal.toStdString();
         run.stop();
-        EXPECT_EQ(treeOf(outside.dir.path()), before) << "./vq run changed the folder its link leads to";
+        EXPECT_EQ(treeOf(outside.dir.path()).toStdString(), before) << "./vq run changed the folder its link leads to";
 
         QProcess layout;
         layout.setProcessChannelMode(QProcess::MergedChannels);
@@ -981,7 +981,7 @@ TEST(VqScript, RefusesALinkAtAFolderOfTheRun)
         const QString said = QString::fromUtf8(layout.readAll());
         EXPECT_EQ(layout.exitCode(), 1) << said.toStdString();
         EXPECT_TRUE(said.contains(QStringLiteral("make-board-root: ") + message)) << said.toStdString();
-        EXPECT_EQ(treeOf(outside.dir.path()), before) << "make-board-root.sh changed the folder its link leads to";
+        EXPECT_EQ(treeOf(outside.dir.path()).toStdString(), before) << "make-board-root.sh changed the folder its link leads to";
     }
 }
 
@@ -1001,7 +1001,7 @@ TEST(VqScript, WritesNoFileThroughALink)
         SCOPED_TRACE(c.file);
         OutsideFolder outside;
         ASSERT_TRUE(outside.dir.isValid());
-        const QString before = treeOf(outside.dir.path());
+        const std::string before = treeOf(outside.dir.path()).toStdString();
         vnq::test::TempBoardRoot root;
         ASSERT_TRUE(vnq::test::installShippedDatabases(root));
         ASSERT_TRUE(root.makeDir(QStringLiteral("/tmp")) && root.makeDir(QStringLiteral("/dev")));
@@ -1010,7 +1010,7 @@ TEST(VqScript, WritesNoFileThroughALink)
 
         QByteArray errors;
         EXPECT_EQ(runVq(root.root(), c.args, &errors), 0) << errors.toStdString();
-        EXPECT_EQ(treeOf(outside.dir.path()), before);
+        EXPECT_EQ(treeOf(outside.dir.path()).toStdString(), before);
         EXPECT_FALSE(QFileInfo(file).isSymLink());
         EXPECT_TRUE(QFileInfo(file).isFile());
     }
