@@ -6,37 +6,62 @@ set -euo pipefail
 root=${1:?board root}
 build=${2:?build directory}
 here=$(cd "$(dirname "$0")" && pwd)
+# root_folders, unlink_links and in_the_way, shared with vq: nothing is written outside the root.
+root_program=make-board-root
+. "$here/root-folders.sh"
 
-mkdir -p "$root"/{VnQo/app/App,VnQo/app/DB/def,VnQo/app/Parts,VnQo/app/Sound,VnQo/bin,VnQo/var/fwup,VnQo/etc/ssl}
-mkdir -p "$root"/VnQo/etc/network/config/{eth0,wlan0}
-mkdir -p "$root"/{tmp,var/tmp,var/log,mnt/spi_user/DB,mnt/spi_user/Log,sys/class/gpio,sys/class/net,etc,dev}
+# folders_of <tree>: the folders under that tree, as paths relative to it.
+folders_of() {
+  [ -d "$1" ] || return 0
+  (cd "$1" && find . -mindepth 1 -type d -printf '%P\0')
+}
 
-# Stub scripts of /VnQo/bin (links are copied as links, so they keep pointing at the stub).
-cp -a "$here"/board/VnQo/bin/. "$root/VnQo/bin/"
-cp -a "$here"/board/VnQo/etc/. "$root/VnQo/etc/"
+# Every folder the layout writes in, made first as a real folder of the root's own: a link at
+# any of them (tmp, dev, var/log, ...) is refused, named, before anything is written. The
+# folders of the stubs and of the build's board files come with them.
+mkdir -p "$root"
+folders=(VnQo/app/App VnQo/app/App/Font VnQo/app/DB/def VnQo/app/Parts VnQo/app/Sound VnQo/app/Service
+  VnQo/bin VnQo/var/fwup VnQo/var/opt VnQo/etc/ssl VnQo/etc/network/config/eth0 VnQo/etc/network/config/wlan0
+  VNQ/bin tmp var/tmp var/log mnt/spi_user/DB mnt/spi_user/Log etc etc/init.d proc/sys/vm dev dev/input
+  sys/class/gpio sys/class/net/eth0 sys/class/net/wlan0/wireless sim sim/tools sim/factory)
+for line in 0 33 136 137 138 139; do folders+=("sys/class/gpio/gpio$line"); done
+mapfile -d '' -O "${#folders[@]}" folders < <(folders_of "$here/board")
+mapfile -d '' -O "${#folders[@]}" folders < <(folders_of "$build/board")
+root_folders "$root" "${folders[@]}"
+
+# Stub scripts of /VnQo/bin (links are copied as links, so they keep pointing at the stub). A
+# link in the place of a file copied here is replaced, never written through.
+copy=(cp -a --remove-destination)
+"${copy[@]}" "$here"/board/VnQo/bin/. "$root/VnQo/bin/"
+"${copy[@]}" "$here"/board/VnQo/etc/. "$root/VnQo/etc/"
 # The kernel-image download of the cloud editions' start-up (no kernel image in a fresh root).
-mkdir -p "$root"/VnQo/var/opt
-cp -a "$here"/board/VnQo/var/opt/. "$root/VnQo/var/opt/"
+"${copy[@]}" "$here"/board/VnQo/var/opt/. "$root/VnQo/var/opt/"
 # The firmware installer, the web server's init script and the page cache switch the firmware
 # update page uses.
-mkdir -p "$root"/VnQo/var/fwup "$root"/etc/init.d "$root"/proc/sys/vm
-cp -a "$here"/board/VnQo/var/fwup/. "$root/VnQo/var/fwup/"
-cp -a "$here"/board/etc/init.d/. "$root/etc/init.d/"
+"${copy[@]}" "$here"/board/VnQo/var/fwup/. "$root/VnQo/var/fwup/"
+"${copy[@]}" "$here"/board/etc/init.d/. "$root/etc/init.d/"
 # The card service's socket-count and forced power-off scripts.
-mkdir -p "$root"/VnQo/app/Service "$root"/VNQ/bin
-cp -a "$here"/board/VnQo/app/Service/. "$root/VnQo/app/Service/"
-cp -a "$here"/board/VNQ/bin/. "$root/VNQ/bin/"
-[ -f "$root/mnt/spi_user/termid" ] || printf 'SIM0000001\n' > "$root/mnt/spi_user/termid"
+"${copy[@]}" "$here"/board/VnQo/app/Service/. "$root/VnQo/app/Service/"
+"${copy[@]}" "$here"/board/VNQ/bin/. "$root/VNQ/bin/"
+# A file kept once made; one missing is written, never through a link (a dangling one).
+keep_or_write() {  # keep_or_write <file> <printf format> [arguments...]
+  local file=$1
+  shift
+  [ -f "$file" ] && return 0
+  unlink_links "$file"
+  # shellcheck disable=SC2059
+  printf "$@" > "$file"
+}
+keep_or_write "$root/mnt/spi_user/termid" 'SIM0000001\n'
 
 # A wired interface on loopback addresses and a USB Wi-Fi adapter, whose power line (GPIO 33)
 # reads 1 while it is plugged in (write 0 to unplug it). The adapter finds the access points of
 # sim/access-points.txt, which the user may edit; the (stub) network watch joins one of them
 # when the terminal's Wi-Fi settings match it.
-mkdir -p "$root/sys/class/net/eth0" "$root/sys/class/net/wlan0"
-[ -f "$root/sys/class/net/eth0/address" ] || printf '02:00:00:00:00:01\n' > "$root/sys/class/net/eth0/address"
-[ -f "$root/sys/class/net/wlan0/address" ] || printf '02:00:00:00:00:02\n' > "$root/sys/class/net/wlan0/address"
+keep_or_write "$root/sys/class/net/eth0/address" '02:00:00:00:00:01\n'
+keep_or_write "$root/sys/class/net/wlan0/address" '02:00:00:00:00:02\n'
 if [ ! -f "$root/sim/access-points.txt" ]; then
-  mkdir -p "$root/sim"
+  unlink_links "$root/sim/access-points.txt"
   cat > "$root/sim/access-points.txt" <<'POINTS'
 # The access points the simulated Wi-Fi adapter finds, one a line: the signal level in dBm,
 # the security (OPEN, WPA or WPA2), the key ("-" when OPEN) and the SSID (the rest of the line).
@@ -60,17 +85,17 @@ if [ -d "$parts" ]; then
     if [ "$parts/$picture" -nt "$root/VnQo/app/Parts/$picture" ]; then newer+=("$picture"); fi
   done < <(cd "$parts" && find . -type f -name '*.png' -print0)
   if [ ${#newer[@]} -gt 0 ]; then
-    (cd "$parts" && cp -a --parents -- "${newer[@]}" "$root/VnQo/app/Parts/")
+    (cd "$parts" && "${copy[@]}" --parents -- "${newer[@]}" "$root/VnQo/app/Parts/")
     caches=("${newer[@]/#/$root/VnQo/app/Parts/}")
     rm -f -- "${caches[@]/%/.4444}"
   fi
 fi
 # The sounds are no terminal data: the build's always replace the board's.
 if [ -d "$build/board/VnQo/app/Sound" ]; then
-  cp -a "$build/board/VnQo/app/Sound/." "$root/VnQo/app/Sound/"
+  "${copy[@]}" "$build/board/VnQo/app/Sound/." "$root/VnQo/app/Sound/"
 fi
 # Every other file the build prepared for the board (the databases): data, so keep what the
-# terminal already changed.
+# terminal already changed (cp -n writes no file that is there, nor through a dangling link).
 if [ -d "$build/board" ]; then
   cp -an "$build"/board/. "$root/"
 fi
@@ -86,12 +111,13 @@ if [ ! -e "$root/VnQo/app/App/Font/ipag.ttf" ]; then
     echo "make-board-root: ipag.ttf not found; install the Debian package fonts-ipafont-gothic" >&2
     exit 1
   fi
-  mkdir -p "$root/VnQo/app/App/Font"
+  unlink_links "$root/VnQo/app/App/Font/ipag.ttf"
   cp "$font" "$root/VnQo/app/App/Font/ipag.ttf"
 fi
 
 # The demo users go into a master.db that holds none (the shipped one is empty).
 master="$root/VnQo/app/DB/master.db"
+if [ -L "$master" ]; then in_the_way "$master" "a link" "master.db"; fi
 if [ -f "$master" ] && [ "$(sqlite3 "$master" 'SELECT count(*) FROM master;')" = 0 ]; then
   sqlite3 "$master" < "$here/demo/master-demo.sql"
 fi
@@ -99,7 +125,6 @@ fi
 # The screen-shot tool, which the stub /VnQo/bin/vnq_screenshot runs when the terminal's
 # top-left corner is touched.
 if [ -x "$build/tools/fbshot/vnq_fbshot" ]; then
-  mkdir -p "$root/sim/tools"
   install -m 755 "$build/tools/fbshot/vnq_fbshot" "$root/sim/tools/vnq_fbshot"
 fi
 # The RTC tools, which take the simulated clock under a board root, and that clock's RTC,
@@ -112,6 +137,7 @@ done
 # The simulated RTC keeps the board's time (9 hours behind the local clock, as the RTC tools
 # read it); its offset is taken against this host's own zone so the clocks agree anywhere.
 if [ ! -e "$root/dev/rtc0" ]; then
+  unlink_links "$root/dev/rtc0"
   zone=$(date +%z)   # e.g. +0900
   zone_s=$(( 10#${zone:1:2} * 3600 + 10#${zone:3:2} * 60 ))
   [ "${zone:0:1}" = "-" ] && zone_s=$(( -zone_s ))
@@ -120,19 +146,19 @@ fi
 # The shipped databases as the factory reset puts them back (a fresh copy on every layout),
 # and a calibration of the touch panel.
 if [ -d "$build/board/VnQo/app/DB" ]; then
-  mkdir -p "$root/sim/factory"
   for db in dakoku.db master.db setting.db; do
-    if [ -f "$build/board/VnQo/app/DB/$db" ]; then cp "$build/board/VnQo/app/DB/$db" "$root/sim/factory/$db"; fi
+    if [ -f "$build/board/VnQo/app/DB/$db" ]; then "${copy[@]}" "$build/board/VnQo/app/DB/$db" "$root/sim/factory/$db"; fi
   done
 fi
-[ -f "$root/etc/pointercal" ] || printf '1 0 0 0 1 0 65536\n' > "$root/etc/pointercal"
+keep_or_write "$root/etc/pointercal" '1 0 0 0 1 0 65536\n'
 # The simulated USB stick: inserted while dev/sda exists (a new board starts with it), its
 # files in sim/usb-stick (see ./vq usb).
-[ -e "$root/sim/usb-stick" ] || : > "$root/dev/sda"
-if [ -e "$root/dev/sda" ]; then mkdir -p "$root/sim/usb-stick"; fi
+[ -e "$root/sim/usb-stick" ] || { unlink_links "$root/dev/sda"; : > "$root/dev/sda"; }
+if [ -e "$root/dev/sda" ]; then root_folders "$root" sim/usb-stick; fi
 # The simulated screen: the framebuffer memory as a file and its sidecar (sim/fb/fb_info.h).
 # 480 x 272 at 16 bits (RGB565), or ARGB8888 with VNQ_FB_BPP=32; an OSD plane follows the main
-# plane. An existing pair is kept.
+# plane. An existing pair is kept; a link in the place of either is no pair of the board's own.
+unlink_links "$root/dev/fb0" "$root/dev/fb0.info"
 if [ ! -e "$root/dev/fb0" ] || [ ! -e "$root/dev/fb0.info" ]; then
   bpp=${VNQ_FB_BPP:-16}
   if [ "$bpp" = 32 ]; then fields='16 8 8 8 0 8 24 8'; else bpp=16; fields='11 5 5 6 0 5 0 0'; fi
@@ -147,8 +173,7 @@ if [ ! -e "$root/dev/fb0" ] || [ ! -e "$root/dev/fb0.info" ]; then
   truncate -s $((2 * plane)) "$root/dev/fb0"
 fi
 # The touch feed of the display server on the simulated board: a FIFO of "x y pressure" lines.
-if [ ! -p "$root/dev/input/event0" ]; then
-  mkdir -p "$root/dev/input"
+if [ ! -p "$root/dev/input/event0" ] || [ -L "$root/dev/input/event0" ]; then
   rm -f "$root/dev/input/event0"
   mkfifo "$root/dev/input/event0"
 fi
@@ -159,10 +184,11 @@ grep -q '^vsync_hz ' "$root/dev/fb0.info" || printf 'vsync_hz 60\n' >> "$root/de
 # A line keeps the level it has.
 for line in 0:1 33:1 136:0 137:0 138:0 139:0; do
   value="$root/sys/class/gpio/gpio${line%%:*}/value"
-  [ -e "$value" ] || { mkdir -p "$(dirname "$value")"; printf '%s\n' "${line#*:}" > "$value"; }
+  keep_or_write "$value" '%s\n' "${line#*:}"
 done
 # The network watch starts with the board: the status file, /etc/resolv.conf and the wireless
 # level file.
 VNQ_ROOT=$root "$root/VnQo/bin/_netif_watch"
-# /tmp is empty after a boot: socket files of an earlier run would stop the terminal listening.
+# /tmp is empty after a boot: no socket file of an earlier run is left for ./vq card or ./vq
+# press to take for a running terminal's (the programs replace a stale one as they listen).
 rm -f "$root"/tmp/*.uds

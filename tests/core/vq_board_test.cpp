@@ -2,11 +2,15 @@
 // display stand-in plays.
 #include "displaystandin.h"
 #include "framebufferroot.h"
+#include "heldboardroot.h"
 #include "presscontrol.h"
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QLocalSocket>
 #include <QProcess>
 
 namespace vq_board_test {
@@ -38,6 +42,8 @@ TEST(VqBoard, ShotUnderTheDisplayStandInSaysNothingDrawsAndSavesNothing)
     vnq::sim::DisplayStandIn display;
     vnq::sim::PressControl control(&display);
     ASSERT_TRUE(control.isListening());
+    const vnq::test::HeldBoardRoot running(root.root());
+    ASSERT_TRUE(running.isHeld());
 
     const QString png = root.path(QStringLiteral("/screen.png"));
     const VqRun shot = vq(root.root(), {QStringLiteral("shot"), png});
@@ -47,6 +53,97 @@ TEST(VqBoard, ShotUnderTheDisplayStandInSaysNothingDrawsAndSavesNothing)
               "each screen as text to "
                   + root.root().toStdString() + "/var/log/screen-protocol.txt; no PNG written\n");
     EXPECT_FALSE(QFile::exists(png));
+}
+
+// ./vq with these arguments while this process serves the board's sockets (the display stand-in
+// in it answers only while its events are processed).
+VqRun vqServed(const QString& root, const QStringList& args)
+{
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("VNQ_ROOT"), root);
+    process.setProcessEnvironment(env);
+    process.setWorkingDirectory(qEnvironmentVariable("VNQ_SOURCE_DIR"));
+    process.start(QStringLiteral("bash"), QStringList{QStringLiteral("./vq")} + args);
+    QElapsedTimer waited;
+    waited.start();
+    while (process.state() != QProcess::NotRunning && waited.elapsed() < 120000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        process.waitForFinished(10);
+    }
+    const bool ended = process.state() == QProcess::NotRunning && process.exitStatus() == QProcess::NormalExit;
+    return {ended ? process.exitCode() : -1, process.readAllStandardOutput(), process.readAllStandardError()};
+}
+
+// ./vq press checks the id against the ids the screens give their items before it sends it,
+// whichever display runs: the stand-in's control line, which it reads as words, would take an
+// id with blanks around it, or a line after it, for the id alone and press that item. Here the
+// terminal's side, a local socket client, has sent a screen with _BG_1 on it, and a press of
+// _BG_1 itself reaches it.
+TEST(VqBoard, PressRefusesAnIdOutsideTheIdsOfTheScreensItems)
+{
+    vnq::test::TempBoardRoot root;
+    ASSERT_TRUE(root.makeDir(QStringLiteral("/tmp")));
+    vnq::sim::DisplayStandIn display;
+    vnq::sim::PressControl control(&display);
+    ASSERT_TRUE(display.isListening() && control.isListening());
+    const vnq::test::HeldBoardRoot running(root.root());
+    ASSERT_TRUE(running.isHeld());
+    QLocalSocket terminal;
+    terminal.connectToServer(root.path(QStringLiteral("/tmp/vistrel.uds")));
+    ASSERT_TRUE(terminal.waitForConnected(5000));
+    terminal.write("<items><action>New</action><item><id>1_BG_1</id></item></items>");
+    terminal.flush();
+    QElapsedTimer waited;
+    waited.start();
+    while (display.updates().isEmpty() && waited.elapsed() < 20000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_EQ(display.updates().size(), 1) << "the stand-in got no screen";
+
+    for (const QString& id : {QStringLiteral("_BG_1\nextra"), QStringLiteral("\t_BG_1"), QStringLiteral(" _BG_1 "),
+                              QString(), QStringLiteral("_BG_1;Back"), QString(63, QLatin1Char('A'))}) {
+        SCOPED_TRACE(id.toStdString());
+        const VqRun press = vqServed(root.root(), {QStringLiteral("press"), id});
+        EXPECT_EQ(press.status, 2);
+        EXPECT_TRUE(press.err.startsWith("usage: ./vq press <id> [hold-ms]")) << press.err.toStdString();
+        terminal.waitForReadyRead(0);
+        EXPECT_EQ(terminal.bytesAvailable(), 0) << "a touch reached the terminal: " << terminal.readAll().toStdString();
+    }
+
+    const VqRun press = vqServed(root.root(), {QStringLiteral("press"), QStringLiteral("_BG_1")});
+    EXPECT_EQ(press.status, 0) << press.err.toStdString();
+    QByteArray touch;
+    waited.restart();
+    while (!touch.contains("</gui>") && waited.elapsed() < 20000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        terminal.waitForReadyRead(10);
+        touch += terminal.readAll();
+    }
+    EXPECT_EQ(touch.toStdString(), "<gui><id>1_BG_1</id><event>0</event></gui>");
+}
+
+// Without a run on the board root, ./vq press and ./vq shot say that no terminal runs (status
+// 1) rather than press on the screen table, or save the frame, that the last run left.
+TEST(VqBoard, PressAndShotSayNoTerminalRunsWithoutARun)
+{
+    vnq::test::FramebufferBoardRoot root;
+    ASSERT_TRUE(root.writeFile(QStringLiteral("/var/tmp/vistrel-hits.txt"), "3Back 400 220 70 40\n@@@_BG_@@@ 0 0 480 272\n"));
+    const QString png = root.path(QStringLiteral("/screen.png"));
+    const std::string noTerminal = "vq: no terminal runs on board root " + root.root().toStdString() + "; start it with ./vq run\n";
+    for (const QStringList& args : {QStringList{QStringLiteral("press"), QStringLiteral("Next")},
+                                    QStringList{QStringLiteral("press"), QStringLiteral("Back")},
+                                    QStringList{QStringLiteral("shot"), png}}) {
+        SCOPED_TRACE(args.join(QLatin1Char(' ')).toStdString());
+        const VqRun run = vq(root.root(), args);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err.toStdString(), noTerminal);
+    }
+    EXPECT_FALSE(QFile::exists(png));
+
+    // A run that records itself holds the root: the record alone, left by a run that ended, is
+    // no run.
+    ASSERT_TRUE(root.writeFile(QStringLiteral("/sim/vq-run.holder"), "./vq run, pid 1, since 2024-01-01 00:00:00\n"));
+    EXPECT_EQ(vq(root.root(), {QStringLiteral("press"), QStringLiteral("Back")}).err.toStdString(), noTerminal);
 }
 
 }  // namespace vq_board_test

@@ -3,6 +3,7 @@
 #include "dbdakoku.h"
 #include "dbsetting.h"
 #include "goldenimage.h"
+#include "heldboardroot.h"
 #include "shippeddatabases.h"
 #include "tempboardroot.h"
 
@@ -10,6 +11,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -893,11 +895,202 @@ TEST(VqScript, PressListsTheItemsOnTheScreenForAnIdNotThere)
     ASSERT_TRUE(root.writeFile(QStringLiteral("/var/tmp/vistrel-hits.txt"),
                                "4Pop_Yes 120 150 100 40\n3Back 400 220 70 40\n3_BG_1 10 155 154 55\n"
                                "@@@_BG_@@@ 0 0 480 272\n"));
+    const vnq::test::HeldBoardRoot running(root.root());
+    ASSERT_TRUE(running.isHeld());
     for (const QString& id : {QStringLiteral("Next"), QStringLiteral("3Back"), QStringLiteral("Pop")}) {
         SCOPED_TRACE(id.toStdString());
         QByteArray errors;
         EXPECT_EQ(runVq(root.root(), {QStringLiteral("press"), id}, &errors), 1);
         EXPECT_TRUE(errors.contains("on the screen: Pop_Yes Back _BG_1 @@@_BG_@@@")) << errors.toStdString();
+    }
+}
+
+// A folder's files and folders, each with what a file holds, one a line: what the tests compare
+// to see that nothing in it changed.
+QString treeOf(const QString& dir)
+{
+    QStringList entries;
+    QDirIterator it(dir, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QFileInfo info(path);
+        entries << QDir(dir).relativeFilePath(path)
+                + (info.isDir() ? QStringLiteral("/") : QStringLiteral(": ") + fileText(path).toHtmlEscaped());
+    }
+    entries.sort();
+    return entries.join(QLatin1Char('\n'));
+}
+
+// A folder outside every board root, holding files by the names of those a run makes afresh
+// (which it removes before it starts) and a file of its own.
+struct OutsideFolder {
+    QTemporaryDir dir{QStringLiteral("/tmp/vnq-outside-XXXXXX")};
+    OutsideFolder()
+    {
+        for (const char* name : {"iccard.uds", "vistrel.uds", "vnq_sim_reader.ctl", "vistrel-stand-in.ctl", "ttyS0",
+                                 "iccard_start", "cloud.param", "merid.param", "vantroq.unlock", "sda", "mine.txt"}) {
+            QFile file(dir.filePath(QLatin1String(name)));
+            if (file.open(QIODevice::WriteOnly))
+                file.write("not the board's\n");
+        }
+    }
+};
+
+// The folders of a run are real folders of the board root: a link at one of them, to a folder
+// outside the root, is refused before anything is written, naming the link, by ./vq run and by
+// sim/make-board-root.sh alike, and nothing in the outside folder changes (a run that followed
+// the link would remove files there and make its sockets and logs there).
+TEST(VqScript, RefusesALinkAtAFolderOfTheRun)
+{
+    struct Case {
+        const char* linked;  // the board path made a link to the outside folder
+        const char* named;   // the link the refusal names, when it is a folder on the way
+    };
+    const Case cases[] = {
+        {"/tmp", "/tmp"},     {"/dev", "/dev"},         {"/dev/input", "/dev/input"}, {"/var", "/var"},
+        {"/var/log", "/var/log"}, {"/var/tmp", "/var/tmp"}, {"/sim", "/sim"},         {"/VnQo", "/VnQo"},
+        {"/VnQo/var", "/VnQo/var"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.linked);
+        OutsideFolder outside;
+        ASSERT_TRUE(outside.dir.isValid());
+        const std::string before = treeOf(outside.dir.path()).toStdString();
+        vnq::test::TempBoardRoot root(QStringLiteral("/tmp/vnq-linked-XXXXXX"));
+        ASSERT_TRUE(root.isValid());
+        const QString link = root.path(QLatin1String(c.linked));
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(link).path()));
+        ASSERT_TRUE(QFile::link(outside.dir.path(), link));
+        const QString named = QString::fromLatin1(c.named);
+        const QString message = root.path(named) + QStringLiteral(" is a link where the run puts its own ") + named.mid(1)
+                              + QStringLiteral(" folder");
+
+        RunningBoard run(root.root());
+        ASSERT_TRUE(run.started());
+        const QString refusal = run.refusal();
+        EXPECT_EQ(run.exitStatus(), 1) << refusal.toStdString();
+        EXPECT_TRUE(refusal.contains(QStringLiteral("vq: ") + message)) << refusal.toStdString();
+        run.stop();
+        EXPECT_EQ(treeOf(outside.dir.path()).toStdString(), before) << "./vq run changed the folder its link leads to";
+
+        QProcess layout;
+        layout.setProcessChannelMode(QProcess::MergedChannels);
+        layout.start(sourceTree() + QStringLiteral("/sim/make-board-root.sh"),
+                     {root.root(), sourceTree() + QStringLiteral("/build")});
+        ASSERT_TRUE(layout.waitForFinished(120000));
+        const QString said = QString::fromUtf8(layout.readAll());
+        EXPECT_EQ(layout.exitCode(), 1) << said.toStdString();
+        EXPECT_TRUE(said.contains(QStringLiteral("make-board-root: ") + message)) << said.toStdString();
+        EXPECT_EQ(treeOf(outside.dir.path()).toStdString(), before) << "make-board-root.sh changed the folder its link leads to";
+    }
+}
+
+// The files ./vq writes itself are made in the root, never written through a link in their
+// place: ./vq set's reload request and ./vq usb insert's stick.
+TEST(VqScript, WritesNoFileThroughALink)
+{
+    struct Case {
+        const char* file;
+        QStringList args;
+    };
+    const Case cases[] = {
+        {"/tmp/vantroq.unlock", {QStringLiteral("set"), QStringLiteral("動作モード"), QStringLiteral("2")}},
+        {"/dev/sda", {QStringLiteral("usb"), QStringLiteral("insert")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        OutsideFolder outside;
+        ASSERT_TRUE(outside.dir.isValid());
+        const std::string before = treeOf(outside.dir.path()).toStdString();
+        vnq::test::TempBoardRoot root;
+        ASSERT_TRUE(vnq::test::installShippedDatabases(root));
+        ASSERT_TRUE(root.makeDir(QStringLiteral("/tmp")) && root.makeDir(QStringLiteral("/dev")));
+        const QString file = root.path(QLatin1String(c.file));
+        ASSERT_TRUE(QFile::link(outside.dir.filePath(QFileInfo(file).fileName()), file));
+
+        QByteArray errors;
+        EXPECT_EQ(runVq(root.root(), c.args, &errors), 0) << errors.toStdString();
+        EXPECT_EQ(treeOf(outside.dir.path()).toStdString(), before);
+        EXPECT_FALSE(QFileInfo(file).isSymLink());
+        EXPECT_TRUE(QFileInfo(file).isFile());
+    }
+}
+
+// Numbers too large for the shell's own comparisons (2^63 and more) are refused with the
+// command's usage and status 2, like any other number out of range, before anything is done.
+TEST(VqScript, RefusesNumbersPastTheirRangeHoweverLong)
+{
+    vnq::test::TempBoardRoot root;
+    ASSERT_TRUE(root.makeDir(QStringLiteral("/tmp")));
+    ASSERT_TRUE(root.writeFile(QStringLiteral("/VnQo/var/cloud.param"), "http://127.0.0.1:9/\n"));
+    struct Case {
+        QStringList args;
+        const char* usage;
+    };
+    const QString huge = QStringLiteral("99999999999999999999"), past64 = QStringLiteral("18446744073709551617");
+    const Case cases[] = {
+        {{QStringLiteral("touch"), huge, QStringLiteral("5")}, "usage: ./vq touch"},
+        {{QStringLiteral("touch"), QStringLiteral("5"), huge}, "usage: ./vq touch"},
+        {{QStringLiteral("touch"), QStringLiteral("5"), QStringLiteral("5"), past64}, "usage: ./vq touch"},
+        {{QStringLiteral("touch"), QStringLiteral("9223372036854775808"), QStringLiteral("5")}, "usage: ./vq touch"},
+        {{QStringLiteral("press"), QStringLiteral("Back"), past64}, "usage: ./vq press"},
+        {{QStringLiteral("press"), QStringLiteral("Back"), QStringLiteral("9223372036854775807")}, "usage: ./vq press"},
+        {{QStringLiteral("cloud"), QStringLiteral("idm"), huge, QStringLiteral("0123456789abcdef")}, "usage: ./vq cloud"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.join(QLatin1Char(' ')).toStdString());
+        QByteArray errors;
+        EXPECT_EQ(runVq(root.root(), c.args, &errors), 2);
+        EXPECT_TRUE(errors.startsWith(c.usage)) << errors.toStdString();
+        EXPECT_FALSE(errors.contains("integer expression expected")) << errors.toStdString();
+    }
+    EXPECT_FALSE(root.exists(QStringLiteral("/var/log/cloudreq.log"))) << "a cloud request ran";
+}
+
+// A signal to ./vq run while it installs packages, builds or lays out the board root ends that
+// step and the run at once, not once the step has ended. Each step here is held up by a
+// stand-in of a program it runs, which never ends by itself; the step is reached when the
+// stand-in has started.
+TEST(VqScript, ASignalDuringAStepOfThePreparationEndsTheRunAtOnce)
+{
+    struct Case {
+        const char* step;
+        const char* program;  // what the step runs and the stand-in plays
+        int signal;
+    };
+    const Case cases[] = {
+        {"the package install", "dpkg-query", SIGINT},
+        {"the build", "cmake", SIGTERM},
+        {"the board root's layout", "mkfifo", SIGHUP},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.step);
+        QTemporaryDir bin;
+        ASSERT_TRUE(bin.isValid());
+        const QString program = bin.filePath(QLatin1String(c.program));
+        const QString started = program + QStringLiteral(".started");
+        QFile script(program);
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\n: > \"$0.started\"\nexec sleep 600\n");
+        script.close();
+        ASSERT_TRUE(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", QFile::encodeName(bin.path()) + ':' + path);
+        vnq::test::TempBoardRoot root(QStringLiteral("/tmp/vnq-step-XXXXXX"));
+        RunningBoard board(root.root());
+        qputenv("PATH", path);
+        ASSERT_TRUE(board.started());
+        // The first ./vq run of a tree builds before it lays out the board.
+        ASSERT_TRUE(pollUntil([&] { return QFileInfo::exists(started) || board.ended(); }, 240000))
+            << "the step did not start " << c.program << "\n" << board.output();
+        ASSERT_FALSE(board.ended()) << board.output();
+
+        ::kill(pid_t(board.pid()), c.signal);
+        // The stand-in would hold the step for 600 s.
+        EXPECT_TRUE(pollUntil([&] { return board.ended() && liveProcessesOf(board.pid()).isEmpty(); }, 60000))
+            << "./vq run or its step still running: " << liveProcessesOf(board.pid()).join(QStringLiteral(", ")).toStdString();
+        EXPECT_TRUE(rootIsFree(root.root()));
+        EXPECT_FALSE(root.exists(QStringLiteral("/var/log/VantroQo.log"))) << "the terminal started";
     }
 }
 

@@ -1,0 +1,38 @@
+# Sourced by vq and sim/make-board-root.sh: what they write under a board root stays inside it.
+# The caller sets root_program to the name its messages begin with.
+
+# in_the_way <path> <what is there> <what the run puts there>: refuses the run, with status 1,
+# naming what stands where the run puts its own (a folder where it makes a file, a link or a
+# file where it needs a folder of the root).
+in_the_way() {
+  echo "${root_program:-vq}: $1 is $2 where the run puts its $3; move it away, or run on another root (VNQ_ROOT=<dir> ./vq run)" >&2
+  exit 1
+}
+
+# root_folders <root> <folder>...: makes each folder (a path under the root) and the folders on
+# its way, every one a real folder of the root's own. A link on the way, which would take what
+# is written there out of the root, or a file in the place of a folder, is refused (in_the_way).
+root_folders() {
+  local root=$1 folder path part parts
+  shift
+  for folder; do
+    path=$root
+    IFS=/ read -r -a parts <<<"$folder"
+    for part in "${parts[@]}"; do
+      [ -n "$part" ] || continue
+      path=$path/$part
+      if [ -L "$path" ]; then in_the_way "$path" "a link" "own ${path#"$root"/} folder"; fi
+      if [ -e "$path" ] && [ ! -d "$path" ]; then in_the_way "$path" "no folder" "${path#"$root"/} folder"; fi
+      [ -d "$path" ] || mkdir -- "$path"
+    done
+  done
+}
+
+# unlink_links <file>...: a link in the place of a file about to be written is removed, so the
+# write makes a file of the root's own instead of writing through the link.
+unlink_links() {
+  local file
+  for file; do
+    if [ -L "$file" ]; then rm -f -- "$file"; fi
+  done
+}
