@@ -2,6 +2,7 @@
 // of /VnQo/app/App/start.xml, the "起動中" label over the cleared screen (no opening picture in
 // this board root).
 #include "fb_info.h"
+#include "heldboardroot.h"
 #include "vistrelprocess.h"
 #include "waituntil.h"
 
@@ -40,6 +41,9 @@ TEST(StartScreen, VqShotSavesTheStartScreenTheProgramDrew)
         << vistrel.output().toStdString();
 
     const QString png = root.path(QStringLiteral("/start.png"));
+    // ./vq shot saves the screen of a terminal's run only: the root is held as a run holds it.
+    vnq::test::HeldBoardRoot run(root.root());
+    ASSERT_TRUE(run.isHeld());
     QProcess vq;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("VNQ_ROOT"), root.root());
