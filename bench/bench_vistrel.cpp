@@ -12,6 +12,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -61,7 +62,7 @@ public:
         program.setWorkingDirectory(root.path(QStringLiteral("/VnQo/app/App")));
         program.setStandardOutputFile(root.path(QStringLiteral("/var/log/Vistrel.log")));
         program.setProcessChannelMode(QProcess::MergedChannels);
-        program.start(QStringLiteral(VISTREL_PROGRAM), QStringList());
+        program.start(QDir(qEnvironmentVariable("VNQ_BUILD_DIR")).filePath(QStringLiteral(VISTREL_PROGRAM)), QStringList());
         const QString socketFile = root.path(QStringLiteral("/tmp/vistrel.uds"));
         QDeadlineTimer deadline(20000);
         while (!deadline.hasExpired() && !QFileInfo::exists(socketFile))

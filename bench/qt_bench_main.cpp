@@ -1,14 +1,17 @@
 // The main of the benchmarks that use the terminal's Qt code: a Qt application for the
-// event loop, and the build's shipped databases unless VNQ_BUILD_DIR names others.
+// event loop, and the shipped databases and programs of the build tree the program lies in
+// (<build>/bench/) unless VNQ_BUILD_DIR names another.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 
 int main(int argc, char** argv)
 {
-    if (!qEnvironmentVariableIsSet("VNQ_BUILD_DIR"))
-        qputenv("VNQ_BUILD_DIR", VNQ_BUILD_DIR_DEFAULT);
     QCoreApplication app(argc, argv);
+    if (!qEnvironmentVariableIsSet("VNQ_BUILD_DIR"))
+        qputenv("VNQ_BUILD_DIR", QFile::encodeName(QDir::cleanPath(QCoreApplication::applicationDirPath() + "/..")));
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

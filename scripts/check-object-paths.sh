@@ -5,7 +5,8 @@
 # Fails when an object file of the build tree names a folder of a checkout by its absolute path:
 #  - in its debug information's file and folder names, an absolute path that ends in a file or
 #    folder of this checkout: this clone's, or another's in an object the compiler cache served;
-#  - this checkout's or this build tree's path anywhere else in the object, unless
+#  - this checkout's or this build tree's absolute path anywhere else in the object (the tail of a
+#    relative path, as "../../<checkout>" from a build tree far from it, is none), unless
 #    --debug-information-only (the sanitizers' source locations name the files as the unity
 #    batches include them, by absolute path, and the compiler maps no prefix of theirs).
 # Objects that name their sources relative to the build tree are the same in every clone, and a
@@ -86,8 +87,15 @@ if [ -s "$work/named" ]; then
   status=1
 fi
 
+# A path counts where it stands as an absolute path, not as the tail of a relative one: from a
+# build tree that shares no folder with the checkout but the root (/tmp/y for /home/x), the
+# checkout is "../../home/x".
+absolute() {
+  printf '(?<![.][.])\\Q%s\\E' "$1"
+}
 if [ $everywhere = yes ]; then
-  named=$(tr '\n' '\0' <"$objects" | xargs -0 grep -lF -e "$checkout" -e "$build" || true)
+  named=$(tr '\n' '\0' <"$objects" |
+    LC_ALL=C xargs -0 grep -laP -e "$(absolute "$checkout")|$(absolute "$build")" || true)
   if [ -n "$named" ]; then
     echo "objects in $build that name $checkout or $build:" >&2
     printf '  %s\n' $named >&2

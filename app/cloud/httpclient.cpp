@@ -102,6 +102,7 @@ int HttpClient::httpRequest(MethodNum method, QString url, QList<QString> header
     QFile::remove(vnq::boardPath(QString::fromLatin1(tempFilePath)));
     m_lastReceived = 0;
     m_inactivityRestarts = 0;
+    m_largestTake = 0;
     m_startedMs = vnq::clock().monotonicMs();
     m_deadlineMs = AnswerDeadlineMs;
 

@@ -42,10 +42,9 @@ public:
     static constexpr int StartFailed = -1;
     static constexpr int TimedOut = -9999;
 
+    // An exchange ends as stalled when this long passes without data arriving (or an upload
+    // progressing).
     static constexpr int DefaultInactivityMs = 30000;
-    // Download progress counts as activity only each time the received count enters a new
-    // block of this size.
-    static constexpr qint64 DrainBlock = 131072;
     // Answers above these sizes are cut off and end with QNetworkReply::UnknownContentError.
     static constexpr qint64 MaxBufferedAnswer = 16 * 1024 * 1024;
     static constexpr qint64 MaxTempFileAnswer = 256 * 1024 * 1024;
@@ -80,6 +79,9 @@ public:
     void setInactivityInterval(int ms);
     int inactivityInterval() const;
     int inactivityRestarts() const { return m_inactivityRestarts; }
+    // Test seam: the most bytes one take moved from the reply in this exchange. The body is taken
+    // as each piece arrives, so it stays at one piece however many pieces came.
+    qint64 largestTake() const { return m_largestTake; }
     // The running exchange's deadline, in ms from its request.
     qint64 deadlineMs() const { return m_deadlineMs; }
     // The size a temp-file download is cut off above (MaxTempFileAnswer unless set).
@@ -130,6 +132,7 @@ private:
     bool m_timedOut = false;
     qint64 m_lastReceived = 0;
     int m_inactivityRestarts = 0;
+    qint64 m_largestTake = 0;
     int m_idleMs = DefaultInactivityMs;
     qint64 m_startedMs = 0;
     qint64 m_deadlineMs = AnswerDeadlineMs;

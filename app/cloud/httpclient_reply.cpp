@@ -88,6 +88,7 @@ bool HttpClient::appendToTempFile(const QByteArray& data)
 bool HttpClient::takeBody(QNetworkReply* reply)
 {
     const QByteArray data = reply->readAll();
+    m_largestTake = qMax(m_largestTake, qint64(data.size()));
     if (m_tempFile) {
         if (!appendToTempFile(data))
             return false;
@@ -165,17 +166,15 @@ void HttpClient::downloadProgress(qint64 recieved, qint64 total)
             armTimer();
     }
 
-    if (m_lastReceived / DrainBlock == recieved / DrainBlock) {
-        m_lastReceived = recieved;
-        return;
-    }
-    if (reply->error() == QNetworkReply::NoError) {
-        m_lastReceived = recieved;
-        restartInactivityTimer();
-    } else {
+    // Any data that arrived pushes the idle time-out back: an answer that keeps coming is no
+    // stall, however small its pieces and however slowly a busy machine takes them. A report
+    // that brings nothing new, or an error, does not.
+    const bool arrived = recieved > m_lastReceived;
+    m_lastReceived = qMax(m_lastReceived, recieved);
+    if (reply->error() != QNetworkReply::NoError)
         MyDebug() << "<ERR>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << "error " << int(reply->error());
-        m_lastReceived = recieved;
-    }
+    else if (arrived)
+        restartInactivityTimer();
 }
 
 void HttpClient::finished()

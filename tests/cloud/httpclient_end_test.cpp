@@ -149,17 +149,20 @@ TEST_F(HttpClientEnds, ALateAnswerOfAnAbandonedExchangeNeverReachesTheNextOne)
     EXPECT_FALSE(selfcheckpass);
 }
 
-TEST_F(HttpClientEnds, DownloadProgressPushesTheTimeOutBackOncePerNewBlock)
+// Every download report that brings data pushes the idle time-out back, also one of a few bytes
+// far from any block boundary; the answer that then stalls still ends by it.
+TEST_F(HttpClientEnds, DownloadProgressPushesTheTimeOutBackWheneverDataArrives)
 {
+    constexpr qint64 piece = 32 * 1024;  // as runToStall lets them out
     const struct {
         qint64 bytes;
-        int restarts;
-    } cases[] = {{131071, 0}, {131072, 1}, {262144, 2}};
+        int pieces;
+    } cases[] = {{100, 1}, {4 * piece - 1, 4}};
     int n = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.bytes);
         EXPECT_EQ(runToStall(HttpClient::Get, QStringLiteral("/"), ++n, c.bytes), HttpClient::TimedOut);
-        EXPECT_EQ(client->inactivityRestarts(), c.restarts);
+        EXPECT_GE(client->inactivityRestarts(), c.pieces);
     }
 }
 
@@ -175,7 +178,7 @@ TEST_F(HttpClientEnds, ATempFileDownloadIsTakenWholeAndOneThatFailsLeavesNoPart)
     EXPECT_EQ(tempFile(), image);
     EXPECT_TRUE(finishes.back().body.isEmpty());
 
-    const qint64 halfway = 2 * HttpClient::DrainBlock;
+    const qint64 halfway = 256 * 1024;
     ASSERT_EQ(runToStall(HttpClient::GetToTempFile, QStringLiteral("/firmware"), 2, halfway), HttpClient::TimedOut);
     EXPECT_FALSE(tempFileExists());
 
@@ -204,25 +207,31 @@ TEST_F(HttpClientEnds, ATempFileDownloadIsTakenWholeAndOneThatFailsLeavesNoPart)
     client->setTempFileLimit(HttpClient::MaxTempFileAnswer);
 }
 
-// An answer in very many tiny chunks (300,000 of one byte, about 1.8 MB on the wire, for an
-// answer held in memory, as a stamp upload's is) is taken whole, in memory and into the temp file
-// alike. The time it takes is shown in bench/.
-TEST_F(HttpClientEnds, AnAnswerInVeryManyTinyChunksArrivesWhole)
+// An answer in very many tiny chunks is taken whole, in memory and into the temp file alike, and
+// piece by piece as it comes: the network layer keeps the pieces that wait as a list and moves
+// the rest of the list for each one read, so taking very many at once costs time quadratic in
+// their number (the time 300,000 of them take is shown in bench/). However slowly a busy
+// machine takes them, no take holds more than a few of the one-byte chunks.
+TEST_F(HttpClientEnds, AnAnswerInVeryManyTinyChunksArrivesWholeAPieceAtATime)
 {
+    constexpr int chunks = 10000;
+    constexpr qint64 fewPieces = 16;
     const struct {
         const char* name;
         int method;
-        int chunks;
-    } cases[] = {{"in memory", HttpClient::Post, 300000}, {"temp file", HttpClient::GetToTempFile, 30000}};
+    } cases[] = {{"in memory", HttpClient::Post}, {"temp file", HttpClient::GetToTempFile}};
+    QByteArray answer(chunks, '\0');
+    for (int i = 0; i < answer.size(); ++i)
+        answer[i] = char('a' + i % 26);
     int nth = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        QByteArray answer(c.chunks, '\0');
-        for (int i = 0; i < answer.size(); ++i)
-            answer[i] = char('a' + i % 26);
         mock->addFault("/", MockFault::chunked(1, answer), ++nth);
-        ASSERT_EQ(run(c.method, mock->url(), {}, QStringLiteral("<stamps/>")), 0);
+        const int code = run(c.method, mock->url(), {}, QStringLiteral("<stamps/>"), 120000);
+        ASSERT_NE(code, noFinish) << "the answer of " << chunks << " one-byte chunks did not end within 2 min";
+        ASSERT_EQ(code, 0);
         EXPECT_EQ(c.method == HttpClient::Post ? finishes.back().body : tempFile(), answer);
+        EXPECT_LE(client->largestTake(), fewPieces) << "bytes taken from the reply at once";
     }
 }
 

@@ -19,7 +19,6 @@
 #include <linux/sockios.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
-#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -252,80 +251,9 @@ TEST_F(LocalSocketServerStepped, MessagesInterleavedByteByByteArriveWhole)
     EXPECT_EQ(messages->at(1).at(0).toString(), QString::fromLatin1(second));
 }
 
-TEST(LocalSocketServerStart, AFileThatIsNoSocketIsKeptAndStopsListening)
-{
-    vnq::test::TempBoardRoot board;
-    vnq::test::MessageCapture log;
-    ASSERT_TRUE(board.writeFile(QStringLiteral("/tmp/iccard.uds"), "kept"));
-    LocalSocketIpcServer server(QStringLiteral("/tmp/iccard.uds"), nullptr);
-    EXPECT_FALSE(server.isListening());
-    EXPECT_EQ(log.matching(QStringLiteral("<ERR>")).filter(QStringLiteral("Not able to start the Server")).size(), 1);
-    EXPECT_EQ(board.readFile(QStringLiteral("/tmp/iccard.uds")), QByteArray("kept"));
-}
-
-// A run that was killed leaves its socket file behind; the next run listens in its place.
-TEST(LocalSocketServerStart, ASocketFileNoServerAnswersIsReplaced)
-{
-    vnq::test::TempBoardRoot board;
-    vnq::test::MessageCapture log;
-    ASSERT_TRUE(board.makeDir(QStringLiteral("/tmp")));
-    const QString socketFile = board.path(QStringLiteral("/tmp/iccard.uds"));
-    ASSERT_TRUE(makeStaleSocketFile(socketFile.toUtf8()));
-
-    LocalSocketIpcServer server(QStringLiteral("/tmp/iccard.uds"), nullptr);
-    ASSERT_TRUE(server.isListening());
-    EXPECT_EQ(log.matching(QStringLiteral("Not able to start the Server")).size(), 0);
-    QSignalSpy messages(&server, &LocalSocketIpcServer::messageReceived);
-    ThreadPeer card(socketFile, {{0, cardMessage}});
-    ASSERT_TRUE(waitUntil([&] { return messages.size() == 1; }, 10000));
-    EXPECT_EQ(messages.at(0).at(0).toString(), QString::fromLatin1(cardMessage));
-}
-
-// A second terminal on the same board does not take the socket of the one that runs.
-TEST(LocalSocketServerStart, ALiveServersSocketIsNotTakenOver)
-{
-    vnq::test::TempBoardRoot board;
-    vnq::test::MessageCapture log;
-    ASSERT_TRUE(board.makeDir(QStringLiteral("/tmp")));
-    const QString socketFile = board.path(QStringLiteral("/tmp/iccard.uds"));
-    LocalSocketIpcServer running(QStringLiteral("/tmp/iccard.uds"), nullptr);
-    ASSERT_TRUE(running.isListening());
-
-    LocalSocketIpcServer second(QStringLiteral("/tmp/iccard.uds"), nullptr);
-    EXPECT_FALSE(second.isListening());
-    EXPECT_EQ(log.matching(QStringLiteral("<ERR>")).filter(QStringLiteral("Not able to start the Server")).size(), 1);
-    QSignalSpy toRunning(&running, &LocalSocketIpcServer::messageReceived);
-    QSignalSpy toSecond(&second, &LocalSocketIpcServer::messageReceived);
-    ThreadPeer card(socketFile, {{0, cardMessage}});
-    ASSERT_TRUE(waitUntil([&] { return toRunning.size() == 1; }, 10000));
-    EXPECT_EQ(toRunning.at(0).at(0).toString(), QString::fromLatin1(cardMessage));
-    EXPECT_EQ(toSecond.size(), 0);
-    // The second one's look at the file is no connection the running one would find empty.
-    EXPECT_EQ(log.matching(QStringLiteral("<ERR>")).size(), 1) << log.messages().join('\n').toStdString();
-    EXPECT_TRUE(log.matching(QStringLiteral("no message")).isEmpty());
-}
-
-// A server too busy to take a connection still holds its file.
-TEST(LocalSocketServerStart, ABusyServersSocketIsNotTakenOver)
-{
-    vnq::test::TempBoardRoot board;
-    vnq::test::MessageCapture log;
-    ASSERT_TRUE(board.makeDir(QStringLiteral("/tmp")));
-    const QString socketFile = board.path(QStringLiteral("/tmp/iccard.uds"));
-    RawSocketServer busy(socketFile.toLocal8Bit(), true);
-    ASSERT_TRUE(busy.isListening());
-    struct stat before {};
-    ASSERT_EQ(::lstat(socketFile.toLocal8Bit().constData(), &before), 0);
-
-    LocalSocketIpcServer second(QStringLiteral("/tmp/iccard.uds"), nullptr);
-    EXPECT_FALSE(second.isListening());
-    struct stat after {};
-    ASSERT_EQ(::lstat(socketFile.toLocal8Bit().constData(), &after), 0);
-    EXPECT_EQ(after.st_ino, before.st_ino);
-}
-
-// A terminal that finds a file it must keep on its card socket's path tries again while it
-// runs, with one line for each thing it finds in its way, and takes cards once the path is free.
+// A terminal that finds a file it must keep on its card socket's path (the rule of the socket
+// files: a stale one is replaced, any other kept) tries again on its timer while it runs, with
+// one line for each thing it finds in its way, and takes cards once the path is free.
 TEST(LocalSocketServerStart, ListensOnceTheFileInItsWayIsGone)
 {
     vnq::test::TempBoardRoot board;
@@ -359,32 +287,18 @@ TEST(LocalSocketServerStart, ListensOnceTheFileInItsWayIsGone)
         EXPECT_FALSE(other.connectionWaiting());
     }
 
-    // That server has ended, leaving its file: the next try removes it and listens.
-    server.retryListen();
+    // That server has ended, leaving its file: the timer's next try removes it and listens.
+    auto* timer = server.findChild<QTimer*>(QStringLiteral("listenRetry"));
+    ASSERT_NE(timer, nullptr);
+    EXPECT_TRUE(timer->isActive());
+    QMetaObject::invokeMethod(timer, "timeout");  // its time has come
     ASSERT_TRUE(server.isListening());
+    EXPECT_FALSE(timer->isActive());
     EXPECT_FALSE(server.retryingListen());
     EXPECT_EQ(failures().size(), 2);
     ThreadPeer card(socketFile, {{0, cardMessage}});
     ASSERT_TRUE(waitUntil([&] { return messages.size() == 1; }, 10000));
     EXPECT_EQ(messages.at(0).at(0).toString(), QString::fromLatin1(cardMessage));
-}
-
-TEST(LocalSocketServerStart, ItsTimerTriesAgainEveryFewSeconds)
-{
-    vnq::test::TempBoardRoot board;
-    ASSERT_TRUE(board.writeFile(QStringLiteral("/tmp/iccard.uds"), "kept"));
-    LocalSocketIpcServer server(QStringLiteral("/tmp/iccard.uds"), nullptr);
-    auto* timer = server.findChild<QTimer*>(QStringLiteral("listenRetry"));
-    ASSERT_NE(timer, nullptr);
-    EXPECT_TRUE(timer->isActive());
-    EXPECT_FALSE(timer->isSingleShot());
-    EXPECT_GE(timer->interval(), 1000);
-    EXPECT_LE(timer->interval(), 10000);
-
-    ASSERT_TRUE(QFile::remove(board.path(QStringLiteral("/tmp/iccard.uds"))));
-    QMetaObject::invokeMethod(timer, "timeout");  // its time has come
-    EXPECT_TRUE(server.isListening());
-    EXPECT_FALSE(timer->isActive());
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "goldenimage.h"
 #include "heldboardroot.h"
 #include "shippeddatabases.h"
+#include "stalesocket.h"
 #include "tempboardroot.h"
 
 #include <gtest/gtest.h>
@@ -238,23 +239,6 @@ bool rootIsFree(const QString& root)
     return free;
 }
 
-// Leaves a socket file at the path with no one listening on it, as a program killed while it
-// listened leaves its own.
-bool leaveDeadSocket(const QString& path)
-{
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    const QByteArray name = QFile::encodeName(path);
-    if (name.size() >= int(sizeof address.sun_path))
-        return false;
-    std::copy(name.begin(), name.end(), address.sun_path);
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    const bool bound = fd >= 0 && ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
-    if (fd >= 0)
-        ::close(fd);
-    return bound;
-}
-
 TEST(VqScript, RunsTheTerminalOnARelativeBoardRoot)
 {
     QTemporaryDir dir(QStringLiteral("/tmp/vnq-rel-XXXXXX"));
@@ -340,7 +324,7 @@ TEST(VqScript, StampingWalkOnTheDisplayServer)
     vnq::test::TempBoardRoot root(QStringLiteral("/tmp/vnq-walk-XXXXXX"));
     ASSERT_TRUE(root.isValid());
     ASSERT_TRUE(root.makeDir(QStringLiteral("/tmp")));
-    ASSERT_TRUE(leaveDeadSocket(root.path(QStringLiteral("/tmp/vistrel-stand-in.ctl"))));
+    ASSERT_TRUE(makeStaleSocketFile(QFile::encodeName(root.path(QStringLiteral("/tmp/vistrel-stand-in.ctl")))));
     RunningBoard board(root.root());
     ASSERT_TRUE(board.started());
     ASSERT_TRUE(boardIsUp(root.root(), board));

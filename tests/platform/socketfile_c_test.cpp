@@ -57,14 +57,15 @@ TEST(CSocketFile, OnlyASocketFileNoSocketHoldsIsRemoved)
             ASSERT_TRUE(makeStaleSocketFile(target));
             ASSERT_EQ(::symlink(target.constData(), path.constData()), 0);
         }
-        const bool waitingBefore = server && server->connectionWaiting();
 
         EXPECT_EQ(vnq_socket_file_at(path.constData()), c.found);
         EXPECT_EQ(vnq_remove_stale_socket_file(path.constData()), c.found);
         struct stat info {};
         EXPECT_EQ(::lstat(path.constData(), &info) == 0, c.file == Left::Kept);
-        if (server) {
-            EXPECT_EQ(server->connectionWaiting(), waitingBefore) << "the probe left a connection to accept";
+        // A listening server would find a connection the probe made waiting; a busy one's full
+        // backlog takes none, and a probe that waited for it would not have returned.
+        if (what == QLatin1String("listening server")) {
+            EXPECT_FALSE(server->connectionWaiting()) << "the probe left a connection to accept";
         }
     }
 }

@@ -17,11 +17,8 @@
 #include "displaystandin.h"
 #include "framebufferroot.h"
 #include "presscontrol.h"
+#include "stalesocket.h"
 #include "treepaths.h"
-
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
 
 namespace {
 
@@ -54,22 +51,6 @@ ToolRun screenshotStub(const vnq::test::TempBoardRoot& root, const QString& seco
     p.waitForFinished(30000);
     return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput(),
             p.readAllStandardError()};
-}
-
-// The socket file of a server that has ended: it is there, but nothing answers on it.
-bool leaveDeadSocket(const QString& path)
-{
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    const QByteArray name = path.toLocal8Bit();
-    if (name.size() >= int(sizeof address.sun_path))
-        return false;
-    std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    const bool bound = fd >= 0 && ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
-    if (fd >= 0)
-        ::close(fd);
-    return bound;
 }
 
 class Screenshot : public ::testing::Test {
@@ -240,7 +221,7 @@ TEST_F(Screenshot, NoPngWhileTheDisplayStandInRunsInsteadOfTheDisplayServer)
         EXPECT_FALSE(root.exists("/var/tmp/screenshot-1700000000.png"));
     }
 
-    ASSERT_TRUE(leaveDeadSocket(root.path("/tmp/vistrel-stand-in.ctl")));
+    ASSERT_TRUE(makeStaleSocketFile(QFile::encodeName(root.path("/tmp/vistrel-stand-in.ctl"))));
     ToolRun tool = fbshot({png});
     ASSERT_EQ(tool.status, 0) << tool.err.constData();
     EXPECT_EQ(pixel(png, 5, 3), (Rgb{255, 0, 0}));

@@ -18,10 +18,13 @@ inline sockaddr_un socketAddressOf(const QByteArray& path)
     return address;
 }
 
-// Leaves a socket file with no server behind it at path, as a run that was killed does.
+// Leaves a socket file with no server behind it at path, as a run that was killed does; false
+// when none could be made there (also for a path too long for a socket).
 inline bool makeStaleSocketFile(const QByteArray& path)
 {
-    int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    if (path.size() >= int(sizeof(sockaddr_un::sun_path)))
+        return false;
+    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     const sockaddr_un address = socketAddressOf(path);
     const bool bound = fd >= 0 && ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
     if (fd >= 0)
@@ -63,7 +66,8 @@ public:
 
     // Listening (and, when busy, with its backlog full).
     bool isListening() const { return m_listening; }
-    // Whether a connection waits to be accepted (for a busy one: always, its filler).
+    // Whether a connection waits to be accepted: what a look at a listening server's file must
+    // not leave behind. (A busy one always has one, its filler.)
     bool connectionWaiting() const
     {
         pollfd fd{m_listener, POLLIN, 0};

@@ -1,7 +1,6 @@
 #include "tempboardroot.h"
 
-#include <gtest/gtest.h>
-
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -10,23 +9,9 @@ namespace vnq::test {
 
 namespace {
 
-// The innermost root of this process that is alive, as inherited by a death test's child.
+// The innermost root alive, as "<pid>:<path>": the pid of the process that removes it, and its
+// path. Every process started while a root lives inherits it.
 const char enclosingRootVariable[] = "VNQ_TEST_ENCLOSING_ROOT";
-
-// A death test's child ends without removing what it made, and in the "threadsafe" style it
-// runs the test again from its start, making its fixture's roots anew. Those go inside the
-// root the parent had when it started the child, which the parent removes.
-QString rootTemplate(const QString& dirTemplate)
-{
-    const QString enclosing = qEnvironmentVariable(enclosingRootVariable);
-    // A "threadsafe" child makes its fixture before the test body sets that style, so it is
-    // known by the flag it was started with.
-    const bool deathTestChild =
-        ::testing::internal::InDeathTestChild() || !GTEST_FLAG_GET(internal_run_death_test).empty();
-    if (!deathTestChild || enclosing.isEmpty() || !QFileInfo(enclosing).isDir())
-        return dirTemplate;
-    return enclosing + QStringLiteral("/death-test-") + QFileInfo(dirTemplate).fileName();
-}
 
 void restore(const char* name, bool had, const QByteArray& value)
 {
@@ -38,20 +23,43 @@ void restore(const char* name, bool had, const QByteArray& value)
 
 }  // namespace
 
+// A death test's child ends without removing what it made, and in the "threadsafe" style it
+// runs the test again from its start, making its fixture's roots anew. So a root is made inside
+// the innermost live root of another process, the child's parent, which removes it with its own
+// and stays the owner of every root the child makes after it. A process knows it is such a
+// child by its own pid, whatever the test framework and the death test's style.
+TempBoardRoot::Placement TempBoardRoot::placement(const QString& dirTemplate)
+{
+    const qint64 self = QCoreApplication::applicationPid();
+    const QString enclosing = qEnvironmentVariable(enclosingRootVariable);
+    const int colon = enclosing.indexOf(QLatin1Char(':'));
+    bool isPid = false;
+    const qint64 owner = enclosing.left(colon).toLongLong(&isPid);
+    const QString enclosingPath = enclosing.mid(colon + 1);
+    if (colon < 0 || !isPid || owner == self || !QFileInfo(enclosingPath).isDir())
+        return {dirTemplate, self};
+    return {enclosingPath + QStringLiteral("/death-test-") + QFileInfo(dirTemplate).fileName(), owner};
+}
+
 TempBoardRoot::TempBoardRoot()
     : TempBoardRoot(QStringLiteral("/tmp/vnq-XXXXXX"))
 {
 }
 
 TempBoardRoot::TempBoardRoot(const QString& dirTemplate)
-    : m_dir(rootTemplate(dirTemplate))
+    : TempBoardRoot(placement(dirTemplate))
+{
+}
+
+TempBoardRoot::TempBoardRoot(const Placement& placement)
+    : m_dir(placement.dirTemplate)
 {
     m_hadRoot = qEnvironmentVariableIsSet("VNQ_ROOT");
     m_previousRoot = qgetenv("VNQ_ROOT");
     m_hadEnclosing = qEnvironmentVariableIsSet(enclosingRootVariable);
     m_previousEnclosing = qgetenv(enclosingRootVariable);
     qputenv("VNQ_ROOT", m_dir.path().toLocal8Bit());
-    qputenv(enclosingRootVariable, m_dir.path().toLocal8Bit());
+    qputenv(enclosingRootVariable, QByteArray::number(placement.owner) + ':' + m_dir.path().toLocal8Bit());
 }
 
 TempBoardRoot::~TempBoardRoot()

@@ -7,8 +7,8 @@
 namespace vnq::test {
 
 // A fresh, short board root under /tmp (socket paths must stay under 108 bytes), set as
-// VNQ_ROOT for the life of the object. In a death test's child, roots are made inside the root the
-// parent had, which removes them with its own.
+// VNQ_ROOT for the life of the object. In a death test's child (any process started while a root of
+// another process lives), roots are made inside that root, which its process removes with its own.
 class TempBoardRoot {
 public:
     TempBoardRoot();
@@ -30,6 +30,14 @@ public:
     bool makeDir(const QString& boardPath) const;
 
 private:
+    // Where a root is made, and the process that removes it.
+    struct Placement {
+        QString dirTemplate;
+        qint64 owner = 0;
+    };
+    static Placement placement(const QString& dirTemplate);
+    explicit TempBoardRoot(const Placement& placement);
+
     QTemporaryDir m_dir;
     QByteArray m_previousRoot;
     bool m_hadRoot = false;

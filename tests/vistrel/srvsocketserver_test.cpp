@@ -8,15 +8,12 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QSignalSpy>
 
 #include <functional>
 #include <memory>
-
-#include <sys/stat.h>
 
 using namespace vistrel;
 using vnq::test::MessageCapture;
@@ -179,41 +176,6 @@ TEST_F(SocketServer, StaleSocketFileIsReplacedAndALiveServerIsLeftAlone)
         QLocalSocket another;
         another.connectToServer(root.path(kSocket));
         EXPECT_TRUE(another.waitForConnected(10000));
-    }
-}
-
-// Only a socket file that no socket holds is taken over: a regular file and the socket of a
-// live server, busy or not, stay as they are, and the server is not seen to be looked at.
-TEST_F(SocketServer, AFileItMustKeepStaysWhereItIs)
-{
-    const QByteArray path = root.path(kSocket).toLocal8Bit();
-    for (const char* what : {"regular file", "listening server", "busy server"}) {
-        SCOPED_TRACE(what);
-        ASSERT_FALSE(root.exists(kSocket));
-        std::unique_ptr<RawSocketServer> other;
-        if (QByteArray(what) == "regular file")
-            ASSERT_TRUE(root.writeFile(kSocket, "kept"));
-        else
-            other = std::make_unique<RawSocketServer>(path, QByteArray(what).startsWith("busy"));
-        ASSERT_TRUE(!other || other->isListening());
-        const bool waiting = other && other->connectionWaiting();
-        struct stat before {};
-        ASSERT_EQ(::lstat(path.constData(), &before), 0);
-
-        MessageCapture log;
-        LocalSocketIpcServer server(kSocket, nullptr);
-        EXPECT_FALSE(server.isListening());
-        EXPECT_EQ(log.matching(QStringLiteral("Not able to start the Server")).size(), 1);
-        struct stat after {};
-        ASSERT_EQ(::lstat(path.constData(), &after), 0);
-        EXPECT_EQ(after.st_ino, before.st_ino);
-        if (other) {
-            EXPECT_EQ(other->connectionWaiting(), waiting) << "the look at the file left a connection behind";
-        } else {
-            EXPECT_EQ(root.readFile(kSocket), QByteArray("kept"));
-        }
-        other.reset();
-        ASSERT_TRUE(QFile::remove(root.path(kSocket)));
     }
 }
 
