@@ -42,9 +42,10 @@ public:
     static constexpr int StartFailed = -1;
     static constexpr int TimedOut = -9999;
 
-    // An exchange ends as stalled when this long passes without data arriving (or an upload
-    // progressing).
     static constexpr int DefaultInactivityMs = 30000;
+    // Download progress counts as activity only each time the received count enters a new
+    // block of this size.
+    static constexpr qint64 DrainBlock = 131072;
     // Answers above these sizes are cut off and end with QNetworkReply::UnknownContentError.
     static constexpr qint64 MaxBufferedAnswer = 16 * 1024 * 1024;
     static constexpr qint64 MaxTempFileAnswer = 256 * 1024 * 1024;

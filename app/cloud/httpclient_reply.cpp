@@ -166,15 +166,17 @@ void HttpClient::downloadProgress(qint64 recieved, qint64 total)
             armTimer();
     }
 
-    // Any data that arrived pushes the idle time-out back: an answer that keeps coming is no
-    // stall, however small its pieces and however slowly a busy machine takes them. A report
-    // that brings nothing new, or an error, does not.
-    const bool arrived = recieved > m_lastReceived;
-    m_lastReceived = qMax(m_lastReceived, recieved);
-    if (reply->error() != QNetworkReply::NoError)
-        MyDebug() << "<ERR>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << "error " << int(reply->error());
-    else if (arrived)
+    if (m_lastReceived / DrainBlock == recieved / DrainBlock) {
+        m_lastReceived = recieved;
+        return;
+    }
+    if (reply->error() == QNetworkReply::NoError) {
+        m_lastReceived = recieved;
         restartInactivityTimer();
+    } else {
+        MyDebug() << "<ERR>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << "error " << int(reply->error());
+        m_lastReceived = recieved;
+    }
 }
 
 void HttpClient::finished()

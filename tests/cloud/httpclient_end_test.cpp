@@ -149,20 +149,17 @@ TEST_F(HttpClientEnds, ALateAnswerOfAnAbandonedExchangeNeverReachesTheNextOne)
     EXPECT_FALSE(selfcheckpass);
 }
 
-// Every download report that brings data pushes the idle time-out back, also one of a few bytes
-// far from any block boundary; the answer that then stalls still ends by it.
-TEST_F(HttpClientEnds, DownloadProgressPushesTheTimeOutBackWheneverDataArrives)
+TEST_F(HttpClientEnds, DownloadProgressPushesTheTimeOutBackOncePerNewBlock)
 {
-    constexpr qint64 piece = 32 * 1024;  // as runToStall lets them out
     const struct {
         qint64 bytes;
-        int pieces;
-    } cases[] = {{100, 1}, {4 * piece - 1, 4}};
+        int restarts;
+    } cases[] = {{131071, 0}, {131072, 1}, {262144, 2}};
     int n = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.bytes);
         EXPECT_EQ(runToStall(HttpClient::Get, QStringLiteral("/"), ++n, c.bytes), HttpClient::TimedOut);
-        EXPECT_GE(client->inactivityRestarts(), c.pieces);
+        EXPECT_EQ(client->inactivityRestarts(), c.restarts);
     }
 }
 
@@ -178,7 +175,7 @@ TEST_F(HttpClientEnds, ATempFileDownloadIsTakenWholeAndOneThatFailsLeavesNoPart)
     EXPECT_EQ(tempFile(), image);
     EXPECT_TRUE(finishes.back().body.isEmpty());
 
-    const qint64 halfway = 256 * 1024;
+    const qint64 halfway = 2 * HttpClient::DrainBlock;
     ASSERT_EQ(runToStall(HttpClient::GetToTempFile, QStringLiteral("/firmware"), 2, halfway), HttpClient::TimedOut);
     EXPECT_FALSE(tempFileExists());
 
@@ -211,11 +208,15 @@ TEST_F(HttpClientEnds, ATempFileDownloadIsTakenWholeAndOneThatFailsLeavesNoPart)
 // piece by piece as it comes: the network layer keeps the pieces that wait as a list and moves
 // the rest of the list for each one read, so taking very many at once costs time quadratic in
 // their number (the time 300,000 of them take is shown in bench/). However slowly a busy
-// machine takes them, no take holds more than a few of the one-byte chunks.
+// machine takes them, no take holds more than a few of the one-byte chunks. The answer is
+// smaller than the block that pushes the idle time-out back, so the time-out is made as long
+// as the wait: how fast the machine is decides nothing here.
 TEST_F(HttpClientEnds, AnAnswerInVeryManyTinyChunksArrivesWholeAPieceAtATime)
 {
     constexpr int chunks = 10000;
     constexpr qint64 fewPieces = 16;
+    constexpr int generousMs = 120000;
+    client->setInactivityInterval(generousMs);
     const struct {
         const char* name;
         int method;
@@ -227,7 +228,7 @@ TEST_F(HttpClientEnds, AnAnswerInVeryManyTinyChunksArrivesWholeAPieceAtATime)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         mock->addFault("/", MockFault::chunked(1, answer), ++nth);
-        const int code = run(c.method, mock->url(), {}, QStringLiteral("<stamps/>"), 120000);
+        const int code = run(c.method, mock->url(), {}, QStringLiteral("<stamps/>"), generousMs);
         ASSERT_NE(code, noFinish) << "the answer of " << chunks << " one-byte chunks did not end within 2 min";
         ASSERT_EQ(code, 0);
         EXPECT_EQ(c.method == HttpClient::Post ? finishes.back().body : tempFile(), answer);
