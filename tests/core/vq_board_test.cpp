@@ -20,7 +20,9 @@ struct VqRun {
     QByteArray out, err;
 };
 
-// ./vq of the checkout under test with these arguments on the board root.
+// ./vq of the checkout under test with these arguments on the board root, while this process
+// serves the board's sockets (a display stand-in in it answers only while its events are
+// processed).
 VqRun vq(const QString& root, const QStringList& args)
 {
     QProcess process;
@@ -29,7 +31,13 @@ VqRun vq(const QString& root, const QStringList& args)
     process.setProcessEnvironment(env);
     process.setWorkingDirectory(qEnvironmentVariable("VNQ_SOURCE_DIR"));
     process.start(QStringLiteral("bash"), QStringList{QStringLiteral("./vq")} + args);
-    const bool ended = process.waitForFinished(120000) && process.exitStatus() == QProcess::NormalExit;
+    QElapsedTimer waited;
+    waited.start();
+    while (process.state() != QProcess::NotRunning && waited.elapsed() < 120000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        process.waitForFinished(10);
+    }
+    const bool ended = process.state() == QProcess::NotRunning && process.exitStatus() == QProcess::NormalExit;
     return {ended ? process.exitCode() : -1, process.readAllStandardOutput(), process.readAllStandardError()};
 }
 
@@ -53,26 +61,6 @@ TEST(VqBoard, ShotUnderTheDisplayStandInSaysNothingDrawsAndSavesNothing)
               "each screen as text to "
                   + root.root().toStdString() + "/var/log/screen-protocol.txt; no PNG written\n");
     EXPECT_FALSE(QFile::exists(png));
-}
-
-// ./vq with these arguments while this process serves the board's sockets (the display stand-in
-// in it answers only while its events are processed).
-VqRun vqServed(const QString& root, const QStringList& args)
-{
-    QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("VNQ_ROOT"), root);
-    process.setProcessEnvironment(env);
-    process.setWorkingDirectory(qEnvironmentVariable("VNQ_SOURCE_DIR"));
-    process.start(QStringLiteral("bash"), QStringList{QStringLiteral("./vq")} + args);
-    QElapsedTimer waited;
-    waited.start();
-    while (process.state() != QProcess::NotRunning && waited.elapsed() < 120000) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        process.waitForFinished(10);
-    }
-    const bool ended = process.state() == QProcess::NotRunning && process.exitStatus() == QProcess::NormalExit;
-    return {ended ? process.exitCode() : -1, process.readAllStandardOutput(), process.readAllStandardError()};
 }
 
 // ./vq press checks the id against the ids the screens give their items before it sends it,
@@ -103,14 +91,14 @@ TEST(VqBoard, PressRefusesAnIdOutsideTheIdsOfTheScreensItems)
     for (const QString& id : {QStringLiteral("_BG_1\nextra"), QStringLiteral("\t_BG_1"), QStringLiteral(" _BG_1 "),
                               QString(), QStringLiteral("_BG_1;Back"), QString(63, QLatin1Char('A'))}) {
         SCOPED_TRACE(id.toStdString());
-        const VqRun press = vqServed(root.root(), {QStringLiteral("press"), id});
+        const VqRun press = vq(root.root(), {QStringLiteral("press"), id});
         EXPECT_EQ(press.status, 2);
         EXPECT_TRUE(press.err.startsWith("usage: ./vq press <id> [hold-ms]")) << press.err.toStdString();
         terminal.waitForReadyRead(0);
         EXPECT_EQ(terminal.bytesAvailable(), 0) << "a touch reached the terminal: " << terminal.readAll().toStdString();
     }
 
-    const VqRun press = vqServed(root.root(), {QStringLiteral("press"), QStringLiteral("_BG_1")});
+    const VqRun press = vq(root.root(), {QStringLiteral("press"), QStringLiteral("_BG_1")});
     EXPECT_EQ(press.status, 0) << press.err.toStdString();
     QByteArray touch;
     waited.restart();
