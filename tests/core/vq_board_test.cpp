@@ -4,6 +4,7 @@
 #include "framebufferroot.h"
 #include "heldboardroot.h"
 #include "presscontrol.h"
+#include "waituntil.h"
 
 #include <gtest/gtest.h>
 
@@ -82,10 +83,7 @@ TEST(VqBoard, PressRefusesAnIdOutsideTheIdsOfTheScreensItems)
     ASSERT_TRUE(terminal.waitForConnected(5000));
     terminal.write("<items><action>New</action><item><id>1_BG_1</id></item></items>");
     terminal.flush();
-    QElapsedTimer waited;
-    waited.start();
-    while (display.updates().isEmpty() && waited.elapsed() < 20000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    vnq::test::waitUntil([&] { return !display.updates().isEmpty(); }, 20000);
     ASSERT_EQ(display.updates().size(), 1) << "the stand-in got no screen";
 
     for (const QString& id : {QStringLiteral("_BG_1\nextra"), QStringLiteral("\t_BG_1"), QStringLiteral(" _BG_1 "),
@@ -101,7 +99,8 @@ TEST(VqBoard, PressRefusesAnIdOutsideTheIdsOfTheScreensItems)
     const VqRun press = vq(root.root(), {QStringLiteral("press"), QStringLiteral("_BG_1")});
     EXPECT_EQ(press.status, 0) << press.err.toStdString();
     QByteArray touch;
-    waited.restart();
+    QElapsedTimer waited;
+    waited.start();
     while (!touch.contains("</gui>") && waited.elapsed() < 20000) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         terminal.waitForReadyRead(10);

@@ -56,8 +56,9 @@ TEST(CBoardFile, NoWriteFollowsALink)
             QFile f(c.before == Before::File ? path : target);
             ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write("old") == 3);
         }
-        if (c.before == Before::LinkOutside || c.before == Before::DanglingLinkOutside)
+        if (c.before == Before::LinkOutside || c.before == Before::DanglingLinkOutside) {
             ASSERT_TRUE(QFile::link(target, path));
+        }
 
         const int result = c.append ? vnq_append_file(QFile::encodeName(path).constData(), "new", 3)
                                     : vnq_replace_file(QFile::encodeName(path).constData(), "new", 3);

@@ -14,11 +14,11 @@
 #include "srvsocketserver.h"
 #include "touchqueue.h"
 #include "vx_fbdev.h"
+#include "waituntil.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QLocalSocket>
 
@@ -141,9 +141,7 @@ protected:
         // test's showing actions must find no client to answer.
         if (client.state() != QLocalSocket::UnconnectedState) {
             client.disconnectFromServer();
-            QDeadlineTimer deadline(10000);
-            while (GuiModule::serverSocket->currentConnection() && !deadline.hasExpired())
-                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            vnq::test::waitUntil([] { return !GuiModule::serverSocket->currentConnection(); }, 10000);
             EXPECT_EQ(GuiModule::serverSocket->currentConnection(), nullptr);
         }
         // The other suites load the font they draw with themselves.
@@ -166,10 +164,7 @@ protected:
         client.connectToServer(root.path("/tmp/vistrel.uds"));
         if (!client.waitForConnected(10000))
             return false;
-        QDeadlineTimer deadline(10000);
-        while (!GuiModule::serverSocket->currentConnection() && !deadline.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        return GuiModule::serverSocket->currentConnection() != nullptr;
+        return vnq::test::waitUntil([] { return GuiModule::serverSocket->currentConnection() != nullptr; }, 10000);
     }
 
     // The module writes its replies whole before it returns: all of them are in the socket.

@@ -3,11 +3,11 @@
 #include "messagecapture.h"
 #include "stalesocket.h"
 #include "tempboardroot.h"
+#include "waituntil.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QSignalSpy>
@@ -26,13 +26,7 @@ const QString kSocket = QStringLiteral("/tmp/vistrel.uds");
 // Runs the event loop until the condition holds (socket traffic needs the real loop).
 bool waitFor(const std::function<bool()>& condition, int ms = 5000)
 {
-    QDeadlineTimer deadline(ms);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
+    return vnq::test::waitUntil(condition, ms);
 }
 
 class SocketServer : public ::testing::Test {
