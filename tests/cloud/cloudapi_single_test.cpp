@@ -12,18 +12,8 @@ protected:
     void SetUp() override
     {
         CloudChainTest::SetUp();
-        CloudWarker& w = worker();
-        QObject::connect(&w, qOverload<QString>(&CloudLink::finishedPutUserIDm),
-                         [this](const QString& code) { ends << QStringLiteral("PutUserIDm ") + code; });
-        QObject::connect(&w, qOverload<QString>(&CloudLink::finishedGetServiceName),
-                         [this](const QString& code) { ends << QStringLiteral("GetServiceName ") + code; });
-        QObject::connect(&w, qOverload<QString, QString, int, QString>(&CloudLink::finishedFirmwareVersion),
-                         [this](const QString& code, const QString& version, int size, const QString& hash) {
-                             ends << QStringLiteral("FirmwareVersion %1 %2 %3 %4").arg(code, version).arg(size).arg(hash);
-                         });
-        QObject::connect(&w, qOverload<QString>(&CloudLink::finishedGetFirmware),
-                         [this](const QString& code) { ends << QStringLiteral("GetFirmware ") + code; });
-        QObject::connect(&w, &CloudLink::downProgress, [this](int received, int) { downloaded = received; });
+        recordSingleOperationEnds();
+        QObject::connect(&worker(), &CloudLink::downProgress, [this](int received, int) { downloaded = received; });
     }
 
     // Runs one single operation to its finished signal. An operation with an answer stalled on

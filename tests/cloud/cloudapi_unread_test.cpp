@@ -15,15 +15,7 @@ protected:
         CloudChainTest::SetUp();
         for (int kind : {1, 5, 6})
             ASSERT_TRUE(DBSetting::setDataUpdate(kind, 0, 0));
-        CloudWarker& w = worker();
-        QObject::connect(&w, qOverload<QString>(&CloudLink::finishedPutUserIDm),
-                         [this](const QString& code) { ends << QStringLiteral("PutUserIDm ") + code; });
-        QObject::connect(&w, qOverload<QString>(&CloudLink::finishedGetServiceName),
-                         [this](const QString& code) { ends << QStringLiteral("GetServiceName ") + code; });
-        QObject::connect(&w, qOverload<QString, QString, int, QString>(&CloudLink::finishedFirmwareVersion),
-                         [this](const QString& code, const QString& version, int size, const QString& hash) {
-                             ends << QStringLiteral("FirmwareVersion %1 %2 %3 %4").arg(code, version).arg(size).arg(hash);
-                         });
+        recordSingleOperationEnds();
     }
 
     static qint64 recorded(int kind)
@@ -144,6 +136,9 @@ TEST_F(CloudApiUnread, ASingleOperationWhoseAnswerIsCutShortFails)
         cloud->service->scriptFault(QString::fromLatin1(c.operation), MockFault::cutShort(40));
         infos.clear();
         EXPECT_EQ(single(c.start), QString::fromUtf8(c.end));
+        // The worker's thread may say the operation's text just after its end signal.
+        waitUntil([&] { return infos.contains(QString::fromUtf8(c.failed)) || infos.contains(QString::fromUtf8(c.done)); },
+                  10000);
         EXPECT_TRUE(infos.contains(QString::fromUtf8(c.failed))) << infos.join(QLatin1Char('|')).toStdString();
         EXPECT_FALSE(infos.contains(QString::fromUtf8(c.done)));
     }

@@ -69,6 +69,22 @@ protected:
         return *warker;
     }
 
+    // Records the end signals of the operations outside the chains in ends.
+    void recordSingleOperationEnds()
+    {
+        CloudWarker& w = worker();
+        QObject::connect(&w, qOverload<QString>(&CloudLink::finishedPutUserIDm),
+                         [this](const QString& code) { ends << QStringLiteral("PutUserIDm ") + code; });
+        QObject::connect(&w, qOverload<QString>(&CloudLink::finishedGetServiceName),
+                         [this](const QString& code) { ends << QStringLiteral("GetServiceName ") + code; });
+        QObject::connect(&w, qOverload<QString, QString, int, QString>(&CloudLink::finishedFirmwareVersion),
+                         [this](const QString& code, const QString& version, int size, const QString& hash) {
+                             ends << QStringLiteral("FirmwareVersion %1 %2 %3 %4").arg(code, version).arg(size).arg(hash);
+                         });
+        QObject::connect(&w, qOverload<QString>(&CloudLink::finishedGetFirmware),
+                         [this](const QString& code) { ends << QStringLiteral("GetFirmware ") + code; });
+    }
+
     // Runs a chain to its end signal; the signal's text, or "" when none came. A chain with an
     // answer stalled on purpose ends by the idle time-out once stalled() holds.
     QString chain(int mode, const std::function<bool()>& stalled = {})

@@ -139,6 +139,9 @@ TEST_F(MeridUnread, ASingleOperationWhoseAnswerIsCutShortFails)
         cutNext(QString::fromLatin1(c.operation));
         infos.clear();
         EXPECT_EQ(request(c.start), QString::fromUtf8(c.end));
+        // The worker's thread may say the operation's text just after its end signal.
+        waitUntil([&] { return infos.contains(QString::fromUtf8(c.failed)) || infos.contains(QString::fromUtf8(c.done)); },
+                  10000);
         EXPECT_TRUE(infos.contains(QString::fromUtf8(c.failed))) << infos.join(QLatin1Char('|')).toStdString();
         EXPECT_FALSE(infos.contains(QString::fromUtf8(c.done)));
     }
