@@ -53,10 +53,12 @@ function(vnq_test_area name)
   file(RELATIVE_PATH golden ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/golden)
   target_compile_definitions(test_${name} PRIVATE VNQ_TEST_GOLDEN_DIR="${golden}")
   # gtest_discover_tests splits a list-valued property at its semicolons, so only one
-  # variable can travel this way; the shared test main fills in VNQ_BUILD_DIR as well.
+  # variable can travel this way; the shared test main fills in VNQ_BUILD_DIR as well. The label
+  # tells the test programs' own tests from the build's other tests (./vq test runs the former
+  # of the sanitizer build one program at a time instead).
   gtest_discover_tests(test_${name}
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    PROPERTIES ENVIRONMENT "VNQ_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
+    PROPERTIES ENVIRONMENT "VNQ_SOURCE_DIR=${PROJECT_SOURCE_DIR}" LABELS test_program
     DISCOVERY_TIMEOUT 60)
 endfunction()
 
