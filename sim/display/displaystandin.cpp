@@ -120,10 +120,20 @@ void DisplayStandIn::log(const QString& update)
            decodeUpdate(update).replace(QLatin1Char('\n'), QLatin1Char(' ')).toUtf8() + '\n');
 }
 
+int DisplayStandIn::screenStart() const
+{
+    // The screen began with the newest update that holds "New"; a window drawn over it since
+    // keeps its items, and the screens before it are gone.
+    for (int i = received.size() - 1; i > 0; --i)
+        if (received.at(i).contains(QLatin1String("<action>New</action>")))
+            return i;
+    return 0;
+}
+
 QString DisplayStandIn::wireId(const QString& id) const
 {
     const QRegularExpression pattern(QStringLiteral("<id>([0-9]%1)</id>").arg(QRegularExpression::escape(id)));
-    for (int i = received.size() - 1; i >= 0; --i) {
+    for (int i = received.size() - 1; i >= screenStart(); --i) {
         QString found;
         auto it = pattern.globalMatch(received.at(i));
         while (it.hasNext())
@@ -136,11 +146,10 @@ QString DisplayStandIn::wireId(const QString& id) const
 
 QStringList DisplayStandIn::screenIds() const
 {
-    // The screen began with the newest update that holds "New"; a window drawn over it since
-    // keeps its items. Newest first, as the display server's table lists them.
+    // Newest first, as the display server's table lists them.
     const QRegularExpression idPattern(QStringLiteral("<id>([^<]*)</id>"));
     QStringList ids;
-    for (int i = received.size() - 1; i >= 0; --i) {
+    for (int i = received.size() - 1; i >= screenStart(); --i) {
         QStringList inUpdate;
         auto it = idPattern.globalMatch(received.at(i));
         while (it.hasNext()) {
@@ -150,8 +159,6 @@ QStringList DisplayStandIn::screenIds() const
                 inUpdate.prepend(name);
         }
         ids += inUpdate;
-        if (received.at(i).contains(QLatin1String("<action>New</action>")))
-            break;
     }
     ids.removeAll(QStringLiteral("@@@_BG_@@@"));
     ids << QStringLiteral("@@@_BG_@@@");

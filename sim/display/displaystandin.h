@@ -36,13 +36,13 @@ public:
     int unreadBytes() const;
 
     // The id as last sent on the wire (generation digit in front), or an empty text when no
-    // update carried it.
+    // update of the screen shown now carried it.
     QString wireId(const QString& id) const;
     // The ids of the items on the screen as the screens name them (without the generation
     // digit), newest first, the background "@@@_BG_@@@" last.
     QStringList screenIds() const;
     // Reports a touch (event 0 down, 3 held) on the item last sent with this id; false when
-    // no update carried it. "@@@_BG_@@@" is the background and is reported as it is.
+    // no update of the screen shown now carried it. "@@@_BG_@@@" is the background and is reported as it is.
     bool touch(const QString& id, int event = 0);
     static QString touchReply(const QString& wireId, int event);
     static QString readyReply();
@@ -56,6 +56,8 @@ private:
     void acceptClient();
     void readClient();
     void log(const QString& update);
+    // The index of the update that began the screen shown now.
+    int screenStart() const;
 
     QLocalServer* server = nullptr;
     QLocalSocket* client = nullptr;

@@ -116,6 +116,9 @@ TEST_F(StandInProgram, LogsUpdatesAnswersFlashesAndDeliversPresses)
     EXPECT_EQ(reply(), QStringLiteral("<gui><status>ready</status></gui>"));
     EXPECT_EQ(vnq::sim::PressControl::press(QStringLiteral("3Back"), 0, 20000),
               QStringLiteral("unknown id; on the screen: Pop_Yes _SCREENSHOT_ Back @@@_BG_@@@"));
+    EXPECT_EQ(vnq::sim::PressControl::press(QStringLiteral("_BG_1"), 0, 20000),
+              QStringLiteral("unknown id; on the screen: Pop_Yes _SCREENSHOT_ Back @@@_BG_@@@"))
+        << "an id of the screen before is gone with it";
     EXPECT_EQ(vnq::sim::PressControl::press(QStringLiteral("Back"), 0, 20000), QStringLiteral("ok"));
     EXPECT_EQ(reply(), QStringLiteral("<gui><id>4Back</id><event>0</event></gui>"));
 }
