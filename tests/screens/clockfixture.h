@@ -19,11 +19,18 @@
 
 #include <gtest/gtest.h>
 
+#include <QEvent>
 #include <QPointer>
 #include <QStringList>
 #include <QTimer>
 
 #include <memory>
+
+// Swallows the timer events of the objects it filters: their QTimers stay active but never fire.
+class TimerHold : public QObject {
+public:
+    bool eventFilter(QObject*, QEvent* event) override { return event->type() == QEvent::Timer; }
+};
 
 // The clock screen's private state, for tests.
 class Form1ClockProbe {
@@ -156,6 +163,19 @@ protected:
         return peer.updates().mid(before);
     }
 
+    // The page shown now, as a Page, with its tickers held: the test steps them itself, and a
+    // real tick while it waits on a slow machine would step them once more.
+    template <class Page>
+    Page* shownPage()
+    {
+        QObject* page = probe->currentPage();
+        if (page == nullptr)
+            return nullptr;
+        for (QTimer* timer : page->findChildren<QTimer*>())
+            timer->installEventFilter(&timerHold);
+        return dynamic_cast<Page*>(page);
+    }
+
     // Installs a stub page for a row of the page table.
     static void addStubRow(PageTable::Move move, int number)
     {
@@ -197,4 +217,5 @@ protected:
     MyLabel* label = nullptr;
     Form1Clock* clock = nullptr;
     std::unique_ptr<Form1ClockProbe> probe;
+    TimerHold timerHold;
 };

@@ -30,7 +30,7 @@ protected:
     {
         link = useCloudEdition(edition);
         updatesOf([this] { clock->movePage(5, nullptr); });
-        page = dynamic_cast<Form2FirmUpdate*>(probe->currentPage());
+        page = shownPage<Form2FirmUpdate>();
         ASSERT_FALSE(page.isNull());
         edition_ = edition;
     }
@@ -312,7 +312,7 @@ TEST_F(FirmwareUpdate, FailuresRestartTheStoppedServices)
 TEST_F(FirmwareUpdate, WithoutAWorkerTheCheckFailsAtOnce)
 {
     updatesOf([this] { clock->movePage(5, nullptr); });
-    page = dynamic_cast<Form2FirmUpdate*>(probe->currentPage());
+    page = shownPage<Form2FirmUpdate>();
     ASSERT_FALSE(page.isNull());
     EXPECT_EQ(linesAfter([this] { touch(QStringLiteral("Check")); }), (QStringList{"エラー", "ネットワーク異常です"}));
     touch(QStringLiteral("Back"));

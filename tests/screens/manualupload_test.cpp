@@ -27,7 +27,7 @@ protected:
     {
         const int before = peer.updates().size();
         clock->movePage(4, nullptr);
-        page = dynamic_cast<Form2TsushinCloud*>(probe->currentPage());
+        page = shownPage<Form2TsushinCloud>();
         EXPECT_FALSE(page.isNull());
         // The page's own update (the clock's last one may still be on its way).
         const auto pageUpdate = [&] {

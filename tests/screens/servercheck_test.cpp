@@ -25,7 +25,7 @@ protected:
     QStringList openPage()
     {
         const QStringList updates = updatesOf([this] { clock->movePage(3, nullptr); });
-        page = dynamic_cast<Form2CenterKakunin*>(probe->currentPage());
+        page = shownPage<Form2CenterKakunin>();
         EXPECT_FALSE(page.isNull());
         return updates;
     }

@@ -20,7 +20,7 @@ protected:
             setSetting(octet, 10);
         startActiveClock();
         updatesOf([this] { clock->movePage(2, nullptr); });
-        page = dynamic_cast<Form2JikokuDouki*>(probe->currentPage());
+        page = shownPage<Form2JikokuDouki>();
         ASSERT_FALSE(page.isNull());
     }
 
