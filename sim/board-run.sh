@@ -1,7 +1,7 @@
 # Sourced by vq: the life of a ./vq run on a board root, from holding the root to ending every
 # program it started, and the check the commands that reach the running terminal make. Needs
-# here (the checkout), VNQ_ROOT (the board root, absolute) and run_sockets from vq, and
-# sim/root-folders.sh.
+# here (the checkout), build (the build tree whose programs run), VNQ_ROOT (the board root,
+# absolute) and run_sockets from vq, and sim/root-folders.sh.
 
 # hold_board_root <what holds it>: one terminal, or one cloud request, per board root. Locks
 # the board root's directory itself for as long as this command or anything it started lives
@@ -245,7 +245,7 @@ end_run_on() {
 # The display server Vistrel, started first from /VnQo/app/App (the terminal's screen client
 # drops an update sent before it is connected); its lines go to <board root>/var/log/Vistrel.log.
 start_display() {
-  if [ "${VNQ_DISPLAY:-}" = stand-in ] || [ ! -x "$display_server" ]; then
+  if [ "${VNQ_DISPLAY:-}" = stand-in ] || [ ! -x "$build/Vistrel/Vistrel" ]; then
     start_display_stand_in
     return
   fi
@@ -262,11 +262,11 @@ start_display() {
 # cardpoll's lines go to <board root>/var/log/cardpoll.log.
 start_card_reader() {
   unlink_links "$VNQ_ROOT/var/log/sim-reader.log" "$VNQ_ROOT/var/log/cardpoll.log"
-  run_program "$here/build/sim/reader/vnq_sim_reader" >>"$VNQ_ROOT/var/log/sim-reader.log" 2>&1 &
+  run_program "$build/sim/reader/vnq_sim_reader" >>"$VNQ_ROOT/var/log/sim-reader.log" 2>&1 &
   card_pids="$card_pids $!"
   for _ in $(seq 50); do [ -e "$VNQ_ROOT/dev/ttyS0" ] && break; sleep 0.1; done
   # cardpoll waits for /var/log/iccard_start, which the terminal writes at its settings load.
-  run_program "$here/build/reader/cardpoll/cardpoll" >>"$VNQ_ROOT/var/log/cardpoll.log" 2>&1 &
+  run_program "$build/reader/cardpoll/cardpoll" >>"$VNQ_ROOT/var/log/cardpoll.log" 2>&1 &
   card_pids="$card_pids $!"
 }
 
@@ -277,7 +277,7 @@ start_mock_cloud() {  # start_mock_cloud cloud.param | merid.param
   local param="$VNQ_ROOT/VnQo/var/$1"
   rm -f "$VNQ_ROOT/VnQo/var/cloud.param" "$VNQ_ROOT/VnQo/var/merid.param"
   unlink_links "$VNQ_ROOT/var/log/mock-cloud.out"
-  run_program "$here/build/sim/cloud/vnq_mock_cloud" --root "$VNQ_ROOT" >>"$VNQ_ROOT/var/log/mock-cloud.out" 2>&1 &
+  run_program "$build/sim/cloud/vnq_mock_cloud" --root "$VNQ_ROOT" >>"$VNQ_ROOT/var/log/mock-cloud.out" 2>&1 &
   card_pids="$card_pids $!"
   for _ in $(seq 100); do [ -s "$param" ] && break; sleep 0.1; done
   if [ ! -s "$param" ]; then
@@ -290,10 +290,9 @@ start_mock_cloud() {  # start_mock_cloud cloud.param | merid.param
 # The display stand-in (sim/display) in place of the display server, while that is not built
 # or when VNQ_DISPLAY=stand-in. Its screen updates go to <board root>/var/log/screen-protocol.log
 # (raw) and screen-protocol.txt (decoded).
-display_server="$here/build/Vistrel/Vistrel"
 start_display_stand_in() {
   unlink_links "$VNQ_ROOT/var/log/sim-display.log"
-  run_program "$here/build/sim/display/vnq_sim_display" >>"$VNQ_ROOT/var/log/sim-display.log" 2>&1 &
+  run_program "$build/sim/display/vnq_sim_display" >>"$VNQ_ROOT/var/log/sim-display.log" 2>&1 &
   card_pids="$card_pids $!"
   for _ in $(seq 50); do [ -S "$VNQ_ROOT/tmp/vistrel-stand-in.ctl" ] && break; sleep 0.1; done
 }

@@ -39,7 +39,8 @@
 
 namespace {
 
-// The checkout whose vq the tests run (the shared test main sets VNQ_SOURCE_DIR).
+// The checkout whose vq the tests run (the shared test main sets VNQ_SOURCE_DIR, and names the
+// build tree of the test in VNQ_BUILD_DIR, whose programs ./vq runs).
 QString sourceTree()
 {
     return qEnvironmentVariable("VNQ_SOURCE_DIR");
@@ -960,7 +961,7 @@ TEST(VqScript, RefusesALinkAtAFolderOfTheRun)
         QProcess layout;
         layout.setProcessChannelMode(QProcess::MergedChannels);
         layout.start(sourceTree() + QStringLiteral("/sim/make-board-root.sh"),
-                     {root.root(), sourceTree() + QStringLiteral("/build")});
+                     {root.root(), qEnvironmentVariable("VNQ_BUILD_DIR")});
         ASSERT_TRUE(layout.waitForFinished(120000));
         const QString said = QString::fromUtf8(layout.readAll());
         EXPECT_EQ(layout.exitCode(), 1) << said.toStdString();
