@@ -157,40 +157,62 @@ clear_earlier_run() {
   for path in "${run_files[@]}"; do rm -f "$VNQ_ROOT$path"; done
 }
 
-# The programs of the run, by pid: the terminal and those started beside it, and the step of
-# the run's preparation under way.
+# The programs of the run, by pid: the terminal and those started beside it, the step of the
+# run's preparation under way and the guard of the preparation's steps.
 terminal_pid=""
 card_pids=""
 step_pid=""
+guard_pid=""
 
-# beside <command> [arguments...]: runs a step of the run's preparation (the package install,
+# start_step_guard: the steps of the preparation carry a mark of this run in their environment,
+# and so does everything they start; sim/step-guard.sh ends every process with the mark when
+# the run ends, also when vq itself is killed outright (the guard's parent-death signal).
+start_step_guard() {
+  step_mark="$$-$(date +%s%N)"
+  run_program "$here/sim/step-guard.sh" "$step_mark" $$ 8<&- &
+  guard_pid=$!
+}
+
+# beside <program> [arguments...]: runs a step of the run's preparation (the package install,
 # the build, the board root's layout) beside vq, which waits for it, as it does for the
 # terminal: a signal to vq is taken at once, and ends the step with the run (end_run), not only
-# once the step has ended. The step keeps vq's standard input (for sudo or apt-get).
+# once the step has ended. The step keeps vq's standard input (for sudo or apt-get). A signal
+# that comes while the step starts is taken once vq knows the step's pid.
+starting=""
+pending_signal=""
 beside() {
-  "$@" <&0 &
+  starting=1
+  (
+    trap - INT QUIT
+    exec env "VNQ_RUN_STEP=$step_mark" "$@"
+  ) <&0 &
   step_pid=$!
+  starting=""
+  if [ -n "$pending_signal" ]; then end_run_on "$pending_signal"; fi
   local status=0
   wait "$step_pid" || status=$?
   step_pid=""
   return "$status"
 }
 
-# process_tree <pid>: that process and every process it started, and they in turn, as
-# /proc shows them now (each stat line: pid, name in parentheses, state, parent).
-process_tree() {
-  { cat /proc/[0-9]*/stat 2>/dev/null || true; } | awk -v top="$1" '
-    { pid = $1; rest = $0; sub(/.*\) /, "", rest); split(rest, field, " "); parent[pid] = field[2] }
-    END {
-      tree[top] = 1; print top
-      do { grew = 0; for (p in parent) if (!(p in tree) && (parent[p] in tree)) { tree[p] = 1; print p; grew = 1 } } while (grew)
-    }'
+# end_steps: ends the step under way and every process it started (the guard does), and waits
+# until they are gone; with no step under way only the guard goes.
+end_steps() {
+  [ -n "$guard_pid" ] || return 0
+  if [ -n "$step_pid" ]; then kill -TERM "$step_pid" 2>/dev/null || true; fi
+  kill -TERM "$guard_pid" 2>/dev/null || true
+  wait "$guard_pid" 2>/dev/null || true
+  if [ -n "$step_pid" ]; then wait "$step_pid" 2>/dev/null || true; fi
+  guard_pid="" step_pid=""
 }
 
-# run_program <program> [arguments...]: runs the program in place of this (sub)shell. Where
-# setpriv can, it asks the kernel to send the program SIGTERM when vq ends (its parent-death
-# signal): a run killed outright (SIGKILL) leaves no program of its own running.
+# run_program <program> [arguments...]: runs the program in place of this (sub)shell, with the
+# default actions of SIGINT and SIGQUIT (a shell without job control starts what it runs in the
+# background with both ignored). Where setpriv can, it asks the kernel to send the program
+# SIGTERM when vq ends (its parent-death signal): a run killed outright (SIGKILL) leaves no
+# program of its own running.
 run_program() {
+  trap - INT QUIT
   if [ -n "${parent_death_signal:-}" ]; then exec setpriv --pdeathsig TERM -- "$@"; fi
   exec "$@"
 }
@@ -225,7 +247,7 @@ still_running() {
 # leave; vq runs it on its way out, however that comes (a second Ctrl-C meanwhile is ignored).
 end_run() {
   trap '' INT TERM HUP
-  if [ -n "$step_pid" ]; then end_programs $(process_tree "$step_pid"); fi
+  end_steps
   end_programs $terminal_pid
   end_programs $card_pids
   local socket
@@ -235,6 +257,7 @@ end_run() {
 # end_run_on <signal>: Ctrl-C (SIGINT), SIGTERM or SIGHUP to ./vq run ends the run, then vq
 # itself by the same signal, as its caller expects of a program the signal ended.
 end_run_on() {
+  if [ -n "$starting" ]; then pending_signal=$1; return; fi
   trap - EXIT
   end_run
   trap - "$1"
