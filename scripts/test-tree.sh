@@ -68,10 +68,10 @@ one_process_runs() {
       echo "== $name, all tests in one process: its failed tests ($logs/$name.log)"
       failed_tests_of "$logs/$name.log"
     done <"$logs/failed" >&2
-    echo "vq: test programs that fail with all their tests in one process:" $(cat "$logs/failed") >&2
+    echo "vq test: test programs that fail with all their tests in one process:" $(cat "$logs/failed") >&2
     return 1
   fi
-  echo "vq: every test program passes with all its tests in one process ($(ls "$logs" | wc -l) programs, $((SECONDS - started)) s)"
+  echo "vq test: every test program passes with all its tests in one process ($(ls "$logs" | wc -l) programs, $((SECONDS - started)) s)"
 }
 
 case $way in

@@ -1,7 +1,8 @@
 # Sourced by vq: the life of a ./vq run on a board root, from holding the root to ending every
 # program it started, and the check the commands that reach the running terminal make. Needs
 # here (the checkout), build (the build tree whose programs run), VNQ_ROOT (the board root,
-# absolute) and run_sockets from vq, and sim/root-folders.sh.
+# absolute), run_sockets and says (what vq's messages begin with) from vq, and
+# sim/root-folders.sh.
 
 # hold_board_root <what holds it>: one terminal, or one cloud request, per board root. Locks
 # the board root's directory itself for as long as this command or anything it started lives
@@ -9,7 +10,6 @@
 # however it ended), so no file removed or replaced under the root frees it. A root in use is
 # refused with status 2 before anything on it changes.
 hold_board_root() {
-  if [ -e "$VNQ_ROOT" ] && [ ! -d "$VNQ_ROOT" ]; then in_the_way "$VNQ_ROOT" "no folder" "board root"; fi
   mkdir -p "$VNQ_ROOT"
   exec 8<"$VNQ_ROOT"
   flock -n 8 || refuse_held_root
@@ -47,11 +47,11 @@ refuse_held_root() {
     if [ -n "$pid" ]; then holder="./vq run, pid $pid"; fi
   fi
   if [ -n "$pid" ] && holds_root "$pid" && [[ $holder == "./vq cloud"* ]]; then
-    echo "vq: a cloud request runs on board root $VNQ_ROOT ($holder); start ./vq run once it has ended, or run this one on another root (VNQ_ROOT=<dir> ./vq run)" >&2
+    echo "$says: a cloud request runs on board root $VNQ_ROOT ($holder); start ./vq run once it has ended, or run this one on another root (VNQ_ROOT=<dir> ./vq run)" >&2
     exit 2
   fi
   if [ -n "$pid" ] && holds_root "$pid"; then
-    echo "vq: a terminal already runs on board root $VNQ_ROOT ($holder); end it with Ctrl-C in its shell or kill $pid, or run this one on another root (VNQ_ROOT=<dir> ./vq run)" >&2
+    echo "$says: a terminal already runs on board root $VNQ_ROOT ($holder); end it with Ctrl-C in its shell or kill $pid, or run this one on another root (VNQ_ROOT=<dir> ./vq run)" >&2
     exit 2
   fi
   local list="" pids="" groups="" spid pgid name
@@ -67,7 +67,7 @@ refuse_held_root() {
   if [ -n "$groups" ] && [[ $groups != *" "* ]] && [ "$groups" != "$(process_group $$)" ]; then
     how="kill -- -$groups (their process group)"
   fi
-  echo "vq: board root $VNQ_ROOT is held by programs that outlived their ./vq run (${holder:-no record of that run}): ${list:-none that vq can see}; end them with $how, then start ./vq run again" >&2
+  echo "$says: board root $VNQ_ROOT is held by programs that outlived their ./vq run (${holder:-no record of that run}): ${list:-none that vq can see}; end them with $how, then start ./vq run again" >&2
   exit 2
 }
 
@@ -78,20 +78,16 @@ read_holder() {
   pid=$(sed -n 's/.*, pid \([0-9][0-9]*\), .*/\1/p' <<<"$holder")
 }
 
-# need_terminal: the commands that reach the running terminal's screen (press, shot) refuse,
-# with status 1, a board root that no ./vq run holds: its screen table and framebuffer are
-# what the last run left. The run is the recorded holder while that holds the root's lock;
-# without a record (removed under the run) the lock alone tells.
-need_terminal() {
+# terminal_runs: whether a ./vq run holds the board root. The run is the recorded holder while
+# that holds the root's lock; without a record (removed under the run) the lock alone tells.
+terminal_runs() {
   local holder pid
   read_holder
   if [ -n "$pid" ] && holds_root "$pid"; then
-    [[ $holder == "./vq run"* ]] && return 0
-  elif ! (exec 8<"$VNQ_ROOT" && flock -n -s 8); then
-    return 0
+    [[ $holder == "./vq run"* ]]
+  else
+    ! (exec 8<"$VNQ_ROOT" && flock -n -s 8)
   fi
-  echo "vq: no terminal runs on board root $VNQ_ROOT; start it with ./vq run" >&2
-  exit 1
 }
 
 # vq_run_among <"pid group name" lines>: the pid of the ./vq run among those processes, if any.
@@ -277,7 +273,7 @@ start_display() {
   (cd "$VNQ_ROOT/VnQo/app/App" && run_program ./Vistrel) >>"$log" 2>&1 &
   card_pids="$card_pids $!"
   for _ in $(seq 50); do [ -S "$socket" ] && return; sleep 0.1; done
-  echo "vq: the display server did not open $socket within 5 s; see $log" >&2
+  echo "$says: the display server did not open $socket within 5 s; see $log" >&2
   exit 1
 }
 
@@ -304,10 +300,10 @@ start_mock_cloud() {  # start_mock_cloud cloud.param | merid.param
   card_pids="$card_pids $!"
   for _ in $(seq 100); do [ -s "$param" ] && break; sleep 0.1; done
   if [ ! -s "$param" ]; then
-    echo "vq: the mock cloud wrote no $param within 10 s; see $VNQ_ROOT/var/log/mock-cloud.out" >&2
+    echo "$says: the mock cloud wrote no $param within 10 s; see $VNQ_ROOT/var/log/mock-cloud.out" >&2
     exit 1
   fi
-  echo "vq: mock cloud $(head -n 1 "$param") (state: $VNQ_ROOT/var/mock-cloud)"
+  echo "$says: mock cloud $(head -n 1 "$param") (state: $VNQ_ROOT/var/mock-cloud)"
 }
 
 # The display stand-in (sim/display) in place of the display server, while that is not built
