@@ -390,15 +390,21 @@ bool onScreen(const QString& root, const QString& id)
     });
 }
 
-// Presses the item once it is on the screen, as a person would, and again when the screen
-// has not come to show `next` within 5 s (a touch while the greeting still covers the clock
-// screen opens nothing).
+// Presses the item once it is on the screen, as a person would, until the screen shows `next`.
+// It presses again only when the terminal never got the touch (the display server drops a touch
+// on an item its screen no longer shows), never while a touch it got is still opening the next
+// screen: on a busy machine that takes seconds, and a second touch would land on that screen.
 bool pressUntilShown(const QString& root, const QString& id, const QString& next)
 {
+    const QString log = root + QStringLiteral("/var/log/VantroQo.log");
+    const QString got = QStringLiteral("end parse: \"%1\"").arg(id);
     for (int attempt = 0; attempt < 4 && !onScreen(root, next); ++attempt) {
-        if (pollUntil([&] { return onScreen(root, id); }, 10000))
-            runVq(root, {QStringLiteral("press"), id});
-        pollUntil([&] { return onScreen(root, next); }, 5000);
+        if (!pollUntil([&] { return onScreen(root, id); }, 10000))
+            continue;
+        const int before = fileText(log).count(got);
+        runVq(root, {QStringLiteral("press"), id});
+        if (pollUntil([&] { return fileText(log).count(got) > before; }, 10000))
+            return pollUntil([&] { return onScreen(root, next); }, 30000);
     }
     return onScreen(root, next);
 }
@@ -458,6 +464,15 @@ TEST_P(VqCloudWalk, AStampReachesTheMockThroughTheTsushinScreen)
         pollUntil([&] { return QDateTime::currentSecsSinceEpoch() > heldUntil; }, 10000);
     }
 
+    // The greeting covers the clock screen for 2 s, and the clock takes no touch meanwhile.
+    ASSERT_TRUE(pollUntil(
+        [&] {
+            const QString text = fileText(log);
+            const int greetings = text.count(QStringLiteral("Form3PopAlart::set("));
+            return greetings > 0 && text.count(QStringLiteral("Form3PopAlart::timeout()")) >= greetings;
+        },
+        30000))
+        << tailOf(log);
     ASSERT_TRUE(pressUntilShown(root.root(), QStringLiteral("_BG_10000"), QStringLiteral("Next"))) << tailOf(log);
     ASSERT_TRUE(pressUntilShown(root.root(), QStringLiteral("Next"), QStringLiteral("11"))) << tailOf(log);
     ASSERT_TRUE(pressUntilShown(root.root(), QStringLiteral("11"), QStringLiteral("Dakoku"))) << tailOf(log);
