@@ -26,22 +26,11 @@ function(vnq_area target)
   endif()
 endfunction()
 
-# vnq_test_area(<name> [LIBS ...] [UNSANITIZED_ONLY <file.cpp>...]): one GoogleTest
-# executable of every .cpp file in the calling directory, with the shared Qt test main; each
-# test runs in its own process. The files named UNSANITIZED_ONLY are left out of the sanitizer
-# build: their tests run nothing that build compiles (./vq, which always runs the programs of
-# build/), so there they would only repeat the other build's run of the same programs.
+# vnq_test_area(<name> [LIBS ...]): one GoogleTest executable of every .cpp file in the calling
+# directory, with the shared Qt test main; each test runs in its own process.
 function(vnq_test_area name)
-  cmake_parse_arguments(ARG "" "" "LIBS;UNSANITIZED_ONLY" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  if(VNQ_SANITIZE)
-    foreach(file ${ARG_UNSANITIZED_ONLY})
-      if(NOT EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${file})
-        message(FATAL_ERROR "vnq_test_area(${name}): no ${file} to leave out of the sanitizer build")
-      endif()
-      list(REMOVE_ITEM sources ${CMAKE_CURRENT_SOURCE_DIR}/${file})
-    endforeach()
-  endif()
   if(NOT sources)
     return()
   endif()

@@ -126,6 +126,10 @@ void saveState(const MockSoapService& service, const MockJsonService& json, cons
 
 int main(int argc, char** argv)
 {
+    // SIGINT and SIGTERM end the program from its start, also when a script started it in the
+    // background, which a shell without job control does with SIGINT ignored.
+    std::signal(SIGINT, requestQuit);
+    std::signal(SIGTERM, requestQuit);
     QCoreApplication app(argc, argv);
     QCommandLineParser parser;
     parser.addHelpOption();
@@ -198,8 +202,6 @@ int main(int argc, char** argv)
     std::printf("vnq_mock_cloud: %s %s\n", qPrintable(service.serviceUrl()), qPrintable(json.serviceUrl()));
     std::fflush(stdout);
 
-    std::signal(SIGINT, requestQuit);
-    std::signal(SIGTERM, requestQuit);
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
         if (quitRequested)

@@ -1,9 +1,12 @@
 // What ./vq shows of the simulated board: the screen-shot command on a board whose display the
-// display stand-in plays.
+// display stand-in plays, or on a screen a program drew without a terminal, and the commands
+// that reach a terminal on a board where none runs.
 #include "displaystandin.h"
 #include "framebufferroot.h"
+#include "goldenimage.h"
 #include "heldboardroot.h"
 #include "presscontrol.h"
+#include "treepaths.h"
 #include "waituntil.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +16,8 @@
 #include <QFile>
 #include <QLocalSocket>
 #include <QProcess>
+
+#include <memory>
 
 namespace vq_board_test {
 
@@ -109,28 +114,91 @@ TEST(VqBoard, PressRefusesAnIdOutsideTheIdsOfTheScreensItems)
     EXPECT_EQ(touch.toStdString(), "<gui><id>1_BG_1</id><event>0</event></gui>");
 }
 
-// Without a run on the board root, ./vq press and ./vq shot say that no terminal runs (status
-// 1) rather than press on the screen table, or save the frame, that the last run left.
-TEST(VqBoard, PressAndShotSayNoTerminalRunsWithoutARun)
+// Without a run on the board root, the commands that reach the terminal say that no terminal
+// runs (status 1), each naming itself, rather than touch, press on the screen table, present a
+// card, or save the frame, that the last run left.
+TEST(VqBoard, CommandsThatReachTheTerminalSayNoTerminalRunsWithoutARun)
 {
     vnq::test::FramebufferBoardRoot root;
     ASSERT_TRUE(root.writeFile(QStringLiteral("/var/tmp/vistrel-hits.txt"), "3Back 400 220 70 40\n@@@_BG_@@@ 0 0 480 272\n"));
     const QString png = root.path(QStringLiteral("/screen.png"));
-    const std::string noTerminal = "vq: no terminal runs on board root " + root.root().toStdString() + "; start it with ./vq run\n";
+    const auto noTerminal = [&](const QString& command) {
+        return "vq " + command.toStdString() + ": no terminal runs on board root " + root.root().toStdString()
+             + "; start it with ./vq run"
+             + (command == QLatin1String("shot") ? ", or save the framebuffer as it stands with ./vq shot --as-is" : "") + "\n";
+    };
     for (const QStringList& args : {QStringList{QStringLiteral("press"), QStringLiteral("Next")},
                                     QStringList{QStringLiteral("press"), QStringLiteral("Back")},
+                                    QStringList{QStringLiteral("touch"), QStringLiteral("5"), QStringLiteral("5")},
+                                    QStringList{QStringLiteral("card"), QStringLiteral("0123456789abcdef")},
                                     QStringList{QStringLiteral("shot"), png}}) {
         SCOPED_TRACE(args.join(QLatin1Char(' ')).toStdString());
         const VqRun run = vq(root.root(), args);
         EXPECT_EQ(run.status, 1);
-        EXPECT_EQ(run.err.toStdString(), noTerminal);
+        EXPECT_EQ(run.err.toStdString(), noTerminal(args.first()));
     }
     EXPECT_FALSE(QFile::exists(png));
 
     // A run that records itself holds the root: the record alone, left by a run that ended, is
     // no run.
     ASSERT_TRUE(root.writeFile(QStringLiteral("/sim/vq-run.holder"), "./vq run, pid 1, since 2024-01-01 00:00:00\n"));
-    EXPECT_EQ(vq(root.root(), {QStringLiteral("press"), QStringLiteral("Back")}).err.toStdString(), noTerminal);
+    EXPECT_EQ(vq(root.root(), {QStringLiteral("press"), QStringLiteral("Back")}).err.toStdString(), noTerminal(QStringLiteral("press")));
+}
+
+// README's quick look at the simulated screen without the terminal: vnq_fbdemo draws colour
+// bars on the board root's screen, and ./vq shot saves them when asked for the framebuffer as it
+// stands, saying so; without that, no run holding the root, it refuses to pass them off as a
+// running terminal's screen. With a run holding the root, it saves the terminal's screen.
+TEST(VqBoard, ShotSavesTheFramebufferAsItStandsOnlyWhenAskedOrWhileATerminalRuns)
+{
+    vnq::test::FramebufferBoardRoot root;
+    QProcess demo;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("VNQ_ROOT"), root.root());
+    demo.setProcessEnvironment(env);
+    demo.setProcessChannelMode(QProcess::MergedChannels);
+    demo.start(vnq::test::builtFile(VNQ_FBDEMO), QStringList());
+    ASSERT_TRUE(demo.waitForFinished(60000));
+    ASSERT_EQ(demo.exitCode(), 0) << demo.readAll().toStdString();
+
+    struct Case {
+        bool running;
+        bool asIs;
+        int status;
+        const char* said;  // what vq says it saved, or why it saved nothing
+    };
+    const Case cases[] = {
+        {false, false, 1, "no terminal runs on board root %1"},
+        {false, true, 0, "the framebuffer of board root %1 as it stands (no terminal runs there)"},
+        {true, false, 0, "the screen of the terminal that runs on board root %1"},
+        {true, true, 0, "the screen of the terminal that runs on board root %1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.running ? "a run holds the root" : "no run") + (c.asIs ? ", --as-is" : ""));
+        const QString png = root.path(QStringLiteral("/bars.png"));
+        QFile::remove(png);
+        std::unique_ptr<vnq::test::HeldBoardRoot> run;
+        if (c.running)
+            run = std::make_unique<vnq::test::HeldBoardRoot>(root.root());
+        const VqRun shot = vq(root.root(), c.asIs ? QStringList{QStringLiteral("shot"), QStringLiteral("--as-is"), png}
+                                                  : QStringList{QStringLiteral("shot"), png});
+        EXPECT_EQ(shot.status, c.status) << shot.err.toStdString();
+        const QString said = QString::fromLatin1(c.said).arg(root.root());
+        EXPECT_TRUE(QString::fromUtf8(shot.status == 0 ? shot.out : shot.err).contains(said))
+            << shot.out.toStdString() << shot.err.toStdString();
+        if (c.status != 0) {
+            EXPECT_FALSE(QFile::exists(png));
+            continue;
+        }
+        // The bars as the demo drew them: white at the left, black at the right.
+        vnq::test::RgbaImage image;
+        ASSERT_TRUE(vnq::test::loadPng(png.toStdString(), image));
+        ASSERT_EQ(image.width, 480);
+        const uint8_t* left = &image.bytes[4 * (size_t(image.height / 2) * image.width + 30)];
+        const uint8_t* right = &image.bytes[4 * (size_t(image.height / 2) * image.width + image.width - 30)];
+        EXPECT_EQ(left[0] + left[1] + left[2], 3 * 255);
+        EXPECT_EQ(right[0] + right[1] + right[2], 0);
+    }
 }
 
 }  // namespace vq_board_test

@@ -39,7 +39,8 @@
 
 namespace {
 
-// The checkout whose vq the tests run (the shared test main sets VNQ_SOURCE_DIR).
+// The checkout whose vq the tests run (the shared test main sets VNQ_SOURCE_DIR, and names the
+// build tree of the test in VNQ_BUILD_DIR, whose programs ./vq runs).
 QString sourceTree()
 {
     return qEnvironmentVariable("VNQ_SOURCE_DIR");
@@ -123,13 +124,19 @@ protected:
     }
 };
 
+// How a test starts ./vq run: in a session of its own, as a shell with job control starts a
+// program, or as a script starts it in the background (with SIGINT and SIGQUIT ignored, as a
+// shell without job control starts a job), in a session of its own too (setsid).
+enum class Start { InASession, InTheBackgroundOfAScript };
+
 // `./vq run` in a session of its own, so the terminal and its helpers end together when the
 // object goes. What vq prints goes to a file, readable while it runs.
 class RunningBoard {
 public:
     // Starts ./vq run with these arguments (an edition) on the root (relative to the source
     // tree or absolute) with the display server of the build, or with the display named.
-    explicit RunningBoard(const QString& root, const QStringList& args = {}, const QString& display = QString())
+    explicit RunningBoard(const QString& root, const QStringList& args = {}, const QString& display = QString(),
+                          Start start = Start::InASession)
     {
         QProcessEnvironment env = withRoot(root);
         // The board as the README starts it: the display server drawing on a 16-bit screen.
@@ -141,9 +148,20 @@ public:
         vq.setProcessEnvironment(env);
         vq.setProcessChannelMode(QProcess::MergedChannels);
         vq.setStandardOutputFile(outputDir.filePath(QStringLiteral("vq-run.out")));
-        vq.start(QStringLiteral("bash"), QStringList{QStringLiteral("./vq"), QStringLiteral("run")} + args);
-        if (vq.waitForStarted(5000))
-            session = vq.processId();
+        if (start == Start::InASession) {
+            vq.start(QStringLiteral("bash"), QStringList{QStringLiteral("./vq"), QStringLiteral("run")} + args);
+            if (vq.waitForStarted(5000))
+                session = vq.processId();
+            return;
+        }
+        // The script says the pid of ./vq run, which leads a session of its own, and waits for it.
+        const QString pidFile = outputDir.filePath(QStringLiteral("vq-run.pid"));
+        vq.start(QStringLiteral("bash"), QStringList{QStringLiteral("-c"),
+                                                     QStringLiteral("setsid bash ./vq run \"$@\" & echo $! >\"$0\"; wait $!"),
+                                                     pidFile}
+                                             + args);
+        if (vq.waitForStarted(5000) && pollUntil([&] { return fileText(pidFile).endsWith(QLatin1Char('\n')); }, 5000))
+            session = fileText(pidFile).trimmed().toLongLong();
     }
     ~RunningBoard() { stop(); }
 
@@ -161,6 +179,9 @@ public:
         if (session <= 0)
             return;
         ::kill(-pid_t(session), signal);
+        // The script that started it in the background, when that has not ended with it.
+        if (vq.processId() > 0 && vq.processId() != session)
+            ::kill(pid_t(vq.processId()), signal);
         vq.waitForFinished(10000);
         session = 0;
     }
@@ -369,15 +390,21 @@ bool onScreen(const QString& root, const QString& id)
     });
 }
 
-// Presses the item once it is on the screen, as a person would, and again when the screen
-// has not come to show `next` within 5 s (a touch while the greeting still covers the clock
-// screen opens nothing).
+// Presses the item once it is on the screen, as a person would, until the screen shows `next`.
+// It presses again only when the terminal never got the touch (the display server drops a touch
+// on an item its screen no longer shows), never while a touch it got is still opening the next
+// screen: on a busy machine that takes seconds, and a second touch would land on that screen.
 bool pressUntilShown(const QString& root, const QString& id, const QString& next)
 {
+    const QString log = root + QStringLiteral("/var/log/VantroQo.log");
+    const QString got = QStringLiteral("end parse: \"%1\"").arg(id);
     for (int attempt = 0; attempt < 4 && !onScreen(root, next); ++attempt) {
-        if (pollUntil([&] { return onScreen(root, id); }, 10000))
-            runVq(root, {QStringLiteral("press"), id});
-        pollUntil([&] { return onScreen(root, next); }, 5000);
+        if (!pollUntil([&] { return onScreen(root, id); }, 10000))
+            continue;
+        const int before = fileText(log).count(got);
+        runVq(root, {QStringLiteral("press"), id});
+        if (pollUntil([&] { return fileText(log).count(got) > before; }, 10000))
+            return pollUntil([&] { return onScreen(root, next); }, 30000);
     }
     return onScreen(root, next);
 }
@@ -437,6 +464,15 @@ TEST_P(VqCloudWalk, AStampReachesTheMockThroughTheTsushinScreen)
         pollUntil([&] { return QDateTime::currentSecsSinceEpoch() > heldUntil; }, 10000);
     }
 
+    // The greeting covers the clock screen for 2 s, and the clock takes no touch meanwhile.
+    ASSERT_TRUE(pollUntil(
+        [&] {
+            const QString text = fileText(log);
+            const int greetings = text.count(QStringLiteral("Form3PopAlart::set("));
+            return greetings > 0 && text.count(QStringLiteral("Form3PopAlart::timeout()")) >= greetings;
+        },
+        30000))
+        << tailOf(log);
     ASSERT_TRUE(pressUntilShown(root.root(), QStringLiteral("_BG_10000"), QStringLiteral("Next"))) << tailOf(log);
     ASSERT_TRUE(pressUntilShown(root.root(), QStringLiteral("Next"), QStringLiteral("11"))) << tailOf(log);
     ASSERT_TRUE(pressUntilShown(root.root(), QStringLiteral("11"), QStringLiteral("Dakoku"))) << tailOf(log);
@@ -490,7 +526,7 @@ TEST(VqScript, ASecondRunOnARunningBoardRootIsRefused)
         ASSERT_TRUE(second.started());
         const QString refusal = second.refusal();
         EXPECT_EQ(second.exitStatus(), 2) << refusal.toStdString();
-        EXPECT_TRUE(refusal.contains(QStringLiteral("vq: a terminal already runs on board root %1").arg(root.root())))
+        EXPECT_TRUE(refusal.contains(QStringLiteral("vq run: a terminal already runs on board root %1").arg(root.root())))
             << refusal.toStdString();
         EXPECT_TRUE(refusal.contains(QStringLiteral("pid %1").arg(first->pid()))) << refusal.toStdString();
         EXPECT_TRUE(refusal.contains(QStringLiteral("kill %1").arg(first->pid()))) << refusal.toStdString();
@@ -518,7 +554,7 @@ TEST(VqScript, ASecondRunOnARunningBoardRootIsRefused)
         ASSERT_TRUE(next.started());
         const QString refusal = next.refusal();
         EXPECT_EQ(next.exitStatus(), 2) << refusal.toStdString();
-        EXPECT_TRUE(refusal.contains(QStringLiteral("vq: board root %1 is held by programs that outlived their ./vq run").arg(root.root())))
+        EXPECT_TRUE(refusal.contains(QStringLiteral("vq run: board root %1 is held by programs that outlived their ./vq run").arg(root.root())))
             << refusal.toStdString();
         EXPECT_TRUE(refusal.contains(QStringLiteral(": %1 VantroQo;").arg(terminal))) << refusal.toStdString();
         EXPECT_TRUE(refusal.contains(QStringLiteral("end them with kill -- -%1 (their process group)").arg(session)))
@@ -570,7 +606,7 @@ TEST(VqScript, ARunWhileACloudRequestRunsIsRefused)
 
     QByteArray errors;
     EXPECT_EQ(runVq(root.root(), {QStringLiteral("run")}, &errors), 2);
-    EXPECT_TRUE(errors.contains(QStringLiteral("vq: a cloud request runs on board root %1 (./vq cloud service, pid %2,")
+    EXPECT_TRUE(errors.contains(QStringLiteral("vq run: a cloud request runs on board root %1 (./vq cloud service, pid %2,")
                                     .arg(root.root())
                                     .arg(request.processId())
                                     .toUtf8()))
@@ -585,10 +621,12 @@ TEST(VqScript, ARunWhileACloudRequestRunsIsRefused)
 
 // Ctrl-C, SIGTERM or SIGHUP to the pid of ./vq run alone, as from another shell, ends the
 // terminal and everything else the run started, removes their sockets and frees the board root;
-// so does SIGKILL, which vq cannot catch: its programs get SIGTERM as it ends.
+// so does SIGKILL, which vq cannot catch: its programs get SIGTERM as it ends. SIGINT does so
+// also to a run that a script started in the background, which starts with SIGINT ignored.
 struct EndingSignal {
     int signal;
     const char* name;
+    Start start;
 };
 
 void PrintTo(const EndingSignal& ending, std::ostream* out)
@@ -602,7 +640,7 @@ TEST_P(VqRunEnding, EndsEveryProgramOfTheRunAndFreesTheRoot)
 {
     vnq::test::TempBoardRoot root(QStringLiteral("/tmp/vnq-end-XXXXXX"));
     ASSERT_TRUE(root.isValid());
-    RunningBoard board(root.root());
+    RunningBoard board(root.root(), {}, {}, GetParam().start);
     ASSERT_TRUE(board.started());
     ASSERT_TRUE(boardIsUp(root.root(), board));
     const QStringList programs = liveProcessesOf(board.pid());
@@ -623,8 +661,11 @@ TEST_P(VqRunEnding, EndsEveryProgramOfTheRunAndFreesTheRoot)
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, VqRunEnding,
-                         ::testing::Values(EndingSignal{SIGINT, "INT"}, EndingSignal{SIGTERM, "TERM"},
-                                           EndingSignal{SIGHUP, "HUP"}, EndingSignal{SIGKILL, "KILL"}),
+                         ::testing::Values(EndingSignal{SIGINT, "INT", Start::InASession},
+                                           EndingSignal{SIGTERM, "TERM", Start::InASession},
+                                           EndingSignal{SIGHUP, "HUP", Start::InASession},
+                                           EndingSignal{SIGKILL, "KILL", Start::InASession},
+                                           EndingSignal{SIGINT, "INTToARunInTheBackgroundOfAScript", Start::InTheBackgroundOfAScript}),
                          [](const ::testing::TestParamInfo<EndingSignal>& info) { return std::string(info.param.name); });
 
 // A root of that many bytes under /tmp (its folder not made).
@@ -655,7 +696,7 @@ TEST(VqScript, RefusesARunItCannotStart)
         {"an unknown edition", {QStringLiteral("-Foo")}, {}, {}, nullptr, 2, QStringLiteral("usage: ./vq run [-Basic | -Cloud | -Merid]")},
         {"an edition in lower case", {QStringLiteral("-cloud")}, {}, {}, nullptr, 2, QStringLiteral("usage: ./vq run")},
         {"a word after the edition", {QStringLiteral("-Basic"), QStringLiteral("x")}, {}, {}, nullptr, 2, QStringLiteral("usage: ./vq run")},
-        {"a root of 89 bytes", {}, {}, rootOfBytes(89), nullptr, 2, QStringLiteral("vq: board root too long for a local socket")},
+        {"a root of 89 bytes", {}, {}, rootOfBytes(89), nullptr, 2, QStringLiteral("vq run: board root too long for a local socket")},
         {"a root of 83 bytes", {}, QStringLiteral("stand-in"), rootOfBytes(83), nullptr, 2,
          rootOfBytes(83) + QStringLiteral("/tmp/vistrel-stand-in.ctl") + tooLong},
         {"a root of 83 bytes with the display server", {}, {}, rootOfBytes(83), nullptr, 2, tooLong},
@@ -689,7 +730,7 @@ TEST(VqScript, RefusesARunItCannotStart)
     const QString file = elsewhere.filePath(QStringLiteral("root"));
     ASSERT_TRUE(QFile(file).open(QIODevice::WriteOnly));
     RunningBoard onAFile(file);
-    EXPECT_TRUE(onAFile.refusal().contains(file + QStringLiteral(" is no folder where the run puts its board root")));
+    EXPECT_TRUE(onAFile.refusal().contains(QStringLiteral("vq run: board root ") + file + QStringLiteral(" is no folder;")));
     EXPECT_EQ(onAFile.exitStatus(), 1);
 }
 
@@ -712,13 +753,14 @@ TEST(VqScript, OnlyCommandsThatReachASocketRefuseALongRoot)
     for (const QStringList& socketCommand : {QStringList{QStringLiteral("card"), QStringLiteral("0123456789abcdef")},
                                              QStringList{QStringLiteral("press"), QStringLiteral("_BG_1")}}) {
         SCOPED_TRACE(socketCommand.join(QLatin1Char(' ')).toStdString());
+        const QByteArray says = "vq " + socketCommand.first().toUtf8() + ": ";
         EXPECT_EQ(runVq(longRoot.root(), socketCommand, &errors), 2);
-        EXPECT_TRUE(errors.contains("vq: board root too long for a local socket")) << errors.toStdString();
+        EXPECT_TRUE(errors.startsWith(says + "board root too long for a local socket")) << errors.toStdString();
         EXPECT_EQ(runVq(rootOfBytes(83), socketCommand, &errors), 2);
-        EXPECT_TRUE(errors.contains("vq: board root too long for a local socket")) << errors.toStdString();
+        EXPECT_TRUE(errors.startsWith(says + "board root too long for a local socket")) << errors.toStdString();
         // No board root at 82 bytes, but no length that stops one either.
         EXPECT_EQ(runVq(rootOfBytes(82), socketCommand, &errors), 1);
-        EXPECT_TRUE(errors.contains("vq: no board root at " + rootOfBytes(82).toUtf8())) << errors.toStdString();
+        EXPECT_TRUE(errors.startsWith(says + "no board root at " + rootOfBytes(82).toUtf8())) << errors.toStdString();
     }
 }
 
@@ -769,11 +811,19 @@ TEST(VqScript, RefusesWordsACommandDoesNotTake)
     EXPECT_FALSE(root.exists(QStringLiteral("/var/log/cloudreq.log"))) << "a cloud request ran";
 }
 
-// The commands on a board refuse a root that is not there, with status 1, and make nothing there.
-TEST(VqScript, CommandsOnABoardRefuseARootThatIsNotThere)
+// Each command says a fault of the board root it is given in one message that names the
+// command, with status 1, and makes nothing there: a root that is not there (given relative to
+// the checkout, named as resolved) and a file in the place of the root, which ./vq run refuses
+// too.
+TEST(VqScript, EachCommandSaysAFaultyBoardRootInOneMessageNamingItself)
 {
-    QTemporaryDir dir;
-    const QString root = dir.filePath(QStringLiteral("no-such-root"));
+    QTemporaryDir dir(QStringLiteral("/tmp/vnq-noroot-XXXXXX"));
+    ASSERT_TRUE(dir.isValid());
+    const QString missing = dir.filePath(QStringLiteral("no-such-root"));
+    const QString relative = QDir(QFileInfo(sourceTree()).canonicalFilePath()).relativeFilePath(QFileInfo(dir.path()).canonicalFilePath())
+                           + QStringLiteral("/no-such-root");
+    const QString file = dir.filePath(QStringLiteral("a-file"));
+    ASSERT_TRUE(QFile(file).open(QIODevice::WriteOnly));
     const QStringList commands[] = {
         {QStringLiteral("usb"), QStringLiteral("insert")},
         {QStringLiteral("usb"), QStringLiteral("remove")},
@@ -783,14 +833,24 @@ TEST(VqScript, CommandsOnABoardRefuseARootThatIsNotThere)
         {QStringLiteral("press"), QStringLiteral("Back")},
         {QStringLiteral("card"), QStringLiteral("0123456789abcdef")},
         {QStringLiteral("cloud"), QStringLiteral("1")},
+        {QStringLiteral("shot"), QStringLiteral("--as-is"), dir.filePath(QStringLiteral("screen.png"))},
+        {QStringLiteral("run")},
     };
     for (const QStringList& args : commands) {
         SCOPED_TRACE(args.join(QLatin1Char(' ')).toStdString());
+        const QString says = QStringLiteral("vq ") + args.first() + QStringLiteral(": ");
         QByteArray errors;
-        EXPECT_EQ(runVq(root, args, &errors), 1);
-        EXPECT_TRUE(errors.startsWith("vq: no board root at " + root.toUtf8() + ";")) << errors.toStdString();
-        EXPECT_FALSE(QFileInfo::exists(root));
+        if (args.first() != QLatin1String("run")) {
+            EXPECT_EQ(runVq(relative, args, &errors), 1);
+            EXPECT_EQ(errors.toStdString(),
+                      (says + QStringLiteral("no board root at %1; ./vq run lays one out there\n").arg(missing)).toStdString());
+            EXPECT_FALSE(QFileInfo::exists(missing));
+        }
+        EXPECT_EQ(runVq(file, args, &errors), 1);
+        EXPECT_EQ(errors.toStdString(),
+                  (says + QStringLiteral("board root %1 is no folder; a board root is a folder (VNQ_ROOT=<dir>)\n").arg(file)).toStdString());
     }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{QStringLiteral("a-file")});
 }
 
 TEST(VqScript, TouchRefusesPointsOffTheScreenAndHoldsOutOfRange)
@@ -865,7 +925,7 @@ TEST(VqScript, SetRefusesAValueOutsideTheItemsRange)
         QByteArray errors;
         EXPECT_EQ(runVq(root.root(), {QStringLiteral("set"), name, QStringLiteral("2")}, &errors), 1);
         EXPECT_EQ(QString::fromUtf8(errors).trimmed(),
-                  QStringLiteral("vq: no setting named %1 in %2").arg(name, root.path(QStringLiteral("/VnQo/app/DB/setting.db"))));
+                  QStringLiteral("vq set: no setting named %1 in %2").arg(name, root.path(QStringLiteral("/VnQo/app/DB/setting.db"))));
     }
     int mode = 0;
     EXPECT_TRUE(DBSetting::getSetting(QStringLiteral("動作モード"), &mode));
@@ -953,14 +1013,14 @@ TEST(VqScript, RefusesALinkAtAFolderOfTheRun)
         ASSERT_TRUE(run.started());
         const QString refusal = run.refusal();
         EXPECT_EQ(run.exitStatus(), 1) << refusal.toStdString();
-        EXPECT_TRUE(refusal.contains(QStringLiteral("vq: ") + message)) << refusal.toStdString();
+        EXPECT_TRUE(refusal.contains(QStringLiteral("vq run: ") + message)) << refusal.toStdString();
         run.stop();
         EXPECT_EQ(treeOf(outside.dir.path()).toStdString(), before) << "./vq run changed the folder its link leads to";
 
         QProcess layout;
         layout.setProcessChannelMode(QProcess::MergedChannels);
         layout.start(sourceTree() + QStringLiteral("/sim/make-board-root.sh"),
-                     {root.root(), sourceTree() + QStringLiteral("/build")});
+                     {root.root(), qEnvironmentVariable("VNQ_BUILD_DIR")});
         ASSERT_TRUE(layout.waitForFinished(120000));
         const QString said = QString::fromUtf8(layout.readAll());
         EXPECT_EQ(layout.exitCode(), 1) << said.toStdString();
@@ -1000,6 +1060,64 @@ TEST(VqScript, WritesNoFileThroughALink)
     }
 }
 
+// Every command that writes under the board root refuses a link at a folder it writes in
+// (the folder moved out of the root, a link left in its place), naming the link, before it
+// writes anything: nothing in the folder the link leads to changes. The run's own folders are
+// RefusesALinkAtAFolderOfTheRun's.
+TEST(VqScript, EveryCommandThatWritesRefusesALinkAtAFolderItWritesIn)
+{
+    struct Case {
+        QStringList args;
+        const char* folder;
+    };
+    const QStringList set{QStringLiteral("set"), QStringLiteral("動作モード"), QStringLiteral("2")};
+    const QStringList touch{QStringLiteral("touch"), QStringLiteral("5"), QStringLiteral("5")};
+    const QStringList press{QStringLiteral("press"), QStringLiteral("Back")};
+    const QStringList insert{QStringLiteral("usb"), QStringLiteral("insert")}, remove{QStringLiteral("usb"), QStringLiteral("remove")};
+    const QStringList soap{QStringLiteral("cloud"), QStringLiteral("1")};
+    const QStringList json{QStringLiteral("cloud"), QStringLiteral("-Merid"), QStringLiteral("1")};
+    const Case cases[] = {
+        {set, "VnQo/app/DB"},     {set, "tmp"},
+        {insert, "dev"},          {insert, "sim/usb-stick"}, {remove, "dev"},
+        {touch, "dev/input"},     {press, "dev/input"},
+        {soap, "sim"},            {soap, "var/log"},         {soap, "var/tmp"},      {json, "VnQo/app/DB"},
+        {soap, "VnQo/var/fwup"},  {json, "proc/sys/vm"},     {soap, "sys/class/gpio"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE((c.args.join(QLatin1Char(' ')) + QStringLiteral(", a link at ") + QLatin1String(c.folder)).toStdString());
+        vnq::test::TempBoardRoot root(QStringLiteral("/tmp/vnq-writes-XXXXXX"));
+        ASSERT_TRUE(root.isValid());
+        ASSERT_TRUE(vnq::test::installShippedDatabases(root));
+        ASSERT_TRUE(root.writeFile(QStringLiteral("/VnQo/var/cloud.param"), "http://127.0.0.1:9/\n"));
+        ASSERT_TRUE(root.writeFile(QStringLiteral("/VnQo/var/merid.param"), "http://127.0.0.1:9/\n"));
+        ASSERT_TRUE(root.writeFile(QStringLiteral("/var/tmp/vistrel-hits.txt"), "3Back 400 220 70 40\n"));
+        const QString folder = QStringLiteral("/") + QLatin1String(c.folder);
+        ASSERT_TRUE(root.makeDir(folder));
+        // The folder with what it holds goes outside; a link to it stays in its place.
+        QTemporaryDir outside(QStringLiteral("/tmp/vnq-outside-XXXXXX"));
+        ASSERT_TRUE(outside.isValid());
+        const QString moved = outside.filePath(QStringLiteral("moved"));
+        ASSERT_TRUE(QDir().rename(root.path(folder), moved));
+        ASSERT_TRUE(QFile::link(moved, root.path(folder)));
+        const std::string before = treeOf(outside.path()).toStdString();
+        // The commands that reach the terminal go ahead only while a run holds the root; ./vq
+        // cloud only while none does.
+        std::unique_ptr<vnq::test::HeldBoardRoot> running;
+        if (c.args.first() == QLatin1String("touch") || c.args.first() == QLatin1String("press"))
+            running = std::make_unique<vnq::test::HeldBoardRoot>(root.root());
+
+        QByteArray errors;
+        EXPECT_EQ(runVq(root.root(), c.args, &errors), 1);
+        const QString command = c.args.first();
+        EXPECT_EQ(errors.toStdString(),
+                  QStringLiteral("vq %1: %2 is a link where ./vq %1 puts its own %3 folder; move it away, or use another "
+                                 "board root (VNQ_ROOT=<dir> ./vq %1)\n")
+                      .arg(command, root.path(folder), QLatin1String(c.folder))
+                      .toStdString());
+        EXPECT_EQ(treeOf(outside.path()).toStdString(), before) << "written through the link";
+    }
+}
+
 // Numbers too large for the shell's own comparisons (2^63 and more) are refused with the
 // command's usage and status 2, like any other number out of range, before anything is done.
 TEST(VqScript, RefusesNumbersPastTheirRangeHoweverLong)
@@ -1031,8 +1149,25 @@ TEST(VqScript, RefusesNumbersPastTheirRangeHoweverLong)
     EXPECT_FALSE(root.exists(QStringLiteral("/var/log/cloudreq.log"))) << "a cloud request ran";
 }
 
+// vq reads every number of its commands through number_in, whose whole_number is the one
+// pattern of a number in it: a command with a pattern of its own would take numbers the others
+// refuse (or the other way round).
+TEST(VqScript, EveryNumberGoesThroughNumberIn)
+{
+    const QStringList lines = fileText(sourceTree() + QStringLiteral("/vq")).split(QLatin1Char('\n'));
+    QStringList patterns;
+    for (int i = 0; i < lines.size(); ++i)
+        if (lines[i].contains(QStringLiteral("[0-9]+$")) || lines[i].contains(QStringLiteral("[0-9]*$")))
+            patterns << QStringLiteral("%1: %2").arg(i + 1).arg(lines[i].trimmed());
+    ASSERT_EQ(patterns.size(), 1) << patterns.join(QLatin1Char('\n')).toStdString();
+    const int line = patterns.first().section(QLatin1Char(':'), 0, 0).toInt();
+    EXPECT_TRUE(lines[line - 2].startsWith(QStringLiteral("whole_number() {"))) << patterns.first().toStdString();
+}
+
 // A signal to ./vq run while it installs packages, builds or lays out the board root ends that
-// step and the run at once, not once the step has ended. Each step here is held up by a
+// step and the run at once, not once the step has ended, and vq ends only once the step and all
+// it started are gone: also a process the step started whose parent has ended, in a session of
+// its own. SIGKILL, which vq cannot catch, ends them too. Each step here is held up by a
 // stand-in of a program it runs, which never ends by itself; the step is reached when the
 // stand-in has started.
 TEST(VqScript, ASignalDuringAStepOfThePreparationEndsTheRunAtOnce)
@@ -1046,6 +1181,7 @@ TEST(VqScript, ASignalDuringAStepOfThePreparationEndsTheRunAtOnce)
         {"the package install", "dpkg-query", SIGINT},
         {"the build", "cmake", SIGTERM},
         {"the board root's layout", "mkfifo", SIGHUP},
+        {"the build, vq killed", "cmake", SIGKILL},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.step);
@@ -1053,9 +1189,13 @@ TEST(VqScript, ASignalDuringAStepOfThePreparationEndsTheRunAtOnce)
         ASSERT_TRUE(bin.isValid());
         const QString program = bin.filePath(QLatin1String(c.program));
         const QString started = program + QStringLiteral(".started");
+        const QString child = program + QStringLiteral(".child");
         QFile script(program);
         ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-        script.write("#!/bin/sh\n: > \"$0.started\"\nexec sleep 600\n");
+        script.write("#!/bin/sh\n"
+                     "(setsid sleep 600 & echo $! >\"$0.child\")\n"
+                     ": > \"$0.started\"\n"
+                     "exec sleep 600\n");
         script.close();
         ASSERT_TRUE(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
         const QByteArray path = qgetenv("PATH");
@@ -1064,16 +1204,24 @@ TEST(VqScript, ASignalDuringAStepOfThePreparationEndsTheRunAtOnce)
         RunningBoard board(root.root());
         qputenv("PATH", path);
         ASSERT_TRUE(board.started());
-        // The first ./vq run of a tree builds before it lays out the board.
         ASSERT_TRUE(pollUntil([&] { return QFileInfo::exists(started) || board.ended(); }, 240000))
             << "the step did not start " << c.program << "\n" << board.output();
         ASSERT_FALSE(board.ended()) << board.output();
+        const pid_t left = pid_t(fileText(child).trimmed().toInt());
+        ASSERT_GT(left, 0);
 
         ::kill(pid_t(board.pid()), c.signal);
         // The stand-in would hold the step for 600 s.
         EXPECT_TRUE(pollUntil([&] { return board.ended() && liveProcessesOf(board.pid()).isEmpty(); }, 60000))
             << "./vq run or its step still running: " << liveProcessesOf(board.pid()).join(QStringLiteral(", ")).toStdString();
-        EXPECT_TRUE(rootIsFree(root.root()));
+        if (c.signal != SIGKILL) {
+            EXPECT_TRUE(liveProcessesOf(left).isEmpty()) << "the step's process in a session of its own still runs";
+        } else {
+            EXPECT_TRUE(pollUntil([&] { return liveProcessesOf(left).isEmpty(); }, 10000))
+                << "the step's process in a session of its own still runs";
+        }
+        ::kill(left, SIGKILL);
+        EXPECT_TRUE(pollUntil([&] { return rootIsFree(root.root()); }, 10000));
         EXPECT_FALSE(root.exists(QStringLiteral("/var/log/VantroQo.log"))) << "the terminal started";
     }
 }

@@ -1,0 +1,87 @@
+#!/usr/bin/env bash
+# test-tree.sh <dir> per-test | one-process
+# Runs the tests of a built tree of this checkout, twice as many at once as VNQ_JOBS (the number
+# of cores by default): most tests wait on sockets, timers and the programs they start rather
+# than compute. ./vq test runs it on each of its two builds.
+#
+# Each test program must pass both with each test in its own process (where a test that leans
+# on an earlier one's leftovers fails) and with all its tests in one process (where one test's
+# leftovers meet the next). per-test runs every test under CTest in a process of its own;
+# one-process runs each test program once with all its tests, which spares the sanitizer build
+# the start of a sanitized process for each of its two thousand tests, half its time.
+set -euo pipefail
+
+here=$(cd "$(dirname "$0")/.." && pwd -P)
+jobs=${VNQ_JOBS:-$(nproc 2>/dev/null || echo 2)}
+test_jobs=$((jobs * 2))
+dir=${1:?usage: test-tree.sh <dir> per-test | one-process}
+way=${2:?usage: test-tree.sh <dir> per-test | one-process}
+
+# failed_tests_of <log>: the output of each test that failed, from its RUN line to its FAILED
+# line, and of the test that was running when the program died (a sanitizer's report, a crash,
+# the time-out), then the end of the log with the program's summary.
+failed_tests_of() {
+  awk '/^\[ RUN      \] / { block = $0; running = 1; next }
+       running { block = block "\n" $0 }
+       /^\[       OK \] / { running = 0 }
+       running && /^\[  FAILED  \] .*\([0-9]+ ms\)$/ { print block; running = 0 }
+       END { if (running) print block }' "$1"
+  echo "-- end of the log:"
+  tail -n 8 "$1"
+}
+
+# longest_first <dir>: the build's test programs, NUL-separated, those whose tests took longest
+# first, by the times CTest keeps in Testing/Temporary/CTestCostData.txt (the normal build's,
+# where CTest runs them one by one) and the tests each program's list names: the program with
+# the longest run, started last, would run on alone after all the others.
+longest_first() {
+  local costs="$here/build/Testing/Temporary/CTestCostData.txt" program seconds
+  local -A cost=()
+  if [ -f "$costs" ]; then
+    while IFS=$'\t' read -r program seconds; do cost[$program]=$seconds; done < <(
+      awk 'FNR == NR {  # "<test name, which may hold spaces> <runs> <seconds>", until "---"
+             if ($0 == "---") past = 1
+             else if (!past && NF >= 3) { name = $0; sub(/ [^ ]+ [^ ]+$/, "", name); time[name] = $NF }
+             next }
+           /^add_test\(\[=\[/ {
+             name = $0; sub(/^add_test\(\[=\[/, "", name); sub(/\]=\].*/, "", name)
+             program = FILENAME; sub(/\[[0-9]+\]_tests\.cmake$/, "", program)
+             total[program] += time[name] }
+           END { for (p in total) printf "%s\t%d\n", p, total[p] }' "$costs" "$1"/tests/*/*_tests.cmake)
+  fi
+  find "$1/tests" -mindepth 2 -maxdepth 2 -type f -name 'test_*' -perm -u+x -print0 |
+    while IFS= read -r -d '' program; do printf '%s\t%s\n' "${cost[$program]:-0}" "$program"; done |
+    sort -t $'\t' -k1,1nr | cut -f2- | tr '\n' '\0'
+}
+
+# one_process_runs <dir>: every test program once with all its tests in one process, several
+# at a time, from its own directory as under CTest; logs in <dir>/Testing/one-process.
+one_process_runs() {
+  local logs="$1/Testing/one-process" started=$SECONDS
+  rm -rf "$logs" && mkdir -p "$logs"
+  longest_first "$1" |
+    VNQ_SOURCE_DIR=$here xargs -0 -r -P "$test_jobs" -I{} sh -c '
+      name=${1##*/}
+      cd "${1%/*}" && timeout 900 "$1" >"$2/$name.log" 2>&1 || echo "$name" >>"$2/failed"' sh {} "$logs"
+  if [ -s "$logs/failed" ]; then
+    while read -r name; do
+      echo "== $name, all tests in one process: its failed tests ($logs/$name.log)"
+      failed_tests_of "$logs/$name.log"
+    done <"$logs/failed" >&2
+    echo "vq test: test programs that fail with all their tests in one process:" $(cat "$logs/failed") >&2
+    return 1
+  fi
+  echo "vq test: every test program passes with all its tests in one process ($(ls "$logs" | wc -l) programs, $((SECONDS - started)) s)"
+}
+
+case $way in
+  per-test)
+    cd "$dir" && ctest --output-on-failure -j "$test_jobs" --timeout 300 ;;
+  one-process)
+    # The build's other tests (the object-path check) still run under CTest.
+    (cd "$dir" && ctest --output-on-failure -j "$test_jobs" --timeout 300 -LE '^test_program$')
+    one_process_runs "$dir" ;;
+  *)
+    echo "usage: test-tree.sh <dir> per-test | one-process" >&2
+    exit 2 ;;
+esac

@@ -1,0 +1,325 @@
+# Sourced by vq: the life of a ./vq run on a board root, from holding the root to ending every
+# program it started, and the check the commands that reach the running terminal make. Needs
+# here (the checkout), build (the build tree whose programs run), VNQ_ROOT (the board root,
+# absolute), run_sockets and says (what vq's messages begin with) from vq, and
+# sim/root-folders.sh.
+
+# hold_board_root <what holds it>: one terminal, or one cloud request, per board root. Locks
+# the board root's directory itself for as long as this command or anything it started lives
+# (they inherit it open as descriptor 8; the kernel lets the lock go when the last of them ends,
+# however it ended), so no file removed or replaced under the root frees it. A root in use is
+# refused with status 2 before anything on it changes.
+hold_board_root() {
+  mkdir -p "$VNQ_ROOT"
+  exec 8<"$VNQ_ROOT"
+  flock -n 8 || refuse_held_root
+  record_holder "$1"
+}
+
+# record_holder <what holds the root>: who holds it, in <board root>/sim/vq-run.holder, a file
+# made anew each time: a link in its place is replaced, never followed.
+record_holder() {
+  local sim="$VNQ_ROOT/sim"
+  root_folders "$VNQ_ROOT" sim
+  local record
+  record=$(mktemp "$sim/.vq-run.holder.XXXXXX")
+  printf '%s\n' "$1, pid $$, since $(date '+%Y-%m-%d %H:%M:%S')" >"$record"
+  chmod 644 "$record"
+  mv -fT -- "$record" "$sim/vq-run.holder"
+  # The lock file of earlier versions of vq, which no longer says anything.
+  rm -f "$sim/vq-run.lock"
+}
+
+# refuse_held_root: the board root is locked. While the run that holds it lives, the refusal
+# names that run. A run killed outright leaves its programs to end by themselves (see
+# run_program), which vq waits 5 s for; programs that outlive their run even so are named, with
+# how to end them. Returns when the root came free.
+refuse_held_root() {
+  local holder pid survivors=""
+  read_holder
+  if [ -z "$pid" ] || ! holds_root "$pid"; then
+    flock -w 5 8 && return 0
+    survivors=$(exec 8<&-; root_holders)
+    if [ -z "$survivors" ]; then flock -n 8 && return 0; fi
+    # The record of the run may have gone with files removed under the root: the run itself
+    # is known by its command line.
+    pid=$(vq_run_among "$survivors")
+    if [ -n "$pid" ]; then holder="./vq run, pid $pid"; fi
+  fi
+  if [ -n "$pid" ] && holds_root "$pid" && [[ $holder == "./vq cloud"* ]]; then
+    echo "$says: a cloud request runs on board root $VNQ_ROOT ($holder); start ./vq run once it has ended, or run this one on another root (VNQ_ROOT=<dir> ./vq run)" >&2
+    exit 2
+  fi
+  if [ -n "$pid" ] && holds_root "$pid"; then
+    echo "$says: a terminal already runs on board root $VNQ_ROOT ($holder); end it with Ctrl-C in its shell or kill $pid, or run this one on another root (VNQ_ROOT=<dir> ./vq run)" >&2
+    exit 2
+  fi
+  local list="" pids="" groups="" spid pgid name
+  while read -r spid pgid name; do
+    [ -n "$spid" ] || continue
+    list="$list${list:+, }$spid $name"
+    pids="$pids $spid"
+    [[ " $groups " == *" $pgid "* ]] || groups="$groups${groups:+ }$pgid"
+  done <<<"$survivors"
+  local how="kill$pids"
+  # One process group of their own (a shell with job control gives every ./vq run one; a test
+  # starts it in a session of its own) ends with one kill, unless it is this command's own.
+  if [ -n "$groups" ] && [[ $groups != *" "* ]] && [ "$groups" != "$(process_group $$)" ]; then
+    how="kill -- -$groups (their process group)"
+  fi
+  echo "$says: board root $VNQ_ROOT is held by programs that outlived their ./vq run (${holder:-no record of that run}): ${list:-none that vq can see}; end them with $how, then start ./vq run again" >&2
+  exit 2
+}
+
+# read_holder: sets holder to the record of what holds the root (sim/vq-run.holder's line)
+# and pid to its pid, both empty without a record.
+read_holder() {
+  holder=$(head -n 1 "$VNQ_ROOT/sim/vq-run.holder" 2>/dev/null) || true
+  pid=$(sed -n 's/.*, pid \([0-9][0-9]*\), .*/\1/p' <<<"$holder")
+}
+
+# terminal_runs: whether a ./vq run holds the board root. The run is the recorded holder while
+# that holds the root's lock; without a record (removed under the run) the lock alone tells.
+terminal_runs() {
+  local holder pid
+  read_holder
+  if [ -n "$pid" ] && holds_root "$pid"; then
+    [[ $holder == "./vq run"* ]]
+  else
+    ! (exec 8<"$VNQ_ROOT" && flock -n -s 8)
+  fi
+}
+
+# vq_run_among <"pid group name" lines>: the pid of the ./vq run among those processes, if any.
+vq_run_among() {
+  local pid rest args i
+  while read -r pid rest; do
+    [ -n "$pid" ] && mapfile -d '' args 2>/dev/null <"/proc/$pid/cmdline" || continue
+    for ((i = 0; i + 1 < ${#args[@]}; i++)); do
+      if [ "${args[i]##*/}" = vq ] && [ "${args[i + 1]}" = run ]; then
+        printf '%s' "$pid"
+        return
+      fi
+    done
+  done <<<"$1"
+}
+
+# holds_root <pid>: whether that process is a run holding this board root (its descriptor 8).
+holds_root() {
+  [ -e "/proc/$1/fd/8" ] && [ "$(stat -L -c %d:%i "/proc/$1/fd/8" 2>/dev/null)" = "$(stat -c %d:%i "$VNQ_ROOT")" ]
+}
+
+# process_group <pid>: its process group, from /proc/<pid>/stat (after the name in parentheses:
+# state, parent, group).
+process_group() {
+  local stat
+  read -r stat 2>/dev/null <"/proc/$1/stat" || return 0
+  set -- ${stat##*) }
+  printf '%s' "$3"
+}
+
+# root_holders: "pid group name" of every process but this one that has the board root open.
+root_holders() {
+  local id pid stat name
+  id=$(stat -c %d:%i "$VNQ_ROOT")
+  # (Some of them end while stat looks: it fails for their descriptors.)
+  { stat -L -c '%d:%i %n' /proc/[0-9]*/fd/* 2>/dev/null || true; } |
+    awk -v id="$id" '$1 == id { split($2, part, "/"); print part[3] }' | sort -un |
+    while read -r pid; do
+      [ "$pid" != $$ ] || continue
+      read -r stat 2>/dev/null <"/proc/$pid/stat" || continue
+      name=${stat#*(}
+      printf '%s %s %s\n' "$pid" "$(process_group "$pid")" "${name%)*}"
+    done
+}
+
+# The folders where the run's own files go: its sockets, links, logs and records, the touch
+# feed and the cloud's settings. Each is a real folder of the root; a link there, which would
+# take the run's files out of the root, stops the run before anything is written (the board's
+# other folders are sim/make-board-root.sh's to check).
+run_folders=(sim tmp dev dev/input var/log var/tmp VnQo/var)
+
+# The files a run makes afresh on the board root: its sockets, the reader's link and the card
+# service's start gate. Each run removes what earlier ones left (a socket of a run that ended
+# would have ./vq press or ./vq card talk to no one); a folder in the place of one, or of the
+# touch feed, is no leftover of a run and stops it.
+run_files=("${run_sockets[@]}" /dev/ttyS0 /var/log/iccard_start)
+clear_earlier_run() {
+  local path
+  for path in "${run_files[@]}" /dev/input/event0; do
+    if [ -d "$VNQ_ROOT$path" ] && [ ! -L "$VNQ_ROOT$path" ]; then in_the_way "$VNQ_ROOT$path" "a folder" "${path##*/}"; fi
+  done
+  root_folders "$VNQ_ROOT" "${run_folders[@]}"
+  for path in "${run_files[@]}"; do rm -f "$VNQ_ROOT$path"; done
+}
+
+# The programs of the run, by pid: the terminal and those started beside it, the step of the
+# run's preparation under way and the guard of the preparation's steps.
+terminal_pid=""
+card_pids=""
+step_pid=""
+guard_pid=""
+
+# start_step_guard: the steps of the preparation carry a mark of this run in their environment,
+# and so does everything they start; sim/step-guard.sh ends every process with the mark when
+# the run ends, also when vq itself is killed outright (the guard's parent-death signal).
+start_step_guard() {
+  step_mark="$$-$(date +%s%N)"
+  run_program "$here/sim/step-guard.sh" "$step_mark" $$ 8<&- &
+  guard_pid=$!
+}
+
+# beside <program> [arguments...]: runs a step of the run's preparation (the package install,
+# the build, the board root's layout) beside vq, which waits for it, as it does for the
+# terminal: a signal to vq is taken at once, and ends the step with the run (end_run), not only
+# once the step has ended. The step keeps vq's standard input (for sudo or apt-get). A signal
+# that comes while the step starts is taken once vq knows the step's pid.
+starting=""
+pending_signal=""
+beside() {
+  starting=1
+  (
+    trap - INT QUIT
+    exec env "VNQ_RUN_STEP=$step_mark" "$@"
+  ) <&0 &
+  step_pid=$!
+  starting=""
+  if [ -n "$pending_signal" ]; then end_run_on "$pending_signal"; fi
+  local status=0
+  wait "$step_pid" || status=$?
+  step_pid=""
+  return "$status"
+}
+
+# end_steps: ends the step under way and every process it started (the guard does), and waits
+# until they are gone; with no step under way only the guard goes.
+end_steps() {
+  [ -n "$guard_pid" ] || return 0
+  if [ -n "$step_pid" ]; then kill -TERM "$step_pid" 2>/dev/null || true; fi
+  kill -TERM "$guard_pid" 2>/dev/null || true
+  wait "$guard_pid" 2>/dev/null || true
+  if [ -n "$step_pid" ]; then wait "$step_pid" 2>/dev/null || true; fi
+  guard_pid="" step_pid=""
+}
+
+# run_program <program> [arguments...]: runs the program in place of this (sub)shell, with the
+# default actions of SIGINT and SIGQUIT (a shell without job control starts what it runs in the
+# background with both ignored). Where setpriv can, it asks the kernel to send the program
+# SIGTERM when vq ends (its parent-death signal): a run killed outright (SIGKILL) leaves no
+# program of its own running.
+run_program() {
+  trap - INT QUIT
+  if [ -n "${parent_death_signal:-}" ]; then exec setpriv --pdeathsig TERM -- "$@"; fi
+  exec "$@"
+}
+
+# end_programs <pid>...: ends those programs of the run with SIGTERM, and with SIGKILL those
+# still there 5 s later.
+end_programs() {
+  [ $# -gt 0 ] || return 0
+  kill -TERM "$@" 2>/dev/null || true
+  local left="$*"
+  for _ in $(seq 50); do
+    left=$(still_running "$@")
+    [ -n "$left" ] || break
+    sleep 0.1
+  done
+  if [ -n "$left" ]; then kill -KILL $left 2>/dev/null || true; fi
+  wait "$@" 2>/dev/null || true
+}
+
+# still_running <pid>...: those of the processes that have not ended (an ended child of vq
+# stays a zombie until vq waits for it).
+still_running() {
+  local pid stat
+  for pid; do
+    read -r stat 2>/dev/null <"/proc/$pid/stat" || continue
+    stat=${stat##*) }
+    [ "${stat%% *}" = Z ] || printf '%s ' "$pid"
+  done
+}
+
+# end_run: ends every program of the run, the terminal first, and removes the sockets they
+# leave; vq runs it on its way out, however that comes (a second Ctrl-C meanwhile is ignored).
+end_run() {
+  trap '' INT TERM HUP
+  end_steps
+  end_programs $terminal_pid
+  end_programs $card_pids
+  local socket
+  for socket in "${run_sockets[@]}"; do rm -f "$VNQ_ROOT$socket" || true; done
+}
+
+# end_run_on <signal>: Ctrl-C (SIGINT), SIGTERM or SIGHUP to ./vq run ends the run, then vq
+# itself by the same signal, as its caller expects of a program the signal ended.
+end_run_on() {
+  if [ -n "$starting" ]; then pending_signal=$1; return; fi
+  trap - EXIT
+  end_run
+  trap - "$1"
+  kill -s "$1" $$
+  exit 1
+}
+
+# The display server Vistrel, started first from /VnQo/app/App (the terminal's screen client
+# drops an update sent before it is connected); its lines go to <board root>/var/log/Vistrel.log.
+start_display() {
+  if [ "${VNQ_DISPLAY:-}" = stand-in ] || [ ! -x "$build/Vistrel/Vistrel" ]; then
+    start_display_stand_in
+    return
+  fi
+  local socket="$VNQ_ROOT/tmp/vistrel.uds" log="$VNQ_ROOT/var/log/Vistrel.log"
+  unlink_links "$log"
+  (cd "$VNQ_ROOT/VnQo/app/App" && run_program ./Vistrel) >>"$log" 2>&1 &
+  card_pids="$card_pids $!"
+  for _ in $(seq 50); do [ -S "$socket" ] && return; sleep 0.1; done
+  echo "$says: the display server did not open $socket within 5 s; see $log" >&2
+  exit 1
+}
+
+# The simulated reader on <board root>/dev/ttyS0 and cardpoll on it, beside the terminal.
+# cardpoll's lines go to <board root>/var/log/cardpoll.log.
+start_card_reader() {
+  unlink_links "$VNQ_ROOT/var/log/sim-reader.log" "$VNQ_ROOT/var/log/cardpoll.log"
+  run_program "$build/sim/reader/vnq_sim_reader" >>"$VNQ_ROOT/var/log/sim-reader.log" 2>&1 &
+  card_pids="$card_pids $!"
+  for _ in $(seq 50); do [ -e "$VNQ_ROOT/dev/ttyS0" ] && break; sleep 0.1; done
+  # cardpoll waits for /var/log/iccard_start, which the terminal writes at its settings load.
+  run_program "$build/reader/cardpoll/cardpoll" >>"$VNQ_ROOT/var/log/cardpoll.log" 2>&1 &
+  card_pids="$card_pids $!"
+}
+
+# The mock cloud services beside the terminal of the cloud or the Merid edition; it writes a
+# fresh cloud.param and merid.param, which the terminal reads once at start, so vq waits for the
+# edition's one.
+start_mock_cloud() {  # start_mock_cloud cloud.param | merid.param
+  local param="$VNQ_ROOT/VnQo/var/$1"
+  rm -f "$VNQ_ROOT/VnQo/var/cloud.param" "$VNQ_ROOT/VnQo/var/merid.param"
+  unlink_links "$VNQ_ROOT/var/log/mock-cloud.out"
+  run_program "$build/sim/cloud/vnq_mock_cloud" --root "$VNQ_ROOT" >>"$VNQ_ROOT/var/log/mock-cloud.out" 2>&1 &
+  card_pids="$card_pids $!"
+  for _ in $(seq 100); do [ -s "$param" ] && break; sleep 0.1; done
+  if [ ! -s "$param" ]; then
+    echo "$says: the mock cloud wrote no $param within 10 s; see $VNQ_ROOT/var/log/mock-cloud.out" >&2
+    exit 1
+  fi
+  echo "$says: mock cloud $(head -n 1 "$param") (state: $VNQ_ROOT/var/mock-cloud)"
+}
+
+# The display stand-in (sim/display) in place of the display server, while that is not built
+# or when VNQ_DISPLAY=stand-in. Its screen updates go to <board root>/var/log/screen-protocol.log
+# (raw) and screen-protocol.txt (decoded).
+start_display_stand_in() {
+  unlink_links "$VNQ_ROOT/var/log/sim-display.log"
+  run_program "$build/sim/display/vnq_sim_display" >>"$VNQ_ROOT/var/log/sim-display.log" 2>&1 &
+  card_pids="$card_pids $!"
+  for _ in $(seq 50); do [ -S "$VNQ_ROOT/tmp/vistrel-stand-in.ctl" ] && break; sleep 0.1; done
+}
+
+# The simulated Wi-Fi adapter comes and goes with its power line, GPIO 33, while the run lives:
+# written 0, the wireless link and its level go with it (sim/wifi-hotplug.sh, which also ends
+# by itself once vq has ended).
+start_wifi_hotplug() {
+  "$here/sim/wifi-hotplug.sh" "$VNQ_ROOT" $$ >/dev/null 2>&1 &
+  card_pids="$card_pids $!"
+}
