@@ -46,7 +46,7 @@ void logToBoardFile(QtMsgType, const QMessageLogContext&, const QString& message
     if (!log.isOpen() && !refused) {
         QString failure;
         refused = !vnq::openForAppending(&log, &failure);
-        if (refused)  // said once; the lines are then lost, as the answer must stay clean
+        if (refused && !failure.isEmpty())  // said once; the lines are then lost, as the answer must stay clean
             std::fprintf(stderr, "cloudreq: %s\n", failure.toLocal8Bit().constData());
     }
     if (log.isOpen()) {
