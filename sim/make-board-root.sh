@@ -143,8 +143,8 @@ if [ ! -e "$root/dev/rtc0" ]; then
   zone=$(date +%z)   # e.g. +0900
   zone_s=$(( 10#${zone:1:2} * 3600 + 10#${zone:3:2} * 60 ))
   [ "${zone:0:1}" = "-" ] && zone_s=$(( -zone_s ))
-  board_write "$root/dev/rtc0" "offset $((zone_s - 32400))
-"
+  printf -v offset 'offset %d\n' $((zone_s - 32400))
+  board_write "$root/dev/rtc0" "$offset"
 fi
 # The shipped databases as the factory reset puts them back (a fresh copy on every layout),
 # and a calibration of the touch panel.

@@ -65,7 +65,7 @@ board_replace() {
     return 1
   fi
   # /proc/self, opened by the shell itself, is this (sub)shell: $$ would name the script's.
-  read -r board_pid board_rest </proc/self/stat
+  read -r board_pid _ </proc/self/stat
   if ! board_new=$(mktemp "$board_file.vnqtmp.$board_pid.XXXXXX" 2>&1); then
     [ $# -gt 0 ] || cat >/dev/null
     board_write_failed "$board_file" "${board_new##*: }"
