@@ -8,6 +8,7 @@
 
 #include <QFile>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -49,8 +50,17 @@ void publishActiveTable()
     static QByteArray publishedText;
     if (path == publishedPath && text == publishedText)
         return;
-    if (vnq_replace_file(QFile::encodeName(path).constData(), text.constData(), size_t(text.size())) != 0)
+    const QByteArray file = QFile::encodeName(path);
+    if (vnq_replace_file(file.constData(), text.constData(), size_t(text.size())) != 0) {
+        // The table there is then out of date: said once, with the reason.
+        const int error = errno;
+        if (vnq_first_write_failure(file.constData(), error)) {
+            char reason[128];
+            VISTREL_SRV_ERR() << path << "not written:"
+                              << vnq_write_failure_reason(file.constData(), error, reason, sizeof reason);
+        }
         return;
+    }
     publishedPath = path;
     publishedText = text;
 }

@@ -1,9 +1,12 @@
 #include "boardpath.h"
 
+#include "vnq_boardfile.h"
 #include "vnq_boardroot.h"
 
 #include <QByteArray>
 #include <QDir>
+#include <QDirIterator>
+#include <QFile>
 #include <QStringList>
 #include <vector>
 
@@ -78,6 +81,16 @@ QString boardFileInside(const QString& name)
     if (inside(resolved, root) || (!canonicalRoot.isEmpty() && inside(resolved, canonicalRoot)))
         return resolved;
     return QString();
+}
+
+void removeWriteLeftovers()
+{
+    vnq_remove_leftovers(QFile::encodeName(boardPath(QStringLiteral("/var/tmp"))).constData());
+    const QString parts = boardPath(QStringLiteral("/VnQo/app/Parts"));
+    vnq_remove_leftovers(QFile::encodeName(parts).constData());
+    QDirIterator folders(parts, QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks, QDirIterator::Subdirectories);
+    while (folders.hasNext())
+        vnq_remove_leftovers(QFile::encodeName(folders.next()).constData());
 }
 
 }  // namespace vistrel

@@ -14,4 +14,9 @@ QString boardPath(const QString& path);
 // system without it) has no file and gives an empty string.
 QString boardFileInside(const QString& name);
 
+// Removes what the display server's file replacements of an earlier run left behind, ended
+// before their rename: in /var/tmp (the hit table) and in the picture folders under
+// /VnQo/app/Parts (the caches). Done at the start.
+void removeWriteLeftovers();
+
 }  // namespace vistrel

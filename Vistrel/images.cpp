@@ -5,6 +5,7 @@
 #include "lz.h"
 #include "ovg_init.h"
 #include "srvlog.h"
+#include "vnq_boardfile.h"
 
 #include <stb/stb_image.h>
 
@@ -15,7 +16,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <set>
 #include <vector>
 
 namespace vistrel {
@@ -48,36 +48,16 @@ unsigned char* workBytes()
     return reinterpret_cast<unsigned char*>(shortImageBuffer);
 }
 
-bool writeFileAtomically(const std::string& path, const unsigned char* data, size_t size)
+// The cache file as the board's rule writes a file: a new file, synced, renamed into place, so
+// that nothing placed at the name is written through. False with errno set when it failed.
+bool writeCacheFile(const std::string& path, const unsigned char* data, size_t size)
 {
-    const std::string temporary = path + ".tmp." + std::to_string(getpid());
-    // Made new (one left by an ended process of the same id is removed first), so that nothing
-    // placed at the name is written through.
-    ::unlink(temporary.c_str());
-    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return false;
-    size_t written = 0;
-    while (written < size) {
-        ssize_t n = ::write(fd, data + written, size - written);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        written += static_cast<size_t>(n);
-    }
-    const bool ok = written == size && ::fsync(fd) == 0;
-    ::close(fd);
-    if (!ok || std::rename(temporary.c_str(), path.c_str()) != 0) {
-        std::remove(temporary.c_str());
-        return false;
-    }
-    return true;
+    return vnq_replace_file_synced(path.c_str(), data, size) == 0;
 }
 
 CacheFileWriter& cacheWriter()
 {
-    static CacheFileWriter writer = writeFileAtomically;
+    static CacheFileWriter writer = writeCacheFile;
     return writer;
 }
 
@@ -228,10 +208,15 @@ bool convertPicture(const char* path, const std::string& file, const std::string
         reportMissingPicture(path);
         return false;
     }
+    // A cache that cannot be written is logged once, with its reason; the picture is drawn all
+    // the same.
     if (!create4444files(cachePath.c_str(), width, height, rgba)) {
-        static std::set<std::string> reported;
-        if (reported.insert(cachePath).second)
-            VISTREL_SRV_ERR() << "cannot write the cache file" << cachePath.c_str();
+        const int error = errno;
+        if (vnq_first_write_failure(cachePath.c_str(), error)) {
+            char reason[128];
+            VISTREL_SRV_ERR() << "cache file" << cachePath.c_str() << "not written:"
+                              << vnq_write_failure_reason(cachePath.c_str(), error, reason, sizeof reason);
+        }
     }
     stbi_image_free(rgba);
     return true;
@@ -241,7 +226,7 @@ bool convertPicture(const char* path, const std::string& file, const std::string
 
 void setCacheFileWriter(CacheFileWriter writer)
 {
-    cacheWriter() = writer ? std::move(writer) : CacheFileWriter(writeFileAtomically);
+    cacheWriter() = writer ? std::move(writer) : CacheFileWriter(writeCacheFile);
 }
 
 bool create4444files(const char* cachePath, int width, int height, const unsigned char* rgba)

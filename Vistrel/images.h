@@ -15,13 +15,14 @@ namespace vistrel {
 void gui_image_button(int x, int y, const char* path);
 
 // Writes the cache file of a width x height picture of 8-bit RGBA pixels (rows from the top)
-// by way of a temporary file in the same directory; false when it could not be written.
+// by way of a temporary file in the same directory; false (errno set) when it could not be
+// written.
 bool create4444files(const char* cachePath, int width, int height, const unsigned char* rgba);
 
 void gui_parts_init();
 
-// Writes a whole file under its final name; tests replace it to make cache writes fail (null
-// restores the default).
+// Writes a whole file under its final name, false with errno set when it failed; tests replace
+// it to make cache writes fail (null restores the default).
 using CacheFileWriter = std::function<bool(const std::string& path, const unsigned char* data, size_t size)>;
 void setCacheFileWriter(CacheFileWriter writer);
 

@@ -1,3 +1,4 @@
+#include "boardpath.h"
 #include "drawport.h"
 #include "drawportchoice.h"
 #include "fontoptions.h"
@@ -18,6 +19,7 @@ int main(int argc, char** argv)
     // Qt 5 reads C strings and tr() texts as UTF-8 already; the locale's codec is the one left.
     QTextCodec::setCodecForLocale(QTextCodec::codecForName("utf8"));
 
+    vistrel::removeWriteLeftovers();
     vistrel::setDrawPort(vistrel::chooseDrawPort(qEnvironmentVariable("VNQ_VISTREL_DRAW")));
     new vistrel::MainTask(&app);
     return app.exec();

@@ -21,11 +21,7 @@ hold_board_root() {
 record_holder() {
   local sim="$VNQ_ROOT/sim"
   root_folders "$VNQ_ROOT" sim
-  local record
-  record=$(mktemp "$sim/.vq-run.holder.XXXXXX")
-  printf '%s\n' "$1, pid $$, since $(date '+%Y-%m-%d %H:%M:%S')" >"$record"
-  chmod 644 "$record"
-  mv -fT -- "$record" "$sim/vq-run.holder"
+  printf '%s\n' "$1, pid $$, since $(date '+%Y-%m-%d %H:%M:%S')" | board_replace "$sim/vq-run.holder"
   # The lock file of earlier versions of vq, which no longer says anything.
   rm -f "$sim/vq-run.lock"
 }
@@ -270,7 +266,7 @@ start_display() {
   fi
   local socket="$VNQ_ROOT/tmp/vistrel.uds" log="$VNQ_ROOT/var/log/Vistrel.log"
   unlink_links "$log"
-  (cd "$VNQ_ROOT/VnQo/app/App" && run_program ./Vistrel) >>"$log" 2>&1 &
+  (cd "$VNQ_ROOT/VnQo/app/App" && run_program ./Vistrel) >>"$(board_output "$log")" 2>&1 &
   card_pids="$card_pids $!"
   for _ in $(seq 50); do [ -S "$socket" ] && return; sleep 0.1; done
   echo "$says: the display server did not open $socket within 5 s; see $log" >&2
@@ -281,11 +277,11 @@ start_display() {
 # cardpoll's lines go to <board root>/var/log/cardpoll.log.
 start_card_reader() {
   unlink_links "$VNQ_ROOT/var/log/sim-reader.log" "$VNQ_ROOT/var/log/cardpoll.log"
-  run_program "$build/sim/reader/vnq_sim_reader" >>"$VNQ_ROOT/var/log/sim-reader.log" 2>&1 &
+  run_program "$build/sim/reader/vnq_sim_reader" >>"$(board_output "$VNQ_ROOT/var/log/sim-reader.log")" 2>&1 &
   card_pids="$card_pids $!"
   for _ in $(seq 50); do [ -e "$VNQ_ROOT/dev/ttyS0" ] && break; sleep 0.1; done
   # cardpoll waits for /var/log/iccard_start, which the terminal writes at its settings load.
-  run_program "$build/reader/cardpoll/cardpoll" >>"$VNQ_ROOT/var/log/cardpoll.log" 2>&1 &
+  run_program "$build/reader/cardpoll/cardpoll" >>"$(board_output "$VNQ_ROOT/var/log/cardpoll.log")" 2>&1 &
   card_pids="$card_pids $!"
 }
 
@@ -296,7 +292,7 @@ start_mock_cloud() {  # start_mock_cloud cloud.param | merid.param
   local param="$VNQ_ROOT/VnQo/var/$1"
   rm -f "$VNQ_ROOT/VnQo/var/cloud.param" "$VNQ_ROOT/VnQo/var/merid.param"
   unlink_links "$VNQ_ROOT/var/log/mock-cloud.out"
-  run_program "$build/sim/cloud/vnq_mock_cloud" --root "$VNQ_ROOT" >>"$VNQ_ROOT/var/log/mock-cloud.out" 2>&1 &
+  run_program "$build/sim/cloud/vnq_mock_cloud" --root "$VNQ_ROOT" >>"$(board_output "$VNQ_ROOT/var/log/mock-cloud.out")" 2>&1 &
   card_pids="$card_pids $!"
   for _ in $(seq 100); do [ -s "$param" ] && break; sleep 0.1; done
   if [ ! -s "$param" ]; then
@@ -311,7 +307,7 @@ start_mock_cloud() {  # start_mock_cloud cloud.param | merid.param
 # (raw) and screen-protocol.txt (decoded).
 start_display_stand_in() {
   unlink_links "$VNQ_ROOT/var/log/sim-display.log"
-  run_program "$build/sim/display/vnq_sim_display" >>"$VNQ_ROOT/var/log/sim-display.log" 2>&1 &
+  run_program "$build/sim/display/vnq_sim_display" >>"$(board_output "$VNQ_ROOT/var/log/sim-display.log")" 2>&1 &
   card_pids="$card_pids $!"
   for _ in $(seq 50); do [ -S "$VNQ_ROOT/tmp/vistrel-stand-in.ctl" ] && break; sleep 0.1; done
 }

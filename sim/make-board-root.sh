@@ -9,6 +9,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 # root_folders, unlink_links and in_the_way, shared with vq: nothing is written outside the root.
 root_program=make-board-root
 . "$here/root-folders.sh"
+# board_replace and board_append, the stand-ins' way to write a file of the root.
+. "$here/board/VnQo/bin/_boardfile.sh"
 
 # folders_of <tree>: the folders under that tree, as paths relative to it.
 folders_of() {
@@ -28,6 +30,8 @@ for line in 0 33 136 137 138 139; do folders+=("sys/class/gpio/gpio$line"); done
 mapfile -d '' -O "${#folders[@]}" folders < <(folders_of "$here/board")
 mapfile -d '' -O "${#folders[@]}" folders < <(folders_of "$build/board")
 root_folders "$root" "${folders[@]}"
+# The new files of replacements an earlier run left behind, ended before their rename.
+board_remove_leftovers "$root"
 
 # Stub scripts of /VnQo/bin (links are copied as links, so they keep pointing at the stub). A
 # link in the place of a file copied here is replaced, never written through.
@@ -48,9 +52,10 @@ keep_or_write() {  # keep_or_write <file> <printf format> [arguments...]
   local file=$1
   shift
   [ -f "$file" ] && return 0
-  unlink_links "$file"
+  local text
   # shellcheck disable=SC2059
-  printf "$@" > "$file"
+  printf -v text "$@"
+  board_write "$file" "$text"
 }
 keep_or_write "$root/mnt/spi_user/termid" 'SIM0000001\n'
 
@@ -61,8 +66,7 @@ keep_or_write "$root/mnt/spi_user/termid" 'SIM0000001\n'
 keep_or_write "$root/sys/class/net/eth0/address" '02:00:00:00:00:01\n'
 keep_or_write "$root/sys/class/net/wlan0/address" '02:00:00:00:00:02\n'
 if [ ! -f "$root/sim/access-points.txt" ]; then
-  unlink_links "$root/sim/access-points.txt"
-  cat > "$root/sim/access-points.txt" <<'POINTS'
+  board_replace "$root/sim/access-points.txt" <<'POINTS'
 # The access points the simulated Wi-Fi adapter finds, one a line: the signal level in dBm,
 # the security (OPEN, WPA or WPA2), the key ("-" when OPEN) and the SSID (the rest of the line).
 # The connection check succeeds when the terminal's SSID, security and key match a line.
@@ -111,8 +115,7 @@ if [ ! -e "$root/VnQo/app/App/Font/ipag.ttf" ]; then
     echo "make-board-root: ipag.ttf not found; install the Debian package fonts-ipafont-gothic" >&2
     exit 1
   fi
-  unlink_links "$root/VnQo/app/App/Font/ipag.ttf"
-  cp "$font" "$root/VnQo/app/App/Font/ipag.ttf"
+  cp --remove-destination "$font" "$root/VnQo/app/App/Font/ipag.ttf"
 fi
 
 # The demo users go into a master.db that holds none (the shipped one is empty).
@@ -137,11 +140,11 @@ done
 # The simulated RTC keeps the board's time (9 hours behind the local clock, as the RTC tools
 # read it); its offset is taken against this host's own zone so the clocks agree anywhere.
 if [ ! -e "$root/dev/rtc0" ]; then
-  unlink_links "$root/dev/rtc0"
   zone=$(date +%z)   # e.g. +0900
   zone_s=$(( 10#${zone:1:2} * 3600 + 10#${zone:3:2} * 60 ))
   [ "${zone:0:1}" = "-" ] && zone_s=$(( -zone_s ))
-  printf 'offset %d\n' $((zone_s - 32400)) > "$root/dev/rtc0"
+  printf -v offset 'offset %d\n' $((zone_s - 32400))
+  board_write "$root/dev/rtc0" "$offset"
 fi
 # The shipped databases as the factory reset puts them back (a fresh copy on every layout),
 # and a calibration of the touch panel.
@@ -153,7 +156,7 @@ fi
 keep_or_write "$root/etc/pointercal" '1 0 0 0 1 0 65536\n'
 # The simulated USB stick: inserted while dev/sda exists (a new board starts with it), its
 # files in sim/usb-stick (see ./vq usb).
-[ -e "$root/sim/usb-stick" ] || { unlink_links "$root/dev/sda"; : > "$root/dev/sda"; }
+[ -e "$root/sim/usb-stick" ] || board_write "$root/dev/sda" ""
 if [ -e "$root/dev/sda" ]; then root_folders "$root" sim/usb-stick; fi
 # The simulated screen: the framebuffer memory as a file and its sidecar (sim/fb/fb_info.h).
 # 480 x 272 at 16 bits (RGB565), or ARGB8888 with VNQ_FB_BPP=32; an OSD plane follows the main
@@ -165,12 +168,12 @@ if [ ! -e "$root/dev/fb0" ] || [ ! -e "$root/dev/fb0.info" ]; then
   line=$((480 * bpp / 8))
   plane=$((line * 272))
   set -- $fields
-  printf 'xres 480\nyres 272\nbits_per_pixel %d\nline_length %d\nsmem_start 0xa0000000\nsmem_len %d\nosd_offset %d\n' \
-    "$bpp" "$line" $((2 * plane)) "$plane" > "$root/dev/fb0.info"
-  printf 'red_offset %d\nred_length %d\ngreen_offset %d\ngreen_length %d\nblue_offset %d\nblue_length %d\ntransp_offset %d\ntransp_length %d\n' \
-    "$@" >> "$root/dev/fb0.info"
-  rm -f "$root/dev/fb0"
-  truncate -s $((2 * plane)) "$root/dev/fb0"
+  printf -v sidecar 'xres 480\nyres 272\nbits_per_pixel %d\nline_length %d\nsmem_start 0xa0000000\nsmem_len %d\nosd_offset %d\n' \
+    "$bpp" "$line" $((2 * plane)) "$plane"
+  printf -v fields 'red_offset %d\nred_length %d\ngreen_offset %d\ngreen_length %d\nblue_offset %d\nblue_length %d\ntransp_offset %d\ntransp_length %d\n' \
+    "$@"
+  board_write "$root/dev/fb0.info" "$sidecar$fields"
+  head -c $((2 * plane)) /dev/zero | board_replace "$root/dev/fb0"
 fi
 # The touch feed of the display server on the simulated board: a FIFO of "x y pressure" lines.
 if [ ! -p "$root/dev/input/event0" ] || [ -L "$root/dev/input/event0" ]; then
@@ -178,7 +181,7 @@ if [ ! -p "$root/dev/input/event0" ] || [ -L "$root/dev/input/event0" ]; then
   mkfifo "$root/dev/input/event0"
 fi
 # The vertical-sync wait keeps the panel's 60 Hz (a sidecar without the line: no wait).
-grep -q '^vsync_hz ' "$root/dev/fb0.info" || printf 'vsync_hz 60\n' >> "$root/dev/fb0.info"
+grep -q '^vsync_hz ' "$root/dev/fb0.info" || printf 'vsync_hz 60\n' | board_append "$root/dev/fb0.info"
 # The GPIO lines the terminal reads: the backlight (0, lit when the board starts), the Wi-Fi
 # adapter's power (33, see above), the two inputs (136, 137) and the two outputs (138, 139).
 # A line keeps the level it has.

@@ -8,6 +8,7 @@
 
 #include "debugline.h"
 #include "mydebug.h"
+#include "platform/boardfile.h"
 #include "platform/boardroot.h"
 #include "platform/clock.h"
 
@@ -132,8 +133,10 @@ int HttpClient::httpRequest(MethodNum method, QString url, QList<QString> header
     }
     if (code & TempFileBit) {
         m_tempFile = new QFile(vnq::boardPath(QString::fromLatin1(tempFilePath)), this);
-        if (!m_tempFile->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        QString failure;
+        if (!vnq::openForWriting(m_tempFile, &failure)) {
             MyDebug() << "<ERR>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << "Open failed temp file!!";
+            logWriteFailure(Q_FUNC_INFO, __LINE__, failure);
             closeSendFile();
             closeTempFile();
             return startFailed();

@@ -5,12 +5,10 @@
 #include "meridbody.h"
 #include "storefailure.h"
 
-#include "commandquote.h"
 #include "dbdakoku.h"
 #include "debugline.h"
 #include "mydebug.h"
-#include "platform/boardroot.h"
-#include "platform/commandrunner.h"
+#include "pagecache.h"
 
 namespace {
 
@@ -75,9 +73,7 @@ void MeridAPI::putStamp()
 
 void MeridAPI::dropPageCache()
 {
-    vnq::CommandRunner& runner = vnq::commandRunner();
-    runner.shell(QStringLiteral("sync"));
-    runner.shell(QStringLiteral("echo 3 > ") + vnq::shellWord(vnq::boardPath(QStringLiteral("/proc/sys/vm/drop_caches"))));
+    vnq::dropPageCache();
 }
 
 // A batch counts as sent only when the service answered it with result 0 and its rows are

@@ -6,6 +6,7 @@
 #include "form1clock.h"
 #include "mydebug.h"
 #include "operationpages.h"
+#include "platform/boardfile.h"
 #include "platform/boardroot.h"
 #include "platform/logfile.h"
 #include "platform/processexit.h"
@@ -29,6 +30,11 @@ int main(int argc, char* argv[])
         vnq::installBoardLogFile(QStringLiteral("/var/log/VantroQo.log"));
         vnq::quitEventLoopOnSignals(app);
     }
+
+    // New files that the replacements of an earlier run left behind, ended before their rename.
+    vnq::removeLeftovers({vnq::boardPath(QStringLiteral("/tmp")), vnq::boardPath(QStringLiteral("/var/tmp")),
+                          vnq::boardPath(QStringLiteral("/var/log")),
+                          vnq::boardPath(QStringLiteral("/mnt/spi_user/Log"))});
 
     if (!vnq::startWatchdog()) {
         MyDebug() << "<ERR>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << "SelfWatcher create fail";

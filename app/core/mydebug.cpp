@@ -42,3 +42,9 @@ MyDebug& MyDebug::operator<<(const QString& text)
     m_buffer += QStringLiteral(" \"%1\"").arg(text);
     return *this;
 }
+
+void logWriteFailure(const char* function, int line, const QString& failure)
+{
+    if (!failure.isEmpty())
+        MyDebug() << "<ERR>" << function << "[" << line << "]:" << failure;
+}

@@ -25,3 +25,7 @@ private:
     Q_DISABLE_COPY(MyDebug)
     QString m_buffer;
 };
+
+// Logs a board file's write failure as an "<ERR>" line of function and line, once: failure is
+// the line vnq::replaceFile() and its siblings give the first time, empty after.
+void logWriteFailure(const char* function, int line, const QString& failure);

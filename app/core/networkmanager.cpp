@@ -7,6 +7,7 @@
 #include "debugline.h"
 #include "loggabletext.h"
 #include "mydebug.h"
+#include "platform/boardfile.h"
 #include "platform/boardroot.h"
 #include "platform/commandrunner.h"
 #include "zsystem.h"
@@ -30,12 +31,15 @@ QString interfaceDir(NetworkManager::NetworkMode mode)
     return QString();
 }
 
-// Opens a configuration file for writing, emptying it; logs the failure.
+// Opens a configuration file for writing, emptying it, never through a link; logs the failure
+// (and once its reason).
 bool openForWriting(QFile* file, const char* function, int line)
 {
-    if (!file->fileName().isEmpty() && file->open(QIODevice::WriteOnly | QIODevice::Truncate))
+    QString failure;
+    if (!file->fileName().isEmpty() && vnq::openForWriting(file, &failure))
         return true;
     MyDebug() << "<ERR>" << function << "[" << line << "]:" << "Can't open " << file->fileName();
+    logWriteFailure(function, line, failure);
     return false;
 }
 

@@ -65,8 +65,12 @@ ZSystem::~ZSystem() = default;
 
 void ZSystem::writeVersionStatusFile()
 {
-    if (!vnq::replaceFile(vnq::boardPath(QStringLiteral("/var/tmp/vantroqo.status")), applicationVersion().toUtf8()))
+    QString failure;
+    if (!vnq::replaceFile(vnq::boardPath(QStringLiteral("/var/tmp/vantroqo.status")), applicationVersion().toUtf8(),
+                          &failure)) {
         MyDebug() << "<ERR>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << "システムバージョン書き出し失敗";
+        logWriteFailure(Q_FUNC_INFO, __LINE__, failure);
+    }
 }
 
 void ZSystem::setMode(_zmode mode)
@@ -132,8 +136,11 @@ bool ZSystem::getMeridInfo(QString* url, QString* uniqueKey)
 bool ZSystem::lockWebSerive()
 {
     const QString stamp = vnq::clock().now().toString(QStringLiteral("yyyy/MM/dd hh:mm:ss"));
-    if (!vnq::replaceFile(vnq::boardPath(QStringLiteral("/tmp/webservice.lock")), stamp.toUtf8()))
+    QString failure;
+    if (!vnq::replaceFile(vnq::boardPath(QStringLiteral("/tmp/webservice.lock")), stamp.toUtf8(), &failure)) {
+        logWriteFailure(Q_FUNC_INFO, __LINE__, failure);
         return false;
+    }
     MyDebug() << "<IFO>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << "webservice.lock 作成";
     return true;
 }

@@ -78,7 +78,9 @@ int copyFileDurably(const QString& from, const QString& to)
     const int in = fileCalls().open(native(from).constData(), O_RDONLY | O_CLOEXEC, 0);
     if (in < 0)
         return errno;
-    const int out = fileCalls().open(native(to).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    // A new file only: whatever stands at the name (a link, a FIFO) is neither followed nor
+    // written; the caller removed an earlier copy.
+    const int out = fileCalls().open(native(to).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0644);
     if (out < 0)
         return closeKeeping(in, errno);
     int error = copyContents(in, out);

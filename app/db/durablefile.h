@@ -14,7 +14,8 @@ int removeFileIfPresent(const QString& path);
 // a power loss.
 int syncDirectoryOf(const QString& path);
 
-// Copies from to to (created or truncated), syncs the copy and then its directory.
+// Copies from into the new file to (EEXIST when anything stands there), syncs the copy and then
+// its directory.
 int copyFileDurably(const QString& from, const QString& to);
 
 // Renames from over to and syncs the directory (both must be in the same one).

@@ -3,6 +3,7 @@
 #include "debugline.h"
 #include "heartbeat.h"
 #include "mydebug.h"
+#include "platform/boardfile.h"
 
 #include <QFile>
 
@@ -104,8 +105,10 @@ int FirmwareConverter::convert()
     }
     QFile::remove(imagePath);
     QFile image(imagePath);
-    if (!image.open(QIODevice::WriteOnly)) {
+    QString failure;
+    if (!vnq::openForWriting(&image, &failure)) {
         MyDebug() << "<ERR>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << "ファームファイル オープン失敗";
+        logWriteFailure(Q_FUNC_INFO, __LINE__, failure);
         return Refused;
     }
 

@@ -79,8 +79,11 @@ void Form1Clock::connectDeadlines()
 // or emptied when present).
 void Form1Clock::writeCardStartGate()
 {
-    if (!vnq::replaceFile(vnq::boardPath(QStringLiteral("/var/log/iccard_start")), QByteArray()))
+    QString failure;
+    if (!vnq::replaceFile(vnq::boardPath(QStringLiteral("/var/log/iccard_start")), QByteArray(), &failure)) {
         MyDebug() << "<ERR>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << "iccard_start 作成失敗";
+        logWriteFailure(Q_FUNC_INFO, __LINE__, failure);
+    }
 }
 
 void Form1Clock::recvAllUpdateFinish(int ret, QString option)

@@ -8,6 +8,7 @@
 #include "mylabel.h"
 #include "mytimer.h"
 #include "networkmanager.h"
+#include "pagecache.h"
 #include "platform/boardroot.h"
 #include "platform/clock.h"
 #include "platform/commandrunner.h"
@@ -52,12 +53,6 @@ void shell(const QString& line)
 QString board(const QString& path)
 {
     return vnq::shellQuoted(vnq::boardPath(path));
-}
-
-void dropCaches()
-{
-    shell(QStringLiteral("sync"));
-    shell(QStringLiteral("echo 3 > ") + board(QStringLiteral("/proc/sys/vm/drop_caches")));
 }
 
 }  // namespace
@@ -316,7 +311,7 @@ void Form2FirmUpdate::slotDownloadFirmware(QString resultCode)
         percent = total > 0 ? int(qBound<qint64>(0, consumed * 100 / total, 100)) : percent;
         updateScreenNew();
     };
-    converter.afterPiece = dropCaches;
+    converter.afterPiece = vnq::dropPageCache;
     const int result = converter.convert();
     if (result != 0) {
         failDownload(ConvertFailed, QString::number(result));
@@ -375,7 +370,7 @@ void Form2FirmUpdate::stopServices()
     shell(QStringLiteral("killall vnq_system_watch"));
     shell(QStringLiteral("killall vnq_netif_watch"));
     shell(board(QStringLiteral("/etc/init.d/S50lighttpd")) + QStringLiteral(" stop"));
-    dropCaches();
+    vnq::dropPageCache();
 }
 
 void Form2FirmUpdate::restartServices()

@@ -9,6 +9,7 @@
 #include "keypad.h"
 #include "keypadkeytypes.h"
 #include "mydebug.h"
+#include "platform/boardfile.h"
 #include "platform/boardroot.h"
 #include "platform/clock.h"
 #include "platform/commandrunner.h"
@@ -113,10 +114,15 @@ bool Form4Settei0ShosaiBase2::setSystemClock(const QString& dateCommand)
     const bool rtcSet = commandSucceeded(
         runner.run(QStringLiteral("hwclock -u -w -f ") + vnq::commandWord(vnq::boardPath(QStringLiteral("/dev/rtc0"))),
                    ClockCommandTimeoutMs));
-    // The system clock did move: the scheduler is told so even when the RTC kept its time.
-    runner.shell(QStringLiteral("date +%s > ")
-                 + vnq::shellQuoted(vnq::boardPath(QStringLiteral("/mnt/spi_user/Log/sync.time"))));
-    runner.shell(QStringLiteral("touch ") + vnq::shellQuoted(vnq::boardPath(QStringLiteral("/var/log/timesync"))));
+    // The system clock did move: the time it was set is recorded ("date +%s" into sync.time),
+    // and the scheduler is told so with the marker file even when the RTC kept its time. Both
+    // are written here rather than by the shell, which would write through a link at either.
+    QString failure;
+    const QByteArray seconds = QByteArray::number(vnq::clock().now().toSecsSinceEpoch()) + '\n';
+    if (!vnq::replaceFile(vnq::boardPath(QStringLiteral("/mnt/spi_user/Log/sync.time")), seconds, &failure))
+        logWriteFailure(Q_FUNC_INFO, __LINE__, failure);
+    if (!vnq::replaceFile(vnq::boardPath(QStringLiteral("/var/log/timesync")), QByteArray(), &failure))
+        logWriteFailure(Q_FUNC_INFO, __LINE__, failure);
     startTimerEvent();
     if (!rtcSet) {
         // The next clock check would put the old RTC time back.

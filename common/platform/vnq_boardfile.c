@@ -1,13 +1,22 @@
 #define _GNU_SOURCE
 #include "vnq_boardfile.h"
 
+#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <sys/types.h>
 #include <unistd.h>
+
+/* The new file of a replacement is named "<path>.vnqtmp.<pid>.XXXXXX": the pid tells whether
+ * the process that made it still runs, so that a leftover is never taken for a write under way. */
+static const char leftover_mark[] = ".vnqtmp.";
+enum { leftover_random = 6 };
 
 static int write_all(int fd, const void* data, size_t size)
 {
@@ -25,29 +34,52 @@ static int write_all(int fd, const void* data, size_t size)
     return 0;
 }
 
-int vnq_replace_file(const char* path, const void* data, size_t size)
+/* What stands at path, for a write there: 0 when nothing or a regular file does (and, when
+ * links_replaced, a link), else -1 with errno ELOOP, EISDIR or VNQ_ENOTREGULAR. */
+static int writable_entry(const char* path, int links_replaced)
 {
-    size_t len;
+    struct stat info;
+    if (lstat(path, &info) != 0)
+        return errno == ENOENT ? 0 : -1;
+    if (S_ISREG(info.st_mode))
+        return 0;
+    if (S_ISLNK(info.st_mode)) {
+        if (links_replaced)
+            return 0;
+        errno = ELOOP;
+        return -1;
+    }
+    errno = S_ISDIR(info.st_mode) ? EISDIR : VNQ_ENOTREGULAR;
+    return -1;
+}
+
+static int replace_file(const char* path, const void* data, size_t size, int synced)
+{
     char* temp;
     int fd;
     int saved;
+    int length;
 
     if (path == NULL || path[0] == '\0' || (data == NULL && size > 0)) {
         errno = EINVAL;
         return -1;
     }
-    len = strlen(path);
-    temp = (char*)malloc(len + sizeof ".XXXXXX");
-    if (temp == NULL)
+    if (writable_entry(path, 1) != 0)
         return -1;
-    memcpy(temp, path, len);
-    memcpy(temp + len, ".XXXXXX", sizeof ".XXXXXX");
-    fd = mkostemp(temp, O_CLOEXEC);
-    if (fd < 0) {
-        free(temp);
+    length = snprintf(NULL, 0, "%s%s%ld.XXXXXX", path, leftover_mark, (long)getpid());
+    if (length < 0 || (temp = (char*)malloc((size_t)length + 1)) == NULL) {
+        errno = ENOMEM;
         return -1;
     }
-    if (fchmod(fd, 0644) != 0 || write_all(fd, data, size) != 0) {
+    snprintf(temp, (size_t)length + 1, "%s%s%ld.XXXXXX", path, leftover_mark, (long)getpid());
+    fd = mkostemp(temp, O_CLOEXEC);
+    if (fd < 0) {
+        saved = errno;
+        free(temp);
+        errno = saved;
+        return -1;
+    }
+    if (fchmod(fd, 0644) != 0 || write_all(fd, data, size) != 0 || (synced && fsync(fd) != 0)) {
         saved = errno;
         close(fd);
         unlink(temp);
@@ -66,7 +98,19 @@ int vnq_replace_file(const char* path, const void* data, size_t size)
     return 0;
 }
 
-int vnq_open_append(const char* path)
+int vnq_replace_file(const char* path, const void* data, size_t size)
+{
+    return replace_file(path, data, size, 0);
+}
+
+int vnq_replace_file_synced(const char* path, const void* data, size_t size)
+{
+    return replace_file(path, data, size, 1);
+}
+
+/* Opens path with flags added to a write-only open that neither follows a link nor waits (on a
+ * FIFO nobody reads); only a regular file is kept open, and then in blocking mode. */
+static int open_regular(const char* path, int flags)
 {
     struct stat info;
     int fd;
@@ -75,23 +119,35 @@ int vnq_open_append(const char* path)
         errno = EINVAL;
         return -1;
     }
-    fd = open(path, O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK | O_CLOEXEC, 0644);
+    /* Looked at first so that a FIFO or a device is not even opened... */
+    if (writable_entry(path, 0) != 0)
+        return -1;
+    fd = open(path, O_WRONLY | O_CREAT | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK | O_CLOEXEC | flags, 0644);
     if (fd < 0)
         return -1;
-    if (fstat(fd, &info) != 0 || !(S_ISREG(info.st_mode) || S_ISFIFO(info.st_mode))) {
+    /* ...and the file opened is looked at again, in case one was put there in between. */
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         close(fd);
-        errno = EINVAL;
+        errno = VNQ_ENOTREGULAR;
         return -1;
     }
-    /* Non-blocking only so that opening a FIFO with no reader cannot hang; writes block. */
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     return fd;
 }
 
-int vnq_append_file(const char* path, const void* data, size_t size)
+int vnq_open_append(const char* path)
+{
+    return open_regular(path, O_APPEND);
+}
+
+int vnq_open_write(const char* path)
+{
+    return open_regular(path, O_TRUNC);
+}
+
+static int write_and_close(int fd, const void* data, size_t size)
 {
     int saved;
-    int fd = vnq_open_append(path);
     if (fd < 0)
         return -1;
     if (write_all(fd, data, size) != 0) {
@@ -103,7 +159,144 @@ int vnq_append_file(const char* path, const void* data, size_t size)
     return close(fd);
 }
 
+int vnq_append_file(const char* path, const void* data, size_t size)
+{
+    return write_and_close(vnq_open_append(path), data, size);
+}
+
+int vnq_write_in_place(const char* path, const void* data, size_t size)
+{
+    return write_and_close(vnq_open_write(path), data, size);
+}
+
 int vnq_refused_link(int error_number)
 {
     return error_number == ELOOP;
+}
+
+const char* vnq_write_failure_reason(const char* path, int error_number, char* text, size_t size)
+{
+    struct stat info;
+    const char* reason;
+
+    if (text == NULL || size == 0)
+        return "";
+    if (error_number == ELOOP)
+        reason = "a link stands there";
+    else if (error_number == EISDIR)
+        reason = "a folder stands there";
+    else if (error_number != VNQ_ENOTREGULAR)
+        reason = strerror(error_number);
+    else if (path != NULL && lstat(path, &info) == 0 && S_ISFIFO(info.st_mode))
+        reason = "a FIFO stands there";
+    else if (path != NULL && lstat(path, &info) == 0 && (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode)))
+        reason = "a device stands there";
+    else if (path != NULL && lstat(path, &info) == 0 && S_ISSOCK(info.st_mode))
+        reason = "a socket stands there";
+    else
+        reason = "no regular file stands there";
+    snprintf(text, size, "%s", reason);
+    return text;
+}
+
+/* The failures already reported: a few distinct ones at most in a program's life. Once the table
+ * is full no further one is reported, so that no failure can flood a log. */
+enum { reported_max = 64 };
+static struct {
+    char* path;
+    int error;
+} reported[reported_max];
+static int reported_count;
+static pthread_mutex_t reported_lock = PTHREAD_MUTEX_INITIALIZER;
+
+int vnq_first_write_failure(const char* path, int error_number)
+{
+    int first = 1;
+    int i;
+    if (path == NULL)
+        return 0;
+    pthread_mutex_lock(&reported_lock);
+    for (i = 0; i < reported_count && first; ++i)
+        first = !(reported[i].error == error_number && strcmp(reported[i].path, path) == 0);
+    if (first) {
+        char* copy = reported_count < reported_max ? strdup(path) : NULL;
+        if (copy == NULL) {
+            first = 0;
+        } else {
+            reported[reported_count].path = copy;
+            reported[reported_count].error = error_number;
+            ++reported_count;
+        }
+    }
+    pthread_mutex_unlock(&reported_lock);
+    return first;
+}
+
+/* The pid in a leftover's name ("<name>.vnqtmp.<pid>.XXXXXX"), or 0 when the name is none. */
+static long leftover_pid(const char* name)
+{
+    const char* mark = NULL;
+    const char* at = name;
+    const char* end;
+    long pid = 0;
+    size_t i;
+
+    while ((at = strstr(at, leftover_mark)) != NULL)
+        mark = at++;
+    if (mark == NULL || mark == name)
+        return 0;
+    at = mark + sizeof leftover_mark - 1;
+    for (end = at; *end >= '0' && *end <= '9'; ++end) {
+        if (pid > 99999999)
+            return 0;
+        pid = pid * 10 + (*end - '0');
+    }
+    if (end == at || *end != '.' || strlen(end + 1) != leftover_random)
+        return 0;
+    for (i = 1; i <= leftover_random; ++i) {
+        char c = end[i];
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')))
+            return 0;
+    }
+    return pid;
+}
+
+static int process_runs(long pid)
+{
+    return pid == (long)getpid() || kill((pid_t)pid, 0) == 0 || errno == EPERM;
+}
+
+int vnq_remove_leftovers(const char* folder)
+{
+    DIR* dir;
+    struct dirent* entry;
+    int removed = 0;
+    int fd;
+
+    if (folder == NULL || folder[0] == '\0') {
+        errno = EINVAL;
+        return -1;
+    }
+    fd = open(folder, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    dir = fdopendir(fd);
+    if (dir == NULL) {
+        int saved = errno;
+        close(fd);
+        errno = saved;
+        return -1;
+    }
+    while ((entry = readdir(dir)) != NULL) {
+        struct stat info;
+        long pid = leftover_pid(entry->d_name);
+        if (pid <= 0 || process_runs(pid))
+            continue;
+        if (fstatat(fd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode))
+            continue;
+        if (unlinkat(fd, entry->d_name, 0) == 0)
+            ++removed;
+    }
+    closedir(dir);
+    return removed;
 }

@@ -1,6 +1,7 @@
 #ifndef VNQ_BOARDFILE_H
 #define VNQ_BOARDFILE_H
 
+#include <errno.h>
 #include <stddef.h>
 
 #ifdef __cplusplus
@@ -8,26 +9,62 @@ extern "C" {
 #endif
 
 /* The rule for every file a program of the system creates or rewrites on the board (the status
- * and lock files of /tmp and /var/tmp, the logs of /var/log): no write follows a symbolic link,
- * so a link placed at the path never leads a write to a file elsewhere. */
+ * and lock files of /tmp and /var/tmp, the logs and markers of /var/log, the picture caches, the
+ * kernel's switches in /proc): no write follows a symbolic link, so a link placed at the path
+ * never leads a write to a file elsewhere; no write waits on what stands at the path (a FIFO
+ * nobody reads); and nothing but a regular file is ever written. */
+
+/* The errno of a write refused because something other than a regular file stands at the path
+ * (a FIFO, a device, a socket). A folder there gives EISDIR, a link ELOOP. */
+#define VNQ_ENOTREGULAR EMEDIUMTYPE
 
 /* Writes size bytes of data as the whole new content of path: into a new file beside it (made
- * with O_EXCL, mode 0644), which is then renamed over path. A link at path is replaced by the
- * file, never written through; readers see the old content or the new one, never a part.
- * Returns 0, or -1 with errno set (path then is as it was). */
+ * with O_EXCL, mode 0644, named "<path>.vnqtmp.<pid>.XXXXXX"), which is then renamed over path.
+ * A link at path is replaced by the file, never written through; readers see the old content or
+ * the new one, never a part. Anything else but a regular file at path is refused. Returns 0, or
+ * -1 with errno set (path then is as it was, and no new file is left). */
 int vnq_replace_file(const char* path, const void* data, size_t size);
 
+/* As vnq_replace_file(), the new file synced to storage before it is renamed into place. */
+int vnq_replace_file_synced(const char* path, const void* data, size_t size);
+
 /* Opens path for appending, creating it with mode 0644 when it is not there, without following
- * a link: a link at path is refused (-1, errno ELOOP), as is anything but a regular file or a
- * FIFO. Returns the descriptor (close-on-exec), or -1 with errno set. */
+ * a link: a link at path is refused (-1, errno ELOOP), as is anything but a regular file. The
+ * open never waits. Returns the descriptor (close-on-exec), or -1 with errno set. */
 int vnq_open_append(const char* path);
 
 /* Appends size bytes of data to path as vnq_open_append() opens it. Returns 0, or -1 with
  * errno set. */
 int vnq_append_file(const char* path, const void* data, size_t size);
 
+/* Opens path for writing in place, emptied, creating it with mode 0644 when it is not there: for
+ * a file that cannot be replaced by a rename (a kernel file such as /proc/sys/vm/drop_caches) or
+ * that is written in pieces. Refuses a link and anything but a regular file as
+ * vnq_open_append() does, and never waits. Returns the descriptor (close-on-exec), or -1 with
+ * errno set. */
+int vnq_open_write(const char* path);
+
+/* Writes size bytes of data as the content of path, opened as vnq_open_write() opens it. Returns
+ * 0, or -1 with errno set. */
+int vnq_write_in_place(const char* path, const void* data, size_t size);
+
 /* Whether errno from one of the calls above means that a link stood at the path. */
 int vnq_refused_link(int error_number);
+
+/* Why a write of path failed with error_number, as a log line says it ("a link stands there",
+ * "a FIFO stands there", or the system's text for the error), into text (size bytes). Returns
+ * text. */
+const char* vnq_write_failure_reason(const char* path, int error_number, char* text, size_t size);
+
+/* Whether this is the first time in this process that a write of path failed with error_number:
+ * each failure is logged once, not on every later attempt. */
+int vnq_first_write_failure(const char* path, int error_number);
+
+/* Removes from folder the new files that replacements left behind when their process was ended
+ * before the rename (named as vnq_replace_file() and the stand-in scripts name them, their
+ * process no longer running). Each program does it at its start for the folders it writes in.
+ * Returns how many were removed, or -1 with errno set when the folder cannot be read. */
+int vnq_remove_leftovers(const char* folder);
 
 #ifdef __cplusplus
 }

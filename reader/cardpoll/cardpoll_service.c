@@ -123,8 +123,20 @@ static void write_status_file(void)
     if (vnq_board_path(file, sizeof file, "/tmp/iccard.status") == NULL)
         return;
     n = snprintf(line, sizeof line, "%02x-%04x\n", s_ic_type, s_firmware_version);
-    if (vnq_replace_file(file, line, (size_t)n) != 0)
-        printf("Cannot write %s: %s\n", file, strerror(errno));
+    if (vnq_replace_file(file, line, (size_t)n) != 0) {
+        int error = errno;
+        char reason[128];
+        if (vnq_first_write_failure(file, error))
+            printf("Cannot write %s: %s\n", file, vnq_write_failure_reason(file, error, reason, sizeof reason));
+    }
+}
+
+/* The new status file an earlier run left behind when it was ended before the rename. */
+static void remove_leftovers(void)
+{
+    char folder[4096];
+    if (vnq_board_path(folder, sizeof folder, "/tmp") != NULL)
+        vnq_remove_leftovers(folder);
 }
 
 /* Reads the analog RF registers and loads them back as RF configuration item 0B. */
@@ -360,6 +372,7 @@ int cardpoll_main(int argc, char** argv)
         return EXIT_STARTUP;
     }
     take_settings(&options, port, sizeof port);
+    remove_leftovers();
 
     card_taken_away();
     s_error_cnt = 0;

@@ -1,5 +1,7 @@
 #include "testca.h"
 
+#include "vnq_boardfile.h"
+
 #include <QFile>
 
 #include <openssl/bio.h>
@@ -148,7 +150,6 @@ TestCa::TestCa()
 
 bool TestCa::writeCaPem(const QString& path) const
 {
-    QFile file(path);
-    return isValid() && file.open(QIODevice::WriteOnly | QIODevice::Truncate)
-           && file.write(m_caPem) == m_caPem.size();
+    return isValid()
+           && vnq_replace_file(QFile::encodeName(path).constData(), m_caPem.constData(), size_t(m_caPem.size())) == 0;
 }

@@ -11,7 +11,6 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QRegularExpression>
-#include <QSet>
 
 #include <sys/ioctl.h>
 
@@ -103,17 +102,13 @@ void DisplayStandIn::log(const QString& update)
     QDir().mkpath(dir);
     const auto append = [](const QString& path, const QByteArray& line) {
         QFile file(path);
-        QString error;
-        if (vnq::openForAppending(&file, &error)) {
+        QString failure;
+        if (vnq::openForAppending(&file, &failure)) {
             file.write(line);
             return;
         }
-        static QSet<QString> told;  // a file refused is said once
-        if (!told.contains(path)) {
-            told.insert(path);
-            std::fprintf(stderr, "vnq_sim_display: %s not written: %s\n", QFile::encodeName(path).constData(),
-                         error.toLocal8Bit().constData());
-        }
+        if (!failure.isEmpty())  // a file refused is said once
+            std::fprintf(stderr, "vnq_sim_display: %s\n", failure.toLocal8Bit().constData());
     };
     append(dir + QStringLiteral("/screen-protocol.log"), update.toUtf8() + '\n');
     append(dir + QStringLiteral("/screen-protocol.txt"),

@@ -1,5 +1,7 @@
 #include "fb_info.h"
 
+#include "vnq_boardfile.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -149,17 +151,10 @@ bool readFbInfo(const std::string& path, FbInfo& info)
 
 bool writeFramebuffer(const std::string& fbPath, const FbInfo& info)
 {
-    {
-        std::ofstream fb(fbPath, std::ios::binary | std::ios::trunc);
-        if (!fb)
-            return false;
-        const std::string zeros(info.smemLen, '\0');
-        if (!fb.write(zeros.data(), static_cast<std::streamsize>(zeros.size())))
-            return false;
-    }
-    std::ofstream sidecar(fbPath + ".info", std::ios::trunc);
-    sidecar << formatFbInfo(info);
-    return static_cast<bool>(sidecar);
+    const std::string zeros(info.smemLen, '\0');
+    const std::string sidecar = formatFbInfo(info);
+    return vnq_replace_file(fbPath.c_str(), zeros.data(), zeros.size()) == 0
+           && vnq_replace_file((fbPath + ".info").c_str(), sidecar.data(), sidecar.size()) == 0;
 }
 
 bool readPlane(const std::vector<uint8_t>& memory, const FbInfo& info, bool osd, ScreenPixels& out,

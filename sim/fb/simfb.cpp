@@ -123,12 +123,14 @@ void SimFb::append(const std::string& line)
     log_.push_back(line);
     std::string path = boardPath("/var/log/sim-fb.log");
     const std::string text = line + "\n";
-    // A board root without var/log keeps no log, as before; a link refused there is said once.
-    static bool told = false;
-    if (!path.empty() && vnq_append_file(path.c_str(), text.data(), text.size()) != 0 && vnq_refused_link(errno)
-        && !told) {
-        told = true;
-        std::fprintf(stderr, "%s not written: %s\n", path.c_str(), std::strerror(errno));
+    // A board root without var/log keeps no log, as before; any other failure is said once.
+    if (path.empty() || vnq_append_file(path.c_str(), text.data(), text.size()) == 0)
+        return;
+    const int error = errno;
+    if (error != ENOENT && vnq_first_write_failure(path.c_str(), error)) {
+        char reason[128];
+        std::fprintf(stderr, "%s not written: %s\n", path.c_str(),
+                     vnq_write_failure_reason(path.c_str(), error, reason, sizeof reason));
     }
 }
 

@@ -1,6 +1,7 @@
 // vnq_sim_touch X Y [hold-ms]: holds a finger on the simulated screen at (X, Y) for hold-ms
 // (100 by default): "X Y 200" into the touch feed "<board root>/dev/input/event0" every 10 ms,
 // as a 100 Hz panel reports, then "X Y 0".
+#include "vnq_boardfile.h"
 #include "vnq_boardroot.h"
 
 #include <fcntl.h>
@@ -44,8 +45,12 @@ int main(int argc, char** argv)
     if (fd < 0) {
         if (errno == ENXIO)
             std::fprintf(stderr, "vnq_sim_touch: no display server reads the touch feed %s\n", feed);
-        else
-            std::fprintf(stderr, "vnq_sim_touch: %s: %s\n", feed, std::strerror(errno));
+        else {
+            const int error = errno;
+            char reason[128];
+            std::fprintf(stderr, "vnq_sim_touch: %s not written: %s\n", feed,
+                         vnq_write_failure_reason(feed, error, reason, sizeof reason));
+        }
         return 1;
     }
     const auto start = std::chrono::steady_clock::now();

@@ -239,7 +239,9 @@ void CardpollBoard::SetUp()
         ASSERT_TRUE(root.makeDir(dir));
     namespace fs = std::filesystem;
     const fs::path board = vnq::test::inSourceTree("sim/board");
-    for (const char* script : { "/VnQo/app/Service/iccard_socket_count.sh", "/VNQ/bin/vnq_force_power_off" }) {
+    // With the shell file through which they write their log.
+    for (const char* script :
+         { "/VnQo/app/Service/iccard_socket_count.sh", "/VNQ/bin/vnq_force_power_off", "/VnQo/bin/_boardfile.sh" }) {
         const fs::path target = root.path(script).toStdString();
         fs::create_directories(target.parent_path());
         fs::copy_file(board / (script + 1), target);

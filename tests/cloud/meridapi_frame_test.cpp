@@ -89,6 +89,7 @@ class MeridApiExchange : public MeridChainTest {};
 
 TEST_F(MeridApiExchange, TokenAndStampRequestsAreExactlyTheServiceFormat)
 {
+    ASSERT_TRUE(board.makeDir(QStringLiteral("/proc/sys/vm")));
     ASSERT_TRUE(DBDakoku::setDakoku(1001, 4, QDateTime(QDate(2024, 1, 1), QTime(9, 5, 7))));
     ASSERT_TRUE(DBDakoku::setDakoku(1002, 1, QDateTime(QDate(2024, 1, 1), QTime(10, 30, 5))));
     ASSERT_TRUE(DBDakoku::execQuery(QStringLiteral("UPDATE dakoku SET flag = 'D' WHERE user_id = '1001'"), nullptr,
@@ -113,9 +114,8 @@ TEST_F(MeridApiExchange, TokenAndStampRequestsAreExactlyTheServiceFormat)
     EXPECT_EQ(service().openTokens(), 0);
     EXPECT_EQ(idleAtEnd.load(), 0);
     // The upload ended with nothing left: the trim, then the page cache dropped on the board.
-    EXPECT_EQ(runner.commands().mid(runner.commands().size() - 2),
-              (QStringList{QStringLiteral("sync"), QStringLiteral("echo 3 > ") + vnq::shellWord(board.path(
-                                                       QStringLiteral("/proc/sys/vm/drop_caches")))}));
+    EXPECT_EQ(runner.commands().last(), QStringLiteral("sync"));
+    EXPECT_EQ(board.readFile(QStringLiteral("/proc/sys/vm/drop_caches")), QByteArray("3\n"));
 }
 
 TEST_F(MeridApiExchange, AClientKeyWithAQuoteIsEscapedInEveryBody)

@@ -5,6 +5,7 @@
 #include "messagecapture.h"
 #include "mytimer.h"
 #include "platform/processexit.h"
+#include "qtprinting.h"
 #include "recordingrunner.h"
 #include "shippeddatabases.h"
 #include "tempboardroot.h"
@@ -17,12 +18,6 @@
 
 #include <memory>
 #include <ostream>
-
-// Readable failure messages for Qt strings.
-inline void PrintTo(const QString& text, std::ostream* os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 namespace vnq::test {
 

@@ -3,6 +3,7 @@
 #include "db.h"
 #include "dbsetting.h"
 #include "messagecapture.h"
+#include "qtprinting.h"
 #include "recordingrunner.h"
 #include "shellprobe.h"
 #include "shippeddatabases.h"
@@ -14,12 +15,6 @@
 #include <QStringList>
 
 #include <ostream>
-
-// Failure messages show texts as text rather than as UTF-16 code units.
-inline void PrintTo(const QString& text, std::ostream* os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 namespace vnq::test {
 

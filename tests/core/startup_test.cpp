@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -55,10 +56,22 @@ TEST(VantroQoStartUp, WritesTheVersionWithoutEditionSuffixAndLogsIt)
     ASSERT_TRUE(board.makeDir(QStringLiteral("/var/log")));
     ASSERT_TRUE(board.makeDir(QStringLiteral("/VnQo/bin")));
     const QString source = qEnvironmentVariable("VNQ_SOURCE_DIR");
-    for (const char* script : {"vnq_gpio", "vnq_gpio_value"}) {
+    for (const char* script : {"vnq_gpio", "vnq_gpio_value", "_boardfile.sh"}) {
         ASSERT_TRUE(QFile::copy(source + "/sim/board/VnQo/bin/" + script,
                                 board.path(QStringLiteral("/VnQo/bin/") + script)));
     }
+
+    // New files that replacements of an earlier run left when it was killed before their
+    // rename (their process is gone), and one of a replacement under way.
+    QProcess ended;
+    ended.start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("echo $$")});
+    ASSERT_TRUE(ended.waitForFinished(10000));
+    const QString gone = QString::fromLatin1(ended.readAllStandardOutput()).trimmed();
+    const QStringList leftovers{QStringLiteral("/var/log/iccard_start.vnqtmp.%1.ixF6ZT").arg(gone),
+                                QStringLiteral("/var/tmp/vantroqo.status.vnqtmp.%1.AbC123").arg(gone)};
+    const QString underWay = QStringLiteral("/var/tmp/network.status.vnqtmp.%1.AbC123").arg(QCoreApplication::applicationPid());
+    for (const QString& file : leftovers + QStringList{underWay})
+        ASSERT_TRUE(board.writeFile(file, "part"));
 
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("VNQ_ROOT"), board.root());
@@ -84,6 +97,9 @@ TEST(VantroQoStartUp, WritesTheVersionWithoutEditionSuffixAndLogsIt)
     EXPECT_TRUE(err.contains("<IFO> int main(int, char**) [")) << err.toStdString();
     EXPECT_TRUE(err.contains("]: アプリ: \"" + status + "\" , シリアル: \"未設定\"")) << err.toStdString();
     EXPECT_TRUE(board.exists(QStringLiteral("/sys/class/gpio/gpio136/value")));
+    for (const QString& file : leftovers)
+        EXPECT_FALSE(board.exists(file)) << file.toStdString() << " was kept";
+    EXPECT_TRUE(board.exists(underWay));
 }
 
 }  // namespace

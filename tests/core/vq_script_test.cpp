@@ -34,6 +34,7 @@
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -70,8 +71,9 @@ int runVq(const QString& root, const QStringList& args, QByteArray* errors = nul
 
 QString fileText(const QString& path)
 {
+    // Only a file: a FIFO in a log's place would hold the reading test up.
     QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    return QFileInfo(path).isFile() && file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
 // Polls done() every 50 ms of real time: the terminal and its card service are real
@@ -269,9 +271,18 @@ TEST(VqScript, RunsTheTerminalOnARelativeBoardRoot)
     const QString relative = QDir(QFileInfo(sourceTree()).canonicalFilePath()).relativeFilePath(QFileInfo(dir.path()).canonicalFilePath());
     ASSERT_FALSE(QFileInfo(relative).isAbsolute());
 
+    // A FIFO nobody reads where the run keeps the display server's and the card service's logs:
+    // the run comes up without those logs, and says so.
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("var/log")));
+    for (const char* log : {"/var/log/Vistrel.log", "/var/log/cardpoll.log"})
+        ASSERT_EQ(mkfifo(QFile::encodeName(dir.path() + QLatin1String(log)).constData(), 0644), 0);
+
     RunningBoard board(relative);
     ASSERT_TRUE(board.started());
     ASSERT_TRUE(boardIsUp(dir.path(), board));
+    for (const char* log : {"/var/log/Vistrel.log not written: a FIFO stands there",
+                            "/var/log/cardpoll.log not written: a FIFO stands there"})
+        EXPECT_NE(board.output().find(log), std::string::npos) << board.output();
     EXPECT_EQ(runVq(relative, {QStringLiteral("card"), QStringLiteral("0123456789abcdef")}), 0);
 
     // The terminal takes the card: its clock check runs for every card event.

@@ -8,6 +8,9 @@
 
 #include <QRegularExpression>
 
+#include <cerrno>
+#include <cstring>
+
 namespace {
 
 struct VersionCase {
@@ -172,10 +175,17 @@ TEST_F(ZSystemFiles, WebServiceLockHoldsTheTimeAndUnlockAlwaysSucceeds)
     EXPECT_EQ(log.matching(QStringLiteral("webservice.lock 削除")).size(), 2);
 }
 
-TEST_F(ZSystemFiles, WebServiceLockFailsSilentlyWhenItCannotBeCreated)
+// A lock that cannot be written is said once, with its path and the reason, and nothing else.
+TEST_F(ZSystemFiles, WebServiceLockFailsWithItsReasonSaidOnce)
 {
     EXPECT_FALSE(ZSystem::lockWebSerive());  // no /tmp under the board root
-    EXPECT_TRUE(log.messages().isEmpty());
+    EXPECT_FALSE(ZSystem::lockWebSerive());
+    const QStringList said = log.messages();
+    ASSERT_EQ(said.size(), 1) << said.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(said.first().contains(board.path(QStringLiteral("/tmp/webservice.lock")) + QStringLiteral(" not written: ")
+                                      + QString::fromLocal8Bit(std::strerror(ENOENT))))
+        << said.first().toStdString();
+    EXPECT_TRUE(log.matching(QStringLiteral("webservice.lock 作成")).isEmpty());
 }
 
 TEST_F(ZSystemFiles, StoragePresenceNeedsBothFlashDirectories)

@@ -11,6 +11,11 @@
 #include <cstring>
 #include <string>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -21,29 +26,57 @@ QByteArray contentOf(const QString& file)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
 }
 
-enum class Before { Nothing, File, LinkOutside, DanglingLinkOutside };
+enum class Before { Nothing, File, LinkOutside, DanglingLinkOutside, Fifo, FifoRead, Folder };
+enum class Write { Replace, Append, InPlace };
 
 struct BoardFileCase {
     const char* what;
     Before before;
-    bool append;
-    bool written;          // the call succeeds and the path holds its own file afterwards
-    const char* content;   // what the path holds afterwards (when written)
+    Write write;
+    const char* content;  // what the path holds afterwards, or nullptr when the write is refused
+    const char* reason;   // the refusal as a log line gives it
 };
 
-// Whatever stands at the path, nothing outside the folder is written or made: a link is replaced
-// by a new file or refused, never followed.
-TEST(CBoardFile, NoWriteFollowsALink)
+int writeAs(Write write, const QString& path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    switch (write) {
+    case Write::Replace:
+        return vnq_replace_file(name.constData(), "new", 3);
+    case Write::Append:
+        return vnq_append_file(name.constData(), "new", 3);
+    case Write::InPlace:
+        return vnq_write_in_place(name.constData(), "new", 3);
+    }
+    return -1;
+}
+
+// Whatever stands at the path, nothing outside the folder is written or made, and no write
+// waits: a link is replaced by a new file or refused, never followed; a FIFO (read or not) and a
+// folder are refused; only a regular file is written.
+TEST(CBoardFile, OnlyARegularFileOfItsOwnIsWritten)
 {
     const BoardFileCase cases[] = {
-        {"replace: nothing there", Before::Nothing, false, true, "new"},
-        {"replace: a file", Before::File, false, true, "new"},
-        {"replace: a link to a file outside", Before::LinkOutside, false, true, "new"},
-        {"replace: a dangling link outside", Before::DanglingLinkOutside, false, true, "new"},
-        {"append: nothing there", Before::Nothing, true, true, "new"},
-        {"append: a file", Before::File, true, true, "oldnew"},
-        {"append: a link to a file outside", Before::LinkOutside, true, false, ""},
-        {"append: a dangling link outside", Before::DanglingLinkOutside, true, false, ""},
+        {"replace: nothing there", Before::Nothing, Write::Replace, "new", nullptr},
+        {"replace: a file", Before::File, Write::Replace, "new", nullptr},
+        {"replace: a link to a file outside", Before::LinkOutside, Write::Replace, "new", nullptr},
+        {"replace: a dangling link outside", Before::DanglingLinkOutside, Write::Replace, "new", nullptr},
+        {"replace: a FIFO nobody reads", Before::Fifo, Write::Replace, nullptr, "a FIFO stands there"},
+        {"replace: a folder", Before::Folder, Write::Replace, nullptr, "a folder stands there"},
+        {"append: nothing there", Before::Nothing, Write::Append, "new", nullptr},
+        {"append: a file", Before::File, Write::Append, "oldnew", nullptr},
+        {"append: a link to a file outside", Before::LinkOutside, Write::Append, nullptr, "a link stands there"},
+        {"append: a dangling link outside", Before::DanglingLinkOutside, Write::Append, nullptr, "a link stands there"},
+        {"append: a FIFO nobody reads", Before::Fifo, Write::Append, nullptr, "a FIFO stands there"},
+        {"append: a FIFO that is read", Before::FifoRead, Write::Append, nullptr, "a FIFO stands there"},
+        {"append: a folder", Before::Folder, Write::Append, nullptr, "a folder stands there"},
+        {"in place: nothing there", Before::Nothing, Write::InPlace, "new", nullptr},
+        {"in place: a file", Before::File, Write::InPlace, "new", nullptr},
+        {"in place: a link to a file outside", Before::LinkOutside, Write::InPlace, nullptr, "a link stands there"},
+        {"in place: a dangling link outside", Before::DanglingLinkOutside, Write::InPlace, nullptr,
+         "a link stands there"},
+        {"in place: a FIFO nobody reads", Before::Fifo, Write::InPlace, nullptr, "a FIFO stands there"},
+        {"in place: a FIFO that is read", Before::FifoRead, Write::InPlace, nullptr, "a FIFO stands there"},
     };
     for (const BoardFileCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -51,17 +84,25 @@ TEST(CBoardFile, NoWriteFollowsALink)
         QTemporaryDir outside;
         ASSERT_TRUE(root.isValid() && outside.isValid());
         const QString path = root.filePath(QStringLiteral("status"));
+        const QByteArray name = QFile::encodeName(path);
         const QString target = outside.filePath(QStringLiteral("victim"));
+        const bool link = c.before == Before::LinkOutside || c.before == Before::DanglingLinkOutside;
         if (c.before == Before::File || c.before == Before::LinkOutside) {
             QFile f(c.before == Before::File ? path : target);
             ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write("old") == 3);
         }
-        if (c.before == Before::LinkOutside || c.before == Before::DanglingLinkOutside) {
+        if (link) {
             ASSERT_TRUE(QFile::link(target, path));
         }
+        if (c.before == Before::Fifo || c.before == Before::FifoRead) {
+            ASSERT_EQ(mkfifo(name.constData(), 0644), 0);
+        }
+        if (c.before == Before::Folder) {
+            ASSERT_TRUE(QDir(root.path()).mkdir(QStringLiteral("status")));
+        }
+        const int reader = c.before == Before::FifoRead ? ::open(name.constData(), O_RDONLY | O_NONBLOCK) : -1;
 
-        const int result = c.append ? vnq_append_file(QFile::encodeName(path).constData(), "new", 3)
-                                    : vnq_replace_file(QFile::encodeName(path).constData(), "new", 3);
+        const int result = writeAs(c.write, path);
         const int error = errno;
 
         if (c.before == Before::LinkOutside) {
@@ -70,14 +111,23 @@ TEST(CBoardFile, NoWriteFollowsALink)
         if (c.before == Before::DanglingLinkOutside) {
             EXPECT_FALSE(QFileInfo::exists(target)) << "a file was made outside";
         }
-        if (c.written) {
+        if (c.content) {
             EXPECT_EQ(result, 0) << std::strerror(error);
-            EXPECT_FALSE(QFileInfo(path).isSymLink());
+            EXPECT_TRUE(QFileInfo(path).isFile() && !QFileInfo(path).isSymLink());
             EXPECT_EQ(contentOf(path), QByteArray(c.content));
         } else {
             EXPECT_EQ(result, -1);
-            EXPECT_TRUE(vnq_refused_link(error)) << std::strerror(error);
-            EXPECT_TRUE(QFileInfo(path).isSymLink()) << "a refused link stays as it was";
+            char reason[128];
+            EXPECT_STREQ(vnq_write_failure_reason(name.constData(), error, reason, sizeof reason), c.reason);
+            EXPECT_EQ(vnq_refused_link(error) != 0, link);
+            if (link) {
+                EXPECT_TRUE(QFileInfo(path).isSymLink()) << "a refused link stays as it was";
+            }
+        }
+        if (reader >= 0) {
+            char got[8];
+            EXPECT_LE(::read(reader, got, sizeof got), 0) << "the FIFO's reader got data";
+            ::close(reader);
         }
         EXPECT_EQ(QDir(root.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System).size(), 1)
             << "a new file was left beside the path";
@@ -90,21 +140,68 @@ TEST(CBoardFile, AReplacedFileIsReadableByAll)
     ASSERT_TRUE(root.isValid());
     const QByteArray path = QFile::encodeName(root.filePath(QStringLiteral("status")));
     ASSERT_EQ(vnq_replace_file(path.constData(), "x", 1), 0);
+    ASSERT_EQ(vnq_replace_file_synced(path.constData(), "yz", 2), 0);
+    EXPECT_EQ(contentOf(QString::fromLocal8Bit(path)), QByteArray("yz"));
     EXPECT_EQ(QFileInfo(QString::fromLocal8Bit(path)).permissions() & 0x7777,
               QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser
                   | QFileDevice::ReadGroup | QFileDevice::ReadOther);
 }
 
-TEST(CBoardFile, AFailedReplaceLeavesThePathAsItWas)
+TEST(CBoardFile, AFailureIsFirstOncePerFileAndReason)
+{
+    EXPECT_TRUE(vnq_first_write_failure("/board/a", EROFS));
+    EXPECT_FALSE(vnq_first_write_failure("/board/a", EROFS));
+    EXPECT_TRUE(vnq_first_write_failure("/board/a", ENOSPC));
+    EXPECT_TRUE(vnq_first_write_failure("/board/b", EROFS));
+    EXPECT_FALSE(vnq_first_write_failure("/board/b", EROFS));
+    char reason[128];
+    EXPECT_STREQ(vnq_write_failure_reason("/board/a", EROFS, reason, sizeof reason), std::strerror(EROFS));
+}
+
+// A replacement whose process is ended before the rename (here by the file size limit, in the
+// middle of its write) leaves its new file; the next start removes it, and only such files.
+TEST(CBoardFile, ALeftoverOfAnEndedReplacementIsRemovedAtTheNextStart)
 {
     QTemporaryDir root;
     ASSERT_TRUE(root.isValid());
-    // A folder at the path cannot be renamed over: the call fails and leaves no part behind.
-    ASSERT_TRUE(QDir(root.path()).mkdir(QStringLiteral("status")));
-    const QByteArray path = QFile::encodeName(root.filePath(QStringLiteral("status")));
-    EXPECT_EQ(vnq_replace_file(path.constData(), "x", 1), -1);
-    EXPECT_TRUE(QFileInfo(QString::fromLocal8Bit(path)).isDir());
-    EXPECT_EQ(QDir(root.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size(), 1);
+    const QByteArray path = QFile::encodeName(root.filePath(QStringLiteral("iccard_start")));
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        signal(SIGXFSZ, SIG_DFL);
+        const rlimit small{4, 4};
+        setrlimit(RLIMIT_FSIZE, &small);
+        vnq_replace_file(path.constData(), "longer than four bytes", 22);
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << "the replacement was not ended in its write";
+    QStringList left = QDir(root.path()).entryList(QDir::Files | QDir::NoDotAndDotDot);
+    ASSERT_EQ(left.size(), 1);
+    EXPECT_TRUE(left.first().startsWith(QStringLiteral("iccard_start.vnqtmp.%1.").arg(child))) << left.first().toStdString();
+
+    // Beside it: a file of a process that runs (this one), names that only look alike, and a
+    // folder and a link with a leftover's name.
+    const QString dead = QStringLiteral(".vnqtmp.%1.").arg(child);
+    const QStringList kept{QStringLiteral("status.vnqtmp.%1.AbC123").arg(getpid()), QStringLiteral("status.vnqtmp.x1.AbC123"),
+                           QStringLiteral("status.ixF6ZT"), QStringLiteral("status") + dead + QStringLiteral("AbC12"),
+                           QStringLiteral("status") + dead + QStringLiteral("AbC1234")};
+    for (const QString& name : kept) {
+        QFile f(root.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    ASSERT_TRUE(QDir(root.path()).mkdir(QStringLiteral("folder") + dead + QStringLiteral("AbC123")));
+    ASSERT_TRUE(QFile::link(root.filePath(QStringLiteral("status.ixF6ZT")),
+                            root.filePath(QStringLiteral("link") + dead + QStringLiteral("AbC123"))));
+
+    EXPECT_EQ(vnq_remove_leftovers(QFile::encodeName(root.path()).constData()), 1);
+    left = QDir(root.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System);
+    EXPECT_EQ(left.size(), kept.size() + 2) << left.join(QLatin1Char(' ')).toStdString();
+    for (const QString& name : kept) {
+        EXPECT_TRUE(left.contains(name)) << name.toStdString();
+    }
+    EXPECT_EQ(vnq_remove_leftovers(QFile::encodeName(root.filePath(QStringLiteral("none"))).constData()), -1);
 }
 
 }  // namespace

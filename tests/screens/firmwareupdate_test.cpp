@@ -139,11 +139,13 @@ TEST_F(FirmwareUpdate, VersionCheckStates)
 
 TEST_F(FirmwareUpdate, UpdateStopsTheServicesAndShowsTheProgress)
 {
+    ASSERT_TRUE(board.makeDir(QStringLiteral("/proc/sys/vm")));
     startDownload(1);
     EXPECT_EQ(runner.commands(), (QStringList{"killall vnq_system_watch", "killall vnq_netif_watch",
                                               vnq::shellQuoted(board.path("/etc/init.d/S50lighttpd")) + " stop",
-                                              "sync",
-                                              "echo 3 > " + vnq::shellQuoted(board.path("/proc/sys/vm/drop_caches"))}));
+                                              "sync"}));
+    // The page cache is dropped by writing the kernel's switch in place, never through a link.
+    EXPECT_EQ(board.readFile(QStringLiteral("/proc/sys/vm/drop_caches")), QByteArray("3\n"));
     EXPECT_EQ(link->operations().last(), QStringLiteral("getFirmwareFile"));
     touch(QStringLiteral("Back"));
     EXPECT_FALSE(page.isNull());

@@ -21,7 +21,7 @@ protected:
         ASSERT_TRUE(board.makeDir(QStringLiteral("/VnQo/bin")));
         ASSERT_TRUE(board.makeDir(QStringLiteral("/sim/factory")));
         ASSERT_TRUE(board.makeDir(QStringLiteral("/var/log")));
-        for (const char* script : {"vnq_restore", "vnq_dakoku_reset"}) {
+        for (const char* script : {"vnq_restore", "vnq_dakoku_reset", "_boardfile.sh"}) {
             const QString target = board.path(QStringLiteral("/VnQo/bin/") + QLatin1String(script));
             ASSERT_TRUE(QFile::copy(source + QStringLiteral("/sim/board/VnQo/bin/") + QLatin1String(script), target));
             QFile::setPermissions(target, QFile::permissions(target) | QFile::ExeOwner);

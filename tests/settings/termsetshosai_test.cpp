@@ -7,9 +7,14 @@
 #include "heartbeat.h"
 #include "keypad.h"
 #include "mytimer.h"
+#include "messagecapture.h"
 #include "settingsfixture.h"
 
+#include <QFileInfo>
 #include <QPointer>
+#include <QTemporaryDir>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -183,22 +188,23 @@ TEST_F(TermSetShosai, DatesOutsideTheCalendarOrTheBoundsAreOutOfRange)
 
 TEST_F(TermSetShosai, SettingTheTimeSetsBothClocksAndAnnouncesTheJump)
 {
+    ASSERT_TRUE(board.makeDir(QStringLiteral("/mnt/spi_user/Log")) && board.makeDir(QStringLiteral("/var/log")));
+    const QDateTime set(QDate(2024, 1, 1), QTime(9, 30));
     runner.onCommand = [&](const QString& command) {
         if (command.startsWith(QStringLiteral("date -s ")))
-            fakeClock.setNow(QDateTime(QDate(2024, 1, 1), QTime(9, 30)));
-        if (command.startsWith(QStringLiteral("touch ")))
-            board.writeFile(QStringLiteral("/var/log/timesync"), {});
+            fakeClock.setNow(set);
     };
     QPointer<Form4TermSetShosai> detail = new Form4TermSetShosai(&host, QStringLiteral("31"));
     runner.clear();
     type(QStringLiteral("0930"));
     click(QStringLiteral("_BG_Enter"));
     EXPECT_EQ(setting(QStringLiteral("時刻設定")), 570);
+    // The time it was set ("date +%s") and the marker are written by the terminal itself.
     const QStringList commands = runner.commands().filter(QRegularExpression(QStringLiteral("^(date|hwclock|touch)")));
-    EXPECT_EQ(commands, (QStringList{QStringLiteral("date -s 09:30"),
-                                     QStringLiteral("hwclock -u -w -f ") + path("/dev/rtc0"),
-                                     QStringLiteral("date +%s > '") + path("/mnt/spi_user/Log/sync.time") + "'",
-                                     QStringLiteral("touch '") + path("/var/log/timesync") + "'"}));
+    EXPECT_EQ(commands, (QStringList{QStringLiteral("date -s 09:30"), QStringLiteral("hwclock -u -w -f ") + path("/dev/rtc0")}));
+    EXPECT_EQ(board.readFile(QStringLiteral("/mnt/spi_user/Log/sync.time")),
+              QByteArray::number(set.toSecsSinceEpoch()) + '\n');
+    EXPECT_TRUE(board.exists(QStringLiteral("/var/log/timesync")));
     EXPECT_EQ(host.calls(), QStringList{QStringLiteral("moveToMenu 12")});
 
     // The scheduler takes the jump as announced: no clock check.
@@ -209,8 +215,71 @@ TEST_F(TermSetShosai, SettingTheTimeSetsBothClocksAndAnnouncesTheJump)
     EXPECT_FALSE(board.exists(QStringLiteral("/var/log/timesync")));
 }
 
+// The time record and the marker never write through a link placed at their path, nor wait on
+// a FIFO there: a link is replaced by the terminal's own file, the file outside stays as it was,
+// and a FIFO is left alone, logged once with its path and reason. The clock is set all the same.
+TEST_F(TermSetShosai, TheTimeRecordAndTheMarkerNeverGoThroughALink)
+{
+    ASSERT_TRUE(board.makeDir(QStringLiteral("/mnt/spi_user/Log")) && board.makeDir(QStringLiteral("/var/log")));
+    QTemporaryDir outside;
+    ASSERT_TRUE(outside.isValid());
+    const QString target = outside.filePath(QStringLiteral("victim"));
+    enum class At { Link, DanglingLink, Fifo };
+    const struct {
+        const char* what;
+        const char* file;
+        At at;
+    } cases[] = {
+        {"a link at sync.time", "/mnt/spi_user/Log/sync.time", At::Link},
+        {"a dangling link at sync.time", "/mnt/spi_user/Log/sync.time", At::DanglingLink},
+        {"a link at the marker", "/var/log/timesync", At::Link},
+        {"a dangling link at the marker", "/var/log/timesync", At::DanglingLink},
+        {"a FIFO at sync.time", "/mnt/spi_user/Log/sync.time", At::Fifo},
+        {"a FIFO at the marker", "/var/log/timesync", At::Fifo},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString file = QString::fromLatin1(c.file);
+        QFile::remove(target);
+        QFile::remove(board.path(file));
+        QFile::remove(board.path(QStringLiteral("/var/log/timesync")));
+        if (c.at == At::Link) {
+            QFile f(target);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write("outside, 18 bytes\n") == 18);
+        }
+        if (c.at == At::Fifo) {
+            ASSERT_EQ(mkfifo(QFile::encodeName(board.path(file)).constData(), 0644), 0);
+        } else {
+            ASSERT_TRUE(QFile::link(target, board.path(file)));
+        }
+        vnq::test::MessageCapture log;
+        QPointer<Form4TermSetShosai> detail = new Form4TermSetShosai(&host, QStringLiteral("31"));
+        runner.clear();
+        type(QStringLiteral("0930"));
+        click(QStringLiteral("_BG_Enter"));
+        EXPECT_EQ(runner.commands().filter(QStringLiteral("date -s")).size(), 1);
+        if (c.at == At::Link) {
+            EXPECT_EQ(QFileInfo(target).size(), 18) << "the file outside was written";
+        }
+        if (c.at == At::DanglingLink) {
+            EXPECT_FALSE(QFileInfo::exists(target)) << "a file was made outside";
+        }
+        if (c.at == At::Fifo) {
+            EXPECT_TRUE(QFileInfo(board.path(file)).isFile() == false);
+            EXPECT_EQ(log.messages().filter(board.path(file) + QStringLiteral(" not written: a FIFO stands there")).size(), 1)
+                << log.messages().join(QLatin1Char('\n')).toStdString();
+            QFile::remove(board.path(file));
+        } else {
+            EXPECT_TRUE(QFileInfo(board.path(file)).isFile() && !QFileInfo(board.path(file)).isSymLink())
+                << "the link was not replaced";
+        }
+        delete detail;
+    }
+}
+
 TEST_F(TermSetShosai, AFailedClockCommandIsNoSave)
 {
+    ASSERT_TRUE(board.makeDir(QStringLiteral("/mnt/spi_user/Log")) && board.makeDir(QStringLiteral("/var/log")));
     const struct {
         const char* failing;
         bool announced;
@@ -226,7 +295,8 @@ TEST_F(TermSetShosai, AFailedClockCommandIsNoSave)
         EXPECT_FALSE(detail.isNull());
         EXPECT_EQ(runner.commands().filter(QStringLiteral("date -s")),
                   QStringList{QStringLiteral("date -s \"2024-2-29 %1\"").arg(now)});
-        EXPECT_EQ(runner.commands().filter(QStringLiteral("timesync")).size(), c.announced ? 1 : 0);
+        EXPECT_EQ(board.exists(QStringLiteral("/var/log/timesync")), c.announced);
+        QFile::remove(board.path(QStringLiteral("/var/log/timesync")));
         EXPECT_EQ(runner.commands().filter(QStringLiteral("hwclock")).size(), c.announced ? 1 : 0);
         EXPECT_EQ(sounds(), QStringList{QStringLiteral("ERROR.wav")});
         EXPECT_TRUE(host.calls().isEmpty());

@@ -18,7 +18,7 @@ protected:
         SettingsFixture::SetUp();
         const QString source = qEnvironmentVariable("VNQ_SOURCE_DIR");
         ASSERT_TRUE(board.makeDir(QStringLiteral("/VnQo/bin")));
-        for (const char* script : {"vnqo_usb_backup", "vnqo_usb_restore"}) {
+        for (const char* script : {"vnqo_usb_backup", "vnqo_usb_restore", "_boardfile.sh"}) {
             const QString target = board.path(QStringLiteral("/VnQo/bin/") + QLatin1String(script));
             ASSERT_TRUE(QFile::copy(source + QStringLiteral("/sim/board/VnQo/bin/") + QLatin1String(script), target));
             QFile::setPermissions(target, QFile::permissions(target) | QFile::ExeOwner);

@@ -5,6 +5,7 @@
 #include "messagecapture.h"
 #include "mylabel.h"
 #include "mytimer.h"
+#include "qtprinting.h"
 #include "recordingrunner.h"
 #include "screenclient.h"
 #include "tempboardroot.h"
@@ -15,22 +16,6 @@
 #include <QUrl>
 
 #include <ostream>
-
-// Readable failure messages for golden texts.
-inline void PrintTo(const QString& text, std::ostream* os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
-
-inline void PrintTo(const QStringList& list, std::ostream* os)
-{
-    *os << '{';
-    for (const QString& text : list) {
-        PrintTo(text, os);
-        *os << ' ';
-    }
-    *os << '}';
-}
 
 // The screen-protocol client connected to a fake display server on a temporary board with
 // the backlight lit, commands recorded and the clock standing still.

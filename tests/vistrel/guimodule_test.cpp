@@ -23,12 +23,14 @@
 #include <QLocalSocket>
 
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 
 using namespace vistrel;
 using vnq::test::FramebufferBoardRoot;
@@ -287,6 +289,42 @@ TEST_F(ProtocolServer, HitTableFileIsWrittenOnlyWhenTheTableChanges)
 
     run({items("<action>New</action>" + item("B", 1, 2, 3, 4) + "<action>Flash</action>")});
     EXPECT_EQ(root.readFile("/var/tmp/vistrel-hits.txt"), "B 1 2 3 4\n@@@_BG_@@@ 0 0 480 272\n");
+}
+
+// A table that cannot be written (the folder not writable, or a FIFO at the file's name) is
+// logged once, with the file and the reason, and the server goes on; a FIFO is never waited on.
+TEST_F(ProtocolServer, AnUnwritableHitTableIsLoggedOnceWithItsReason)
+{
+    const struct {
+        const char* what;
+        std::function<bool()> prepare;
+        const char* reason;
+    } cases[] = {
+        {"a FIFO at the table's name",
+         [&] {
+             return root.makeDir("/var/tmp")
+                    && mkfifo(QFile::encodeName(root.path("/var/tmp/vistrel-hits.txt")).constData(), 0644) == 0;
+         },
+         "a FIFO stands there"},
+        {"no folder to write in", [&] { return root.writeFile("/var/tmp", "a file\n"); }, "Not a directory"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(root.path("/var")).removeRecursively();
+        ASSERT_TRUE(c.prepare());
+        MessageCapture log;
+        run({items("<action>New</action>" + item(QStringLiteral("A%1").arg(n), 0, 0, 10, 10) + "<action>Flash</action>")});
+        run({items("<action>New</action>" + item(QStringLiteral("B%1").arg(n), 1, 2, 3, 4) + "<action>Flash</action>")});
+        ++n;
+        const QStringList said = log.matching(QStringLiteral(" not written: "));
+        ASSERT_EQ(said.size(), 1) << log.messages().join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(said.first().contains(root.path("/var/tmp/vistrel-hits.txt") + QStringLiteral("\" not written: ")
+                                          + QLatin1String(c.reason)))
+            << said.first().toStdString();
+        EXPECT_TRUE(names(0).contains(QStringLiteral("B%1").arg(n - 1))) << "the server did not go on";
+    }
+    QDir(root.path("/var")).removeRecursively();
 }
 
 TEST_F(ProtocolServer, ValuesCarryOverAndBadNumbersCountZero)

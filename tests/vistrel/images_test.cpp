@@ -15,6 +15,8 @@
 
 #include <QDir>
 
+#include <cerrno>
+#include <cstring>
 #include <vector>
 
 using namespace vistrel;
@@ -64,7 +66,7 @@ protected:
 
     QStringList leftovers() const
     {
-        return QDir(root.path("/VnQo/app/Parts")).entryList(QDir::Files).filter(".tmp");
+        return QDir(root.path("/VnQo/app/Parts")).entryList(QDir::Files).filter(".vnqtmp.");
     }
 
     const QString png = QStringLiteral("/VnQo/app/Parts/a.png");
@@ -176,13 +178,17 @@ TEST_F(Pictures, UnwritableCacheStillDrawsAndIsLoggedOnce)
     int attempts = 0;
     setCacheFileWriter([&](const std::string&, const unsigned char*, size_t) {
         ++attempts;
+        errno = EROFS;
         return false;
     });
     MessageCapture log;
     gui_image_button(0, 0, "/VnQo/app/Parts/a.png");
     gui_image_button(0, 0, "/VnQo/app/Parts/a.png");
     EXPECT_EQ(attempts, 2);
-    EXPECT_EQ(log.messages().size(), 1);
+    ASSERT_EQ(log.messages().size(), 1);
+    EXPECT_TRUE(log.messages().first().contains(root.path(cache) + QStringLiteral(" not written: ")
+                                                + QString::fromLocal8Bit(std::strerror(EROFS))))
+        << log.messages().first().toStdString();
     EXPECT_EQ(drawn(), (QStringList{"image 10x5 at 0,0", "image 10x5 at 0,0"}));
     EXPECT_FALSE(root.exists(cache));
 }

@@ -44,11 +44,10 @@ void logToBoardFile(QtMsgType, const QMessageLogContext&, const QString& message
     const QMutexLocker locker(&lock);
     static bool refused = false;
     if (!log.isOpen() && !refused) {
-        QString error;
-        refused = !vnq::openForAppending(&log, &error);
-        if (refused)  // said once; the lines are then lost, as the answer must stay clean
-            std::fprintf(stderr, "cloudreq: %s not written: %s\n", QFile::encodeName(log.fileName()).constData(),
-                         error.toLocal8Bit().constData());
+        QString failure;
+        refused = !vnq::openForAppending(&log, &failure);
+        if (refused && !failure.isEmpty())  // said once; the lines are then lost, as the answer must stay clean
+            std::fprintf(stderr, "cloudreq: %s\n", failure.toLocal8Bit().constData());
     }
     if (log.isOpen()) {
         log.write(message.toUtf8() + '\n');

@@ -5,7 +5,6 @@
 #include <QFile>
 
 #include <cerrno>
-#include <cstring>
 
 #include <unistd.h>
 
@@ -13,37 +12,72 @@ namespace vnq {
 
 namespace {
 
-QString reason(int error)
+// The line to log for a failed write of file with error, or "" when it was logged before.
+QString failureLine(const QByteArray& file, int error)
 {
-    return vnq_refused_link(error) ? QStringLiteral("a link stands there") : QString::fromLocal8Bit(std::strerror(error));
+    if (!vnq_first_write_failure(file.constData(), error))
+        return QString();
+    char reason[128];
+    vnq_write_failure_reason(file.constData(), error, reason, sizeof reason);
+    return QStringLiteral("%1 not written: %2").arg(QFile::decodeName(file), QString::fromLocal8Bit(reason));
+}
+
+bool failed(const QByteArray& file, int error, QString* failure)
+{
+    const QString line = failureLine(file, error);
+    if (failure)
+        *failure = line;
+    return false;
+}
+
+bool written(int result, const QByteArray& file, QString* failure)
+{
+    if (result == 0)
+        return true;
+    return failed(file, errno, failure);
+}
+
+bool openAs(int (*open)(const char*), QFile* file, QIODevice::OpenMode mode, QString* failure)
+{
+    const QByteArray name = QFile::encodeName(file->fileName());
+    const int fd = open(name.constData());
+    if (fd < 0)
+        return failed(name, errno, failure);
+    if (!file->open(fd, mode, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return failed(name, EIO, failure);
+    }
+    return true;
 }
 
 }  // namespace
 
-bool replaceFile(const QString& file, const QByteArray& content, QString* error)
+bool replaceFile(const QString& file, const QByteArray& content, QString* failure)
 {
-    if (vnq_replace_file(QFile::encodeName(file).constData(), content.constData(), size_t(content.size())) == 0)
-        return true;
-    if (error)
-        *error = reason(errno);
-    return false;
+    const QByteArray name = QFile::encodeName(file);
+    return written(vnq_replace_file(name.constData(), content.constData(), size_t(content.size())), name, failure);
 }
 
-bool openForAppending(QFile* file, QString* error)
+bool writeInPlace(const QString& file, const QByteArray& content, QString* failure)
 {
-    const int fd = vnq_open_append(QFile::encodeName(file->fileName()).constData());
-    if (fd < 0) {
-        if (error)
-            *error = reason(errno);
-        return false;
-    }
-    if (!file->open(fd, QIODevice::WriteOnly | QIODevice::Append, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        if (error)
-            *error = file->errorString();
-        return false;
-    }
-    return true;
+    const QByteArray name = QFile::encodeName(file);
+    return written(vnq_write_in_place(name.constData(), content.constData(), size_t(content.size())), name, failure);
+}
+
+bool openForAppending(QFile* file, QString* failure)
+{
+    return openAs(vnq_open_append, file, QIODevice::WriteOnly | QIODevice::Append, failure);
+}
+
+bool openForWriting(QFile* file, QString* failure)
+{
+    return openAs(vnq_open_write, file, QIODevice::WriteOnly, failure);
+}
+
+void removeLeftovers(const QStringList& folders)
+{
+    for (const QString& folder : folders)
+        vnq_remove_leftovers(QFile::encodeName(folder).constData());
 }
 
 }  // namespace vnq

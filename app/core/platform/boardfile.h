@@ -2,20 +2,37 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 class QFile;
 
 namespace vnq {
 
 // The terminal's side of the rule for the files it writes on the board (vnq_boardfile.h): no
-// write follows a link. Both take a file as boardPath() gives it.
+// write follows a link, waits on what stands at the path (a FIFO nobody reads) or goes to
+// anything but a regular file. Each takes a file as boardPath() gives it and returns false when
+// the write failed or was refused. *failure then holds the line to log, "<file> not written:
+// <reason>", the first time that file fails for that reason in this process, and stays empty
+// after: logged by the caller, each failure is logged once.
 
 // Writes content as the whole new file: a new file renamed into place, which replaces a link
-// at the path rather than writing through it. False (with the reason in *error) when it failed.
-bool replaceFile(const QString& file, const QByteArray& content, QString* error = nullptr);
+// at the path rather than writing through it.
+bool replaceFile(const QString& file, const QByteArray& content, QString* failure = nullptr);
 
-// Opens file for appending without following a link: a link there is refused. False (with the
-// reason in *error) when it failed; file is then closed.
-bool openForAppending(QFile* file, QString* error = nullptr);
+// Writes content into the file in place, from its start (emptied first): for a kernel file,
+// which a rename cannot replace. A link at the path is refused.
+bool writeInPlace(const QString& file, const QByteArray& content, QString* failure = nullptr);
+
+// Opens file (its fileName()) for appending; a link there is refused. On failure file stays
+// closed.
+bool openForAppending(QFile* file, QString* failure = nullptr);
+
+// Opens file (its fileName()) for writing in place, emptied, for a file written in pieces; a
+// link there is refused. On failure file stays closed.
+bool openForWriting(QFile* file, QString* failure = nullptr);
+
+// Removes the new files that replacements in those folders (board paths as boardPath() gives
+// them) left behind when their process was ended before the rename: done at a program's start.
+void removeLeftovers(const QStringList& folders);
 
 }  // namespace vnq

@@ -35,11 +35,11 @@ void installBoardLogFile(const QString& boardFile)
     if (boardRoot().isEmpty())
         return;
     auto* file = new QFile(boardPath(boardFile));
-    QString error;
-    if (!openForAppending(file, &error)) {
-        // Said once, on standard error: the lines then go there only.
-        std::fprintf(stderr, "%s not written: %s\n", QFile::encodeName(file->fileName()).constData(),
-                     error.toLocal8Bit().constData());
+    QString failure;
+    if (!openForAppending(file, &failure)) {
+        // Said on standard error: the lines then go there only.
+        if (!failure.isEmpty())
+            std::fprintf(stderr, "%s\n", failure.toLocal8Bit().constData());
         delete file;
         return;
     }

@@ -3,7 +3,6 @@
 # the board root, and the wireless interface going down takes its level file with it.
 root=${VNQ_ROOT:-}
 [ -n "$root" ] || exit 0
-if [ -d "$root/var/log" ]; then
-  printf '%s\n' /VnQo/etc/network/net_down.sh | dd of="$root/var/log/sim-commands.log" oflag=append,nofollow conv=notrunc status=none
-fi
+. "$(dirname "$0")/../../bin/_boardfile.sh"
+printf '%s\n' /VnQo/etc/network/net_down.sh | board_log
 rm -f "$root/sys/class/net/wlan0/wireless/level"

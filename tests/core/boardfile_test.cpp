@@ -1,0 +1,149 @@
+// The terminal's side of the board's rule for the files it writes: a write that fails or is
+// refused is said once, with its path and the real reason, and what stands at the path is never
+// followed or waited on; the page cache switch is written in place.
+#include "messagecapture.h"
+#include "pagecache.h"
+#include "platform/boardfile.h"
+#include "platform/logfile.h"
+#include "recordingrunner.h"
+#include "tempboardroot.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// A FIFO at the board path, with a reader while the object lives when read is true.
+class Fifo {
+public:
+    Fifo(const vnq::test::TempBoardRoot& board, const QString& boardPath, bool read)
+    {
+        const QByteArray name = QFile::encodeName(board.path(boardPath));
+        made = board.makeDir(QFileInfo(board.path(boardPath)).path().mid(board.root().size()))
+               && mkfifo(name.constData(), 0644) == 0;
+        reader = made && read ? ::open(name.constData(), O_RDONLY | O_NONBLOCK) : -1;
+    }
+    ~Fifo()
+    {
+        if (reader >= 0)
+            ::close(reader);
+    }
+    // Whether a writer put anything into it.
+    bool written() const
+    {
+        char byte;
+        return reader >= 0 && ::read(reader, &byte, 1) > 0;
+    }
+    bool made = false;
+    int reader = -1;
+};
+
+TEST(BoardFile, AFailureIsSaidOnceWithItsPathAndReason)
+{
+    vnq::test::TempBoardRoot board;
+    const QString missing = board.path(QStringLiteral("/none/status"));
+    QString failure;
+    EXPECT_FALSE(vnq::replaceFile(missing, "x", &failure));
+    EXPECT_EQ(failure, missing + QStringLiteral(" not written: ") + QString::fromLocal8Bit(std::strerror(ENOENT)));
+    failure = QStringLiteral("unchanged");
+    EXPECT_FALSE(vnq::replaceFile(missing, "x", &failure));
+    EXPECT_TRUE(failure.isEmpty()) << "said twice";
+
+    // A FIFO that is read, where a log is appended to: refused, named, nothing written into it.
+    const Fifo fifo(board, QStringLiteral("/var/log/VantroQo.log"), true);
+    ASSERT_TRUE(fifo.made && fifo.reader >= 0);
+    QFile log(board.path(QStringLiteral("/var/log/VantroQo.log")));
+    EXPECT_FALSE(vnq::openForAppending(&log, &failure));
+    EXPECT_FALSE(log.isOpen());
+    EXPECT_EQ(failure, log.fileName() + QStringLiteral(" not written: a FIFO stands there"));
+    EXPECT_FALSE(fifo.written());
+}
+
+// The terminal's own log: a FIFO in its place, read or not, is refused at once with the log's
+// path and the reason; the lines then go to standard error only.
+TEST(BoardFile, TheLogFileRefusesAFifoByName)
+{
+    for (const bool read : {false, true}) {
+        SCOPED_TRACE(read ? "a FIFO that is read" : "a FIFO nobody reads");
+        vnq::test::TempBoardRoot board;
+        const Fifo fifo(board, QStringLiteral("/var/log/VantroQo.log"), read);
+        ASSERT_TRUE(fifo.made);
+        testing::internal::CaptureStderr();
+        vnq::installBoardLogFile(QStringLiteral("/var/log/VantroQo.log"));
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  (board.path(QStringLiteral("/var/log/VantroQo.log")) + QStringLiteral(" not written: a FIFO stands there\n"))
+                      .toStdString());
+        EXPECT_FALSE(fifo.written());
+    }
+}
+
+// "sync" through the command runner, then 3 into the kernel's switch, in place: a link there is
+// refused (the file it leads to stays as it was), a FIFO is neither written nor waited on, and
+// a refusal is logged once.
+TEST(PageCache, TheSwitchIsWrittenInPlaceAndNeverThroughALink)
+{
+    enum class At { Nothing, File, Link, DanglingLink, Fifo };
+    const struct {
+        const char* what;
+        At at;
+        const char* reason;  // of the logged refusal; nullptr when written
+    } cases[] = {
+        {"nothing there yet", At::Nothing, nullptr},
+        {"the switch", At::File, nullptr},
+        {"a link to a file outside", At::Link, "a link stands there"},
+        {"a dangling link", At::DanglingLink, "a link stands there"},
+        {"a FIFO nobody reads", At::Fifo, "a FIFO stands there"},
+    };
+    const QString file = QStringLiteral("/proc/sys/vm/drop_caches");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        vnq::test::TempBoardRoot board;
+        vnq::test::RecordingRunner runner;
+        QTemporaryDir outside;
+        ASSERT_TRUE(outside.isValid() && board.makeDir(QStringLiteral("/proc/sys/vm")));
+        const QString target = outside.filePath(QStringLiteral("victim"));
+        if (c.at == At::File) {
+            ASSERT_TRUE(board.writeFile(file, "0\n"));
+        }
+        if (c.at == At::Link) {
+            QFile f(target);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write("outside\n") == 8);
+        }
+        if (c.at == At::Link || c.at == At::DanglingLink) {
+            ASSERT_TRUE(QFile::link(target, board.path(file)));
+        }
+        if (c.at == At::Fifo) {
+            ASSERT_EQ(mkfifo(QFile::encodeName(board.path(file)).constData(), 0644), 0);
+        }
+
+        vnq::test::MessageCapture log;
+        vnq::dropPageCache();
+        vnq::dropPageCache();
+
+        EXPECT_EQ(runner.commands(), (QStringList{QStringLiteral("sync"), QStringLiteral("sync")}));
+        const QStringList refusals = log.matching(QStringLiteral(" not written: "));
+        if (!c.reason) {
+            EXPECT_EQ(board.readFile(file), QByteArray("3\n"));
+            EXPECT_TRUE(refusals.isEmpty()) << refusals.join(QLatin1Char('\n')).toStdString();
+            continue;
+        }
+        ASSERT_EQ(refusals.size(), 1) << log.messages().join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(refusals.first().contains(board.path(file) + QStringLiteral(" not written: ") + c.reason))
+            << refusals.first().toStdString();
+        if (c.at == At::Link) {
+            EXPECT_EQ(QFileInfo(target).size(), 8) << "the file outside was written";
+        }
+        if (c.at == At::DanglingLink) {
+            EXPECT_FALSE(QFileInfo::exists(target)) << "a file was made outside";
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,120 @@
+// Every file of the board that a program or a stand-in script writes goes through the board's
+// rule: the checkout holds no other way to write one, but for the exceptions the scan names.
+#include "boardwritescan.h"
+#include "treepaths.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+#include <ostream>
+
+namespace {
+
+using boardwritescan::Finding;
+
+TEST(BoardWrites, NoSourceWritesABoardFileAroundTheRule)
+{
+    const QString root = QString::fromStdString(vnq::test::inSourceTree("."));
+    const QStringList files = boardwritescan::coveredFiles(root);
+    // The scan reaches both kinds of writer.
+    for (const char* known : {"Vistrel/images.cpp", "app/settings/form4settei0shosaibase2_save.cpp",
+                              "sim/board/VnQo/bin/_netif_watch", "sim/bin/_sim_stub", "sim/make-board-root.sh"})
+        EXPECT_TRUE(files.contains(QLatin1String(known))) << known << " is not scanned";
+    QStringList found;
+    for (const QString& file : files) {
+        QFile f(root + QLatin1Char('/') + file);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << file.toStdString();
+        for (const Finding& finding : boardwritescan::scanText(file, f.readAll()))
+            found << boardwritescan::describe(finding);
+    }
+    EXPECT_TRUE(found.isEmpty()) << "written around the board's rule:\n" << found.join(QLatin1Char('\n')).toStdString();
+}
+
+struct Source {
+    const char* name;
+    const char* file;
+    const char* text;
+    int findings;
+};
+
+void PrintTo(const Source& s, std::ostream* os)
+{
+    *os << s.name;
+}
+
+class BoardWriteScan : public ::testing::TestWithParam<Source> {};
+
+TEST_P(BoardWriteScan, FindsEachWayAroundTheRule)
+{
+    const Source& s = GetParam();
+    QStringList found;
+    for (const Finding& finding : boardwritescan::scanText(QLatin1String(s.file), s.text))
+        found << boardwritescan::describe(finding);
+    EXPECT_EQ(found.size(), s.findings) << found.join(QLatin1Char('\n')).toStdString();
+}
+
+// The writers that went around the rule, as they were, and their neighbours that do not.
+INSTANTIATE_TEST_SUITE_P(
+    Writers, BoardWriteScan,
+    ::testing::Values(
+        Source{"StampResetAppendsWithARedirection", "sim/board/VnQo/bin/vnq_dakoku_reset",
+               "#!/bin/sh\nprintf '%s\\n' /VnQo/bin/vnq_dakoku_reset >> \"$root/var/log/sim-commands.log\"\n", 1},
+        Source{"RestoreAppendsWithARedirection", "sim/board/VnQo/bin/vnq_restore",
+               "#!/bin/sh\nprintf '%s\\n' /VnQo/bin/vnq_restore >> \"$root/var/log/sim-commands.log\"\n", 1},
+        Source{"UsbRestoreAppendsWithARedirection", "sim/board/VnQo/bin/vnqo_usb_restore",
+               "#!/bin/sh\nprintf '%s\\n' /VnQo/bin/vnqo_usb_restore >> \"$root/var/log/sim-commands.log\"\n", 1},
+        Source{"StandInAppendsWithItsOwnDd", "sim/board/VnQo/bin/_board_stub",
+               "#!/bin/sh\n  printf '%s %s\\n' \"$path\" \"$*\" | dd of=\"$root/var/log/sim-commands.log\" "
+               "oflag=append,nofollow conv=notrunc status=none\n",
+               1},
+        Source{"StandInPastesItsOwnReplacement", "sim/bin/ts_calibrate",
+               "#!/bin/sh\nreplace_file() {\n  new=$(mktemp \"$1.XXXXXX\") || return 1\n"
+               "  if cat > \"$new\" && chmod 644 \"$new\" && mv -fT \"$new\" \"$1\"; then return 0; fi\n}\n",
+               2},
+        Source{"ScreenShotMakesItsOwnNewFile", "sim/board/VnQo/bin/vnq_screenshot",
+               "#!/bin/sh\nnew=$(mktemp \"$shot.XXXXXX\") || exit 1\n"
+               "VNQ_ROOT=$root \"$tool\" \"$new\" >/dev/null && chmod 644 \"$new\" && mv -fT \"$new\" \"$shot\"\n",
+               1},
+        Source{"LayoutWritesWithRedirectionsAndTouch", "sim/make-board-root.sh",
+               "#!/usr/bin/env bash\nprintf 'offset %d\\n' 0 > \"$root/dev/rtc0\"\n: > \"$root/dev/sda\"\n"
+               "touch \"$root/etc/pointercal\"\ncp \"$font\" \"$root/ipag.ttf\"\n",
+               4},
+        Source{"StandInsThroughTheRule", "sim/board/VnQo/bin/vnq_backlight",
+               "#!/bin/sh\n. \"$(dirname \"$0\")/_boardfile.sh\"\n# a comment > \"$root/x\"\n"
+               "printf '%s\\n' \"$level\" | board_replace \"$root/sys/class/gpio/gpio0/value\"\n"
+               "cat <<'TEXT' | board_replace \"$root/x\"\n> in a here document\nTEXT\n"
+               "echo \"usage: <file> [x]\" >&2\nls \"$root\" 2>/dev/null\nn=$((a > b ? a : b))\n"
+               "(x) >>\"$(board_output \"$log\")\" 2>&1 &\ncp -an \"$a\" \"$b\"\ncp --remove-destination \"$a\" \"$b\"\n",
+               0},
+        Source{"SettingsTouchTheMarkerThroughTheShell", "app/settings/form4settei0shosaibase2_save.cpp",
+               "    runner.shell(QStringLiteral(\"touch \") + vnq::shellQuoted(vnq::boardPath(\n"
+               "        QStringLiteral(\"/var/log/timesync\"))));\n",
+               1},
+        Source{"SettingsRecordTheTimeThroughTheShell", "app/settings/form4settei0shosaibase2_save.cpp",
+               "    runner.shell(QStringLiteral(\"date +%s > \")\n"
+               "                 + vnq::shellQuoted(vnq::boardPath(QStringLiteral(\"/mnt/spi_user/Log/sync.time\"))));\n",
+               1},
+        Source{"JsonClientDropsTheCacheThroughTheShell", "app/cloud/meridapi_stamps.cpp",
+               "    runner.shell(QStringLiteral(\"echo 3 > \") + "
+               "vnq::shellWord(vnq::boardPath(QStringLiteral(\"/proc/sys/vm/drop_caches\"))));\n",
+               1},
+        Source{"FirmwareScreenDropsTheCacheThroughTheShell", "app/screens/form2firmupdate.cpp",
+               "    shell(QStringLiteral(\"echo 3 > \") + board(QStringLiteral(\"/proc/sys/vm/drop_caches\")));\n", 1},
+        Source{"PictureCacheWithItsOwnOpen", "Vistrel/images.cpp",
+               "    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);\n", 1},
+        Source{"ProgramsWriteOpens", "tools/x/x.cpp",
+               "QFile image(path);\nif (!image.open(QIODevice::WriteOnly\n | QIODevice::Truncate)) {}\n"
+               "std::ofstream fb(fbPath, std::ios::binary);\nFILE* f = fopen(path, \"a\");\n"
+               "int fd = mkstemp(name);\n",
+               4},
+        Source{"ProgramsThroughTheRule", "app/x/x.cpp",
+               "// a comment: fopen(path, \"w\"), O_WRONLY, \"touch \"\n/* open(x, O_CREAT) */\n"
+               "FILE* f = fopen(path, \"r\");\nfile.open(QIODevice::ReadOnly);\n"
+               "shell(QStringLiteral(\"aplay %1 > /dev/null 2>&1 &\"));\nMyDebug() << \"<ERR>\" << \"a -> b\";\n"
+               "query(\"DELETE FROM t WHERE send > 1\");\nchar q = '\"'; const char* s = \"O_WRONLY\";\n"
+               "vnq::replaceFile(path, content);\n#include <fstream>\nVISTREL_SRV_ERR() << \"touch read failed:\";\n",
+               0}),
+    [](const ::testing::TestParamInfo<Source>& info) { return std::string(info.param.name); });
+
+}  // namespace

@@ -1,0 +1,348 @@
+#include "boardwritescan.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSet>
+
+namespace boardwritescan {
+
+namespace {
+
+// The writes that stay as they are, each with its reason. contains names the line (a part of
+// its text); an empty one takes the whole file.
+struct Exception {
+    const char* file;
+    const char* contains;
+    const char* reason;
+};
+
+const Exception kExceptions[] = {
+    {"sim/board/VnQo/bin/_boardfile.sh", "", "the shell's side of the rule itself"},
+    {"app/core/platform/boardfile.cpp", "open(fd, mode", "the descriptor the rule opened, handed to QFile"},
+    {"app/db/durablefile.cpp", "O_CREAT | O_EXCL",
+     "the store's copy goes through its own crash seam (FileCalls); made new with O_EXCL, so nothing that stands at "
+     "the name is followed or written"},
+    {"sim/touch/main.cpp", "O_WRONLY | O_NONBLOCK | O_NOFOLLOW",
+     "the touch feed is a FIFO by design, opened without following a link and without waiting"},
+    {"sim/board/VnQo/bin/vnq_dakoku_reset", "cp \"$root/sim/factory/dakoku.db\"",
+     "the shipped database copied over the running terminal's SQLite file in place, as the board's script does"},
+    {"sim/board/VnQo/bin/vnq_restore", "cp \"$root/sim/factory/dakoku.db\"",
+     "the shipped databases copied over the running terminal's SQLite files in place, as the board's script does"},
+    {"sim/board/VnQo/bin/vnqo_usb_restore", "cp \"$folder/dakoku.db\"",
+     "the stick's databases copied over the running terminal's SQLite files in place, as the board's script does"},
+    {"sim/board/VnQo/bin/vnqo_usb_backup", "cp \"$db/dakoku.db\"",
+     "the databases copied onto the USB memory through its mount point, which the simulated board links to "
+     "sim/usb-stick"},
+};
+
+bool excused(const QString& file, const QString& lineText)
+{
+    for (const Exception& e : kExceptions) {
+        if (file == QLatin1String(e.file) && lineText.contains(QString::fromUtf8(e.contains)))
+            return true;
+    }
+    return false;
+}
+
+bool isCSource(const QString& file)
+{
+    static const QStringList suffixes{"c", "cc", "cpp", "h", "hpp"};
+    return suffixes.contains(QFileInfo(file).suffix());
+}
+
+bool isShellScript(const QString& file, const QByteArray& text)
+{
+    if (!file.startsWith(QLatin1String("sim/")))
+        return false;
+    if (file.endsWith(QLatin1String(".sh")))
+        return true;
+    const QByteArray first = text.left(text.indexOf('\n'));
+    return first.startsWith("#!") && first.contains("sh");
+}
+
+// The text with each quoted part's inside and each comment replaced by blanks of the same
+// length, so that positions stay those of the text.
+QString maskShellLine(const QString& line)
+{
+    QString masked = line;
+    QChar quote;
+    for (int i = 0; i < masked.size(); ++i) {
+        const QChar c = line.at(i);
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+            else
+                masked[i] = QLatin1Char('x');
+            continue;
+        }
+        if (c == QLatin1Char('\\') && i + 1 < masked.size()) {
+            masked[++i] = QLatin1Char('x');
+            continue;
+        }
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            quote = c;
+            continue;
+        }
+        if (c == QLatin1Char('#') && (i == 0 || line.at(i - 1).isSpace())) {
+            masked.truncate(i);
+            break;
+        }
+    }
+    // Arithmetic, whose > is a comparison.
+    static const QRegularExpression arithmetic(QStringLiteral(R"(\$\(\((?:[^()]|\([^()]*\))*\)\))"));
+    for (auto m = arithmetic.globalMatch(masked); m.hasNext();) {
+        const auto match = m.next();
+        masked.replace(match.capturedStart(), match.capturedLength(), QString(match.capturedLength(), QLatin1Char('x')));
+    }
+    return masked;
+}
+
+void scanShell(const QString& file, const QByteArray& text, QVector<Finding>* findings)
+{
+    // A command word: at the start of a command, or after $( or a separator.
+    static const QRegularExpression redirection(QStringLiteral(R"((?:^|[\s;(){}|])(?:\d+|&)?(>>|>\||<>|>))"));
+    static const QRegularExpression commands(
+        QStringLiteral(R"((?:^|[\s;&|(){}])(touch|tee|truncate|mktemp)(?=\s|$|\)))"));
+    static const QRegularExpression dd(QStringLiteral(R"((?:^|[\s;&|(){}])dd\s[^;|&]*\bof=)"));
+    static const QRegularExpression cp(QStringLiteral(R"((?:^|[\s;&|(){}])cp\s)"));
+    static const QRegularExpression cpSafe(QStringLiteral(R"(--remove-destination|--no-clobber|(?:^|\s)-[a-zA-Z]*n\b)"));
+    static const QRegularExpression hereDocument(QStringLiteral(R"((?<!<)<<(?!<)(-?)\s*['"]?(\w+)['"]?)"));
+    static const QStringList allowedTargets{"/dev/null", "/dev/stderr", "/dev/stdout", "\"$(board_output "};
+
+    const QStringList lines = QString::fromUtf8(text).split(QLatin1Char('\n'));
+    QString hereEnd;
+    bool hereIndented = false;
+    for (int n = 0; n < lines.size(); ++n) {
+        const QString& line = lines.at(n);
+        if (!hereEnd.isEmpty()) {
+            if ((hereIndented ? line.trimmed() : line) == hereEnd)
+                hereEnd.clear();
+            continue;
+        }
+        const QString masked = maskShellLine(line);
+        const auto found = [&](const QString& what) {
+            if (!excused(file, line))
+                findings->append({file, n + 1, what + QStringLiteral(": ") + line.trimmed()});
+        };
+        for (auto m = redirection.globalMatch(masked); m.hasNext();) {
+            const auto match = m.next();
+            QString target = line.mid(match.capturedEnd(1)).trimmed();
+            if (target.startsWith(QLatin1Char('&')))
+                continue;  // a descriptor made a copy of another
+            bool allowed = false;
+            for (const QString& t : allowedTargets)
+                allowed = allowed || target.startsWith(t);
+            if (!allowed)
+                found(QStringLiteral("a redirection into a file"));
+        }
+        for (auto m = commands.globalMatch(masked); m.hasNext();)
+            found(m.next().captured(1));
+        if (dd.match(masked).hasMatch())
+            found(QStringLiteral("dd of="));
+        const auto copy = cp.match(masked);
+        if (copy.hasMatch() && !cpSafe.match(masked.mid(copy.capturedEnd())).hasMatch())
+            found(QStringLiteral("cp onto a file that stands there"));
+        const auto here = hereDocument.match(line);
+        if (here.hasMatch() && masked.mid(here.capturedStart(), 2) == QLatin1String("<<")) {
+            hereEnd = here.captured(2);
+            hereIndented = !here.captured(1).isEmpty();
+        }
+    }
+}
+
+struct CText {
+    QString code;      // comments and the insides of literals blanked
+    QString literals;  // comments and the insides of character literals blanked
+};
+
+// Blanks the comments and literals' insides as CText says, keeping every line break and
+// position. Raw string literals are taken whole.
+CText splitC(const QString& text)
+{
+    CText out{text, text};
+    const auto blank = [&](QString& in, int at) {
+        if (text.at(at) != QLatin1Char('\n'))
+            in[at] = QLatin1Char(' ');
+    };
+    enum { Code, Line, Block, String, Char } state = Code;
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        const QChar next = i + 1 < text.size() ? text.at(i + 1) : QChar();
+        switch (state) {
+        case Code:
+            if (c == QLatin1Char('/') && next == QLatin1Char('/')) {
+                state = Line;
+                --i;
+            } else if (c == QLatin1Char('/') && next == QLatin1Char('*')) {
+                state = Block;
+                blank(out.code, i);
+                blank(out.literals, i);
+                ++i;
+                blank(out.code, i);
+                blank(out.literals, i);
+            } else if (c == QLatin1Char('R') && next == QLatin1Char('"')
+                       && (i == 0 || !(text.at(i - 1).isLetterOrNumber() || text.at(i - 1) == QLatin1Char('_')))) {
+                const int open = text.indexOf(QLatin1Char('('), i + 2);
+                const QString end = QLatin1Char(')') + text.mid(i + 2, open - i - 2) + QLatin1Char('"');
+                const int close = open < 0 ? -1 : text.indexOf(end, open);
+                const int last = close < 0 ? text.size() : close + end.size() - 1;
+                for (int k = i + 2; k < last; ++k)
+                    blank(out.code, k);
+                i = last;
+            } else if (c == QLatin1Char('"')) {
+                state = String;
+            } else if (c == QLatin1Char('\'')) {
+                state = Char;
+            }
+            break;
+        case Line:
+            if (c == QLatin1Char('\n')) {
+                state = Code;
+            } else {
+                blank(out.code, i);
+                blank(out.literals, i);
+            }
+            break;
+        case Block:
+            blank(out.code, i);
+            blank(out.literals, i);
+            if (c == QLatin1Char('*') && next == QLatin1Char('/')) {
+                ++i;
+                blank(out.code, i);
+                blank(out.literals, i);
+                state = Code;
+            }
+            break;
+        case String:
+        case Char:
+            if ((state == String && c == QLatin1Char('"')) || (state == Char && c == QLatin1Char('\''))) {
+                state = Code;
+                break;
+            }
+            blank(out.code, i);
+            if (state == Char)
+                blank(out.literals, i);
+            if (c == QLatin1Char('\\') && i + 1 < text.size()) {
+                ++i;
+                blank(out.code, i);
+                if (state == Char)
+                    blank(out.literals, i);
+            }
+            break;
+        }
+    }
+    return out;
+}
+
+void scanC(const QString& file, const QByteArray& bytes, QVector<Finding>* findings)
+{
+    const QString text = QString::fromUtf8(bytes);
+    const CText parts = splitC(text);
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    QSet<int> reported;
+    const auto found = [&](int offset, const QString& what) {
+        const int n = parts.code.left(offset).count(QLatin1Char('\n'));
+        if (reported.contains(n) || excused(file, lines.value(n)))
+            return;
+        reported.insert(n);
+        findings->append({file, n + 1, what + QStringLiteral(": ") + lines.value(n).trimmed()});
+    };
+
+    // Opens that write: with a writing flag, a writing QIODevice mode, a writing stream or stdio
+    // mode, or a file made new.
+    static const QRegularExpression flags(QStringLiteral(R"(\bO_(WRONLY|CREAT|TRUNC|APPEND)\b)"));
+    static const QRegularExpression qtOpen(
+        QStringLiteral(R"(\bopen\s*\([^;{}]*\b(WriteOnly|ReadWrite|Append|Truncate)\b)"));
+    static const QRegularExpression stream(QStringLiteral(R"(\b(?:std::)?(ofstream|fstream)\b)"));
+    static const QRegularExpression made(
+        QStringLiteral(R"(\b(creat|mkstemp|mkostemp|mkstemps|mkostemps|QSaveFile|QTemporaryFile)\b)"));
+    static const QRegularExpression stdio(QStringLiteral(R"(\b(fopen|freopen|fdopen|popen)\s*\([^;]*?"([^"]*)\")"));
+    for (auto m = flags.globalMatch(parts.code); m.hasNext();) {
+        const auto match = m.next();
+        found(match.capturedStart(), QStringLiteral("an open with ") + match.captured(0));
+    }
+    for (auto m = qtOpen.globalMatch(parts.code); m.hasNext();) {
+        const auto match = m.next();
+        found(match.capturedStart(), QStringLiteral("a QIODevice opened ") + match.captured(1));
+    }
+    for (auto m = stream.globalMatch(parts.code); m.hasNext();) {
+        const auto match = m.next();
+        const int lineStart = parts.code.lastIndexOf(QLatin1Char('\n'), match.capturedStart()) + 1;
+        if (!parts.code.mid(lineStart, match.capturedStart() - lineStart).trimmed().startsWith(QLatin1Char('#')))
+            found(match.capturedStart(), QStringLiteral("a ") + match.captured(1));
+    }
+    for (auto m = made.globalMatch(parts.code); m.hasNext();) {
+        const auto match = m.next();
+        found(match.capturedStart(), QStringLiteral("a file made by ") + match.captured(1));
+    }
+    for (auto m = stdio.globalMatch(parts.literals); m.hasNext();) {
+        const auto match = m.next();
+        if (match.captured(2).contains(QRegularExpression(QStringLiteral("[wa+]"))))
+            found(match.capturedStart(), match.captured(1) + QStringLiteral(" \"") + match.captured(2) + '"');
+    }
+
+    // Shell lines the programs run: a touch, or a redirection into a file named after it (the
+    // literal ends there and a path is added) or in it.
+    if (file.startsWith(QLatin1String("sim/")))
+        return;
+    static const QRegularExpression literal(QStringLiteral(R"re("((?:[^"\\\n]|\\.)*)")re"));
+    // touch before a path, or at the end of the literal, where the path is added.
+    static const QRegularExpression touch(QStringLiteral(R"re((?:^|[\s;&|(])touch(?:\s+(?:$|[/$%'"-])|$))re"));
+    static const QRegularExpression redirect(QStringLiteral(R"((?:^|[\s;(|])(>>|>)\s*(\S*))"));
+    for (auto m = literal.globalMatch(parts.literals); m.hasNext();) {
+        const auto match = m.next();
+        const QString inside = match.captured(1);
+        if (touch.match(inside).hasMatch())
+            found(match.capturedStart(), QStringLiteral("a shell touch"));
+        for (auto r = redirect.globalMatch(inside); r.hasNext();) {
+            const auto to = r.next();
+            const QString target = to.captured(2);
+            static const QRegularExpression aFile(QStringLiteral(R"(^($|[/$%'"]))"));
+            if (target != QLatin1String("/dev/null") && aFile.match(target).hasMatch())
+                found(match.capturedStart(), QStringLiteral("a shell ") + to.captured(1) + QStringLiteral(" into a file"));
+        }
+    }
+}
+
+}  // namespace
+
+QVector<Finding> scanText(const QString& file, const QByteArray& text)
+{
+    QVector<Finding> findings;
+    if (isCSource(file))
+        scanC(file, text, &findings);
+    else if (isShellScript(file, text))
+        scanShell(file, text, &findings);
+    return findings;
+}
+
+QStringList coveredFiles(const QString& root)
+{
+    QStringList files;
+    const QDir base(root);
+    for (const char* area : {"app", "reader", "Vistrel", "tools", "sim"}) {
+        QDirIterator it(base.filePath(QLatin1String(area)), QDir::Files | QDir::NoSymLinks, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString file = base.relativeFilePath(it.next());
+            if (isCSource(file)) {
+                files << file;
+                continue;
+            }
+            QFile f(it.filePath());
+            if (f.open(QIODevice::ReadOnly) && isShellScript(file, f.read(256)))
+                files << file;
+        }
+    }
+    files.sort();
+    return files;
+}
+
+QString describe(const Finding& finding)
+{
+    return QStringLiteral("%1:%2: %3").arg(finding.file).arg(finding.line).arg(finding.what);
+}
+
+}  // namespace boardwritescan
