@@ -10,6 +10,7 @@
 #include "mockcloud.h"
 #include "secretlog.h"
 #include "stamprows.h"
+#include "updaterecords.h"
 #include "zsystem.h"
 
 #include <QSignalSpy>
