@@ -132,7 +132,8 @@ TEST_F(MeridApiChain, TokenRenewalsStopAfterThreeInARow)
 {
     addStamps(10);
     service().scriptResult(QStringLiteral("putStamp"), -1101);
-    EXPECT_EQ(chain(4), QStringLiteral("finishedDakokuSending 0 0"));
+    // The manual upload reports the batch that failed, not the status after it.
+    EXPECT_EQ(chain(4), QStringLiteral("finishedDakokuSending -1101 0"));
     EXPECT_EQ(service().callCount(QStringLiteral("getToken")), 1 + MeridAPI::MaxTokenRenewals);
     EXPECT_EQ(service().callCount(QStringLiteral("putStamp")), 1 + MeridAPI::MaxTokenRenewals);
     EXPECT_EQ(service().callCount(QStringLiteral("putVantroInfo")), 1) << "the chain goes on after the failed batch";
