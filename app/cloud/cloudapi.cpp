@@ -109,62 +109,60 @@ bool CloudAPI::readAnswer(HttpClient* obj, const std::function<bool(QXmlStreamRe
     return !reader.hasError();
 }
 
-bool CloudAPI::readResult(HttpClient* obj)
+bool CloudAPI::takeResult(QXmlStreamReader& reader)
 {
-    m_resultCode.clear();
-    return answered(readAnswer(obj, [this](QXmlStreamReader& r) {
-        if (r.name() != QLatin1String("result"))
-            return true;
-        m_resultCode = r.readElementText();
-        return m_resultCode.toInt() >= 0;
+    m_answerResult = reader.readElementText();
+    bool numeric = false;
+    const int result = m_answerResult.toInt(&numeric);
+    return !numeric || result >= 0;
+}
+
+stepend::Facts CloudAPI::answerFacts(int ret, bool complete) const
+{
+    stepend::Facts facts;
+    facts.exchange = ret;
+    bool numeric = false;
+    facts.result = m_answerResult.toInt(&numeric);
+    facts.readWhole = complete && numeric;
+    return facts;
+}
+
+stepend::Facts CloudAPI::readResult(int ret, HttpClient* obj)
+{
+    m_answerResult.clear();
+    if (ret != 0)
+        return answerFacts(ret, false);
+    return answerFacts(ret, readAnswer(obj, [this](QXmlStreamReader& r) {
+        return r.name() != QLatin1String("result") || takeResult(r);
     }));
 }
 
-bool CloudAPI::answered(bool complete)
+stepend::Verdict CloudAPI::resGetTokenSeed(int ret, HttpClient* obj)
 {
-    bool numeric = false;
-    m_resultCode.toInt(&numeric);
-    if (m_resultCode.isEmpty())
-        m_resultCode = QStringLiteral("-9999");
-    return complete && numeric;
-}
-
-int CloudAPI::resGetTokenSeed(int ret, HttpClient* obj)
-{
-    m_resultCode = QStringLiteral("-9999");
+    m_answerResult.clear();
     m_seed.clear();
     m_token.clear();
-    if (ret != 0)
-        return -1;
-    const bool complete = readAnswer(obj, [this](QXmlStreamReader& r) {
-        if (r.name() == QLatin1String("result"))
-            m_resultCode = r.readElementText();
-        else if (r.name() == QLatin1String("seed"))
-            m_seed = r.readElementText();
-        return true;
-    });
-    if (!complete)
-        return -1;
-    bool numeric = false;
-    if (m_resultCode.toInt(&numeric) != 0 || !numeric)
-        return -1;
-    if (m_seed.isEmpty())
-        return -1;
+    stepend::Facts facts = answerFacts(ret, false);
+    if (ret == 0) {
+        const bool complete = readAnswer(obj, [this](QXmlStreamReader& r) {
+            if (r.name() == QLatin1String("result"))
+                m_answerResult = r.readElementText();
+            else if (r.name() == QLatin1String("seed"))
+                m_seed = r.readElementText();
+            return true;
+        });
+        facts = answerFacts(ret, complete);
+        // A token cannot be made without a seed: such an answer is of no use.
+        if (facts.result == 0 && m_seed.isEmpty())
+            facts.readWhole = false;
+    }
+    const stepend::Verdict verdict = stepend::decideToken(facts);
+    if (verdict.failed())
+        return verdict;
     m_token = QString::fromLatin1(
         QCryptographicHash::hash((m_cloudKey + m_seed).toLocal8Bit(), QCryptographicHash::Md5).toHex());
     DebugLine() << "<DBG>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << "token" << logmask::maskSecret(m_token);
-    return 0;
-}
-
-int CloudAPI::tokenFailureCode(int ret) const
-{
-    bool numeric = false;
-    const int result = m_resultCode.toInt(&numeric);
-    if (numeric && result != 0 && m_resultCode != QLatin1String("-9999"))
-        return result;
-    if (ret != 0)
-        return ret;
-    return -9999;
+    return verdict;
 }
 
 void CloudAPI::uploadProgress(int, int) {}

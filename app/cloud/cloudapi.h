@@ -1,7 +1,7 @@
 #pragma once
 
+#include "stepend.h"
 #include "updatestate.h"
-#include "usermasterbatches.h"
 
 #include <QList>
 #include <QObject>
@@ -70,7 +70,6 @@ signals:
 
 private slots:
     void recieveCB(int ret, QString option);
-    void stopReceivedForGetTokenFailed(int ret, HttpClient* obj);
     void cascadeOrFinish(int ret, HttpClient* obj, QString nextProcString);
     void cascadeOrFinish(int ret, HttpClient* obj);
 
@@ -109,28 +108,48 @@ private:
     static constexpr int SingleOperation = -1;
     bool claimSingle();
     void startSingle(Handler first, const QString& startText);
-    // A refused or failed token step of a single operation: the service's result when it is a
-    // non-zero integer, else "-9999".
-    QString singleTokenFailure() const;
+    // Every step of a single operation ends here, with the verdict of stepend: the client is
+    // free again, the text is shown (none when doneText is null) and the code to report is
+    // returned.
+    QString endSingle(const stepend::Verdict& verdict, const QString& doneText = QString(),
+                      const QString& failedText = QString(),
+                      stepend::ExchangeReport report = stepend::ExchangeReport::NoAnswer);
 
     // The exchange machinery shared by every operation.
     void connectClient(Handler handler);
     int getTokenSeed();
-    int resGetTokenSeed(int ret, HttpClient* obj);
+    // The token step: the seed and token of a whole answer with result 0 and a seed; otherwise
+    // how the step failed.
+    stepend::Verdict resGetTokenSeed(int ret, HttpClient* obj);
+    // A chain's token step that failed: its text (none for the status report's), and its code
+    // into the cascade, which ends the chain.
+    void stopReceivedForGetTokenFailed(const stepend::Verdict& token, HttpClient* obj,
+                                       const QString& nextProcString = QString(), bool showText = true);
     int postOperation(const QString& operation, const QString& children, Handler handler, int method = 1);
     // Reads the answer to its end; onElement sees each start element and returns false to
     // stop early. False on an XML error or a DTD.
     bool readAnswer(HttpClient* obj, const std::function<bool(QXmlStreamReader&)>& onElement);
-    // Reads an answer's result into the result code ("-9999" without one), stopping at a
-    // negative result; whether it is an answer of the service (see answered()).
-    bool readResult(HttpClient* obj);
-    // Whether an answer read with readAnswer (complete) is one of the service: read to its end,
-    // or to its negative result, and with an integer result. The result code is "-9999" when
-    // the answer had none.
-    bool answered(bool complete);
-    // The code of a failed step: the service's result when that is a non-zero integer, the
-    // transport code when that is not 0, else -9999.
-    int tokenFailureCode(int ret) const;
+    // Takes a result element's text into m_answerResult; false (stop reading) when it is a
+    // negative number.
+    bool takeResult(QXmlStreamReader& reader);
+    // What the exchange and an answer read with readAnswer (complete) came to: read whole when
+    // read to its end, or to its negative result, with an integer result.
+    stepend::Facts answerFacts(int ret, bool complete) const;
+    // Reads an answer that carries nothing but its result.
+    stepend::Facts readResult(int ret, HttpClient* obj);
+
+    // The texts a chain step shows as it ends: done, failed, and refused by the service (the
+    // done text when null).
+    struct StepTexts {
+        QString done;
+        QString failed;
+        QString refused;
+    };
+    // Every chain step ends here, with the verdict of stepend::decide: its text, the result
+    // code a manual upload reports should the chain end here, and the step's code into the
+    // cascade (nextProcString names the step for recieveCB).
+    void endStep(const stepend::Verdict& verdict, HttpClient* obj, const StepTexts& texts,
+                 const QString& nextProcString = QString());
 
     // Chain steps.
     int getVantroDataUpdateTime();
@@ -140,27 +159,27 @@ private:
     int putVantroInfo();
     void putStampRaw();
     void putStampRawByManual();
+    // Reads the next batch of the upload (unsent stamps, or a page of all in mode 5) and sends
+    // it; with none left, or when the stamp store cannot be read, the upload's end step.
+    void sendStampBatch(const QString& endStep);
     void buildStampBatch(const QList<QStringList>& rows, bool logGarbage);
     void finishStampBatch(int ret, HttpClient* obj, const QString& step);
-    // Fills master.temp.db from the answer: Replaced (to be moved over the master) when the
-    // whole answer went in.
-    MasterLoad fillUserMaster(HttpClient* obj);
+    // Fills master.temp.db from the answer, to be moved over the master when the step is done:
+    // the answer's facts, usable unless a user is malformed, stored when every user went in.
+    stepend::Facts fillUserMaster(HttpClient* obj);
     // Ends a settings download: its settings are written only when the answer was complete
-    // with a result that is not negative, and the kind recorded only when they were; settings
-    // the store cannot write fail the download.
-    void finishSettingsDownload(int kind, bool complete, const DownloadedSettings& settings, HttpClient* obj,
-                                const QString& doneText, const QString& failedText);
-    // Ends a download whose answer the store could not take: a failed reception that ends the
-    // chain as a failed exchange does.
-    void failStore(HttpClient* obj, const QString& failedText);
-    // Ends a step whose answer came but cannot be read in the same way: nothing of it is
-    // taken, and the chain ends failed.
-    void failUnreadable(HttpClient* obj, const QString& failedText, const QString& step = QString());
+    // with a result that is not negative, and the kind recorded only when they were and the
+    // result is 0; settings the store cannot write fail the download.
+    void finishSettingsDownload(int kind, const stepend::Facts& answer, const DownloadedSettings& settings,
+                                HttpClient* obj, const QString& doneText, const QString& failedText);
     void afterUpload();
     void endChain(int ret, const QString& option);
 
     HttpClient* m_http = nullptr;
+    // The code the running request reports: the last step's (stepend::Verdict::reported).
     QString m_resultCode;
+    // The result element of the answer being read.
+    QString m_answerResult;
     QString m_seed;
     QString m_token;
     QString m_stampBody;

@@ -1,7 +1,6 @@
 #include "cloudapi.h"
 
 #include "httpclient.h"
-#include "storefailure.h"
 
 #include "dbdakoku.h"
 #include "dbsetting.h"
@@ -74,30 +73,30 @@ void CloudAPI::cascadeOrFinish(int ret, HttpClient* obj)
     cascadeOrFinish(ret, obj, QString());
 }
 
-void CloudAPI::failStore(HttpClient* obj, const QString& failedText)
+void CloudAPI::endStep(const stepend::Verdict& verdict, HttpClient* obj, const StepTexts& texts,
+                       const QString& nextProcString)
 {
-    MyDebug() << "<ERR>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << "書き込み失敗" << failedText;
-    emit apiInfo(mode(), failedText);
-    m_resultCode = QString::number(storeFailedCode);
-    cascadeOrFinish(storeFailedCode, obj, QString());
+    m_resultCode = QString::number(verdict.reported);
+    QString text = texts.done;
+    if (verdict.failed()) {
+        text = texts.failed;
+        stepend::logFailure(verdict, Q_FUNC_INFO, __LINE__, texts.failed);
+    } else if (!verdict.done() && !texts.refused.isNull()) {
+        text = texts.refused;
+    }
+    if (!text.isEmpty())
+        emit apiInfo(mode(), text);
+    cascadeOrFinish(verdict.code, obj, nextProcString);
 }
 
-void CloudAPI::failUnreadable(HttpClient* obj, const QString& failedText, const QString& step)
+void CloudAPI::stopReceivedForGetTokenFailed(const stepend::Verdict& token, HttpClient* obj,
+                                             const QString& nextProcString, bool showText)
 {
-    MyDebug() << "<ERR>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << "受信データ不完全" << failedText << m_resultCode;
-    emit apiInfo(mode(), failedText);
-    m_resultCode = QString::number(unreadableAnswerCode);
-    cascadeOrFinish(unreadableAnswerCode, obj, step);
-}
-
-void CloudAPI::stopReceivedForGetTokenFailed(int ret, HttpClient* obj)
-{
-    emit apiInfo(mode(), QStringLiteral("トークン 取得失敗"));
-    MyDebug() << "<ERR>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << "Get Token Failed!!" << ret << m_resultCode;
-    const int code = tokenFailureCode(ret);
-    if (obj)
-        disconnect(obj, nullptr, nullptr, nullptr);
-    emit receiveFinish(code, QString());
+    if (showText)
+        emit apiInfo(mode(), QStringLiteral("トークン 取得失敗"));
+    MyDebug() << "<ERR>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << "Get Token Failed!!" << token.code << token.reported;
+    m_resultCode = QString::number(token.reported);
+    cascadeOrFinish(token.code, obj, nextProcString);
 }
 
 void CloudAPI::recieveCB(int ret, QString option)
@@ -153,14 +152,9 @@ void CloudAPI::recieveCB(int ret, QString option)
     }
     // Update times the store cannot record fail the update as a failed store does; the next
     // full update asks for those kinds again.
-    for (const UpdateState& state : m_updateStates) {
-        if (state.updateTime > 0 && !DBSetting::setDataUpdate(state.dataKind, state.value, state.updateTime)) {
-            MyDebug() << "<ERR>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << "書き込み失敗" << "データ更新日時" << state.dataKind;
-            m_resultCode = QString::number(storeFailedCode);
-            cascadeOrFinish(storeFailedCode, nullptr, option);
-            return;
-        }
-    }
+    const stepend::Verdict recorded = stepend::storeStep(recordUpdateTimes(m_updateStates));
+    if (recorded.failed())
+        return endStep(recorded, nullptr, {}, option);
     MyDebug() << "<IFO>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << "更新チェックおわり" << option;
     if (mode() == 1)
         dakokuDataSending();
@@ -193,12 +187,9 @@ void CloudAPI::endChain(int ret, const QString& option)
     DBDakoku::resetDakokuCloudSendStatus();
     m_mode = 0;
     if (isManual(running)) {
-        QString code = m_resultCode;
-        if (m_uploadFailed)
-            code = m_uploadFailCode;
-        else if (ret != 0 && (code.isEmpty() || code == QLatin1String("0")))
-            code = QString::number(ret);
-        emit finishedDakokuSending(code, m_stampCount);
+        // A batch the service refused is what the upload reports, whatever the later steps
+        // answered.
+        emit finishedDakokuSending(m_uploadFailed ? m_uploadFailCode : m_resultCode, m_stampCount);
     } else {
         emit allUpdateFinish(running, reported ? QStringLiteral("success") : QStringLiteral("failed"));
     }

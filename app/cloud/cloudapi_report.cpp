@@ -64,11 +64,10 @@ int CloudAPI::getVantroDataUpdateTime()
 
 void CloudAPI::resGetVantroDataUpdateTime(int ret, HttpClient* obj)
 {
-    DebugLine() << "<DBG>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << ret << m_resultCode;
-    if (resGetTokenSeed(ret, obj) != 0) {
-        stopReceivedForGetTokenFailed(ret, obj);
-        return;
-    }
+    DebugLine() << "<DBG>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << ret;
+    const stepend::Verdict token = resGetTokenSeed(ret, obj);
+    if (token.failed())
+        return stopReceivedForGetTokenFailed(token, obj);
     postOperation(QStringLiteral("GetVantroDataUpdateTime"),
                   soap::element(QStringLiteral("client_unique_key"), m_clientUniqueKey)
                       + soap::element(QStringLiteral("token"), m_token),
@@ -77,19 +76,13 @@ void CloudAPI::resGetVantroDataUpdateTime(int ret, HttpClient* obj)
 
 void CloudAPI::resGetVantroDataUpdateTime2(int ret, HttpClient* obj)
 {
-    if (ret != 0) {
-        emit apiInfo(mode(), QStringLiteral("データ更新日時 受信失敗"));
-        cascadeOrFinish(ret, obj, QString());
-        return;
-    }
-    m_resultCode.clear();
+    m_answerResult.clear();
     int kind = -1, count = -1;
     qint64 time = -1;
-    const bool complete = readAnswer(obj, [&](QXmlStreamReader& r) {
+    const bool complete = ret == 0 && readAnswer(obj, [&](QXmlStreamReader& r) {
         const auto name = r.name();
         if (name == QLatin1String("result")) {
-            m_resultCode = r.readElementText();
-            if (m_resultCode.toInt() < 0)
+            if (!takeResult(r))
                 return false;
         } else if (name == QLatin1String("data_kind")) {
             bool ok = false;
@@ -124,13 +117,11 @@ void CloudAPI::resGetVantroDataUpdateTime2(int ret, HttpClient* obj)
         }
         return true;
     });
-    if (!answered(complete)) {
-        // Nothing of an answer that cannot be read is downloaded.
+    const stepend::Verdict verdict = stepend::decide(answerFacts(ret, complete));
+    // Nothing of an answer that cannot be read is downloaded.
+    if (verdict.failed())
         m_updateStates = QVector<UpdateState>(UpdateKinds);
-        return failUnreadable(obj, QStringLiteral("データ更新日時 受信失敗"));
-    }
-    emit apiInfo(mode(), QStringLiteral("データ更新日時 受信完了"));
-    cascadeOrFinish(0, obj, QString());
+    endStep(verdict, obj, {QStringLiteral("データ更新日時 受信完了"), QStringLiteral("データ更新日時 受信失敗"), QString()});
 }
 
 int CloudAPI::putVantroInfo()
@@ -142,10 +133,10 @@ int CloudAPI::putVantroInfo()
 
 void CloudAPI::resPutVantroInfo(int ret, HttpClient* obj)
 {
-    if (resGetTokenSeed(ret, obj) != 0) {
-        DebugLine() << "<DBG>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << ret << m_resultCode;
-        cascadeOrFinish(tokenFailureCode(ret), obj, QStringLiteral("PutInfoEnd"));
-        return;
+    const stepend::Verdict token = resGetTokenSeed(ret, obj);
+    if (token.failed()) {
+        DebugLine() << "<DBG>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << ret << token.code;
+        return stopReceivedForGetTokenFailed(token, obj, QStringLiteral("PutInfoEnd"), false);
     }
     QString names[DBSetting::ParamListCapacity];
     int values[DBSetting::ParamListCapacity] = {};
@@ -163,15 +154,10 @@ void CloudAPI::resPutVantroInfo(int ret, HttpClient* obj)
                   &CloudAPI::resPutVantroInfo2);
 }
 
+// The service's result does not change how the report ends: a whole answer ends the chain
+// with success, and its result is what a manual upload reports.
 void CloudAPI::resPutVantroInfo2(int ret, HttpClient* obj)
 {
-    if (ret != 0) {
-        emit apiInfo(mode(), QStringLiteral("Vantro状態 送信失敗"));
-        cascadeOrFinish(ret, obj, QStringLiteral("PutInfoEnd"));
-        return;
-    }
-    if (!readResult(obj))
-        return failUnreadable(obj, QStringLiteral("Vantro状態 送信失敗"), QStringLiteral("PutInfoEnd"));
-    emit apiInfo(mode(), QStringLiteral("Vantro状態 送信完了"));
-    cascadeOrFinish(0, obj, QStringLiteral("PutInfoEnd"));
+    endStep(stepend::decide(readResult(ret, obj)), obj,
+            {QStringLiteral("Vantro状態 送信完了"), QStringLiteral("Vantro状態 送信失敗"), QString()}, QStringLiteral("PutInfoEnd"));
 }

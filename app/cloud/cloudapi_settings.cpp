@@ -23,25 +23,22 @@ QString requestChildren(const QString& clientKey, const QString& token)
 // its result is not negative; the kind is recorded only when they were and the result is 0.
 // An answer that cannot be read, or settings the store cannot write, leave setting.db as it
 // was and fail the download.
-void CloudAPI::finishSettingsDownload(int kind, bool complete, const DownloadedSettings& settings, HttpClient* obj,
-                                      const QString& doneText, const QString& failedText)
+void CloudAPI::finishSettingsDownload(int kind, const stepend::Facts& answer, const DownloadedSettings& settings,
+                                      HttpClient* obj, const QString& doneText, const QString& failedText)
 {
+    stepend::Facts facts = answer;
+    if (facts.exchange == 0 && facts.readWhole && facts.result >= 0)
+        facts.stored = settings.apply();
+    const stepend::Verdict verdict = stepend::decide(facts);
     UpdateState& state = m_updateStates[kind];
-    if (!answered(complete)) {
-        state.updateTime = 0;
-        return failUnreadable(obj, failedText);
-    }
-    const bool taken = m_resultCode.toInt() >= 0;
-    if (taken && !settings.apply())
-        return failStore(obj, failedText);
     state.pending = false;
-    if (m_resultCode != QLatin1String("0")) {
-        // The service's refusal. Not recorded: the next full update asks for this kind again.
+    if (!verdict.done()) {
+        // Not recorded: the next full update asks for this kind again.
         state.updateTime = 0;
-        MyDebug() << "<ERR>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << "受信データ不完全" << kind << m_resultCode;
+        if (!verdict.failed())
+            MyDebug() << "<ERR>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << "受信データ不完全" << kind << verdict.reported;
     }
-    emit apiInfo(mode(), doneText);
-    cascadeOrFinish(0, obj, QString());
+    endStep(verdict, obj, {doneText, failedText, QString()});
 }
 
 int CloudAPI::getVantroSetting()
@@ -53,31 +50,24 @@ int CloudAPI::getVantroSetting()
 
 void CloudAPI::resGetVantroSetting(int ret, HttpClient* obj)
 {
-    DebugLine() << "<DBG>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << ret << m_resultCode;
-    if (resGetTokenSeed(ret, obj) != 0) {
-        stopReceivedForGetTokenFailed(ret, obj);
-        return;
-    }
+    DebugLine() << "<DBG>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << ret;
+    const stepend::Verdict token = resGetTokenSeed(ret, obj);
+    if (token.failed())
+        return stopReceivedForGetTokenFailed(token, obj);
     postOperation(QStringLiteral("GetVantroSetting"), requestChildren(m_clientUniqueKey, m_token),
                   &CloudAPI::resGetVantroSetting2);
 }
 
 void CloudAPI::resGetVantroSetting2(int ret, HttpClient* obj)
 {
-    if (ret != 0) {
-        emit apiInfo(mode(), QStringLiteral("運用設定データ 受信失敗"));
-        cascadeOrFinish(ret, obj, QString());
-        return;
-    }
-    m_resultCode.clear();
+    m_answerResult.clear();
     QString key;
     int value = -99;
     DownloadedSettings settings;
-    const bool complete = readAnswer(obj, [&](QXmlStreamReader& r) {
+    const bool complete = ret == 0 && readAnswer(obj, [&](QXmlStreamReader& r) {
         const auto name = r.name();
         if (name == QLatin1String("result")) {
-            m_resultCode = r.readElementText();
-            if (m_resultCode.toInt() < 0)
+            if (!takeResult(r))
                 return false;
         } else if (name == QLatin1String("name")) {
             key = r.readElementText();
@@ -94,7 +84,7 @@ void CloudAPI::resGetVantroSetting2(int ret, HttpClient* obj)
         }
         return true;
     });
-    finishSettingsDownload(5, complete, settings, obj, QStringLiteral("運用設定データ 受信完了"),
+    finishSettingsDownload(5, answerFacts(ret, complete), settings, obj, QStringLiteral("運用設定データ 受信完了"),
                            QStringLiteral("運用設定データ 受信失敗"));
 }
 
@@ -107,32 +97,24 @@ int CloudAPI::getCommCycle()
 
 void CloudAPI::resGetCommCycle(int ret, HttpClient* obj)
 {
-    DebugLine() << "<DBG>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << ret << m_resultCode;
-    if (resGetTokenSeed(ret, obj) != 0) {
-        stopReceivedForGetTokenFailed(ret, obj);
-        return;
-    }
+    DebugLine() << "<DBG>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << ret;
+    const stepend::Verdict token = resGetTokenSeed(ret, obj);
+    if (token.failed())
+        return stopReceivedForGetTokenFailed(token, obj);
     postOperation(QStringLiteral("GetCommCycle"), requestChildren(m_clientUniqueKey, m_token),
                   &CloudAPI::resGetCommCycle2);
 }
 
 void CloudAPI::resGetCommCycle2(int ret, HttpClient* obj)
 {
-    if (ret != 0) {
-        emit apiInfo(mode(), QStringLiteral("通信周期 受信失敗"));
-        cascadeOrFinish(ret, obj, QString());
-        return;
-    }
     static const QStringList items = {QStringLiteral("start_sec"), QStringLiteral("cycle_sec"),
                                       QStringLiteral("unserviced_start"), QStringLiteral("unserviced_end")};
-    m_resultCode.clear();
+    m_answerResult.clear();
     DownloadedSettings settings;
-    const bool complete = readAnswer(obj, [&](QXmlStreamReader& r) {
+    const bool complete = ret == 0 && readAnswer(obj, [&](QXmlStreamReader& r) {
         const QString name = r.name().toString();
-        if (name == QLatin1String("result")) {
-            m_resultCode = r.readElementText();
-            return m_resultCode.toInt() >= 0;
-        }
+        if (name == QLatin1String("result"))
+            return takeResult(r);
         if (items.contains(name)) {
             bool ok = false;
             const int value = r.readElementText().toInt(&ok);
@@ -141,6 +123,6 @@ void CloudAPI::resGetCommCycle2(int ret, HttpClient* obj)
         }
         return true;
     });
-    finishSettingsDownload(6, complete, settings, obj, QStringLiteral("通信周期 受信完了"),
+    finishSettingsDownload(6, answerFacts(ret, complete), settings, obj, QStringLiteral("通信周期 受信完了"),
                            QStringLiteral("通信周期 受信失敗"));
 }

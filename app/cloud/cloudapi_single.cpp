@@ -38,11 +38,15 @@ void CloudAPI::startSingle(Handler first, const QString& startText)
         Qt::QueuedConnection);
 }
 
-QString CloudAPI::singleTokenFailure() const
+QString CloudAPI::endSingle(const stepend::Verdict& verdict, const QString& doneText, const QString& failedText,
+                            stepend::ExchangeReport report)
 {
-    bool numeric = false;
-    const int result = m_resultCode.toInt(&numeric);
-    return numeric && result != 0 ? m_resultCode : QStringLiteral("-9999");
+    disconnect(m_http, nullptr, this, nullptr);
+    m_resultCode = QString::number(stepend::singleCode(verdict, report));
+    m_mode = 0;
+    if (!doneText.isNull())
+        emit apiInfo(mode(), verdict.done() || verdict.outcome == stepend::Outcome::Refused ? doneText : failedText);
+    return m_resultCode;
 }
 
 bool CloudAPI::putUserIDm(int id, QString idm, QString date)
@@ -60,11 +64,10 @@ bool CloudAPI::putUserIDm(int id, QString idm, QString date)
 
 void CloudAPI::resPutUserIDm(int ret, HttpClient* obj)
 {
-    DebugLine() << "<DBG>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << ret << m_resultCode;
-    if (resGetTokenSeed(ret, obj) != 0) {
-        disconnect(obj, nullptr, this, nullptr);
-        m_mode = 0;
-        emit finishedPutUserIDm(ret != 0 ? QString::number(ret) : singleTokenFailure());
+    DebugLine() << "<DBG>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << ret;
+    const stepend::Verdict token = resGetTokenSeed(ret, obj);
+    if (token.failed()) {
+        emit finishedPutUserIDm(endSingle(token, QString(), QString(), stepend::ExchangeReport::ExchangeCode));
         return;
     }
     const QString user = soap::group(
@@ -77,28 +80,17 @@ void CloudAPI::resPutUserIDm(int ret, HttpClient* obj)
                   &CloudAPI::resPutUserIDm2);
 }
 
+// An answer that cannot be read is one without a usable result.
 void CloudAPI::resPutUserIDm2(int ret, HttpClient* obj)
 {
     m_userId = 0;
     m_idm.clear();
     m_idmUpdateTime.clear();
-    disconnect(obj, nullptr, this, nullptr);
-    if (ret != 0) {
-        m_mode = 0;
-        emit finishedPutUserIDm(QString::number(ret));
-        emit apiInfo(mode(), QStringLiteral("非接触IDm・UID更新データ 送信失敗"));
-        return;
-    }
-    DebugLine() << "<DBG>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << "in";
-    // An answer that cannot be read is one without a usable result.
-    const bool read = readResult(obj);
-    if (!read)
-        m_resultCode = QStringLiteral("-9999");
-    DebugLine() << "<DBG>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << "resultCode:" << m_resultCode;
-    m_mode = 0;
-    emit finishedPutUserIDm(m_resultCode);
-    emit apiInfo(mode(), read ? QStringLiteral("非接触IDm・UID更新データ 送信完了")
-                              : QStringLiteral("非接触IDm・UID更新データ 送信失敗"));
+    const stepend::Verdict verdict = stepend::decide(readResult(ret, obj));
+    DebugLine() << "<DBG>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << "resultCode:" << verdict.reported;
+    emit finishedPutUserIDm(endSingle(verdict, QStringLiteral("非接触IDm・UID更新データ 送信完了"),
+                                      QStringLiteral("非接触IDm・UID更新データ 送信失敗"),
+                                      stepend::ExchangeReport::ExchangeCode));
 }
 
 bool CloudAPI::getServiceName()
@@ -113,11 +105,10 @@ bool CloudAPI::getServiceName()
 
 void CloudAPI::resGetServiceName(int ret, HttpClient* obj)
 {
-    DebugLine() << "<DBG>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << ret << m_resultCode;
-    if (resGetTokenSeed(ret, obj) != 0) {
-        disconnect(obj, nullptr, this, nullptr);
-        m_mode = 0;
-        emit finishedGetServiceName(singleTokenFailure());
+    DebugLine() << "<DBG>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << ret;
+    const stepend::Verdict token = resGetTokenSeed(ret, obj);
+    if (token.failed()) {
+        emit finishedGetServiceName(endSingle(token));
         return;
     }
     postOperation(QStringLiteral("GetServiceName"), plainChildren(m_clientUniqueKey, m_token),
@@ -126,20 +117,9 @@ void CloudAPI::resGetServiceName(int ret, HttpClient* obj)
 
 void CloudAPI::resGetServiceName2(int ret, HttpClient* obj)
 {
-    disconnect(obj, nullptr, this, nullptr);
-    if (ret != 0) {
-        m_mode = 0;
-        emit apiInfo(mode(), QStringLiteral("クラウドサーババージョン 受信失敗"));
-        emit finishedGetServiceName(QStringLiteral("-9999"));
-        return;
-    }
-    const bool read = readResult(obj);
-    if (!read)
-        m_resultCode = QStringLiteral("-9999");
-    m_mode = 0;
-    emit apiInfo(mode(), read ? QStringLiteral("クラウドサーババージョン 受信完了")
-                              : QStringLiteral("クラウドサーババージョン 受信失敗"));
-    emit finishedGetServiceName(m_resultCode);
+    const stepend::Verdict verdict = stepend::decide(readResult(ret, obj));
+    emit finishedGetServiceName(endSingle(verdict, QStringLiteral("クラウドサーババージョン 受信完了"),
+                                          QStringLiteral("クラウドサーババージョン 受信失敗")));
 }
 
 bool CloudAPI::getFirmwareVersion()
@@ -154,35 +134,26 @@ bool CloudAPI::getFirmwareVersion()
 
 void CloudAPI::resGetFirmwareVersion(int ret, HttpClient* obj)
 {
-    DebugLine() << "<DBG>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << ret << m_resultCode;
-    if (resGetTokenSeed(ret, obj) != 0) {
-        disconnect(obj, nullptr, this, nullptr);
-        m_mode = 0;
-        emit finishedFirmwareVersion(singleTokenFailure(), QString(), 0, QString());
+    DebugLine() << "<DBG>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << ret;
+    const stepend::Verdict token = resGetTokenSeed(ret, obj);
+    if (token.failed()) {
+        emit finishedFirmwareVersion(endSingle(token), QString(), 0, QString());
         return;
     }
     postOperation(QStringLiteral("GetFirmwareVersion"), plainChildren(m_clientUniqueKey, m_token),
                   &CloudAPI::resGetFirmwareVersion2);
 }
 
+// Nothing of an answer that cannot be read describes a firmware.
 void CloudAPI::resGetFirmwareVersion2(int ret, HttpClient* obj)
 {
-    disconnect(obj, nullptr, this, nullptr);
     QString version, hash;
     int size = 0;
-    if (ret != 0) {
-        m_mode = 0;
-        emit apiInfo(mode(), QStringLiteral("最新ファームウェアバージョン 受信失敗"));
-        emit finishedFirmwareVersion(QStringLiteral("-9999"), QString(), 0, QString());
-        return;
-    }
-    m_resultCode.clear();
-    const bool complete = readAnswer(obj, [&](QXmlStreamReader& r) {
+    m_answerResult.clear();
+    const bool complete = ret == 0 && readAnswer(obj, [&](QXmlStreamReader& r) {
         const auto name = r.name();
-        if (name == QLatin1String("result")) {
-            m_resultCode = r.readElementText();
-            return m_resultCode.toInt() >= 0;
-        }
+        if (name == QLatin1String("result"))
+            return takeResult(r);
         if (name == QLatin1String("version"))
             version = r.readElementText();
         else if (name == QLatin1String("size"))
@@ -191,16 +162,15 @@ void CloudAPI::resGetFirmwareVersion2(int ret, HttpClient* obj)
             hash = r.readElementText();
         return true;
     });
-    m_mode = 0;
-    if (!answered(complete)) {
-        // Nothing of an answer that cannot be read describes a firmware.
-        m_resultCode = QStringLiteral("-9999");
-        emit apiInfo(mode(), QStringLiteral("最新ファームウェアバージョン 受信失敗"));
-        emit finishedFirmwareVersion(m_resultCode, QString(), 0, QString());
-        return;
+    const stepend::Verdict verdict = stepend::decide(answerFacts(ret, complete));
+    if (verdict.failed()) {
+        version.clear();
+        hash.clear();
+        size = 0;
     }
-    emit apiInfo(mode(), QStringLiteral("最新ファームウェアバージョン 受信完了"));
-    emit finishedFirmwareVersion(m_resultCode, version, size, hash);
+    emit finishedFirmwareVersion(endSingle(verdict, QStringLiteral("最新ファームウェアバージョン 受信完了"),
+                                           QStringLiteral("最新ファームウェアバージョン 受信失敗")),
+                                 version, size, hash);
 }
 
 bool CloudAPI::getFirmwareFile()
@@ -215,13 +185,12 @@ bool CloudAPI::getFirmwareFile()
 
 void CloudAPI::resGetFirmwareFile(int ret, HttpClient* obj)
 {
-    DebugLine() << "<DBG>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << ret << m_resultCode;
-    if (resGetTokenSeed(ret, obj) != 0) {
+    DebugLine() << "<DBG>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << ret;
+    const stepend::Verdict token = resGetTokenSeed(ret, obj);
+    if (token.failed()) {
         // The firmware screen waits for its own signal; the cascade is not involved.
-        disconnect(obj, nullptr, this, nullptr);
-        m_mode = 0;
         emit apiInfo(mode(), QStringLiteral("トークン 取得失敗"));
-        emit finishedGetFirmware(QString::number(tokenFailureCode(ret)));
+        emit finishedGetFirmware(endSingle(token, QString(), QString(), stepend::ExchangeReport::ExchangeCode));
         return;
     }
     postOperation(QStringLiteral("GetFirmwareFile"), plainChildren(m_clientUniqueKey, m_token),
@@ -229,12 +198,12 @@ void CloudAPI::resGetFirmwareFile(int ret, HttpClient* obj)
     connect(m_http, &HttpClient::downProgress, this, &CloudAPI::downloadProgress);
 }
 
-void CloudAPI::resGetFirmwareFile2(int ret, HttpClient* obj)
+// The body is the firmware screen's to decode: a download that came whole is done.
+void CloudAPI::resGetFirmwareFile2(int ret, HttpClient*)
 {
-    disconnect(obj, nullptr, this, nullptr);
-    m_resultCode = ret == 0 ? QStringLiteral("0") : QStringLiteral("-9999");
-    m_mode = 0;
-    emit apiInfo(mode(), ret == 0 ? QStringLiteral("ファームウェア更新データ 受信完了")
-                                  : QStringLiteral("ファームウェア更新データ 受信失敗"));
-    emit finishedGetFirmware(m_resultCode);
+    stepend::Facts facts;
+    facts.exchange = ret;
+    facts.readWhole = true;
+    emit finishedGetFirmware(endSingle(stepend::decide(facts), QStringLiteral("ファームウェア更新データ 受信完了"),
+                                       QStringLiteral("ファームウェア更新データ 受信失敗")));
 }

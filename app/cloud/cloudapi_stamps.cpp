@@ -8,8 +8,6 @@
 #include "debugline.h"
 #include "mydebug.h"
 
-#include <QXmlStreamReader>
-
 namespace {
 
 QString wireFlag(const QString& flag)
@@ -55,39 +53,39 @@ void CloudAPI::buildStampBatch(const QList<QStringList>& rows, bool logGarbage)
 
 void CloudAPI::dakokuDataSending()
 {
-    emit apiInfo(mode(), QStringLiteral("打刻データ 送信中 %1件").arg(m_stampCount));
-    m_allSent = 0;
-    QList<QStringList> rows;
-    if (!DBDakoku::getDakokuUnsend(&rows, StampBatch) || rows.isEmpty()) {
-        m_allSent = 1;
-        m_batchRowids.clear();
-        m_stampBody = QStringLiteral("<stamps></stamps>");
-        emit receiveFinish(0, QStringLiteral("PutStampEnd"));
-        return;
-    }
-    buildStampBatch(rows, false);
-    DBDakoku::setDakokuCloudSending(m_batchRowids);
-    putStampRaw();
+    sendStampBatch(QStringLiteral("PutStampEnd"));
 }
 
 void CloudAPI::sendDakokuData()
 {
+    sendStampBatch(QStringLiteral("PutStampEndByManual"));
+}
+
+void CloudAPI::sendStampBatch(const QString& endStep)
+{
     emit apiInfo(mode(), QStringLiteral("打刻データ 送信中 %1件").arg(m_stampCount));
     m_allSent = 0;
+    const bool manual = endStep == QLatin1String("PutStampEndByManual");
     QList<QStringList> rows;
-    const bool read = mode() == 5 ? DBDakoku::getDakokuAll(&rows, StampBatch, m_stampCount)
-                                  : DBDakoku::getDakokuUnsend(&rows, StampBatch);
+    const bool read = mode() == 5
+                          ? DBDakoku::readUploadBatch(DBDakoku::Upload::All, &rows, StampBatch, m_stampCount)
+                          : DBDakoku::readUploadBatch(DBDakoku::Upload::Unsend, &rows, StampBatch);
     if (!read || rows.isEmpty()) {
+        // None left, or a store that cannot be read, which fails the upload: its stamps are
+        // still there, unsent.
         m_allSent = 1;
         m_batchRowids.clear();
         m_stampBody = QStringLiteral("<stamps></stamps>");
-        emit receiveFinish(0, QStringLiteral("PutStampEndByManual"));
-        return;
+        return this->endStep(stepend::storeStep(read), nullptr, {QString(), QStringLiteral("打刻データ 送信失敗"), QString()},
+                             endStep);
     }
-    buildStampBatch(rows, true);
+    buildStampBatch(rows, manual);
     if (mode() != 5)
         DBDakoku::setDakokuCloudSending(m_batchRowids);
-    putStampRawByManual();
+    if (manual)
+        putStampRawByManual();
+    else
+        putStampRaw();
 }
 
 void CloudAPI::putStampRaw()
@@ -105,20 +103,21 @@ void CloudAPI::putStampRawByManual()
 void CloudAPI::resPutStampRaw(int ret, HttpClient* obj)
 {
     DebugLine() << "<DBG>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << ret;
-    if (resGetTokenSeed(ret, obj) != 0) {
-        stopReceivedForGetTokenFailed(ret, obj);
-        return;
-    }
+    const stepend::Verdict token = resGetTokenSeed(ret, obj);
+    if (token.failed())
+        return stopReceivedForGetTokenFailed(token, obj);
     postOperation(QStringLiteral("PutStampRaw"),
                   soap::element(QStringLiteral("token"), m_token)
                       + soap::element(QStringLiteral("client_unique_key"), m_clientUniqueKey) + m_stampBody,
                   &CloudAPI::resPutStampRaw2);
 }
 
+// A manual batch whose token step failed ends the upload at once, with the count -1.
 void CloudAPI::resPutStampRawByManual(int ret, HttpClient* obj)
 {
     DebugLine() << "<DBG>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << ret;
-    if (resGetTokenSeed(ret, obj) != 0) {
+    const stepend::Verdict token = resGetTokenSeed(ret, obj);
+    if (token.failed()) {
         const int running = mode();
         if (running == 5) {
             MyDebug() << "<IFO>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << "全打刻データ 送信失敗";
@@ -128,7 +127,7 @@ void CloudAPI::resPutStampRawByManual(int ret, HttpClient* obj)
         DBDakoku::resetDakokuCloudSendStatus();
         disconnect(obj, nullptr, this, nullptr);
         m_mode = 0;
-        emit finishedDakokuSending(QString::number(tokenFailureCode(ret)), -1);
+        emit finishedDakokuSending(QString::number(token.code), -1);
         return;
     }
     postOperation(QStringLiteral("PutStampRaw"),
@@ -147,27 +146,26 @@ void CloudAPI::resPutStampRaw2ByManual(int ret, HttpClient* obj)
     finishStampBatch(ret, obj, QStringLiteral("PutStampEndByManual"));
 }
 
-// A batch counts as delivered only when the service confirmed it: the exchange succeeded, its
-// answer was read to the end and its result is "0". Its rows are then marked sent at once; an
-// unconfirmed batch's rows go back to unsent and the upload stops there.
+// A batch counts as delivered only when the service confirmed it (its answer read whole with
+// result 0) and its rows are marked sent (mode 5 marks none). An unconfirmed batch's rows go
+// back to unsent. A batch the service refused stops the upload, and the chain goes on with its
+// next step; one whose exchange failed, whose answer cannot be read or whose rows cannot be
+// marked ends the chain failed.
 void CloudAPI::finishStampBatch(int ret, HttpClient* obj, const QString& step)
 {
-    m_resultCode = QStringLiteral("-9999");
-    const bool complete = ret == 0 && readResult(obj);
+    stepend::Facts facts = readResult(ret, obj);
     const bool marking = mode() != 5;
-    bool confirmed = ret == 0 && complete && m_resultCode == QLatin1String("0");
-    if (confirmed && marking && !DBDakoku::setDakokuCloudSendSuccess(m_batchRowids))
-        confirmed = false;
-    if (confirmed) {
+    if (marking && stepend::decide(facts).done())
+        facts.stored = DBDakoku::setDakokuCloudSendSuccess(m_batchRowids);
+    const stepend::Verdict verdict = stepend::decide(facts);
+    if (verdict.done()) {
         m_stampCount += m_batchRowids.size();
     } else {
         if (marking)
             DBDakoku::resetDakokuCloudSendStatus(m_batchRowids);
         m_uploadFailed = true;
-        m_uploadFailCode = QString::number(tokenFailureCode(ret));
-        MyDebug() << "<ERR>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << "打刻データ 送信失敗" << ret << m_resultCode;
-        emit apiInfo(mode(), QStringLiteral("打刻データ 送信失敗"));
+        m_uploadFailCode = QString::number(verdict.reported);
     }
     m_batchRowids.clear();
-    cascadeOrFinish(0, obj, step);
+    endStep(verdict, obj, {QString(), QStringLiteral("打刻データ 送信失敗"), QStringLiteral("打刻データ 送信失敗")}, step);
 }

@@ -24,18 +24,17 @@ int CloudAPI::getVantroUser()
 
 void CloudAPI::resGetVantroUser(int ret, HttpClient* obj)
 {
-    DebugLine() << "<DBG>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << ret << m_resultCode;
-    if (resGetTokenSeed(ret, obj) != 0) {
-        stopReceivedForGetTokenFailed(ret, obj);
-        return;
-    }
+    DebugLine() << "<DBG>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << ret;
+    const stepend::Verdict token = resGetTokenSeed(ret, obj);
+    if (token.failed())
+        return stopReceivedForGetTokenFailed(token, obj);
     postOperation(QStringLiteral("GetVantroUser"),
                   soap::element(QStringLiteral("client_unique_key"), m_clientUniqueKey)
                       + soap::element(QStringLiteral("token"), m_token),
                   &CloudAPI::resGetVantroUser2);
 }
 
-MasterLoad CloudAPI::fillUserMaster(HttpClient* obj)
+stepend::Facts CloudAPI::fillUserMaster(HttpClient* obj)
 {
     const QString registered = vnq::clock().now().toString(QStringLiteral("yyyyMMddhhmmss"));
     UserMasterBatches batches(
@@ -43,12 +42,11 @@ MasterLoad CloudAPI::fillUserMaster(HttpClient* obj)
     QString name, idm;
     bool idmSeen = false, malformed = false;
     int id = -1, group = -9999;
-    m_resultCode.clear();
+    m_answerResult.clear();
     const bool complete = readAnswer(obj, [&](QXmlStreamReader& r) {
         const auto element = r.name();
         if (element == QLatin1String("result")) {
-            m_resultCode = r.readElementText();
-            if (m_resultCode.toInt() < 0)
+            if (!takeResult(r))
                 return false;
         } else if (element == QLatin1String("id_code")) {
             // An id that is no int would become user 0: the whole answer is refused, as a
@@ -85,43 +83,35 @@ MasterLoad CloudAPI::fillUserMaster(HttpClient* obj)
         }
         return true;
     });
-    const bool stored = batches.finish();
-    if (!answered(complete))
-        return MasterLoad::Unreadable;
-    if (malformed || m_resultCode != QLatin1String("0"))
-        return MasterLoad::Refused;
-    return stored ? MasterLoad::Replaced : MasterLoad::StoreFailed;
+    stepend::Facts facts = answerFacts(0, complete);
+    facts.usable = !malformed;
+    facts.stored = batches.finish();
+    return facts;
 }
 
 // The master is replaced only by a copy that holds the whole answer; otherwise master.db stays
-// as it is and the kind is not recorded, so the next full update asks again. A master the
-// store could not write ends the chain as a failed exchange does.
+// as it is and the kind is not recorded, so the next full update asks again. An answer that
+// cannot be read, or a master the store could not write, ends the chain failed.
 void CloudAPI::resGetVantroUser2(int ret, HttpClient* obj)
 {
-    if (ret != 0) {
-        DBMaster::removeMasterReloadCopy();
-        emit apiInfo(mode(), QStringLiteral("氏名マスタ 受信失敗"));
-        cascadeOrFinish(ret, obj, QString());
-        return;
+    m_answerResult.clear();
+    stepend::Verdict verdict = stepend::decide(answerFacts(ret, false));
+    if (ret == 0 && !DBMaster::makeMasterReloadCopy()) {
+        verdict = stepend::storeStep(false);
+    } else if (ret == 0) {
+        stepend::Facts facts = fillUserMaster(obj);
+        if (stepend::decide(facts).done())
+            facts.stored = DBMaster::replaceMasterByReloadCopy();
+        verdict = stepend::decide(facts);
     }
-    MasterLoad load = DBMaster::makeMasterReloadCopy() ? fillUserMaster(obj) : MasterLoad::StoreFailed;
-    if (load == MasterLoad::Replaced && !DBMaster::replaceMasterByReloadCopy())
-        load = MasterLoad::StoreFailed;
     UpdateState& state = m_updateStates[1];
     state.pending = false;
-    if (load == MasterLoad::Replaced) {
-        m_resultCode.clear();
-        emit apiInfo(mode(), QStringLiteral("氏名マスタ 受信完了"));
-        cascadeOrFinish(0, obj, QString());
-        return;
+    if (!verdict.done()) {
+        DBMaster::removeMasterReloadCopy();
+        state.updateTime = 0;
+        if (!verdict.failed())
+            MyDebug() << "<ERR>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << "氏名マスタ 更新なし" << verdict.reported;
     }
-    DBMaster::removeMasterReloadCopy();
-    state.updateTime = 0;
-    if (load == MasterLoad::StoreFailed)
-        return failStore(obj, QStringLiteral("氏名マスタ 受信失敗"));
-    if (load == MasterLoad::Unreadable)
-        return failUnreadable(obj, QStringLiteral("氏名マスタ 受信失敗"));
-    emit apiInfo(mode(), QStringLiteral("氏名マスタ 受信失敗"));
-    MyDebug() << "<ERR>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << "氏名マスタ 更新なし" << m_resultCode;
-    cascadeOrFinish(0, obj, QString());
+    endStep(verdict, obj,
+            {QStringLiteral("氏名マスタ 受信完了"), QStringLiteral("氏名マスタ 受信失敗"), QStringLiteral("氏名マスタ 受信失敗")});
 }

@@ -9,13 +9,12 @@
 #include "loggabletext.h"
 #include "meridbody.h"
 #include "qtjson.h"
-#include "storefailure.h"
 
 #include "debugline.h"
 #include "mydebug.h"
 #include "zsystem.h"
 
-#include <QRegularExpression>
+#include <QTextCodec>
 
 MeridAPI* MeridAPI::getInstance()
 {
@@ -30,21 +29,17 @@ QString MeridAPI::deriveClientKey(const QString& serialNumber)
 
 bool MeridAPI::answerResult(const QByteArray& answer, int* result, QVariantMap* object)
 {
+    QTextCodec::ConverterState state;
+    const QString text = QTextCodec::codecForName("UTF-8")->toUnicode(answer.constData(), answer.size(), &state);
+    if (state.invalidChars > 0 || state.remainingChars > 0 || !QtJson::isWellFormed(text))
+        return false;
     bool parsed = false;
-    const QVariant tree = QtJson::parse(QString::fromUtf8(answer), parsed);
+    const QVariant tree = QtJson::parse(text, parsed);
     if (!parsed || tree.type() != QVariant::Map)
         return false;
     const QVariantMap map = tree.toMap();
-    const QVariant value = map.value(QStringLiteral("result"));
     int code = 0;
-    bool ok = jsonmember::integer(value, &code);
-    if (value.type() == QVariant::String) {
-        static const QRegularExpression decimal(QStringLiteral("^-?[0-9]+$"));
-        const QString text = value.toString();
-        if (decimal.match(text).hasMatch())
-            code = text.toInt(&ok);
-    }
-    if (!ok)
+    if (!jsonmember::integer(map.value(QStringLiteral("result")), &code))
         return false;
     *result = code;
     if (object)
@@ -127,6 +122,7 @@ void MeridAPI::runDataRequest(int mode, const QString& str1, const QString& str2
     m_batchSize = 0;
     m_stampCount = 0;
     m_renewals = 0;
+    m_uploadFailCode = 0;
     m_batchRowids.clear();
     if (mode == 6) {
         m_idmUserId = str1.toInt();
@@ -158,37 +154,33 @@ void MeridAPI::postStep(const QString& progress, const QString& path, const QStr
     post(path, body, handler);
 }
 
-void MeridAPI::endStep(int ret, bool read, HttpClient* obj, const QString& done, const QString& failed,
-                       const QString& step)
+void MeridAPI::endStep(const stepend::Verdict& verdict, HttpClient* obj, const StepTexts& texts)
 {
-    if (ret == 0 && !read)
-        return failUnreadable(obj, failed);
-    emit apiInfo(mode(), ret == 0 ? done : failed);
-    logFailedAnswer(ret, obj);
-    emit receiveFinish(ret, step);
+    const int running = mode();
+    // The card, service and firmware requests report an answer they cannot use as none.
+    m_resultCode = running >= 6 ? stepend::singleCode(verdict) : verdict.reported;
+    QString text = texts.done;
+    if (verdict.failed())
+        text = texts.failed;
+    else if (!verdict.done() && !texts.refused.isNull())
+        text = texts.refused;
+    if (!text.isEmpty())
+        emit apiInfo(running, text);
+    if (verdict.failed())
+        stepend::logFailure(verdict, Q_FUNC_INFO, __LINE__, texts.failed.isEmpty() ? texts.step : texts.failed);
+    if (obj)
+        logFailedAnswer(verdict.code, obj);
+    const bool answerFailed
+        = verdict.outcome == stepend::Outcome::Unreadable || verdict.outcome == stepend::Outcome::Unstored;
+    emit receiveFinish(verdict.code, answerFailed && !texts.failed.isEmpty() ? texts.failed : texts.step);
 }
 
-void MeridAPI::failUnreadable(HttpClient* obj, const QString& failedText)
+stepend::Facts MeridAPI::readAnswer(int ret, HttpClient* obj, QVariantMap* object) const
 {
-    MyDebug() << "<ERR>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << "受信データ不完全" << failedText;
-    m_resultCode = NoAnswer;
-    logFailedAnswer(0, obj);
-    emit apiInfo(mode(), failedText);
-    if (mode() <= 5)
-        m_resultCode = unreadableAnswerCode;
-    emit receiveFinish(unreadableAnswerCode, failedText);
-}
-
-bool MeridAPI::readAnswer(int ret, HttpClient* obj, QVariantMap* object)
-{
-    m_resultCode = NoAnswer;
-    if (ret != 0)
-        return false;
-    int result = NoAnswer;
-    if (!answerResult(*obj->getRecvData(), &result, object))
-        return false;
-    m_resultCode = result;
-    return true;
+    stepend::Facts facts;
+    facts.exchange = ret;
+    facts.readWhole = ret == 0 && answerResult(*obj->getRecvData(), &facts.result, object);
+    return facts;
 }
 
 void MeridAPI::logFailedAnswer(int ret, HttpClient* obj) const
@@ -205,19 +197,22 @@ void MeridAPI::getTokenSeed()
          &MeridAPI::resGetTokenSeed);
 }
 
+// The token member is taken whatever the result; without one, an answer with result 0 is of
+// no use.
 void MeridAPI::resGetTokenSeed(int ret, HttpClient* obj)
 {
     QVariantMap answer;
-    const bool read = readAnswer(ret, obj, &answer);
-    m_token = answer.value(QStringLiteral("token")).toString();
-    DebugLine() << "<DBG>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << "ret:" << ret << "this->resultCode:" << m_resultCode
+    stepend::Facts facts = readAnswer(ret, obj, &answer);
+    m_token = jsonmember::textOrEmpty(answer.value(QStringLiteral("token")));
+    if (facts.readWhole && facts.result == 0 && m_token.isEmpty())
+        facts.readWhole = false;
+    const stepend::Verdict verdict = stepend::decideToken(facts);
+    DebugLine() << "<DBG>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << "ret:" << ret << "this->resultCode:" << verdict.reported
                 << ", token:" << logmask::maskSecret(m_token);
-    if (read && m_resultCode == 0 && !m_token.isEmpty()) {
-        emit receiveFinish(0, m_batchSize > 0 ? QStringLiteral("打刻データ 送信再開") : QStringLiteral("トークン取得 成功"));
-        return;
-    }
-    logFailedAnswer(ret, obj);
-    emit receiveFinish(ret, QStringLiteral("トークン取得 失敗"));
+    QString step = QStringLiteral("トークン取得 失敗");
+    if (!verdict.failed())
+        step = m_batchSize > 0 ? QStringLiteral("打刻データ 送信再開") : QStringLiteral("トークン取得 成功");
+    endStep(verdict, obj, {QString(), QString(), QString(), step});
 }
 
 void MeridAPI::deleteTokenSeed()
@@ -227,9 +222,11 @@ void MeridAPI::deleteTokenSeed()
     post(QStringLiteral("/releaseToken"), body, &MeridAPI::resDeleteTokenSeed);
 }
 
+// The release is only logged: the chain has ended already.
 void MeridAPI::resDeleteTokenSeed(int ret, HttpClient* obj)
 {
-    readAnswer(ret, obj);
+    const stepend::Verdict verdict = stepend::decide(readAnswer(ret, obj));
+    m_resultCode = verdict.reported;
     DebugLine() << "<DBG>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << "ret:" << ret << "this->resultCode:" << m_resultCode;
     logFailedAnswer(ret, obj);
     disconnect(m_http, nullptr, this, nullptr);

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "meridbody.h"
+#include "stepend.h"
 #include "updatestate.h"
-#include "usermasterbatches.h"
 
 #include <QList>
 #include <QObject>
@@ -26,7 +26,7 @@ public:
     // Token renewals after -1101 for one stamp batch before the batch counts as failed.
     static constexpr int MaxTokenRenewals = 3;
     // The code of an answer that could not be used.
-    static constexpr int NoAnswer = -9999;
+    static constexpr int NoAnswer = stepend::noAnswerCode;
     static constexpr int TokenExpired = -1101;
 
     static MeridAPI* getInstance();
@@ -34,8 +34,8 @@ public:
 
     // The key derived from a terminal serial number ("QOM10" + one digit + four digits).
     static QString deriveClientKey(const QString& serialNumber);
-    // The integer "result" of an answer: a JSON integer or a string holding a decimal integer.
-    // False when the text is not a JSON object or has no such member.
+    // The integer "result" of an answer. False when the text is not one well-formed JSON object
+    // in UTF-8, or its "result" is missing or no JSON integer that fits an int.
     static bool answerResult(const QByteArray& answer, int* result, QVariantMap* object = nullptr);
 
     // Set once by the constructor; safe to read from any thread.
@@ -93,16 +93,22 @@ private:
     MeridBody tokenBody() const;
     // A chain step's request: its progress text, then the POST.
     void postStep(const QString& progress, const QString& path, const QString& body, Handler handler);
-    // A chain step's end: the progress text the exchange earned, the error log, the step text.
-    // An exchange that went well but brought an answer that cannot be read (not read) ends as
-    // failUnreadable does.
-    void endStep(int ret, bool read, HttpClient* obj, const QString& done, const QString& failed, const QString& step);
-    // Ends a step whose answer came but cannot be read (cut short, not well formed, without a
-    // result) as a failed store does: the failure text, and a step with unreadableAnswerCode
-    // that ends a chain. A card, service or firmware request reports it as NoAnswer.
-    void failUnreadable(HttpClient* obj, const QString& failedText);
-    // Reads the answer into m_resultCode (-9999 when unusable); the object when wanted.
-    bool readAnswer(int ret, HttpClient* obj, QVariantMap* object = nullptr);
+    // What the exchange and its answer came to (stepend::Facts): read whole when the answer is
+    // one well-formed JSON object with an integer result; the object when wanted.
+    stepend::Facts readAnswer(int ret, HttpClient* obj, QVariantMap* object = nullptr) const;
+
+    // What a step shows as it ends: the progress text when done, failed, or refused by the
+    // service (the done text when null); the step text the cascade goes on with, and on a
+    // failure other than the exchange's the failed progress text, when there is one.
+    struct StepTexts {
+        QString done;
+        QString failed;
+        QString refused;
+        QString step;
+    };
+    // Every step ends here, with the verdict of stepend: its progress text, the result code the
+    // request reports should it end here, the error log and the step's code into the cascade.
+    void endStep(const stepend::Verdict& verdict, HttpClient* obj, const StepTexts& texts);
     void logFailedAnswer(int ret, HttpClient* obj) const;
 
     // Chain steps.
@@ -120,12 +126,9 @@ private:
     // A download's end for its kind's update entry: no longer pending, and not recorded
     // unless the download was applied.
     void settleDownload(int kind, bool applied);
-    // Fills the master reload copy from a users answer and moves it over the master: Replaced
-    // when all of it went in.
-    MasterLoad loadUserMaster(const QVariantMap& answer);
-    // Ends the download of a kind whose answer the store could not take: a failed reception
-    // that ends the chain as a failed exchange does.
-    void failStore(int kind, const QString& failedText);
+    // Fills the master reload copy from a users answer and moves it over the master: the
+    // answer's facts, not usable when a user is malformed, not stored when a write failed.
+    void loadUserMaster(const QVariantMap& answer, stepend::Facts* facts);
     void putUserIDm();
     void getServiceName();
     void getFirmwareVersion();
@@ -140,7 +143,11 @@ private:
     QString m_baseUrl;
     QString m_clientKey;
     std::atomic<int> m_mode{0};
+    // The code the running request reports: the last step's (stepend::Verdict::reported).
     int m_resultCode = NoAnswer;
+    // The code of the first stamp batch the service refused in this chain (0: none), which a
+    // manual upload reports whatever the later steps answered.
+    int m_uploadFailCode = 0;
     QString m_token;
     int m_batchSize = 0;
     int m_stampCount = 0;
@@ -152,7 +159,7 @@ private:
     QString m_firmwareVersion;
     QString m_firmwareHash;
     QString m_firmwareUrl;
-    QList<UpdateState> m_updateStates;
+    QVector<UpdateState> m_updateStates;
     QList<int> m_updateKinds;
     int m_renewals = 0;
 };

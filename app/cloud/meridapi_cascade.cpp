@@ -1,9 +1,7 @@
 #include "meridapi.h"
 
 #include "httpclient.h"
-#include "storefailure.h"
 
-#include "dbsetting.h"
 #include "mydebug.h"
 
 
@@ -109,13 +107,14 @@ void MeridAPI::recieveCB(int ret, QString option)
     MyDebug() << "<ERR>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << "ありえない " << running << option;
 }
 
-// The mode's end signal, then the end of the chain. Modes 4 and 5 report the last result
-// code and the stamps sent; "success" only ends a mode-3 chain that reached its status.
+// The mode's end signal, then the end of the chain. Modes 4 and 5 report the code of a stamp
+// batch the service refused, else the last step's, and the stamps sent; "success" only ends a
+// mode-3 chain that reached its status.
 void MeridAPI::finishChain(const QString& option)
 {
     const int running = mode();
     if (running == 4 || running == 5)
-        emit finishedDakokuSending(m_resultCode, m_stampCount);
+        emit finishedDakokuSending(m_uploadFailCode != 0 ? m_uploadFailCode : m_resultCode, m_stampCount);
     else
         emit allUpdateFinish(running, running == 3 ? option : QString());
     endChain();
@@ -154,14 +153,9 @@ void MeridAPI::updateWalk(const QString& option)
     }
     // Update times the store cannot record end the chain as a failed store does; the next full
     // update asks for those kinds again.
-    for (const UpdateState& state : m_updateStates) {
-        if (state.updateTime > 0 && !DBSetting::setDataUpdate(state.dataKind, state.value, state.updateTime)) {
-            MyDebug() << "<ERR>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << "書き込み失敗" << "データ更新日時" << state.dataKind;
-            m_resultCode = storeFailedCode;
-            emit receiveFinish(storeFailedCode, QStringLiteral("データ更新日時 記録失敗"));
-            return;
-        }
-    }
+    const stepend::Verdict recorded = stepend::storeStep(recordUpdateTimes(m_updateStates));
+    if (recorded.failed())
+        return endStep(recorded, nullptr, {QString(), QString(), QString(), QStringLiteral("データ更新日時 記録失敗")});
     MyDebug() << "<IFO>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << "更新チェックおわり" << option;
     if (mode() == 1)
         putStamp();

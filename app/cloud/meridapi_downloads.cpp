@@ -7,7 +7,6 @@
 #include "loggabletext.h"
 #include "qtjson.h"
 #include "settingstore.h"
-#include "storefailure.h"
 #include "updatetime.h"
 #include "usermasterbatches.h"
 
@@ -108,65 +107,52 @@ void MeridAPI::getVantroUser()
              &MeridAPI::resGetVantroUser);
 }
 
-MasterLoad MeridAPI::loadUserMaster(const QVariantMap& answer)
+void MeridAPI::loadUserMaster(const QVariantMap& answer, stepend::Facts* facts)
 {
     const QVariant users = answer.value(QStringLiteral("users"));
-    if (users.type() != QVariant::List)
-        return MasterLoad::Refused;
+    if (users.type() != QVariant::List) {
+        facts->usable = false;
+        return;
+    }
     QList<QStringList> rows;
     for (const QVariant& entry : users.toList()) {
         ++selftick;
         QStringList row;
         if (!userRow(entry, &row)) {
             MyDebug() << "<ERR>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << "ユーザー不正" << rows.size();
-            return MasterLoad::Refused;
+            facts->usable = false;
+            return;
         }
         rows << row;
     }
-    if (!DBMaster::makeMasterReloadCopy())
-        return MasterLoad::StoreFailed;
+    if (!DBMaster::makeMasterReloadCopy()) {
+        facts->stored = false;
+        return;
+    }
     UserMasterBatches batches(
         [this](int total) { emit apiInfo(mode(), QStringLiteral("Vantroユーザー 登録中(%1件)").arg(total)); });
     for (const QStringList& row : rows)
         batches.add(row);
-    return batches.finish() && DBMaster::replaceMasterByReloadCopy() ? MasterLoad::Replaced : MasterLoad::StoreFailed;
+    facts->stored = batches.finish() && DBMaster::replaceMasterByReloadCopy();
 }
 
 // The master is replaced as a whole, and only by a copy that holds every user of a complete
-// answer; otherwise master.db stays as it was and the kind is asked for again next time. A
-// master the store could not write ends the chain as a failed exchange does.
+// answer with result 0; otherwise master.db stays as it was and the kind is asked for again
+// next time. An answer that cannot be read, or a master the store could not write, ends the
+// chain failed.
 void MeridAPI::resGetVantroUser(int ret, HttpClient* obj)
 {
     QVariantMap answer;
-    MasterLoad load = MasterLoad::Refused;
-    const bool read = readAnswer(ret, obj, &answer);
-    if (ret == 0 && !read)
-        load = MasterLoad::Unreadable;
-    else if (read && m_resultCode == 0)
-        load = loadUserMaster(answer);
-    const bool replaced = load == MasterLoad::Replaced;
-    if (!replaced)
+    stepend::Facts facts = readAnswer(ret, obj, &answer);
+    if (stepend::decide(facts).done())
+        loadUserMaster(answer, &facts);
+    const stepend::Verdict verdict = stepend::decide(facts);
+    if (!verdict.done())
         DBMaster::removeMasterReloadCopy();
-    if (load == MasterLoad::StoreFailed)
-        return failStore(33, QStringLiteral("Vantroユーザー 受信失敗"));
-    settleDownload(33, replaced);
-    if (load == MasterLoad::Unreadable)
-        return failUnreadable(obj, QStringLiteral("Vantroユーザー 受信失敗"));
-    emit apiInfo(mode(), replaced ? QStringLiteral("Vantroユーザー 受信完了") : QStringLiteral("Vantroユーザー 受信失敗"));
-    logFailedAnswer(ret, obj);
-    emit receiveFinish(ret, QStringLiteral("Vantroユーザー 受信完了"));
-}
-
-// The store could not take what the download of a kind brought: the kind is not recorded, and
-// the failed reception's step, with the store's code and the failure text, ends the chain as a
-// failed exchange does.
-void MeridAPI::failStore(int kind, const QString& failedText)
-{
-    settleDownload(kind, false);
-    MyDebug() << "<ERR>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << "書き込み失敗" << failedText;
-    emit apiInfo(mode(), failedText);
-    m_resultCode = storeFailedCode;
-    emit receiveFinish(storeFailedCode, failedText);
+    settleDownload(33, verdict.done());
+    endStep(verdict, obj,
+            {QStringLiteral("Vantroユーザー 受信完了"), QStringLiteral("Vantroユーザー 受信失敗"),
+             QStringLiteral("Vantroユーザー 受信失敗"), QStringLiteral("Vantroユーザー 受信完了")});
 }
 
 void MeridAPI::getVantroSetting()
@@ -175,28 +161,27 @@ void MeridAPI::getVantroSetting()
              &MeridAPI::resGetVantroSetting);
 }
 
-// The entries of an answer that was read with a result that is not negative are written all
+// The entries of an answer read whole with a result that is not negative are written all
 // together; the kind is recorded only when they were and the result is 0. Entries the store
 // cannot write fail the download.
 void MeridAPI::resGetVantroSetting(int ret, HttpClient* obj)
 {
     QVariantMap answer;
-    const bool read = readAnswer(ret, obj, &answer);
+    stepend::Facts facts = readAnswer(ret, obj, &answer);
     const QVariant unyous = answer.value(QStringLiteral("unyous"));
-    bool applied = false;
-    if (read && m_resultCode >= 0) {
+    if (facts.readWhole && facts.result >= 0) {
         DownloadedSettings settings;
         for (const QVariant& entry : unyous.toList()) {
             ++selftick;
             takeSetting(entry, &settings);
         }
-        if (!settings.apply())
-            return failStore(40, QStringLiteral("運用設定データ 受信失敗"));
-        applied = true;
+        facts.stored = settings.apply();
     }
-    settleDownload(40, applied && m_resultCode == 0 && unyous.type() == QVariant::List);
-    endStep(ret, read, obj, QStringLiteral("運用設定データ 受信完了"),
-            QStringLiteral("運用設定データ 受信失敗"), QStringLiteral("Vantro運用設定 受信完了"));
+    const stepend::Verdict verdict = stepend::decide(facts);
+    settleDownload(40, verdict.done() && unyous.type() == QVariant::List);
+    endStep(verdict, obj,
+            {QStringLiteral("運用設定データ 受信完了"), QStringLiteral("運用設定データ 受信失敗"), QString(),
+             QStringLiteral("Vantro運用設定 受信完了")});
 }
 
 void MeridAPI::getCommCycle()
@@ -210,15 +195,16 @@ void MeridAPI::getCommCycle()
 void MeridAPI::resGetCommCycle(int ret, HttpClient* obj)
 {
     QVariantMap answer;
-    const bool read = readAnswer(ret, obj, &answer);
-    const bool applied = read && m_resultCode == 0;
-    if (applied) {
+    stepend::Facts facts = readAnswer(ret, obj, &answer);
+    if (stepend::decide(facts).done()) {
         DownloadedSettings settings;
         takeCycleMember(answer, QStringLiteral("comm_mmss"), QStringLiteral("start_sec"), &settings);
         takeCycleMember(answer, QStringLiteral("comm_cycle"), QStringLiteral("cycle_sec"), &settings);
-        if (!settings.apply())
-            return failStore(47, QStringLiteral("通信周期 受信失敗"));
+        facts.stored = settings.apply();
     }
-    settleDownload(47, applied);
-    endStep(ret, read, obj, QStringLiteral("通信周期 受信完了"), QStringLiteral("通信周期 受信失敗"), QStringLiteral("通信周期情報 受信完了"));
+    const stepend::Verdict verdict = stepend::decide(facts);
+    settleDownload(47, verdict.done());
+    endStep(verdict, obj,
+            {QStringLiteral("通信周期 受信完了"), QStringLiteral("通信周期 受信失敗"), QString(),
+             QStringLiteral("通信周期情報 受信完了")});
 }

@@ -37,15 +37,16 @@ void MeridAPI::getVantroDataUpdateTime()
              &MeridAPI::resGetVantroDataUpdateTime);
 }
 
+// A negative result lists nothing; the chain goes on as after an empty list.
 void MeridAPI::resGetVantroDataUpdateTime(int ret, HttpClient* obj)
 {
     QVariantMap answer;
+    const stepend::Facts facts = readAnswer(ret, obj, &answer);
     QString step = QStringLiteral("データ更新日時 受信失敗");
-    const bool read = readAnswer(ret, obj, &answer);
-    if (read) {
+    if (facts.readWhole) {
         m_updateStates.clear();
         m_updateKinds.clear();
-        if (m_resultCode >= 0) {
+        if (facts.result >= 0) {
             const QVariantList times = answer.value(QStringLiteral("update_times")).toList();
             for (const QVariant& entry : times) {
                 ++selftick;
@@ -73,7 +74,8 @@ void MeridAPI::resGetVantroDataUpdateTime(int ret, HttpClient* obj)
             }
         }
     }
-    endStep(ret, read, obj, QStringLiteral("データ更新日時 受信成功"), QStringLiteral("データ更新日時 受信失敗"), step);
+    endStep(stepend::decide(facts), obj,
+            {QStringLiteral("データ更新日時 受信成功"), QStringLiteral("データ更新日時 受信失敗"), QString(), step});
 }
 
 void MeridAPI::putVantroInfo()
@@ -100,9 +102,11 @@ void MeridAPI::putVantroInfo()
          &MeridAPI::resPutVantroInfo);
 }
 
+// The service's result does not change how the status ends: a whole answer ends the chain, and
+// its result is what a manual upload reports.
 void MeridAPI::resPutVantroInfo(int ret, HttpClient* obj)
 {
-    const bool read = readAnswer(ret, obj);
-    endStep(ret, read, obj, QStringLiteral("Vantro状態 送信完了"),
-            QStringLiteral("Vantro状態 送信失敗"), QStringLiteral("Vantro状態 送信完了"));
+    endStep(stepend::decide(readAnswer(ret, obj)), obj,
+            {QStringLiteral("Vantro状態 送信完了"), QStringLiteral("Vantro状態 送信失敗"), QString(),
+             QStringLiteral("Vantro状態 送信完了")});
 }

@@ -21,11 +21,12 @@ void MeridAPI::putUserIDm()
 
 void MeridAPI::resPutUserIDm(int ret, HttpClient* obj)
 {
-    const bool read = readAnswer(ret, obj);
+    const stepend::Facts facts = readAnswer(ret, obj);
     m_idm.clear();
     m_idmDate.clear();
-    endStep(ret, read, obj, QStringLiteral("非接触IDm・UID更新データ 送信完了"),
-            QStringLiteral("非接触IDm・UID更新データ 送信失敗"), QStringLiteral("ユーザーIDm情報更新 完了"));
+    endStep(stepend::decide(facts), obj,
+            {QStringLiteral("非接触IDm・UID更新データ 送信完了"), QStringLiteral("非接触IDm・UID更新データ 送信失敗"),
+             QString(), QStringLiteral("ユーザーIDm情報更新 完了")});
 }
 
 void MeridAPI::getServiceName()
@@ -37,12 +38,13 @@ void MeridAPI::getServiceName()
 void MeridAPI::resGetServiceName(int ret, HttpClient* obj)
 {
     QVariantMap answer;
-    const bool read = readAnswer(ret, obj, &answer);
-    DebugLine() << "<DBG>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << "this->resultCode:" << m_resultCode
+    const stepend::Facts facts = readAnswer(ret, obj, &answer);
+    DebugLine() << "<DBG>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << "this->resultCode:" << facts.result
                 << ", service_name:"
                 << QStringLiteral("\"%1\"").arg(vnq::loggableText(jsonmember::textOrEmpty(answer.value(QStringLiteral("service_name")))));
-    endStep(ret, read, obj, QStringLiteral("バージョン情報取得 受信完了"),
-            QStringLiteral("バージョン情報取得 受信失敗"), QStringLiteral("バージョン情報取得 受信完了"));
+    endStep(stepend::decide(facts), obj,
+            {QStringLiteral("バージョン情報取得 受信完了"), QStringLiteral("バージョン情報取得 受信失敗"), QString(),
+             QStringLiteral("バージョン情報取得 受信完了")});
 }
 
 void MeridAPI::getFirmwareVersion()
@@ -60,16 +62,17 @@ void MeridAPI::resGetFirmwareVersion(int ret, HttpClient* obj)
     m_firmwareUrl.clear();
     m_firmwareSize = 0;
     QVariantMap answer;
-    const bool read = readAnswer(ret, obj, &answer);
-    if (read) {
+    const stepend::Facts facts = readAnswer(ret, obj, &answer);
+    if (facts.readWhole) {
         m_firmwareVersion = jsonmember::textOrEmpty(answer.value(QStringLiteral("version")));
         m_firmwareHash = jsonmember::textOrEmpty(answer.value(QStringLiteral("hash")));
         m_firmwareUrl = jsonmember::textOrEmpty(answer.value(QStringLiteral("url")));
         if (!jsonmember::integer(answer.value(QStringLiteral("size")), &m_firmwareSize) || m_firmwareSize < 0)
             m_firmwareSize = 0;
     }
-    endStep(ret, read, obj, QStringLiteral("最新ファームウェアバージョン 受信完了"),
-            QStringLiteral("最新ファームウェアバージョン 受信失敗"), QStringLiteral("ファームウェア情報 受信完了"));
+    endStep(stepend::decide(facts), obj,
+            {QStringLiteral("最新ファームウェアバージョン 受信完了"), QStringLiteral("最新ファームウェアバージョン 受信失敗"),
+             QString(), QStringLiteral("ファームウェア情報 受信完了")});
 }
 
 void MeridAPI::finishSingle(const QString& option)
@@ -79,8 +82,7 @@ void MeridAPI::finishSingle(const QString& option)
                                        QStringLiteral("ファームウェア情報 受信完了")};
     if (option != expected[running - 6])
         DebugLine() << "<DBG>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << QStringLiteral("\"%1\"").arg(option);
-    // A token refused without a code of its own ends with -9999, never with 0.
-    const int code = option == QStringLiteral("トークン取得 失敗") && m_resultCode == 0 ? int(NoAnswer) : m_resultCode;
+    const int code = m_resultCode;
     if (running == 6)
         emit finishedPutUserIDm(code);
     else if (running == 7)
@@ -120,12 +122,17 @@ void MeridAPI::getFirmwareFile()
     m_http->httpRequest(HttpClient::GetToTempFile, m_firmwareUrl, {}, QString());
 }
 
+// The image is the firmware screen's to check: a download that came whole is done.
 void MeridAPI::resGetFirmwareFile(int ret, HttpClient*)
 {
     disconnect(m_http, nullptr, this, nullptr);
-    emit apiInfo(mode(), ret == 0 ? QStringLiteral("ファームウェア更新データ 受信完了")
-                                  : QStringLiteral("ファームウェア更新データ 受信失敗"));
-    m_resultCode = ret == 0 ? 0 : int(NoAnswer);
+    stepend::Facts facts;
+    facts.exchange = ret;
+    facts.readWhole = true;
+    const stepend::Verdict verdict = stepend::decide(facts);
+    emit apiInfo(mode(), verdict.done() ? QStringLiteral("ファームウェア更新データ 受信完了")
+                                        : QStringLiteral("ファームウェア更新データ 受信失敗"));
+    m_resultCode = stepend::singleCode(verdict);
     emit finishedGetFirmware(m_resultCode);
     m_mode = 0;
 }

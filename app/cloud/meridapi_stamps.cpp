@@ -3,7 +3,6 @@
 #include "heartbeat.h"
 #include "httpclient.h"
 #include "meridbody.h"
-#include "storefailure.h"
 
 #include "dbdakoku.h"
 #include "debugline.h"
@@ -33,8 +32,8 @@ void MeridAPI::putStamp()
     emit apiInfo(mode(), QStringLiteral("打刻データ 送信中 %1件").arg(m_stampCount));
     m_batchRowids.clear();
     QList<QStringList> rows;
-    const bool read = mode() == 5 ? DBDakoku::getDakokuAll2(&rows, StampBatch, m_stampCount)
-                                  : DBDakoku::getDakokuUnsend2(&rows, StampBatch);
+    const bool read = mode() == 5 ? DBDakoku::readUploadBatch(DBDakoku::Upload::All2, &rows, StampBatch, m_stampCount)
+                                  : DBDakoku::readUploadBatch(DBDakoku::Upload::Unsend2, &rows, StampBatch);
     if (!read)
         rows.clear();
     m_batchSize = rows.size();
@@ -57,10 +56,16 @@ void MeridAPI::putStamp()
                       .text();
     }
     if (m_batchSize == 0) {
-        DebugLine() << "<DBG>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << "打刻データ 送信完了";
-        emit receiveFinish(0, QStringLiteral("打刻データ 送信完了"));
-        DBDakoku::trimDakokuSent(30000);
-        dropPageCache();
+        // None left, or a store that cannot be read, which fails the upload: its stamps are
+        // still there, unsent.
+        const stepend::Verdict verdict = stepend::storeStep(read);
+        DebugLine() << "<DBG>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << (read ? "打刻データ 送信完了" : "打刻データ 読み出し失敗");
+        endStep(verdict, nullptr,
+                {QString(), QStringLiteral("打刻データ 送信失敗"), QString(), QStringLiteral("打刻データ 送信完了")});
+        if (verdict.done()) {
+            DBDakoku::trimDakokuSent(30000);
+            dropPageCache();
+        }
         return;
     }
     MyDebug() << "<IFO>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << "打刻件数" << m_batchSize;
@@ -76,36 +81,34 @@ void MeridAPI::dropPageCache()
     vnq::dropPageCache();
 }
 
-// A batch counts as sent only when the service answered it with result 0 and its rows are
-// marked sent; -1101 renews the token and sends the same rows again, a few times at most.
-// Rows the store cannot mark would be read and sent again and again: the batch then counts as
-// unconfirmed, and the chain ends failed, as when the store cannot take a download.
+// A batch counts as sent only when the service answered it whole with result 0 and its rows
+// are marked sent; -1101 renews the token and sends the same rows again, a few times at most.
+// A batch the service refused stops the upload, and the chain goes on with its next stage. One
+// whose exchange failed, whose answer cannot be read, or whose rows the store cannot mark (they
+// would be read and sent again and again) ends the chain failed.
 void MeridAPI::resPutStamp(int ret, HttpClient* obj)
 {
-    readAnswer(ret, obj);
-    if (m_resultCode == 0) {
+    stepend::Facts facts = readAnswer(ret, obj);
+    if (mode() != 5 && stepend::decide(facts).done())
+        facts.stored = DBDakoku::setDakokuCloudSendSuccess(m_batchRowids);
+    const stepend::Verdict verdict = stepend::decide(facts);
+    QString step = QStringLiteral("打刻データ 送信失敗");
+    if (verdict.done()) {
         m_renewals = 0;
-        if (mode() != 5 && !DBDakoku::setDakokuCloudSendSuccess(m_batchRowids)) {
-            MyDebug() << "<ERR>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << "書き込み失敗" << "打刻データ 送信失敗"
-                      << m_batchSize;
-            m_batchSize = 0;
-            m_resultCode = storeFailedCode;
-            emit receiveFinish(storeFailedCode, QStringLiteral("打刻データ 送信失敗"));
-            return;
-        }
         m_stampCount += m_batchSize;
         m_batchSize = 0;
-        emit receiveFinish(0, QStringLiteral("打刻データ 送信成功"));
-        return;
-    }
-    MyDebug() << "<ERR>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << "何らかのエラー発生:" << m_resultCode;
-    logFailedAnswer(ret, obj);
-    if (m_resultCode == TokenExpired && m_renewals < MaxTokenRenewals) {
+        step = QStringLiteral("打刻データ 送信成功");
+    } else if (verdict.outcome == stepend::Outcome::Refused && verdict.reported == TokenExpired
+               && m_renewals < MaxTokenRenewals) {
+        MyDebug() << "<ERR>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << "何らかのエラー発生:" << verdict.reported;
         ++m_renewals;
-        emit receiveFinish(ret, QStringLiteral("打刻データ トークンタイムアウト"));
-        return;
+        return endStep(verdict, obj, {QString(), QString(), QString(), QStringLiteral("打刻データ トークンタイムアウト")});
+    } else {
+        MyDebug() << "<ERR>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << "何らかのエラー発生:" << verdict.reported;
+        m_batchSize = 0;
+        m_renewals = 0;
+        if (m_uploadFailCode == 0 && !verdict.failed())
+            m_uploadFailCode = verdict.reported;
     }
-    m_batchSize = 0;
-    m_renewals = 0;
-    emit receiveFinish(ret, QStringLiteral("打刻データ 送信失敗"));
+    endStep(verdict, obj, {QString(), step, step, step});
 }

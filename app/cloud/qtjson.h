@@ -23,6 +23,14 @@ constexpr int maxDepth = 512;
 QVariant parse(const QString& json, bool& success);
 QVariant parse(const QString& json);
 
+// Whether the text is exactly one JSON value as the JSON standard writes it, with white space
+// around it and nothing else. The reader above is lenient about commas, text after the value,
+// escapes and number forms; this check is not: a missing or extra comma, text after the value,
+// an escape the standard does not know, a raw control character in a string or a number out of
+// the standard's form makes a text that is not well formed. Nesting deeper than maxDepth is
+// refused as the reader refuses it.
+bool isWellFormed(const QString& json);
+
 // One member of an object as the reader met it: its name, where its value stands in the text
 // ([start, end); a value that failed to read reaches to the end of the text) and the value
 // (null when it failed).

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QVector>
 #include <QtGlobal>
 
 // One data kind's pending update in a cloud client's request chain: the server's update time
@@ -11,3 +12,8 @@ struct UpdateState {
     int dataKind = 0;
     bool pending = false;
 };
+
+// Records, once a chain's downloads are over, every kind with a newer update time (above 0) as
+// updated, with its count. False, after a log line, at the first kind the store cannot record:
+// the step then ends as a failed store does, and the next full update asks for the kinds again.
+bool recordUpdateTimes(const QVector<UpdateState>& states);

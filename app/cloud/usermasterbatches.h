@@ -5,13 +5,6 @@
 
 #include <functional>
 
-// How a user master download ended: the master replaced by the answer; the answer refused (by
-// the service, or with a user it cannot take), which leaves the chain going on; the answer
-// unreadable (cut short, not well formed, without a result) or a write of the store failed (the
-// copy, a batch or the replacement): a failed reception that ends the request chain as a
-// failed exchange does, with unreadableAnswerCode or storeFailedCode as its code.
-enum class MasterLoad { Replaced, Refused, Unreadable, StoreFailed };
-
 // Loads user rows into the master reload copy (DBMaster::setUser2, then setCard2) in batches of
 // DBMaster::BulkBatchRows, telling the running total before each batch is loaded; after a
 // batch that failed, no further batch is loaded or told. Rows are

@@ -150,6 +150,20 @@ bool DB::execQuery(const QString& dbPath, const QString& sql, QString* col1, QSt
 bool DB::selectQueryBase(const QString& dbPath, const QString& sql, QList<QStringList>* rows,
                          const QVariantList& binds)
 {
+    bool found = false;
+    return select(dbPath, sql, rows, binds, &found) && found;
+}
+
+bool DB::readRows(const QString& dbPath, const QString& sql, QList<QStringList>* rows, const QVariantList& binds)
+{
+    bool found = false;
+    return select(dbPath, sql, rows, binds, &found);
+}
+
+bool DB::select(const QString& dbPath, const QString& sql, QList<QStringList>* rows, const QVariantList& binds,
+                bool* found)
+{
+    *found = false;
     DBSession session(dbPath);
     if (!session.isOpen()) {
         MyDebug() << "<ERR>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << "DB: open NG" << dbPath;
@@ -163,16 +177,20 @@ bool DB::selectQueryBase(const QString& dbPath, const QString& sql, QList<QStrin
         return false;
     }
     const int columns = query.record().count();
-    bool found = false;
     while (query.next()) {
-        found = true;
+        *found = true;
         QStringList texts;
         for (int c = 0; c < columns; ++c)
             texts.append(query.value(c).toString());
         if (rows)
             rows->append(texts);
     }
-    return found;
+    // A row that could not be read ends the loop as the last row does.
+    if (query.lastError().isValid()) {
+        DebugLine() << "<DBG>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << query.lastError().text();
+        return false;
+    }
+    return true;
 }
 
 bool DB::execTransaction(const QString& dbPath, const QList<Statement>& statements)

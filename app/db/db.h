@@ -48,9 +48,15 @@ public:
                    const QVariantList& binds = {});
     bool execQuery(const QString& dbPath, const QString& sql, QString* col1, QString* col2,
                    QString* col3, QString* col4, const QVariantList& binds = {});
-    // Runs one SELECT and appends every row to rows (the list is not cleared first).
+    // Runs one SELECT and appends every row to rows (the list is not cleared first). True
+    // only when a row came back.
     bool selectQueryBase(const QString& dbPath, const QString& sql, QList<QStringList>* rows,
                          const QVariantList& binds = {});
+    // The same, true whenever the SELECT was read to its end, also without a row: false tells
+    // a store that could not be read (no file, a failed statement, a row that could not be
+    // read) from one that holds nothing to read.
+    bool readRows(const QString& dbPath, const QString& sql, QList<QStringList>* rows,
+                  const QVariantList& binds = {});
 
     struct Statement {
         QString sql;
@@ -72,4 +78,8 @@ public:
 
 private:
     DB();
+    // The frame of selectQueryBase and readRows: whether the SELECT was read to its end, and
+    // (found) whether a row came back.
+    bool select(const QString& dbPath, const QString& sql, QList<QStringList>* rows, const QVariantList& binds,
+                bool* found);
 };

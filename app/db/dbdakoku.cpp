@@ -66,6 +66,30 @@ QString rowidList(const QList<int>& rowids)
 
 const QString stampColumns = QStringLiteral("SELECT t.user_id, t.date, t.stamptime, t.kubun, t.flag, t.rowid FROM dakoku t ");
 
+// The statement of an upload's read. The held-back reads leave out the stamps inserted within
+// the double-stamp window before now.
+DB::Statement uploadStatement(DBDakoku::Upload read, int limit, int offset)
+{
+    const auto held = [] { return text(nowSeconds() - doubleStampWindow()); };
+    switch (read) {
+    case DBDakoku::Upload::Unsend:
+        return {stampColumns + QStringLiteral("WHERE t.send = '0' ORDER BY t.insert_datetime ASC, t.rowid ASC LIMIT ?;"),
+                {limit}};
+    case DBDakoku::Upload::Unsend2:
+        return {stampColumns
+                    + QStringLiteral("WHERE t.send = '0'    AND t.insert_datetime < ? "
+                                     "ORDER BY t.insert_datetime ASC, t.rowid ASC LIMIT ?;"),
+                {held(), limit}};
+    case DBDakoku::Upload::All:
+        return {stampColumns + QStringLiteral("ORDER BY t.insert_datetime, t.rowid LIMIT ? OFFSET ?;"), {limit, offset}};
+    case DBDakoku::Upload::All2:
+        break;
+    }
+    return {stampColumns
+                + QStringLiteral("WHERE t.insert_datetime < ? ORDER BY t.insert_datetime, t.rowid LIMIT ? OFFSET ?;"),
+            {held(), limit, offset}};
+}
+
 }  // namespace
 
 DBDakoku::DBDakoku(QObject* parent)
@@ -180,32 +204,32 @@ bool DBDakoku::deleteDakokuLast(int userId)
 
 bool DBDakoku::getDakokuUnsend(QList<QStringList>* rows, int limit)
 {
-    return selectQuery(stampColumns + QStringLiteral("WHERE t.send = '0' ORDER BY t.insert_datetime ASC, t.rowid ASC LIMIT ?;"),
-                       rows, {limit});
+    const DB::Statement read = uploadStatement(Upload::Unsend, limit, 0);
+    return selectQuery(read.sql, rows, read.binds);
 }
 
 bool DBDakoku::getDakokuUnsend2(QList<QStringList>* rows, int limit)
 {
-    const qint64 held = nowSeconds() - doubleStampWindow();
-    return selectQuery(stampColumns
-                           + QStringLiteral("WHERE t.send = '0'    AND t.insert_datetime < ? "
-                                            "ORDER BY t.insert_datetime ASC, t.rowid ASC LIMIT ?;"),
-                       rows, {text(held), limit});
+    const DB::Statement read = uploadStatement(Upload::Unsend2, limit, 0);
+    return selectQuery(read.sql, rows, read.binds);
 }
 
 bool DBDakoku::getDakokuAll(QList<QStringList>* rows, int limit, int offset)
 {
-    return selectQuery(stampColumns + QStringLiteral("ORDER BY t.insert_datetime, t.rowid LIMIT ? OFFSET ?;"), rows,
-                       {limit, offset});
+    const DB::Statement read = uploadStatement(Upload::All, limit, offset);
+    return selectQuery(read.sql, rows, read.binds);
 }
 
 bool DBDakoku::getDakokuAll2(QList<QStringList>* rows, int limit, int offset)
 {
-    const qint64 held = nowSeconds() - doubleStampWindow();
-    return selectQuery(stampColumns
-                           + QStringLiteral("WHERE t.insert_datetime < ? ORDER BY t.insert_datetime, t.rowid "
-                                            "LIMIT ? OFFSET ?;"),
-                       rows, {text(held), limit, offset});
+    const DB::Statement read = uploadStatement(Upload::All2, limit, offset);
+    return selectQuery(read.sql, rows, read.binds);
+}
+
+bool DBDakoku::readUploadBatch(Upload read, QList<QStringList>* rows, int limit, int offset)
+{
+    const DB::Statement statement = uploadStatement(read, limit, offset);
+    return DB::getInstance()->readRows(dakokuDb, statement.sql, rows, statement.binds);
 }
 
 bool DBDakoku::getDakokuUnsentCount(uint* count)

@@ -42,6 +42,12 @@ public:
     static bool getDakokuUnsend2(QList<QStringList>* rows, int limit);
     static bool getDakokuAll(QList<QStringList>* rows, int limit, int offset);
     static bool getDakokuAll2(QList<QStringList>* rows, int limit, int offset);
+    // The four reads above as an upload makes them, a batch at a time.
+    enum class Upload { Unsend, Unsend2, All, All2 };
+    // One batch as the read of that name selects it (offset: the page's, for All and All2).
+    // True when the stamps could be read, also when none is left (rows then gets none); false
+    // when the store could not be read.
+    static bool readUploadBatch(Upload read, QList<QStringList>* rows, int limit, int offset = 0);
     static bool getDakokuUnsentCount(uint* count);
     // clause: empty or a WHERE clause written by the caller's code (never user data).
     static bool getDakokuCountMaxMin(int* count, QDateTime* minDate, QDateTime* maxDate, const QString& clause);

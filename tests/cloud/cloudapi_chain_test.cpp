@@ -5,17 +5,7 @@
 namespace vnq::test {
 namespace {
 
-class CloudApiChain : public CloudChainTest {
-protected:
-    // The stored update time of a data kind, or -1.
-    static qint64 storedUpdateTime(int kind)
-    {
-        int count = 0;
-        qint64 time = -1;
-        DBSetting::getDataUpdate(kind, &count, &time);
-        return time;
-    }
-};
+class CloudApiChain : public CloudChainTest {};
 
 TEST_F(CloudApiChain, EachModeRunsItsOperationsInOrderAndEndsWithItsSignal)
 {
@@ -64,18 +54,18 @@ TEST_F(CloudApiChain, UpdateTimesAreCommittedBeforeTheStampsInModeOneAndAfterThe
         const auto watch = QObject::connect(cloud->server.get(), &MockHttpServer::requestReceived,
                                             [&](const MockRequest& r) {
                                                 if (r.header("SOAPAction").contains("PutStampRaw"))
-                                                    atUpload = storedUpdateTime(2);
+                                                    atUpload = recorded(2);
                                             });
         EXPECT_EQ(chain(mode), QStringLiteral("allUpdateFinish %1 success").arg(mode));
         QObject::disconnect(watch);
         EXPECT_EQ(atUpload, mode == 1 ? received : 0);
-        EXPECT_EQ(storedUpdateTime(2), received);
+        EXPECT_EQ(recorded(2), received);
         int count = 0;
         qint64 time = 0;
         ASSERT_TRUE(DBSetting::getDataUpdate(2, &count, &time));
         EXPECT_EQ(count, 7);
         // A malformed time is not recorded.
-        EXPECT_NE(storedUpdateTime(3), received);
+        EXPECT_NE(recorded(3), received);
     }
 }
 

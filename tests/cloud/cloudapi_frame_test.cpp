@@ -117,13 +117,15 @@ TEST_F(CloudApiExchange, EveryTokenFailureEndsWithANonZeroCode)
         bool transport;
         QString code;
     } cases[] = {
-        {"0 without seed", QStringLiteral("0"), {}, Known, false, QStringLiteral("-9999")},
+        // An answer of no use (no seed, no integer result, not well formed) ends as one that
+        // cannot be read.
+        {"0 without seed", QStringLiteral("0"), {}, Known, false, QStringLiteral("-1")},
         {"unknown key", {}, {}, Unknown, false, QStringLiteral("-10")},
         {"disabled", {}, {}, Disabled, false, QStringLiteral("-11")},
         {"-20", QStringLiteral("-20"), {}, Known, false, QStringLiteral("-20")},
-        {"no result", {}, "<a><seed>1234</seed></a>", Known, false, QStringLiteral("-9999")},
-        {"garbage", {}, "<a><result>0</result><seed>12", Known, false, QStringLiteral("-9999")},
-        {"not a number", QStringLiteral("ok"), {}, Known, false, QStringLiteral("-9999")},
+        {"no result", {}, "<a><seed>1234</seed></a>", Known, false, QStringLiteral("-1")},
+        {"garbage", {}, "<a><result>0</result><seed>12", Known, false, QStringLiteral("-1")},
+        {"not a number", QStringLiteral("ok"), {}, Known, false, QStringLiteral("-1")},
         // Last: every later token request is closed (the network layer tries a closed one again).
         {"transport", {}, {}, Known, true, QString::number(QNetworkReply::RemoteHostClosedError)},
     };

@@ -36,13 +36,6 @@ protected:
         DBSetting::getSetting(jnames.value(QString::fromLatin1(key)), &value);
         return value;
     }
-    static qint64 recorded(int kind)
-    {
-        int count = 0;
-        qint64 time = -1;
-        DBSetting::getDataUpdate(kind, &count, &time);
-        return time;
-    }
 
     const int received = int(QDateTime(QDate(2024, 3, 1), QTime(12, 0, 0)).toSecsSinceEpoch());
 };

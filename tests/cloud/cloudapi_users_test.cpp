@@ -17,13 +17,6 @@ protected:
         ASSERT_TRUE(DBSetting::setDataUpdate(1, 0, 0));
     }
 
-    static qint64 recorded()
-    {
-        int count = 0;
-        qint64 time = -1;
-        DBSetting::getDataUpdate(1, &count, &time);
-        return time;
-    }
     // The progress texts of filling the new master, and the texts expected for these counts.
     QStringList progress() const { return infos.filter(QStringLiteral("登録中")); }
     static QStringList registered(std::initializer_list<int> counts)
@@ -67,7 +60,7 @@ TEST_F(CloudApiUsers, TheAnswerBecomesTheNewMasterInBatchesOfAHundred)
     EXPECT_TRUE(DBMaster::getCardIDByUserID(1004, &cardId));
     EXPECT_FALSE(DBMaster::getCardIDByUserID(1005, &cardId));
     EXPECT_FALSE(copyLeft());
-    EXPECT_GT(recorded(), 0);
+    EXPECT_GT(recorded(1), 0);
 }
 
 TEST_F(CloudApiUsers, TheProgressCountsEveryBatchUpToTheLastUser)
@@ -121,7 +114,7 @@ TEST_F(CloudApiUsers, AMasterThatDidNotComeWholeLeavesTheOldOne)
         EXPECT_EQ(chain(1), c.end);
         EXPECT_EQ(master(), before);
         EXPECT_FALSE(copyLeft());
-        EXPECT_EQ(recorded(), 0);
+        EXPECT_EQ(recorded(1), 0);
         // The chain went on to the stamps, except after a transport failure, an answer it could
         // not read or a failed write.
         EXPECT_EQ(cloud->service->stamps().size(), stored + (c.end.endsWith(QLatin1String("success")) ? waiting : 0));
@@ -175,7 +168,7 @@ TEST_F(CloudApiUsers, AMasterTheStoreCannotWriteFailsTheUpdate)
         EXPECT_FALSE(infos.contains(QStringLiteral("氏名マスタ 受信完了")));
         EXPECT_EQ(master(), before);
         EXPECT_FALSE(copyLeft());
-        EXPECT_EQ(recorded(), 0);
+        EXPECT_EQ(recorded(1), 0);
         EXPECT_EQ(cloud->service->stamps().size(), stamps + (c.stampsFirst ? waiting : 0));
         EXPECT_EQ(cloud->service->callCount(QStringLiteral("PutVantroInfo")), reports);
     }

@@ -10,6 +10,7 @@
 #include "mockcloud.h"
 #include "secretlog.h"
 #include "stamprows.h"
+#include "updaterecords.h"
 #include "zsystem.h"
 
 #include <QSignalSpy>
@@ -65,6 +66,8 @@ protected:
                              });
             QObject::connect(warker.get(), &CloudLink::apiInfo,
                              [this](int, const QString& info) { infos << info; });
+            QObject::connect(api, &CloudAPI::receiveFinish, warker.get(),
+                             [this](int ret, const QString& step) { steps << QStringLiteral("%1 %2").arg(ret).arg(step); });
         }
         return *warker;
     }
@@ -152,6 +155,8 @@ protected:
     CloudAPI* api = nullptr;  // the worker's, there as long as the worker is
     QStringList ends;
     QStringList infos;
+    // Every step's end as "<code> <step name>".
+    QStringList steps;
     // Further secret values the test handed to the client, checked against the log.
     QStringList secrets;
 };

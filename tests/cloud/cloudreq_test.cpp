@@ -240,6 +240,63 @@ TEST_F(CloudReqSteps, TheStatusTellsOfAStepThatFailedOnTheWay)
     }
 }
 
+// A manual upload whose stamp answer is cut short or not well formed, or whose stamps cannot be
+// read, fails with -1 in both clients: the tool exits 1 and the stamps stay unsent.
+TEST_F(CloudReqSteps, AManualUploadThatCannotBeConfirmedExitsFailed)
+{
+    const QDateTime stamp(QDate(2024, 1, 1), QTime(9, 0, 0));
+    const auto next = [&](const QString& operation) { return cloud->json->callCount(operation) + 1; };
+    const QString renamed = QStringLiteral("ALTER TABLE dakoku RENAME TO dakoku_away");
+    const struct {
+        const char* name;
+        QStringList args;
+        std::function<void(MockCloud&)> script;
+        QString unreadable;  // a statement that makes the stamps unreadable, undone after the run
+    } cases[] = {
+        {"SOAP, cut short", {QStringLiteral("4")},
+         [](MockCloud& c) { c.service->scriptFault(QStringLiteral("PutStampRaw"), MockFault::cutShort(2)); }, QString()},
+        {"SOAP, not well formed", {QStringLiteral("4")},
+         [](MockCloud& c) {
+             c.service->scriptFault(QStringLiteral("PutStampRaw"), MockFault::answer(200, "<r><result>0</result></r><x/>"));
+         },
+         QString()},
+        {"SOAP, stamps unreadable", {QStringLiteral("4")}, [](MockCloud&) {}, renamed},
+        {"JSON, cut short", {QStringLiteral("-Merid"), QStringLiteral("4")},
+         [&](MockCloud& c) {
+             c.server->addFault(MockJsonService::pathOf(QStringLiteral("putStamp")), MockFault::cutShort(2),
+                                next(QStringLiteral("putStamp")));
+         },
+         QString()},
+        {"JSON, not well formed", {QStringLiteral("-Merid"), QStringLiteral("4")},
+         [&](MockCloud& c) {
+             c.server->addFault(MockJsonService::pathOf(QStringLiteral("putStamp")),
+                                MockFault::answer(200, R"({"result":0,})"), next(QStringLiteral("putStamp")));
+         },
+         QString()},
+        {"JSON, stamps unreadable", {QStringLiteral("-Merid"), QStringLiteral("4")}, [](MockCloud&) {}, renamed},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        addStamps(1, stamp);
+        cloud->service->clearScripts();
+        c.script(*cloud);
+        if (!c.unreadable.isEmpty()) {
+            ASSERT_TRUE(DBDakoku::execQuery(c.unreadable, nullptr, nullptr, nullptr, nullptr));
+        }
+        const Run run = cloudreq(c.args);
+        if (!c.unreadable.isEmpty()) {
+            ASSERT_TRUE(DBDakoku::execQuery(QStringLiteral("ALTER TABLE dakoku_away RENAME TO dakoku"), nullptr, nullptr,
+                                            nullptr, nullptr));
+        }
+        EXPECT_TRUE(run.ended);
+        EXPECT_EQ(run.lastLine, QStringLiteral("finishedDakokuSending -1 0"));
+        EXPECT_EQ(run.status, 1) << run.errors;
+        uint unsent = 0;
+        EXPECT_TRUE(DBDakoku::getDakokuUnsentCount(&unsent));
+        EXPECT_EQ(unsent, 2u);
+    }
+}
+
 #endif
 
 }  // namespace

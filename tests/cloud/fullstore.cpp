@@ -47,6 +47,12 @@ public:
         , m_store(store)
     {
     }
+    int read(void* buffer, int amount, sqlite3_int64 offset) override
+    {
+        if (m_store == Store::Stamps && fault == Fault::StampsUnreadable)
+            return SQLITE_IOERR_READ;
+        return PassThroughFile::read(buffer, amount, offset);
+    }
     int write(const void* buffer, int amount, sqlite3_int64 offset) override
     {
         if (refused(amount))

@@ -6,8 +6,8 @@
 
 namespace vnq::test {
 
-// A store that cannot write what a download brought, as on a full or failing file system. The
-// fault hits only the files it names (the user master's reload copy, master.temp.db, the
+// A store that cannot write what a download brought, as on a full or failing file system, or
+// cannot read the stamps it holds. The fault hits only the files it names (the user master's reload copy, master.temp.db, the
 // settings, setting.db, or the stamps, dakoku.db, each with its journal) and comes through the two ways the store
 // writes: SQLite's own file layer (a wrapping VFS, made the default) and the store's own file
 // steps (vnq::FileCalls). Everything else passes through, and so does everything while no
@@ -21,11 +21,12 @@ enum class Fault {
     ReplaceFails,  // the filled copy cannot be moved over master.db (EIO)
     SettingsFull,  // setting.db meets a full disk: every write to it or its journal fails
     StampsFull,    // dakoku.db meets a full disk: every write to it or its journal fails
+    StampsUnreadable,  // dakoku.db cannot be read: every read of it or its journal fails (EIO)
 };
 
 inline void PrintTo(Fault fault, std::ostream* out)
 {
-    const char* names[] = {"None", "CopyFull", "RowsFull", "ReplaceFails", "SettingsFull", "StampsFull"};
+    const char* names[] = {"None", "CopyFull", "RowsFull", "ReplaceFails", "SettingsFull", "StampsFull", "StampsUnreadable"};
     *out << names[int(fault)];
 }
 

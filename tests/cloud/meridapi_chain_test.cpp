@@ -11,23 +11,7 @@ QString opPath(const char* operation)
     return QStringLiteral("/api/communication//") + QLatin1String(operation);
 }
 
-class MeridApiChain : public MeridChainTest {
-protected:
-    static qint64 storedUpdateTime(int kind)
-    {
-        int count = 0;
-        qint64 time = -1;
-        DBSetting::getDataUpdate(kind, &count, &time);
-        return time;
-    }
-    static int storedCount(int kind)
-    {
-        int count = -1;
-        qint64 time = 0;
-        DBSetting::getDataUpdate(kind, &count, &time);
-        return count;
-    }
-};
+class MeridApiChain : public MeridChainTest {};
 
 TEST_F(MeridApiChain, EachModeRunsItsRequestsInOrderAndReleasesItsToken)
 {
@@ -148,7 +132,8 @@ TEST_F(MeridApiChain, TokenRenewalsStopAfterThreeInARow)
 {
     addStamps(10);
     service().scriptResult(QStringLiteral("putStamp"), -1101);
-    EXPECT_EQ(chain(4), QStringLiteral("finishedDakokuSending 0 0"));
+    // The manual upload reports the batch that failed, not the status after it.
+    EXPECT_EQ(chain(4), QStringLiteral("finishedDakokuSending -1101 0"));
     EXPECT_EQ(service().callCount(QStringLiteral("getToken")), 1 + MeridAPI::MaxTokenRenewals);
     EXPECT_EQ(service().callCount(QStringLiteral("putStamp")), 1 + MeridAPI::MaxTokenRenewals);
     EXPECT_EQ(service().callCount(QStringLiteral("putVantroInfo")), 1) << "the chain goes on after the failed batch";
@@ -213,10 +198,10 @@ TEST_F(MeridApiChain, NewerUpdateTimesAreListedAndRecordedAfterTheWalk)
                               {999, QStringLiteral("20240301120000")}});
     EXPECT_EQ(chain(3), QStringLiteral("allUpdateFinish 3 success"));
     EXPECT_TRUE(infos.contains(QStringLiteral("データ更新日時 受信成功")));
-    EXPECT_EQ(storedUpdateTime(2), stored) << "newer, without a download: recorded";
-    EXPECT_EQ(storedCount(2), 7) << "the stored count stays";
-    EXPECT_EQ(storedUpdateTime(3), stored);
-    EXPECT_EQ(storedUpdateTime(4), 0) << "a malformed time is skipped";
+    EXPECT_EQ(recorded(2), stored) << "newer, without a download: recorded";
+    EXPECT_EQ(recordedCount(2), 7) << "the stored count stays";
+    EXPECT_EQ(recorded(3), stored);
+    EXPECT_EQ(recorded(4), 0) << "a malformed time is skipped";
 
     // A negative result lists nothing; the chain goes on to the status.
     ASSERT_TRUE(DBSetting::setDataUpdate(2, 7, 0));
@@ -224,7 +209,7 @@ TEST_F(MeridApiChain, NewerUpdateTimesAreListedAndRecordedAfterTheWalk)
     const int before = service().operations().size();
     log.clear();
     EXPECT_EQ(chain(3), QStringLiteral("allUpdateFinish 3 success"));
-    EXPECT_EQ(storedUpdateTime(2), 0);
+    EXPECT_EQ(recorded(2), 0);
     EXPECT_FALSE(log.matching(QStringLiteral("データ更新日時 受信失敗")).filter(QStringLiteral("recieveCB")).isEmpty())
         << "the step after a negative result\n" << log.messages().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(operationsSince(before),

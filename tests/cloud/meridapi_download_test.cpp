@@ -31,13 +31,6 @@ protected:
             times.append({kind, serverTime});
         service().setUpdateTimes(times);
     }
-    static qint64 recorded(int kind)
-    {
-        int count = 0;
-        qint64 time = -1;
-        DBSetting::getDataUpdate(kind, &count, &time);
-        return time;
-    }
     static qint64 serverSeconds() { return QDateTime::fromString(serverTime, QStringLiteral("yyyyMMddhhmmss")).toSecsSinceEpoch(); }
 
     // A setting's stored value and update time.

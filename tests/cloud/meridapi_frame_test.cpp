@@ -65,7 +65,7 @@ TEST(MeridApiAnswer, OnlyAnObjectWithAnIntegerResultCounts)
     } cases[] = {
         {"{\"result\":0}", true, 0},
         {"{\"result\":-1101,\"x\":1}", true, -1101},
-        {"{\"result\":\"-1002\"}", true, -1002},
+        {"{\"result\":\"-1002\"}", false, 0},
         {"{}", false, 0},
         {"{\"result\":\"abc\"}", false, 0},
         {"{\"result\":1.5}", false, 0},

@@ -11,6 +11,7 @@
 #include "secretlog.h"
 #include "recordingrunner.h"
 #include "stamprows.h"
+#include "updaterecords.h"
 #include "zsystem.h"
 
 #include <QSignalSpy>

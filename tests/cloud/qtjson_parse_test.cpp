@@ -154,4 +154,57 @@ TEST(QtJsonParse, NestingIsBounded)
     EXPECT_FALSE(ok);
 }
 
+// The well-formedness check takes the standard's text only; the reader stays lenient about the
+// same texts, so what it builds of them does not change.
+TEST(QtJsonWellFormed, OnlyOneValueAsTheStandardWritesIt)
+{
+    const struct {
+        const char* text;
+        bool wellFormed;
+        bool parses;  // by the lenient reader
+    } cases[] = {
+        {R"({"result":0})", true, true},
+        {" \t\r\n{ \"a\" : [ 1 , -0.5e+3 , true , false , null , \"\\u00e9\\n\" ] } \n", true, true},
+        {"[]", true, true},
+        {"\"x\"", true, true},
+        {"-0", true, true},
+        {"1E-2", true, true},
+        {R"({,"result":0})", false, true},
+        {R"({"result":0,})", false, true},
+        {R"({"result":0 "x":1})", false, true},
+        {"[1,,2]", false, true},
+        {"[1 2]", false, true},
+        {R"({"result":0}})", false, true},
+        {R"({"result":0}{"result":-1})", false, true},
+        {R"({"result":0} x)", false, true},
+        {"00", false, true},
+        {"01", false, true},
+        {"1.", false, true},
+        {"-", false, true},
+        {"+1", false, false},
+        {".5", false, false},
+        {"1e", false, true},
+        {R"("a\qb")", false, true},
+        {R"("\u12g4")", false, true},
+        {"\"a\x01" "b\"", false, true},
+        {"\"a\tb\"", false, true},
+        {"truex", false, true},
+        {"", false, false},
+        {"  ", false, false},
+        {R"({"a" 1})", false, false},
+        {R"({a:1})", false, false},
+        {"[1", false, false},
+    };
+    for (const auto& c : cases) {
+        const QString text = QString::fromUtf8(c.text);
+        EXPECT_EQ(QtJson::isWellFormed(text), c.wellFormed) << c.text;
+        bool ok = false;
+        QtJson::parse(text, ok);
+        EXPECT_EQ(ok, c.parses) << c.text;
+    }
+    EXPECT_TRUE(QtJson::isWellFormed(nestedArrays(QtJson::maxDepth)));
+    EXPECT_FALSE(QtJson::isWellFormed(nestedArrays(QtJson::maxDepth + 1)));
+    EXPECT_FALSE(QtJson::isWellFormed(QString(100000, '[')));
+}
+
 }  // namespace

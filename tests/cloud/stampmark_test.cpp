@@ -6,8 +6,9 @@ namespace vnq::test {
 namespace {
 
 // A stamp batch the service confirmed but the store cannot mark sent (a full disk): sent once,
-// it counts as unconfirmed, its rows stay unsent and the chain ends failed. Sent again, the
-// rows would go up for as long as the store refuses.
+// it counts as unconfirmed, its rows stay unsent and the chain ends failed, the manual upload
+// with code -1 in both clients. Sent again, the rows would go up for as long as the store
+// refuses.
 
 struct MarkCase {
     int mode;
@@ -21,7 +22,7 @@ TEST_F(CloudStampMark, ABatchTheStoreCannotMarkIsSentOnceAndFailsTheChain)
     const MarkCase cases[] = {
         {1, "allUpdateFinish 1 failed"},
         {3, "allUpdateFinish 3 failed"},
-        {4, "finishedDakokuSending -9999 0"},
+        {4, "finishedDakokuSending -1 0"},
     };
     int user = 1;
     for (const MarkCase& c : cases) {

@@ -9,14 +9,6 @@ namespace {
 // a store that cannot record them (setting.db full) fails the update, in both clients, and the
 // next full update asks for the kinds again.
 
-qint64 recorded(int kind)
-{
-    int count = 0;
-    qint64 time = -1;
-    DBSetting::getDataUpdate(kind, &count, &time);
-    return time;
-}
-
 class CloudUpdateRecord : public CloudChainTest {};
 
 TEST_F(CloudUpdateRecord, UpdateTimesTheStoreCannotRecordFailTheUpdate)

@@ -5,6 +5,7 @@
 #include "messagecapture.h"
 
 #include <QDateTime>
+#include <QFile>
 
 namespace {
 
@@ -264,6 +265,57 @@ TEST_F(DakokuJst, CountOfAnEmptyTableAndAFailedCount)
     EXPECT_FALSE(DBDakoku::getDakokuCountMaxMin(&total, &oldest, &newest, QStringLiteral("WHERE nonsense > 0")));
     EXPECT_EQ(total, 42);
     EXPECT_EQ(capture.matching(QStringLiteral("打刻件数取得失敗：")).size(), 1);
+}
+
+// An upload's read tells a store with no stamp left from one that cannot be read, which the
+// plain reads, false for both, cannot.
+TEST_F(DakokuJst, AnUploadReadTellsNoStampFromAStoreThatCannotBeRead)
+{
+    const DBDakoku::Upload reads[] = {DBDakoku::Upload::Unsend, DBDakoku::Upload::Unsend2, DBDakoku::Upload::All,
+                                      DBDakoku::Upload::All2};
+    for (DBDakoku::Upload read : reads) {
+        QList<QStringList> rows;
+        EXPECT_TRUE(DBDakoku::readUploadBatch(read, &rows, 200));
+        EXPECT_TRUE(rows.isEmpty());
+    }
+    vnq::test::FakeClock clock(local(2024, 1, 1, 9, 0, 0));
+    ASSERT_TRUE(raw(QStringLiteral("dakoku.db"),
+                    {QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 1999) "
+                                    "INSERT INTO dakoku SELECT 1, 1000000 + i, 0, 0, 1, ' ', 0 FROM n")}));
+    QList<QStringList> rows;
+    EXPECT_TRUE(DBDakoku::readUploadBatch(DBDakoku::Upload::Unsend2, &rows, 200));
+    EXPECT_EQ(rows.size(), 200);
+
+    vnq::test::MessageCapture capture;
+    // The later half of the file overwritten, where the last stamps lie.
+    QFile file(dbFile(QStringLiteral("dakoku.db")));
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    const QByteArray original = file.readAll();
+    const int pageSize = (uchar(original.at(16)) << 8) | uchar(original.at(17));
+    ASSERT_GT(original.size() / pageSize, 8);
+    const qint64 half = qint64(original.size() / pageSize / 2) * pageSize;
+    ASSERT_TRUE(file.seek(half));
+    file.write(QByteArray(int(original.size() - half), '\xa5'));
+    file.close();
+    // Read from the start, the first rows come before the damage, which a later row meets.
+    for (DBDakoku::Upload read : reads) {
+        rows.clear();
+        EXPECT_FALSE(DBDakoku::readUploadBatch(read, &rows, 2000)) << int(read);
+        rows.clear();
+        EXPECT_FALSE(DBDakoku::readUploadBatch(read, &rows, 200, 1800)) << int(read);
+    }
+    // The table renamed, and a file that is no database.
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(original);
+    file.close();
+    ASSERT_TRUE(raw(QStringLiteral("dakoku.db"), {QStringLiteral("ALTER TABLE dakoku RENAME TO dakoku_old")}));
+    for (DBDakoku::Upload read : reads)
+        EXPECT_FALSE(DBDakoku::readUploadBatch(read, &rows, 200)) << int(read);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(QByteArray(8192, 'x'));
+    file.close();
+    for (DBDakoku::Upload read : reads)
+        EXPECT_FALSE(DBDakoku::readUploadBatch(read, &rows, 200)) << int(read);
 }
 
 TEST_F(DakokuJst, TrimmingKeepsTheNewestUnsentAndSameSecondRows)

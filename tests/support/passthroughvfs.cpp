@@ -32,7 +32,7 @@ int fileClose(sqlite3_file* file)
 
 int fileRead(sqlite3_file* file, void* buffer, int amount, sqlite3_int64 offset)
 {
-    return below(file)->pMethods->xRead(below(file), buffer, amount, offset);
+    return wrapped(file)->file->read(buffer, amount, offset);
 }
 
 int fileWrite(sqlite3_file* file, const void* buffer, int amount, sqlite3_int64 offset)
@@ -90,6 +90,11 @@ const sqlite3_io_methods passThroughMethods = {
     fileControl, fileSectorSize, fileDeviceCharacteristics, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
 
 }  // namespace
+
+int PassThroughFile::read(void* buffer, int amount, sqlite3_int64 offset)
+{
+    return m_real->pMethods->xRead(m_real, buffer, amount, offset);
+}
 
 int PassThroughFile::write(const void* buffer, int amount, sqlite3_int64 offset)
 {

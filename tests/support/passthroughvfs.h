@@ -18,6 +18,7 @@ public:
     PassThroughFile(const PassThroughFile&) = delete;
     PassThroughFile& operator=(const PassThroughFile&) = delete;
 
+    virtual int read(void* buffer, int amount, sqlite3_int64 offset);
     virtual int write(const void* buffer, int amount, sqlite3_int64 offset);
     virtual int truncate(sqlite3_int64 size);
     virtual int sync(int flags);

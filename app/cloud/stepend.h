@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QString>
+
+// How a step of a cloud request ends, for both clients. A step gathers what it saw into Facts
+// and hands them to decide(); the Verdict alone gives the step's code, which the client's
+// cascade acts on, and the code the request reports when it ends there. No step sets either
+// code on its own.
+//
+//  - An exchange that failed ends the request with the exchange's code; the request reports
+//    that no usable answer came (-9999).
+//  - An answer that came but cannot be read (cut short, not well formed, without an integer
+//    result or without what the step cannot do without) ends the request with -1, and so does
+//    a store that cannot take what the answer brought or give what the step sends; the request
+//    reports -1.
+//  - A whole answer whose result is not 0 is the service's refusal: nothing of it counts as
+//    taken, the request goes on with its next step (a refused token ends it, with the
+//    service's code) and reports that result should it end there.
+//  - Anything else is done.
+namespace stepend {
+
+// The code a step ends with when its answer cannot be read or the store failed it.
+constexpr int failedCode = -1;
+// The code a request reports when no usable answer came.
+constexpr int noAnswerCode = -9999;
+
+enum class Outcome {
+    Done,
+    Refused,
+    ExchangeFailed,
+    Unreadable,
+    Unstored,
+};
+
+// What a step saw.
+struct Facts {
+    // The HTTP client's code; 0 when the exchange brought an answer.
+    int exchange = 0;
+    // The answer was read to its end (or to its negative result, where a step stops there),
+    // well formed, with an integer result and what else the step must have.
+    bool readWhole = false;
+    int result = 0;
+    // The content is one the step takes: a malformed entry refuses the whole answer.
+    bool usable = true;
+    // The terminal's store took what the step keeps, or gave what it sends.
+    bool stored = true;
+};
+
+struct Verdict {
+    Outcome outcome = Outcome::Done;
+    // 0: the request goes on; anything else ends it failed.
+    int code = 0;
+    // What the request reports should it end with this step.
+    int reported = 0;
+
+    bool done() const { return outcome == Outcome::Done; }
+    bool failed() const { return code != 0; }
+};
+
+Verdict decide(const Facts& facts);
+
+// A step that needs no answer: whether the store did its part.
+Verdict storeStep(bool stored);
+
+// The token step that opens an operation: a refusal ends the request, with the service's code.
+Verdict decideToken(const Facts& facts);
+
+// How an operation outside the request chains (card, service name, firmware) reports a failed
+// exchange: as no usable answer, or with the exchange's code (the SOAP card registration).
+enum class ExchangeReport { NoAnswer, ExchangeCode };
+
+// The code such an operation reports: the service's result, or -9999 when no usable answer came
+// (the answer could not be read, or the exchange failed and is reported so).
+int singleCode(const Verdict& verdict, ExchangeReport report = ExchangeReport::NoAnswer);
+
+// Logs, for the client's function at its line, how a step failed, with the text it shows.
+void logFailure(const Verdict& verdict, const char* function, int line, const QString& failedText);
+
+}  // namespace stepend
