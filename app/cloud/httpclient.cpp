@@ -103,6 +103,7 @@ int HttpClient::httpRequest(MethodNum method, QString url, QList<QString> header
     m_lastReceived = 0;
     m_inactivityRestarts = 0;
     m_largestTake = 0;
+    m_bodyTaken = 0;
     m_startedMs = vnq::clock().monotonicMs();
     m_deadlineMs = AnswerDeadlineMs;
 

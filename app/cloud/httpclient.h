@@ -15,7 +15,8 @@ class QTimer;
 // One HTTP or HTTPS exchange at a time for a cloud service client. The answer is collected in
 // the receive buffer or, for firmware downloads, in the receive temp file; the end of every
 // exchange that started is reported once through finish(). The client belongs to one thread:
-// create or move it there and call it only from there.
+// create or move it there and call it only from there. An answer is taken whole only when it
+// brought the length it announced.
 class HttpClient : public QObject {
     Q_OBJECT
 public:
@@ -134,6 +135,7 @@ private:
     qint64 m_lastReceived = 0;
     int m_inactivityRestarts = 0;
     qint64 m_largestTake = 0;
+    qint64 m_bodyTaken = 0;
     int m_idleMs = DefaultInactivityMs;
     qint64 m_startedMs = 0;
     qint64 m_deadlineMs = AnswerDeadlineMs;
