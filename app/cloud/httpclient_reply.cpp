@@ -1,4 +1,5 @@
 #include "httpclient.h"
+#include "httpclient_body.h"
 
 #include "heartbeat.h"
 #include "httplogmask.h"
@@ -167,8 +168,8 @@ void HttpClient::uploadProgress(qint64 bytesSent, qint64 bytesTotal)
         return slotNetworkTimeout();
     DebugLine() << QStringLiteral("uploaded: %1/%2").arg(bytesSent).arg(bytesTotal);
     emit upProgress(int(bytesSent), int(bytesTotal));
-    // The body file stays open until the exchange ends: the network layer may read it again
-    // when it has to send the request anew.
+    // The body stays until the exchange ends: the network layer reads it again when a proxy
+    // asks for credentials.
     if (bytesSent >= bytesTotal)
         DebugLine() << "<DBG>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << "send fin!!";
     restartInactivityTimer();
@@ -226,6 +227,12 @@ void HttpClient::finished()
     if (code == QNetworkReply::NoError && announced >= 0 && m_bodyTaken < announced) {
         MyDebug() << "<ERR>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << "answer cut short"
                   << QString::number(m_bodyTaken) << "of" << QString::number(announced);
+        code = QNetworkReply::RemoteHostClosedError;
+    }
+    // The layer asked to send the request again and was refused: the connection had ended before
+    // any answer.
+    if (code == QNetworkReply::ContentReSendError && m_body && m_body->readAgainRefused()) {
+        MyDebug() << "<ERR>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << "connection ended before the answer; not sent again";
         code = QNetworkReply::RemoteHostClosedError;
     }
     if (!m_tempFile)
