@@ -5,6 +5,7 @@
 #include "loggabletext.h"
 #include "httpproxyconfig.h"
 #include "httptlsconfig.h"
+#include "httpclient_body.h"
 
 #include "debugline.h"
 #include "mydebug.h"
@@ -12,11 +13,14 @@
 #include "platform/boardroot.h"
 #include "platform/clock.h"
 
+#include <QAuthenticator>
 #include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
 #include <QTimer>
 #include <QUrl>
+
+#include <memory>
 
 namespace {
 
@@ -66,10 +70,10 @@ HttpClient::~HttpClient()
         discardTempFile();
     }
     releaseReply();
-    // The replies go with their manager, before the body file they may still point at.
-    delete m_manager;
+    // The replies go with their managers (the last one and those still on their way out), before
+    // the bodies they may still point at.
+    qDeleteAll(findChildren<QNetworkAccessManager*>(QString(), Qt::FindDirectChildrenOnly));
     m_manager = nullptr;
-    closeSendFile();
     closeTempFile();
 }
 
@@ -95,15 +99,16 @@ int HttpClient::httpRequest(MethodNum method, QString url, QList<QString> header
     m_timer->stop();
     selfcheckpass = true;
 
-    if (!m_manager)
-        m_manager = new QNetworkAccessManager(this);
     m_recvData.clear();
-    closeSendFile();
+    m_body = nullptr;
     closeTempFile();
     QFile::remove(vnq::boardPath(QString::fromLatin1(tempFilePath)));
     m_lastReceived = 0;
     m_inactivityRestarts = 0;
     m_largestTake = 0;
+    m_bodyTaken = 0;
+    m_credentialsGiven = false;
+    m_sendAgainWithCredentials = false;
     m_startedMs = vnq::clock().monotonicMs();
     m_deadlineMs = AnswerDeadlineMs;
 
@@ -123,13 +128,19 @@ int HttpClient::httpRequest(MethodNum method, QString url, QList<QString> header
         return startFailed();
     }
 
+    // The body, read through once (mayReadBodyAgain); it lives as long as the access manager
+    // that sends it.
+    std::unique_ptr<SendOnceBody> sendBody;
     if (code & SendFileBit) {
-        m_sendFile = new QFile(body, this);
-        if (!m_sendFile->open(QIODevice::ReadOnly)) {
+        auto* file = new QFile(body);
+        if (!file->open(QIODevice::ReadOnly)) {
             MyDebug() << "<ERR>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << "Open failed send file!!";
-            closeSendFile();
+            delete file;
             return startFailed();
         }
+        sendBody = std::make_unique<SendOnceBody>(file);
+    } else {
+        sendBody = std::make_unique<SendOnceBody>(body.toLocal8Bit());
     }
     if (code & TempFileBit) {
         m_tempFile = new QFile(vnq::boardPath(QString::fromLatin1(tempFilePath)), this);
@@ -137,7 +148,6 @@ int HttpClient::httpRequest(MethodNum method, QString url, QList<QString> header
         if (!vnq::openForWriting(m_tempFile, &failure)) {
             MyDebug() << "<ERR>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << "Open failed temp file!!";
             logWriteFailure(Q_FUNC_INFO, __LINE__, failure);
-            closeSendFile();
             closeTempFile();
             return startFailed();
         }
@@ -154,10 +164,21 @@ int HttpClient::httpRequest(MethodNum method, QString url, QList<QString> header
         request.setRawHeader(name, value);
     }
 
-    // The proxy rules are read afresh for every request, http and https alike.
-    const QNetworkProxy proxy = proxyconfig::fromSettings(proxyconfig::read());
+    renewManager();
+    SendOnceBody* sent = sendBody.release();
+    sent->setParent(m_manager);
+    sent->setReadAgainCheck([this, sent] { return mayReadBodyAgain(sent); });
+    m_body = sent;
+
+    // The proxy rules are read afresh for every request, http and https alike. The credentials
+    // stay with the client, which gives them when the proxy asks (proxyAuthenticationRequired).
+    QNetworkProxy proxy = proxyconfig::fromSettings(proxyconfig::read());
     if (proxy.type() == QNetworkProxy::NoProxy)
         DebugLine() << "<DBG>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << "プロキシ未使用";
+    m_proxyUser = proxy.user();
+    m_proxyPassword = proxy.password();
+    proxy.setUser(QString());
+    proxy.setPassword(QString());
     m_manager->setProxy(proxy);
 
     if (scheme == QLatin1String("https")) {
@@ -174,12 +195,10 @@ int HttpClient::httpRequest(MethodNum method, QString url, QList<QString> header
         reply = m_manager->get(request);
         break;
     case 1:
-        reply = (code & SendFileBit) ? m_manager->post(request, m_sendFile)
-                                     : m_manager->post(request, body.toLocal8Bit());
+        reply = m_manager->post(request, m_body.data());
         break;
     default:
-        reply = (code & SendFileBit) ? m_manager->put(request, m_sendFile)
-                                     : m_manager->put(request, body.toLocal8Bit());
+        reply = m_manager->put(request, m_body.data());
         break;
     }
     DebugLine() << "<DBG>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << logmask::bodyForLog(body);
@@ -204,13 +223,49 @@ int HttpClient::startFailed()
     return StartFailed;
 }
 
-void HttpClient::closeSendFile()
+void HttpClient::renewManager()
 {
-    if (m_sendFile) {
-        m_sendFile->close();
-        delete m_sendFile;
-        m_sendFile = nullptr;
+    // Each exchange has its own manager and so its own connection. A connection kept alive from
+    // an earlier exchange may have been closed by the peer meanwhile, which the network layer
+    // would mend by sending the request again; and nothing the layer learnt in one exchange (a
+    // connection it took for open, credentials) carries over to the next.
+    if (m_manager)
+        m_manager->deleteLater();
+    m_manager = new QNetworkAccessManager(this);
+    connect(m_manager, &QNetworkAccessManager::proxyAuthenticationRequired, this,
+            &HttpClient::proxyAuthenticationRequired);
+}
+
+// The network layer goes back to the start of the body to send the request again. It may when
+// the peer has answered the request: after a proxy's demand for the credentials the client then
+// gave, and after an answer that is delivered as it is (a redirection, not followed), when
+// nothing is sent again. Never when the connection ended before an answer: the service may have
+// taken the request, and only the caller knows whether sending it again is safe.
+bool HttpClient::mayReadBodyAgain(const SendOnceBody* body)
+{
+    if (body != m_body.data() || !m_reply)
+        return false;
+    if (m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
+        return true;
+    if (m_sendAgainWithCredentials) {
+        m_sendAgainWithCredentials = false;
+        return true;
     }
+    return false;
+}
+
+void HttpClient::proxyAuthenticationRequired(const QNetworkProxy&, QAuthenticator* authenticator)
+{
+    if (!m_reply || m_credentialsGiven || m_proxyUser.isEmpty()) {
+        MyDebug() << "<ERR>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << "proxy credentials refused or none set";
+        return;
+    }
+    m_credentialsGiven = true;
+    authenticator->setUser(m_proxyUser);
+    authenticator->setPassword(m_proxyPassword);
+    // Asked after the request went out whole (an http request in absolute form), the proxy did not
+    // pass it on: it goes once more, with the credentials. A tunnel asks before any of it went.
+    m_sendAgainWithCredentials = m_body && m_body->handedOut();
 }
 
 void HttpClient::closeTempFile()

@@ -8,14 +8,22 @@
 #include <QSslError>
 #include <QString>
 
+class QAuthenticator;
 class QFile;
 class QNetworkAccessManager;
+class QNetworkProxy;
 class QTimer;
+class SendOnceBody;
 
 // One HTTP or HTTPS exchange at a time for a cloud service client. The answer is collected in
 // the receive buffer or, for firmware downloads, in the receive temp file; the end of every
 // exchange that started is reported once through finish(). The client belongs to one thread:
 // create or move it there and call it only from there.
+//
+// A request goes out once per exchange: each exchange has a connection of its own, and its body
+// is read through once, so that the network layer cannot send it again by itself when the
+// connection ends before the answer (the service may have taken it). Whether to send it again
+// is the caller's decision. An answer is taken whole only when it brought the length it announced.
 class HttpClient : public QObject {
     Q_OBJECT
 public:
@@ -104,15 +112,19 @@ private slots:
     void sslErrors(QList<QSslError> errors);
     void slotNetworkTimeout();
     void takeArrived();
+    void proxyAuthenticationRequired(const QNetworkProxy& proxy, QAuthenticator* authenticator);
 
 private:
     bool isCurrent(QObject* reply) const;
     int startFailed();
+    // A fresh access manager for the exchange about to start; the last one goes with its replies.
+    void renewManager();
+    // Whether the network layer may read the current request's body again (see the body).
+    bool mayReadBodyAgain(const SendOnceBody* body);
     void restartInactivityTimer();
     // Starts the timer for the idle time-out or the rest of the deadline, whichever comes first.
     void armTimer();
     bool deadlinePassed() const;
-    void closeSendFile();
     void closeTempFile();
     // Closes the temp file and removes it from the disk: a download that did not end well
     // leaves nothing behind.
@@ -127,13 +139,21 @@ private:
     QNetworkAccessManager* m_manager = nullptr;
     QPointer<QNetworkReply> m_reply;
     QByteArray m_recvData;
-    QFile* m_sendFile = nullptr;
+    QPointer<SendOnceBody> m_body;
     QFile* m_tempFile = nullptr;
     QTimer* m_timer = nullptr;
     bool m_timedOut = false;
     qint64 m_lastReceived = 0;
     int m_inactivityRestarts = 0;
     qint64 m_largestTake = 0;
+    qint64 m_bodyTaken = 0;
+    // The proxy credentials, given only when the proxy asks for them, once per exchange.
+    QString m_proxyUser;
+    QString m_proxyPassword;
+    bool m_credentialsGiven = false;
+    // The proxy answered the request, body and all, with a demand for the credentials just given:
+    // the layer may send it once more.
+    bool m_sendAgainWithCredentials = false;
     int m_idleMs = DefaultInactivityMs;
     qint64 m_startedMs = 0;
     qint64 m_deadlineMs = AnswerDeadlineMs;

@@ -1,4 +1,5 @@
 #include "httpclient.h"
+#include "httpclient_body.h"
 
 #include "heartbeat.h"
 #include "httplogmask.h"
@@ -11,6 +12,30 @@
 #include <QEvent>
 #include <QFile>
 #include <QTimer>
+
+namespace {
+
+// The body length an answer announced, or -1 when it announced none the bytes taken can be held
+// to: no Content-Length; a transfer coding such as chunked, whose own framing ends the body; a
+// content coding, whose bytes the network layer hands over decoded; a status that has no body.
+qint64 announcedBodyLength(const QNetworkReply& reply)
+{
+    const int status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if ((status >= 100 && status < 200) || status == 204 || status == 304)
+        return -1;
+    if (!reply.rawHeader("Transfer-Encoding").isEmpty())
+        return -1;
+    const QByteArray coding = reply.rawHeader("Content-Encoding").trimmed().toLower();
+    if (!coding.isEmpty() && coding != "identity")
+        return -1;
+    if (!reply.hasRawHeader("Content-Length"))
+        return -1;
+    bool ok = false;
+    const qint64 length = reply.rawHeader("Content-Length").trimmed().toLongLong(&ok);
+    return ok && length >= 0 ? length : -1;
+}
+
+}  // namespace
 
 bool HttpClient::isCurrent(QObject* reply) const
 {
@@ -89,6 +114,7 @@ bool HttpClient::takeBody(QNetworkReply* reply)
 {
     const QByteArray data = reply->readAll();
     m_largestTake = qMax(m_largestTake, qint64(data.size()));
+    m_bodyTaken += data.size();
     if (m_tempFile) {
         if (!appendToTempFile(data))
             return false;
@@ -142,8 +168,8 @@ void HttpClient::uploadProgress(qint64 bytesSent, qint64 bytesTotal)
         return slotNetworkTimeout();
     DebugLine() << QStringLiteral("uploaded: %1/%2").arg(bytesSent).arg(bytesTotal);
     emit upProgress(int(bytesSent), int(bytesTotal));
-    // The body file stays open until the exchange ends: the network layer may read it again
-    // when it has to send the request anew.
+    // The body stays until the exchange ends: the network layer reads it again when a proxy
+    // asks for credentials.
     if (bytesSent >= bytesTotal)
         DebugLine() << "<DBG>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << "send fin!!";
     restartInactivityTimer();
@@ -194,6 +220,20 @@ void HttpClient::finished()
     if (!takeBody(reply)) {
         MyDebug() << "<ERR>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << "answer too large or not stored";
         code = QNetworkReply::UnknownContentError;
+    }
+    // The network layer may take an answer whose connection closed before the length it announced
+    // as whole; the client counts for itself.
+    const qint64 announced = announcedBodyLength(*reply);
+    if (code == QNetworkReply::NoError && announced >= 0 && m_bodyTaken < announced) {
+        MyDebug() << "<ERR>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << "answer cut short"
+                  << QString::number(m_bodyTaken) << "of" << QString::number(announced);
+        code = QNetworkReply::RemoteHostClosedError;
+    }
+    // The layer asked to send the request again and was refused: the connection had ended before
+    // any answer.
+    if (code == QNetworkReply::ContentReSendError && m_body && m_body->readAgainRefused()) {
+        MyDebug() << "<ERR>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << "connection ended before the answer; not sent again";
+        code = QNetworkReply::RemoteHostClosedError;
     }
     if (!m_tempFile)
         DebugLine() << "<DBG>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << " the site data is "

@@ -18,8 +18,8 @@ QByteArray MockRequest::header(const QByteArray& name) const
 // One client connection: reads requests one after another and carries out their answers.
 class MockConnection : public QObject {
 public:
-    MockConnection(MockHttpServer* server, QTcpSocket* socket)
-        : QObject(server), m_server(server), m_socket(socket)
+    MockConnection(MockHttpServer* server, QTcpSocket* socket, int number)
+        : QObject(server), m_server(server), m_socket(socket), m_number(number)
     {
         socket->setParent(this);
         connect(socket, &QTcpSocket::readyRead, this, [this] { readMore(); });
@@ -83,6 +83,8 @@ private:
                                                                          : head.target.indexOf('?'));
             request.headers = head.headers;
             request.body = m_buffer.mid(headLength, int(length));
+            request.connection = m_number;
+            request.onConnection = ++m_served;
             m_buffer.remove(0, headLength + int(length));
             m_busy = true;
             serve(request);
@@ -150,11 +152,17 @@ private:
             m_socket->abort();
             finishConnection();
             break;
-        case MockFault::Truncate:
-            m_server->setAnswerOf(index, answer.status, answer.body);
-            m_socket->write(head(answer, answer.body.size()) + answer.body.left(answer.body.size() / 2));
+        case MockFault::HangUp:
             closeAfterWrite();
             break;
+        case MockFault::Truncate: {
+            const int sent = fault.bytes < 0 ? answer.body.size() / 2 : int(qMin<qint64>(fault.bytes, answer.body.size()));
+            m_server->setAnswerOf(index, answer.status, answer.body);
+            m_server->m_requests[index].sent = sent;
+            m_socket->write(head(answer, answer.body.size()) + answer.body.left(sent));
+            closeAfterWrite();
+            break;
+        }
         case MockFault::Drip:
             m_server->setAnswerOf(index, answer.status, answer.body);
             m_socket->write(head(answer, answer.body.size()));
@@ -252,6 +260,8 @@ private:
 
     MockHttpServer* m_server;
     QTcpSocket* m_socket;
+    const int m_number;
+    int m_served = 0;
     QByteArray m_buffer;
     bool m_busy = false;
     bool m_closing = false;
@@ -305,7 +315,7 @@ void MockHttpServer::accept(qintptr descriptor)
     if (!m_options.tls) {
         auto* socket = new QTcpSocket;
         socket->setSocketDescriptor(descriptor);
-        new MockConnection(this, socket);
+        new MockConnection(this, socket, m_connections);
         return;
     }
     auto* socket = new QSslSocket;
@@ -314,7 +324,7 @@ void MockHttpServer::accept(qintptr descriptor)
     socket->setPrivateKey(QSslKey(m_options.leaf.keyPem, QSsl::Ec, QSsl::Pem));
     socket->setProtocol(m_options.legacyTlsOnly ? QSsl::TlsV1_1 : QSsl::TlsV1_2OrLater);
     socket->setPeerVerifyMode(QSslSocket::VerifyNone);
-    new MockConnection(this, socket);
+    new MockConnection(this, socket, m_connections);
     socket->startServerEncryption();
 }
 

@@ -23,6 +23,10 @@ struct MockRequest {
     QByteArray body;
     int status = 0;
     QByteArray answer;
+    // The body bytes that went out when a fault cut the answer short (-1: all of it).
+    qint64 sent = -1;
+    int connection = 0;    // the connection it came on, counted from 1 in the order accepted
+    int onConnection = 0;  // its place among that connection's requests, from 1
 
     // The first header of that name (case-insensitive), or empty.
     QByteArray header(const QByteArray& name) const;
@@ -54,8 +58,9 @@ struct MockFault {
         Answer,            // status and body instead of the handler's answer
         Delay,             // the handler's answer after delayMs
         Stall,             // never answer (or, with `bytes`, only that much of a longer body)
-        Close,             // close the connection without an answer
-        Truncate,          // announce the whole body, send half of it, close
+        Close,             // reset the connection without an answer
+        HangUp,            // close the connection in order (FIN) without an answer
+        Truncate,          // announce the whole body, send `bytes` of it (half when negative), close
         Drip,              // the body in pieces of chunkBytes every intervalMs
         Oversize,          // status 200 and `bytes` bytes of body, streamed
         WrongContentType,  // the handler's answer with contentType
@@ -88,7 +93,8 @@ struct MockFault {
         });
     }
     static MockFault close() { return make(Close, [](MockFault&) {}); }
-    static MockFault truncate() { return make(Truncate, [](MockFault&) {}); }
+    static MockFault hangUp() { return make(HangUp, [](MockFault&) {}); }
+    static MockFault truncate(qint64 sentBytes = -1) { return make(Truncate, [&](MockFault& f) { f.bytes = sentBytes; }); }
     static MockFault drip(int chunkBytes, int intervalMs)
     {
         return make(Drip, [&](MockFault& f) { f.chunkBytes = chunkBytes; f.intervalMs = intervalMs; });

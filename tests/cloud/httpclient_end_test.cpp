@@ -15,18 +15,19 @@ protected:
         server().setHandler("/", [](const MockRequest&) { return MockAnswer{200, "text/plain", "body"}; });
     }
 
-    // Runs a request to `path` whose nth answer stalls after `bytes`, let out a piece at a
-    // time. The network layer reports download progress at most every 100 ms of real time,
-    // so each piece goes out only once the last one was reported and that much time has
-    // passed: a loaded machine moves the pieces along later, never closer together. The
-    // time-out is held far off until all of them are in and only then cut short. The
+    // Runs a request to a path of its own (casePath) whose answer stalls after `bytes`, let out
+    // a piece at a time. The network layer reports download progress at most every 100 ms of
+    // real time, so each piece goes out only once the last one was reported and that much
+    // time has passed: a loaded machine moves the pieces along later, never closer together.
+    // The time-out is held far off until all of them are in and only then cut short. The
     // interval is as before afterwards. The finish code, or noFinish.
-    int runToStall(int method, const QString& path, int nth, qint64 bytes)
+    int runToStall(int method, qint64 bytes)
     {
         constexpr qint64 piece = 32 * 1024;
         constexpr int reportGapMs = 150;
         auto gate = std::make_shared<MockGate>();
-        mock->addFault(path.toLatin1(), MockFault::stall(bytes, gate, int(piece)), nth);
+        const QString path = casePath("body");
+        mock->addFault(path.toLatin1(), MockFault::stall(bytes, gate, int(piece)));
 
         const int interval = client->inactivityInterval();
         qint64 received = 0;
@@ -155,28 +156,27 @@ TEST_F(HttpClientEnds, DownloadProgressPushesTheTimeOutBackOncePerNewBlock)
         qint64 bytes;
         int restarts;
     } cases[] = {{131071, 0}, {131072, 1}, {262144, 2}};
-    int n = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.bytes);
-        EXPECT_EQ(runToStall(HttpClient::Get, QStringLiteral("/"), ++n, c.bytes), HttpClient::TimedOut);
+        EXPECT_EQ(runToStall(HttpClient::Get, c.bytes), HttpClient::TimedOut);
         EXPECT_EQ(client->inactivityRestarts(), c.restarts);
     }
 }
 
 // A download into the temp file is kept only when it ended well: one that fails or is stopped,
-// whatever the way, leaves no part of itself on the board's small flash.
+// whatever the way, leaves no part of itself on the board's small flash. Each case has a path of
+// its own, so the case's fault meets its request alone.
 TEST_F(HttpClientEnds, ATempFileDownloadIsTakenWholeAndOneThatFailsLeavesNoPart)
 {
     QByteArray image(1536 * 1024, '\0');
     for (int i = 0; i < image.size(); ++i)
         image[i] = char(i * 7 + i / 4096);
-    mock->setHandler("/firmware", [&](const MockRequest&) { return MockAnswer{200, "application/octet-stream", image}; });
-    ASSERT_EQ(run(HttpClient::GetToTempFile, mock->url(QStringLiteral("/firmware"))), 0);
+    ASSERT_EQ(run(HttpClient::GetToTempFile, mock->url(casePath(image, "application/octet-stream"))), 0);
     EXPECT_EQ(tempFile(), image);
     EXPECT_TRUE(finishes.back().body.isEmpty());
 
     const qint64 halfway = 2 * HttpClient::DrainBlock;
-    ASSERT_EQ(runToStall(HttpClient::GetToTempFile, QStringLiteral("/firmware"), 2, halfway), HttpClient::TimedOut);
+    ASSERT_EQ(runToStall(HttpClient::GetToTempFile, halfway), HttpClient::TimedOut);
     EXPECT_FALSE(tempFileExists());
 
     // A download is cut off above its limit, also when it grows only as the network layer
@@ -194,14 +194,53 @@ TEST_F(HttpClientEnds, ATempFileDownloadIsTakenWholeAndOneThatFailsLeavesNoPart)
         {"inflates beyond the limit", MockFault::encoded("deflate", qCompress(QByteArray(4 * limit, '\0')).mid(4)),
          QNetworkReply::UnknownContentError},
     };
-    int nth = 2;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        mock->addFault("/firmware", c.fault, ++nth);
-        EXPECT_EQ(run(HttpClient::GetToTempFile, mock->url(QStringLiteral("/firmware"))), c.code);
+        const QString path = casePath(image, "application/octet-stream");
+        mock->addFault(path.toLatin1(), c.fault);
+        EXPECT_EQ(run(HttpClient::GetToTempFile, mock->url(path)), c.code) << "served:" << served(path);
         EXPECT_FALSE(tempFileExists());
     }
     client->setTempFileLimit(HttpClient::MaxTempFileAnswer);
+}
+
+// An answer whose connection closed before the length it announced is never taken whole,
+// whatever the network layer makes of the close (it takes some such answers as whole): the
+// exchange ends as a closed connection, with what came, and a download leaves no part.
+TEST_F(HttpClientEnds, AnAnswerShorterThanItAnnouncedEndsAsAClosedConnection)
+{
+    QByteArray whole(1536 * 1024, '\0');
+    for (int i = 0; i < whole.size(); ++i)
+        whole[i] = char(i * 13 + i / 1024);
+    const struct {
+        const char* name;
+        qint64 sent;
+    } lengths[] = {
+        {"one byte short", whole.size() - 1},
+        {"half", whole.size() / 2},
+        {"nothing after the head", 0},
+    };
+    const struct {
+        const char* name;
+        int method;
+    } targets[] = {{"in memory", HttpClient::Get}, {"temp file", HttpClient::GetToTempFile}};
+    // The network layer's slip depends on how the close meets its reads: a few rounds give it
+    // its chances.
+    for (int round = 0; round < 3; ++round) {
+        for (const auto& t : targets) {
+            for (const auto& l : lengths) {
+                SCOPED_TRACE(std::string(t.name) + ", " + l.name);
+                const QString path = casePath(whole, "application/octet-stream");
+                mock->addFault(path.toLatin1(), MockFault::truncate(l.sent));
+                ASSERT_EQ(run(t.method, mock->url(path)), QNetworkReply::RemoteHostClosedError) << "served:" << served(path);
+                EXPECT_FALSE(tempFileExists());
+                if (t.method == HttpClient::Get) {
+                    EXPECT_EQ(finishes.back().body, whole.left(int(l.sent)));
+                }
+                EXPECT_FALSE(selfcheckpass);
+            }
+        }
+    }
 }
 
 // An answer in very many tiny chunks is taken whole, in memory and into the temp file alike, and

@@ -90,7 +90,10 @@ protected:
     ConnectProxy proxy;
 };
 
-TEST_F(HttpClientProxy, HttpsTunnelsThroughConnectWithTheConfiguredCredentials)
+// https tunnels through CONNECT; http goes to the proxy in absolute form, and a proxy that asks
+// for credentials has then had the request, body and all: it goes once more with them, and
+// reaches the server once.
+TEST_F(HttpClientProxy, BothSchemesPassWithTheConfiguredCredentialsAndReachTheServerOnce)
 {
     struct Case {
         const char* name;
@@ -105,24 +108,28 @@ TEST_F(HttpClientProxy, HttpsTunnelsThroughConnectWithTheConfiguredCredentials)
         {"wrong password", true, true, QStringLiteral("vq"), QStringLiteral("guess"), false},
         {"authentication off", true, false, QStringLiteral("vq"), QStringLiteral("pa:ss"), false},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        serve(true);
-        proxy.setCredentials(c.asked ? QStringLiteral("vq") : QString(), QStringLiteral("pa:ss"));
-        useProxy(true, c.auth, c.user, c.password);
-        log.clear();
-        const int code = run(HttpClient::Post, mock->url(QStringLiteral("/api")), {}, QStringLiteral("x"));
-        if (c.reached) {
-            EXPECT_EQ(code, 0);
-            ASSERT_EQ(mock->requests().size(), 1);
-            EXPECT_EQ(proxy.log().last().method, "CONNECT");
-            EXPECT_EQ(proxy.log().last().target, target().toLatin1());
-            EXPECT_EQ(proxy.log().last().user, c.user);
-        } else {
-            EXPECT_EQ(code, QNetworkReply::ProxyAuthenticationRequiredError);
-            EXPECT_TRUE(mock->requests().isEmpty());
+    for (const bool tls : {true, false}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(tls ? "https, " : "http, ") + c.name);
+            serve(tls);
+            proxy.setCredentials(c.asked ? QStringLiteral("vq") : QString(), QStringLiteral("pa:ss"));
+            useProxy(true, c.auth, c.user, c.password);
+            log.clear();
+            const int code = run(HttpClient::Post, mock->url(QStringLiteral("/api")), {}, QStringLiteral("x"));
+            if (c.reached) {
+                EXPECT_EQ(code, 0);
+                ASSERT_EQ(mock->requests().size(), 1);
+                EXPECT_EQ(mock->requests()[0].body, "x");
+                EXPECT_EQ(proxy.log().last().method, tls ? "CONNECT" : "POST");
+                EXPECT_EQ(proxy.log().last().target, tls ? target().toLatin1() : mock->url(QStringLiteral("/api")).toLatin1());
+                EXPECT_EQ(proxy.log().last().user, c.user);
+                EXPECT_EQ(proxy.log().last().status, 200);
+            } else {
+                EXPECT_EQ(code, QNetworkReply::ProxyAuthenticationRequiredError);
+                EXPECT_TRUE(mock->requests().isEmpty());
+            }
+            EXPECT_TRUE(log.matching(QStringLiteral("pa:ss")).isEmpty());
         }
-        EXPECT_TRUE(log.matching(QStringLiteral("pa:ss")).isEmpty());
     }
 }
 

@@ -126,6 +126,31 @@ protected:
         return finishes.back().code;
     }
 
+    // A path of its own for one case, answered with `body`. A fault added for every request of
+    // it (addFault without nth) meets the case's request, however many requests came before
+    // and whether or not the network layer sends one again by itself.
+    QString casePath(const QByteArray& body, const QByteArray& contentType = "text/plain")
+    {
+        const QByteArray path = "/case/" + QByteArray::number(++cases);
+        mock->setHandler(path, [body, contentType](const MockRequest&) { return MockAnswer{200, contentType, body}; });
+        return QString::fromLatin1(path);
+    }
+
+    // The mock's record of what it served on a path, for a failure message.
+    std::string served(const QString& path) const
+    {
+        std::string text;
+        for (const MockRequest& r : mock->requests()) {
+            if (r.path != path.toLatin1())
+                continue;
+            text += "\n  " + r.method.toStdString() + " on connection " + std::to_string(r.connection) + " (request "
+                    + std::to_string(r.onConnection) + " there): status " + std::to_string(r.status) + ", "
+                    + std::to_string(r.answer.size()) + " bytes of body"
+                    + (r.sent >= 0 ? ", " + std::to_string(r.sent) + " of them sent" : std::string());
+        }
+        return text.empty() ? "\n  nothing" : text;
+    }
+
     QByteArray tempFile() const { return board.readFile(QString::fromLatin1(HttpClient::tempFilePath)); }
     bool tempFileExists() const { return board.exists(QString::fromLatin1(HttpClient::tempFilePath)); }
 
@@ -137,6 +162,7 @@ protected:
     std::unique_ptr<HttpClient> client;
     std::vector<Finished> finishes;
     std::function<void(int)> onFinish;
+    int cases = 0;
 };
 
 }  // namespace vnq::test
