@@ -262,6 +262,25 @@ bool rootIsFree(const QString& root)
     return free;
 }
 
+// The processes ("pid name") that hold the board root's folder open, as the run's lock.
+QStringList rootHolders(const QString& root)
+{
+    const QString target = QFileInfo(root).canonicalFilePath();
+    QStringList holders;
+    const QStringList pids = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& pid : pids) {
+        const QDir fds(QStringLiteral("/proc/%1/fd").arg(pid));
+        for (const QString& fd : fds.entryList(QDir::System | QDir::NoDotAndDotDot)) {
+            if (QFile::symLinkTarget(fds.filePath(fd)) == target) {
+                const QString stat = fileText(QStringLiteral("/proc/%1/stat").arg(pid));
+                holders << pid + QLatin1Char(' ') + stat.section(QLatin1Char('('), 1).section(QLatin1Char(')'), 0, 0);
+                break;
+            }
+        }
+    }
+    return holders;
+}
+
 TEST(VqScript, RunsTheTerminalOnARelativeBoardRoot)
 {
     QTemporaryDir dir(QStringLiteral("/tmp/vnq-rel-XXXXXX"));
@@ -664,7 +683,10 @@ TEST_P(VqRunEnding, EndsEveryProgramOfTheRunAndFreesTheRoot)
         << "still running: " << liveProcessesOf(board.pid()).join(QStringLiteral(", ")).toStdString() << "\n"
         << board.output();
     EXPECT_TRUE(board.ended());
-    EXPECT_TRUE(rootIsFree(root.root()));
+    // A command the terminal started detached (a stand-in pass of the network watch, in a
+    // session of its own) still holds the root until it ends by itself.
+    EXPECT_TRUE(pollUntil([&] { return rootIsFree(root.root()); }, 10000))
+        << "held by: " << rootHolders(root.root()).join(QStringLiteral(", ")).toStdString();
     if (GetParam().signal != SIGKILL) {
         for (const char* socket : {"/tmp/iccard.uds", "/tmp/vistrel.uds", "/tmp/vnq_sim_reader.ctl"})
             EXPECT_FALSE(root.exists(QLatin1String(socket))) << socket;
