@@ -152,9 +152,12 @@ TEST_F(DemoBoard, ATerminalStartedAgainAfterItsEndTakesCards)
     ASSERT_TRUE(terminal.signal(SIGTERM));
     ASSERT_TRUE(terminal.waitExit(20000, nullptr));
     ASSERT_TRUE(root.exists("/tmp/iccard.uds"));
-    const size_t clocksShown = shown("_BG_1</id>");
+    // The new terminal's clock, which takes touches once the display has answered it (the
+    // terminal logs that): a count of clock screens shown could still grow by the ended
+    // terminal's last updates.
+    const size_t clocksActive = countOf(terminalLog(), "アクティブ化");
     ASSERT_TRUE(startTerminal(root, terminal));
-    ASSERT_TRUE(waitUntil([&] { return shown("_BG_1</id>") > clocksShown; })) << terminalLog();
+    ASSERT_TRUE(waitUntil([&] { return countOf(terminalLog(), "アクティブ化") > clocksActive; })) << terminalLog();
 
     ASSERT_TRUE(pressed("_BG_1"));
     ASSERT_TRUE(waitUntil([&] { return shown("ボタン_出勤_選択.png") > 0; })) << terminalLog();
