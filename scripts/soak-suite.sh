@@ -30,6 +30,11 @@ for tree in "$build" "$asan"; do
     exit 1
   fi
 done
+# The sanitizer build's pass is ./vq test's own (scripts/test-tree.sh).
+if [ "$sanitizer_rounds" -gt 0 ] && [ ! -x "$here/scripts/test-tree.sh" ]; then
+  echo "soak-suite: no scripts/test-tree.sh, which runs a build's tests as ./vq test does" >&2
+  exit 1
+fi
 kept=$build/Testing/soak
 rm -rf "$kept"
 mkdir -p "$kept"
