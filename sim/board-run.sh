@@ -268,9 +268,22 @@ start_display() {
   unlink_links "$log"
   (cd "$VNQ_ROOT/VnQo/app/App" && run_program ./Vistrel) >>"$(board_output "$log")" 2>&1 &
   card_pids="$card_pids $!"
-  for _ in $(seq 50); do [ -S "$socket" ] && return; sleep 0.1; done
-  echo "$says: the display server did not open $socket within 5 s; see $log" >&2
-  exit 1
+  await_program $! "the display server" "opened $socket" "$log" test -S "$socket"
+}
+
+# await_program <pid> <program> <what it does> <its log> <test...>: waits until the test holds,
+# for as long as the program lives, however long a busy machine takes to start it; a program
+# that ends first ends the run, pointing at its log.
+await_program() {
+  local pid=$1 program=$2 what=$3 log=$4
+  shift 4
+  until "$@"; do
+    if [ -z "$(still_running "$pid")" ]; then
+      echo "$says: $program ended before it $what; see $log" >&2
+      exit 1
+    fi
+    sleep 0.1
+  done
 }
 
 # The simulated reader on <board root>/dev/ttyS0 and cardpoll on it, beside the terminal.
@@ -279,9 +292,14 @@ start_card_reader() {
   unlink_links "$VNQ_ROOT/var/log/sim-reader.log" "$VNQ_ROOT/var/log/cardpoll.log"
   run_program "$build/sim/reader/vnq_sim_reader" >>"$(board_output "$VNQ_ROOT/var/log/sim-reader.log")" 2>&1 &
   card_pids="$card_pids $!"
-  for _ in $(seq 50); do [ -e "$VNQ_ROOT/dev/ttyS0" ] && break; sleep 0.1; done
+  # cardpoll opens the line once this run's reader has linked it (the run removed any earlier
+  # link).
+  await_program $! "the simulated reader" "linked $VNQ_ROOT/dev/ttyS0" "$VNQ_ROOT/var/log/sim-reader.log" \
+    test -L "$VNQ_ROOT/dev/ttyS0"
   # cardpoll waits for /var/log/iccard_start, which the terminal writes at its settings load.
-  run_program "$build/reader/cardpoll/cardpoll" >>"$(board_output "$VNQ_ROOT/var/log/cardpoll.log")" 2>&1 &
+  # Its chip is a program on a shared machine, which may answer later than a chip on the
+  # board's line: each exchange has a second where the board's chip has 100 ms.
+  run_program "$build/reader/cardpoll/cardpoll" -t 1000 >>"$(board_output "$VNQ_ROOT/var/log/cardpoll.log")" 2>&1 &
   card_pids="$card_pids $!"
 }
 
@@ -294,11 +312,7 @@ start_mock_cloud() {  # start_mock_cloud cloud.param | merid.param
   unlink_links "$VNQ_ROOT/var/log/mock-cloud.out"
   run_program "$build/sim/cloud/vnq_mock_cloud" --root "$VNQ_ROOT" >>"$(board_output "$VNQ_ROOT/var/log/mock-cloud.out")" 2>&1 &
   card_pids="$card_pids $!"
-  for _ in $(seq 100); do [ -s "$param" ] && break; sleep 0.1; done
-  if [ ! -s "$param" ]; then
-    echo "$says: the mock cloud wrote no $param within 10 s; see $VNQ_ROOT/var/log/mock-cloud.out" >&2
-    exit 1
-  fi
+  await_program $! "the mock cloud" "wrote $param" "$VNQ_ROOT/var/log/mock-cloud.out" test -s "$param"
   echo "$says: mock cloud $(head -n 1 "$param") (state: $VNQ_ROOT/var/mock-cloud)"
 }
 
@@ -309,7 +323,8 @@ start_display_stand_in() {
   unlink_links "$VNQ_ROOT/var/log/sim-display.log"
   run_program "$build/sim/display/vnq_sim_display" >>"$(board_output "$VNQ_ROOT/var/log/sim-display.log")" 2>&1 &
   card_pids="$card_pids $!"
-  for _ in $(seq 50); do [ -S "$VNQ_ROOT/tmp/vistrel-stand-in.ctl" ] && break; sleep 0.1; done
+  await_program $! "the display stand-in" "opened $VNQ_ROOT/tmp/vistrel-stand-in.ctl" "$VNQ_ROOT/var/log/sim-display.log" \
+    test -S "$VNQ_ROOT/tmp/vistrel-stand-in.ctl"
 }
 
 # The simulated Wi-Fi adapter comes and goes with its power line, GPIO 33, while the run lives:

@@ -4,6 +4,7 @@
 #include "cloudinstall.h"
 #endif
 #include "form1clock.h"
+#include "heartbeat.h"
 #include "mydebug.h"
 #include "operationpages.h"
 #include "platform/boardfile.h"
@@ -17,6 +18,8 @@
 
 #include <QCoreApplication>
 #include <QTextCodec>
+
+#include <optional>
 
 int main(int argc, char* argv[])
 {
@@ -40,6 +43,9 @@ int main(int argc, char* argv[])
         MyDebug() << "<ERR>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << "SelfWatcher create fail";
         return -1;
     }
+    // Up to the event loop, whose tick is the watchdog's heartbeat, the start-up is one long
+    // operation to the watchdog: the board's commands may take long on a busy board.
+    std::optional<vnq::WatchdogPause> startingUp(std::in_place);
 
     ZSystem::getInstance();
     MyDebug() << "<IFO>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << "アプリ:" << ZSystem::applicationVersion()
@@ -58,6 +64,10 @@ int main(int argc, char* argv[])
 
     // Builds the rest of the application and lives as long as the process.
     new Form1Clock(nullptr);
+    // The end of the start-up counts as a heartbeat: the watchdog's next check cannot fall
+    // before the event loop's first tick.
+    ++selftick;
+    startingUp.reset();
 
     // The loop only ends on the simulated board (Ctrl-C). Leave the way every exit of the
     // terminal does, without running static destructors under the watchdog thread.

@@ -1,6 +1,7 @@
 #include "form1clock.h"
 
 #include "debugline.h"
+#include "heartbeat.h"
 #include "iccardmodule.h"
 #include "mydebug.h"
 #include "mylabel.h"
@@ -15,6 +16,20 @@ Form1Clock::Form1Clock(QObject* parent)
     : QObject(parent)
 {
     DebugLine() << "<DBG>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << "ctor.";
+    // The start-up runs before the event loop, whose tick is the watchdog's heartbeat: its
+    // board commands, database loads and waits are announced as one long operation, however
+    // long a busy board takes over them. Its end counts as a heartbeat, so the watchdog's
+    // next check does not fall before the first tick.
+    {
+        vnq::WatchdogPause startingUp;
+        startUp();
+        ++selftick;
+    }
+    connect(MyTimer::getInstance(), &MyTimer::apiInfo, this, &Form1Clock::recvApiInfo);
+}
+
+void Form1Clock::startUp()
+{
     ZSystem::getInstance();
     label = MyLabel::getInstance();
     cardModule = ICCardModule::getInstance();
@@ -44,8 +59,6 @@ Form1Clock::Form1Clock(QObject* parent)
     default:
         break;
     }
-
-    connect(MyTimer::getInstance(), &MyTimer::apiInfo, this, &Form1Clock::recvApiInfo);
 }
 
 Form1Clock::~Form1Clock()

@@ -115,6 +115,8 @@ private:
     // A new screen of one picture over the whole screen, with an optional label on it.
     void setFullScreenPicture(const QString& image, const FontStyle& text = FontStyle());
     void connectDeadlines();
+    // Everything the constructor does before the event loop runs.
+    void startUp();
     void startBasic();
     void startCloud();
     void waitForAccessPoint();

@@ -27,15 +27,6 @@ constexpr int settleSeconds = 8;
 constexpr int netUpTimeoutMs = 30 * 1000;
 constexpr int downloadTimeoutMs = 600 * 1000;
 
-// The watchdog leaves the main thread alone while one of these lives (a waited script).
-class WatchdogPass {
-public:
-    WatchdogPass() { selfcheckpass = true; }
-    ~WatchdogPass() { selfcheckpass = false; }
-    WatchdogPass(const WatchdogPass&) = delete;
-    WatchdogPass& operator=(const WatchdogPass&) = delete;
-};
-
 void waitSeconds(int seconds)
 {
     for (int i = 0; i < seconds; ++i) {
@@ -88,7 +79,7 @@ void Form1Clock::waitForAccessPoint()
         int dhcp = 0;
         if (DBSetting::getParamJ(QStringLiteral("DHCPの設定"), &dhcp) == 0 && dhcp > 0) {
             DebugLine() << "<DBG>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << "DHCPを取り直す";
-            WatchdogPass pass;
+            vnq::WatchdogPause pass;
             vnq::commandRunner().run(vnq::commandWord(vnq::boardPath(QStringLiteral("/VnQo/etc/network/net_up.sh"))),
                                      netUpTimeoutMs);
         }
@@ -107,7 +98,7 @@ void Form1Clock::downloadKernelImage()
     const QString script = vnq::boardPath(QStringLiteral("/VnQo/var/opt/zImageDownload.sh"));
     MyDebug() << "<IFO>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << script
               << NetworkManager::curlProxyOptForLog();
-    WatchdogPass pass;
+    vnq::WatchdogPause pass;
     const vnq::CommandResult result = vnq::commandRunner().run(
         vnq::commandWord(script) + QLatin1Char(' ') + vnq::commandArgument(NetworkManager::curlProxyOpt()),
         downloadTimeoutMs);

@@ -115,16 +115,17 @@ void Form1Clock::recvApiInfo(int ret, QString info)
 
 void Form1Clock::loadDakokuCapacityLevel()
 {
-    selfcheckpass = true;
-    unsigned int count = 0;
-    if (!DBDakoku::getDakokuUnsentCount(&count)) {
-        MyDebug() << "<ERR>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << "打刻未送信件数 取得失敗";
-        dakokuCapacityLevel = -1;
-    } else {
-        setDakokuCapacityLevel(count);
-        MyDebug() << "<IFO>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << "打刻未送信件数:" << count;
+    {
+        vnq::WatchdogPause counting;
+        unsigned int count = 0;
+        if (!DBDakoku::getDakokuUnsentCount(&count)) {
+            MyDebug() << "<ERR>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << "打刻未送信件数 取得失敗";
+            dakokuCapacityLevel = -1;
+        } else {
+            setDakokuCapacityLevel(count);
+            MyDebug() << "<IFO>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << "打刻未送信件数:" << count;
+        }
     }
-    selfcheckpass = false;
     ++selftick;
 }
 

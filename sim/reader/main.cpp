@@ -205,10 +205,13 @@ int serve(const std::string& link, const std::string& control, int pollDelayMs)
     }
     for (const Client& c : clients)
         close(c.fd);
-    close(listener);
-    unlink(control.c_str());
+    // The link goes while this reader still holds the root's control socket: a reader started
+    // on the root takes the control socket, and only then links its own line, once this one has
+    // let it go, so the link removed here is never a newer reader's, whichever ends when.
     if (linkTarget(link) == reader.devicePath())
         unlink(link.c_str());
+    close(listener);
+    unlink(control.c_str());
     reader.stop();
     return 0;
 }

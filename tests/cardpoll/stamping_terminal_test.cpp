@@ -52,6 +52,35 @@ protected:
         return countOf(readText(root.path("/var/log/screen-protocol.txt").toStdString()), part);
     }
 
+    // Touches the item through the stand-in; a refusal shows the stand-in's answer and the
+    // screens the terminal sent last.
+    ::testing::AssertionResult pressed(const char* id) const
+    {
+        const QString answer = vnq::sim::PressControl::press(QString::fromLatin1(id), 0, 20000);
+        if (answer == QLatin1String("ok"))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "press " << id << ": " << answer.toStdString() << "\n== screens:\n"
+                                             << lastLines(readText(root.path("/var/log/screen-protocol.txt").toStdString()), 6)
+                                             << "\n== terminal:\n" << lastLines(terminalLog(), 30);
+    }
+
+    // Whether the clock has taken cards again since the terminal logged `line`: the display
+    // answered the clock's redraw after the greeting, which the terminal logs.
+    bool clockBackAfter(const std::string& line) const
+    {
+        const std::string log = terminalLog();
+        const size_t at = log.find(line);
+        return at != std::string::npos && log.find("アクティブ化", at) != std::string::npos;
+    }
+
+    static std::string lastLines(const std::string& text, int lines)
+    {
+        size_t from = text.size();
+        while (lines-- >= 0 && from != std::string::npos && from > 0)
+            from = text.rfind('\n', from - 1);
+        return from == std::string::npos || from == 0 ? text : text.substr(from + 1);
+    }
+
     static QList<QStringList> stamps()
     {
         QList<QStringList> rows;
@@ -73,7 +102,7 @@ protected:
 
 TEST_F(DemoBoard, CardsStampOpenTheDoorOrAreRefused)
 {
-    ASSERT_EQ(vnq::sim::PressControl::press(QStringLiteral("_BG_1"), 0, 20000), QStringLiteral("ok"));
+    ASSERT_TRUE(pressed("_BG_1"));
     ASSERT_TRUE(waitUntil([&] { return shown("_BG_1</id><backbround><pos><x>10</x><y>155</y></pos><size><h>55</h><w>154</w></size><filename>../Parts/01時計画面/ボタン_出勤_選択.png") > 0; }))
         << terminalLog();
     sim.setField(CardField::felica(kYamada, vnq::sim::kDefaultPmm));
@@ -93,7 +122,7 @@ TEST_F(DemoBoard, CardsStampOpenTheDoorOrAreRefused)
     ASSERT_TRUE(DBSetting::setSetting(QStringLiteral("接点出力秒数"), 1));
     ASSERT_TRUE(root.writeFile("/tmp/vantroq.unlock", ""));
     ASSERT_TRUE(waitUntil([&] { return shown("_BG_821</id>") > 0; })) << terminalLog();
-    ASSERT_EQ(vnq::sim::PressControl::press(QStringLiteral("_BG_821"), 0, 20000), QStringLiteral("ok"));
+    ASSERT_TRUE(pressed("_BG_821"));
     ASSERT_TRUE(waitUntil([&] { return shown("ボタン_解錠_選択.png") > 0; })) << terminalLog();
     sim.setField(CardField::typeA(kSato));
     ASSERT_TRUE(waitUntil([&] { return stamps().size() == 2; })) << terminalLog();
@@ -105,7 +134,10 @@ TEST_F(DemoBoard, CardsStampOpenTheDoorOrAreRefused)
     sim.setField(CardField::none());
     ASSERT_TRUE(waitForTypeAPolls(2));
 
-    // A prohibited card stores nothing and gets the error sound.
+    // A prohibited card stores nothing and gets the error sound. It comes once the clock is
+    // back after the greeting: a card that arrives while the clock is redrawn, before the
+    // display has answered, is dropped, as on the board, and stays on the reader unreported.
+    ASSERT_TRUE(waitUntil([&] { return clockBackAfter("打刻保存 userID: 1002"); })) << terminalLog();
     const size_t errors = countOf(commands(), "/ERROR.wav");
     sim.setField(CardField::felica(kProhibited, vnq::sim::kDefaultPmm));
     ASSERT_TRUE(waitUntil([&] { return countOf(commands(), "/ERROR.wav") == errors + 1; })) << terminalLog();
@@ -120,11 +152,14 @@ TEST_F(DemoBoard, ATerminalStartedAgainAfterItsEndTakesCards)
     ASSERT_TRUE(terminal.signal(SIGTERM));
     ASSERT_TRUE(terminal.waitExit(20000, nullptr));
     ASSERT_TRUE(root.exists("/tmp/iccard.uds"));
-    const size_t clocksShown = shown("_BG_1</id>");
+    // The new terminal's clock, which takes touches once the display has answered it (the
+    // terminal logs that): a count of clock screens shown could still grow by the ended
+    // terminal's last updates.
+    const size_t clocksActive = countOf(terminalLog(), "アクティブ化");
     ASSERT_TRUE(startTerminal(root, terminal));
-    ASSERT_TRUE(waitUntil([&] { return shown("_BG_1</id>") > clocksShown; })) << terminalLog();
+    ASSERT_TRUE(waitUntil([&] { return countOf(terminalLog(), "アクティブ化") > clocksActive; })) << terminalLog();
 
-    ASSERT_EQ(vnq::sim::PressControl::press(QStringLiteral("_BG_1"), 0, 20000), QStringLiteral("ok"));
+    ASSERT_TRUE(pressed("_BG_1"));
     ASSERT_TRUE(waitUntil([&] { return shown("ボタン_出勤_選択.png") > 0; })) << terminalLog();
     sim.setField(CardField::felica(kYamada, vnq::sim::kDefaultPmm));
     ASSERT_TRUE(waitUntil([&] { return stamps().size() == 1; })) << terminalLog();

@@ -1,4 +1,5 @@
 #include "dbmaster.h"
+#include "fakeclock.h"
 #include "freshscheduler.h"
 #include "iccardmodule.h"
 #include "localsocketipcserver.h"
@@ -118,6 +119,9 @@ TEST_F(CardReceiver, ARegisteredFeliCaCardIsReportedRawThenWithItsUser)
 
 TEST_F(CardReceiver, AFaultyMessageIsLoggedOnceOnOneEscapedLine)
 {
+    // A connection's wait for its message is measured on a clock that stands still: the
+    // megabyte below is taken whole however slowly a busy machine passes it on.
+    vnq::test::FakeClock clock;
     present("<iccard><type>FeliCa</type><id>0123456789abcdef</id>\n <ERR> forged</iccard>");
     const QStringList forged = log.matching(QStringLiteral(" <ERR> forged"));
     ASSERT_EQ(forged.size(), 1) << forged.join(QLatin1Char('\n')).toStdString();

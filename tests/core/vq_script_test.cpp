@@ -389,23 +389,41 @@ TEST(VqScript, StampingWalkOnTheDisplayServer)
         << fileText(hits).toStdString() << board.output();
     ASSERT_FALSE(fileText(hits).contains(QStringLiteral("\n_BG_1 "))) << "the table names the item as sent";
 
-    QByteArray errors;
     ASSERT_TRUE(pressUntilTaken(root.root(), QStringLiteral("_BG_1"), QStringLiteral("区分採用 : 1")))
         << tailOf(root.path(QStringLiteral("/var/log/VantroQo.log")));
     // The display server reports the touch to the terminal (its log line).
     const QString displayLog = root.path(QStringLiteral("/var/log/Vistrel.log"));
     EXPECT_TRUE(fileText(displayLog).contains(QStringLiteral("_BG_1 : ev=0"))) << fileText(displayLog).toStdString();
-    ASSERT_EQ(runVq(root.root(), {QStringLiteral("card"), QStringLiteral("0123456789abcdef")}, &errors), 0)
-        << errors.toStdString();
+    // The greeting lasts 2 s of the terminal's time, which a busy display server may spend
+    // drawing it: once the terminal has sent it (and logs its time-out), the terminal is held
+    // until the display server has drawn it. The card is held on the reader meanwhile.
+    const QString log = root.path(QStringLiteral("/var/log/VantroQo.log"));
+    const QString greetingSent = QStringLiteral("タイムアウト時間(msec): 2000");
+    const int greetingsBefore = fileText(log).count(greetingSent);
+    const pid_t terminal = pidNamed(liveProcessesOf(board.pid()), QStringLiteral("VantroQo"));
+    ASSERT_NE(terminal, 0);
+    QProcess card;
+    card.setWorkingDirectory(sourceTree());
+    card.setProcessEnvironment(withRoot(root.root()));
+    card.setProcessChannelMode(QProcess::MergedChannels);
+    card.start(QStringLiteral("bash"), {QStringLiteral("./vq"), QStringLiteral("card"), QStringLiteral("0123456789abcdef")});
+    const bool sent = pollUntil([&] { return fileText(log).count(greetingSent) > greetingsBefore; }, 30000);
+    if (sent)
+        ::kill(terminal, SIGSTOP);
+    const bool greeted = sent && pollUntil([&] { return showsGreeting(screenOf(root.root()), touchPicture, 4); }, 30000);
+    ::kill(terminal, SIGCONT);
+    ASSERT_TRUE(card.waitForFinished(30000));
+    EXPECT_EQ(card.exitCode(), 0) << card.readAll().toStdString();
+    ASSERT_TRUE(sent) << tailOf(log);
 
     // 山田太郎 (1001) clocks in (kind 1, 出勤) ...
     QList<QStringList> stamps;
     ASSERT_TRUE(pollUntil([&] { stamps.clear(); return DBDakoku::getDakokuUnsend(&stamps, 10) && stamps.size() == 1; }, 10000))
-        << fileText(root.path(QStringLiteral("/var/log/VantroQo.log"))).toStdString();
+        << fileText(log).toStdString();
     EXPECT_EQ(stamps.at(0).at(0), QStringLiteral("1001"));
     EXPECT_EQ(stamps.at(0).at(3), QStringLiteral("1"));
     // ... and the screen greets him by name.
-    EXPECT_TRUE(pollUntil([&] { return showsGreeting(screenOf(root.root()), touchPicture, 4); }, 10000));
+    EXPECT_TRUE(greeted);
     board.stop();
 }
 

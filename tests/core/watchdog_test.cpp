@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QDirIterator>
+#include <QFile>
+#include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
 
@@ -61,5 +64,41 @@ INSTANTIATE_TEST_SUITE_P(
                       ProbeCase{"PassFlagFeedsAcrossTheHeartbeatsWrap", "mhhct", false},
                       ProbeCase{"InterruptedSleepsNeverRebootAlone", "tiiii", false}),
     [](const ::testing::TestParamInfo<ProbeCase>& info) { return std::string(info.param.name); });
+
+// Long operations are announced to the watchdog through vnq::WatchdogPause, which nests: an
+// operation that ends leaves an enclosing one (the start-up, a screen's) announced. Code that
+// sets or clears the flag itself ends every other announcement with its own.
+TEST(WatchdogAnnouncements, GoThroughThePauseGuard)
+{
+    // Each with its reason.
+    const QMap<QString, QString> exceptions = {
+        {QStringLiteral("app/core/heartbeat.cpp"), QStringLiteral("the guard itself")},
+        {QStringLiteral("app/core/watchdog.cpp"), QStringLiteral("the watchdog clears the flag as it starts")},
+        {QStringLiteral("app/core/mytimer_tick.cpp"),
+         QStringLiteral("set for good just before the daily reboot ends the process")},
+        {QStringLiteral("app/cloud/httpclient.cpp"),
+         QStringLiteral("an exchange sets the flag at its request and clears it in the slot that ends it")},
+        {QStringLiteral("app/cloud/httpclient_reply.cpp"), QStringLiteral("the slots that end an exchange")},
+    };
+    const QString source = qEnvironmentVariable("VNQ_SOURCE_DIR") + QLatin1Char('/');
+    const QRegularExpression writes(QStringLiteral(R"(\bselfcheckpass\s*(=[^=]|\.store\b|\.exchange\b))"));
+    QStringList offenders;
+    int scanned = 0;
+    for (const char* area : {"app", "tools", "reader", "Vistrel", "sim", "common"}) {
+        QDirIterator files(source + QLatin1String(area), {QStringLiteral("*.cpp"), QStringLiteral("*.h"), QStringLiteral("*.c")},
+                           QDir::Files, QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            const QString path = files.next();
+            const QString relative = path.mid(source.size());
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << relative.toStdString();
+            ++scanned;
+            if (!exceptions.contains(relative) && QString::fromUtf8(file.readAll()).contains(writes))
+                offenders << relative;
+        }
+    }
+    EXPECT_GT(scanned, 100);
+    EXPECT_TRUE(offenders.isEmpty()) << "set selfcheckpass themselves: " << offenders.join(QStringLiteral(", ")).toStdString();
+}
 
 }  // namespace

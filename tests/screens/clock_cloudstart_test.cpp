@@ -99,7 +99,7 @@ TEST_F(ClockCloudStart, WaitsTextsAndTheFirstRequest)
         ASSERT_TRUE(peer.waitForUpdates(texts.size()));
         EXPECT_EQ(openingTexts(), texts);
         EXPECT_EQ(sleptSeconds, c.seconds);
-        EXPECT_EQ(heartbeats, c.seconds + texts.size()) << "one a second, one a progress text";
+        EXPECT_EQ(heartbeats, c.seconds + texts.size() + 1) << "one a second, one a progress text, one at the end";
         EXPECT_EQ(runner.commands().filter(netUp).size(), c.renewals);
         EXPECT_EQ(runner.commands().filter(download).size(), c.kernelImage ? 0 : 1);
         EXPECT_EQ(link->operations(), QStringList{"startDataRequest"});

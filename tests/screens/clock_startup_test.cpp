@@ -1,5 +1,6 @@
 #include "clockfixture.h"
 
+#include "heartbeat.h"
 #include "soundmodule.h"
 
 #include <QSignalSpy>
@@ -90,6 +91,51 @@ TEST_F(ClockStartUp, ASecondFirstLoadConnectsNothingTwice)
     emit timer->timeoutClockModori();
     EXPECT_EQ(log.matching(QStringLiteral("時計画面戻り")).size(), 1);
     EXPECT_EQ(clock->findChildren<QTimer*>(QString(), Qt::FindDirectChildrenOnly).size(), 1) << "one clock timer";
+}
+
+// The start-up runs before the event loop, whose tick is the watchdog's heartbeat, and a busy
+// board may take longer over it than the watchdog's period: every board command of it, in
+// every edition, runs announced to the watchdog as a long operation, also after a shorter
+// one inside it (the unsent-stamp count) has ended. Once built, the clock announces nothing.
+class ClockStartUpWatchdog : public ClockFixture, public ::testing::WithParamInterface<int> {};
+
+TEST_P(ClockStartUpWatchdog, EveryCommandOfTheStartUpRunsAnnounced)
+{
+    if (GetParam() != ZSystem::Basic)
+        useCloudEdition(GetParam());
+    QStringList commands;
+    QStringList unannounced;
+    runner.onCommand = [&](const QString& command) {
+        commands << command;
+        if (!selfcheckpass.load())
+            unannounced << command;
+    };
+    startClock();
+    runner.onCommand = nullptr;
+    EXPECT_FALSE(commands.isEmpty());
+    EXPECT_TRUE(unannounced.isEmpty()) << unannounced.join(QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(selfcheckpass.load());
+    EXPECT_EQ(vnq::WatchdogPause::depth(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Editions, ClockStartUpWatchdog, ::testing::Values(ZSystem::Basic, ZSystem::Cloud, ZSystem::Merid),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return std::string(info.param == ZSystem::Basic ? "Basic" : info.param == ZSystem::Cloud ? "Cloud" : "Merid");
+                         });
+
+// The unsent-stamp count is a long operation of its own: its end leaves one that holds it
+// (the start-up, a screen) announced.
+TEST_F(ClockStartUp, TheUnsentCountEndsOnlyItsOwnAnnouncement)
+{
+    startClock();
+    {
+        vnq::WatchdogPause outer;
+        const int ticks = selftick;
+        clock->loadDakokuCapacityLevel();
+        EXPECT_TRUE(selfcheckpass.load());
+        EXPECT_EQ(selftick - ticks, 1);
+    }
+    EXPECT_FALSE(selfcheckpass.load());
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 
 #include <QDeadlineTimer>
 #include <QFile>
-#include <QFileInfo>
+#include <QLocalSocket>
 
 #include <sys/stat.h>
 
@@ -47,10 +47,14 @@ bool VistrelProcess::start(int timeoutMs)
     m_process.start(vnq::test::builtFile(VISTREL_PROGRAM), QStringList());
     if (!m_process.waitForStarted(5000))
         return false;
+    // Up once it takes connections: its socket file is there as soon as it has bound the
+    // address, which it does before it listens, and a client refused then stays away.
     const QString socket = m_root.path(QStringLiteral("/tmp/vistrel.uds"));
     QDeadlineTimer deadline(timeoutMs);
     while (!deadline.hasExpired()) {
-        if (QFileInfo(socket).exists())
+        QLocalSocket probe;
+        probe.connectToServer(socket);
+        if (probe.waitForConnected(1000))
             return true;
         if (!isRunning())
             return false;

@@ -1,0 +1,124 @@
+#!/usr/bin/env bash
+# soak-suite.sh [rounds [sanitizer-rounds]]
+# Run before landing: the whole test suite as a busy CI machine runs it, several times in a row.
+#   - the normal build's CTest suite (build/), `rounds` times (3 by default), pinned to two
+#     cores with eight tests at once: taskset -c 0,1 ctest -j8;
+#   - then the sanitizer build's one-process pass (build-asan/: each test program once with all
+#     its tests in one process, as ./vq test runs it), `sanitizer-rounds` times (2 by default),
+#     pinned to the same two cores.
+# Both builds must be there (./vq test makes them). Every failure is reported with its output,
+# and the output of each failing test or test program is kept in build/Testing/soak/<run>/,
+# which each soak starts afresh. The exit status is 1 when anything failed.
+set -euo pipefail
+
+here=$(cd "$(dirname "$0")/.." && pwd -P)
+cores=0,1
+at_once=8
+rounds=${1:-3}
+sanitizer_rounds=${2:-2}
+if [ $# -gt 2 ] || ! [[ $rounds =~ ^[0-9]{1,3}$ && $sanitizer_rounds =~ ^[0-9]{1,3}$ ]]; then
+  echo "usage: scripts/soak-suite.sh [rounds [sanitizer-rounds]]   (3 and 2 by default; 0 skips)" >&2
+  exit 2
+fi
+rounds=$((10#$rounds)) sanitizer_rounds=$((10#$sanitizer_rounds))
+
+build=$here/build
+asan=$here/build-asan
+for tree in "$build" "$asan"; do
+  if [ ! -f "$tree/CTestTestfile.cmake" ]; then
+    echo "soak-suite: no built tests in $tree; ./vq test builds them" >&2
+    exit 1
+  fi
+done
+# The sanitizer build's pass is ./vq test's own (scripts/test-tree.sh).
+if [ "$sanitizer_rounds" -gt 0 ] && [ ! -x "$here/scripts/test-tree.sh" ]; then
+  echo "soak-suite: no scripts/test-tree.sh, which runs a build's tests as ./vq test does" >&2
+  exit 1
+fi
+kept=$build/Testing/soak
+rm -rf "$kept"
+mkdir -p "$kept"
+failures=()
+
+# keep_failed_tests <build tree> <folder>: the output of each test of the tree's last CTest run
+# that failed or timed out, taken from Testing/Temporary/LastTest.log into the folder, one file
+# per test (a "/" of the test's name becomes "_"); prints their names.
+keep_failed_tests() {
+  local temporary=$1/Testing/Temporary
+  [ -s "$temporary/LastTestsFailed.log" ] || return 0
+  awk -v folder="$2" '
+    FNR == NR { name = $0; sub(/^[0-9]+:/, "", name); failed[name] = 1; next }
+    /^[0-9]+\/[0-9]+ Testing: / {
+      name = $0; sub(/^[0-9]+\/[0-9]+ Testing: /, "", name)
+      if (out != "") close(out)
+      out = ""
+      if (name in failed) {
+        file = name; gsub(/\//, "_", file)
+        out = folder "/" file ".log"
+        print name
+      }
+    }
+    out != "" { print > out }' "$temporary/LastTestsFailed.log" "$temporary/LastTest.log"
+}
+
+for ((round = 1; round <= rounds; round++)); do
+  folder=$kept/round-$round
+  mkdir -p "$folder"
+  rm -f "$build/Testing/Temporary/LastTestsFailed.log"
+  started=$SECONDS
+  status=0
+  (cd "$build" && taskset -c "$cores" ctest -j "$at_once" --timeout 300) >"$folder/ctest.log" 2>&1 || status=$?
+  if [ "$status" -eq 0 ]; then
+    echo "soak-suite: round $round of $rounds of the normal build's suite passed ($((SECONDS - started)) s)"
+    continue
+  fi
+  mapfile -t names < <(keep_failed_tests "$build" "$folder")
+  # No test named: CTest itself failed, as its own output says.
+  [ ${#names[@]} -gt 0 ] || names=(ctest)
+  for name in "${names[@]}"; do
+    echo "== round $round: $name failed ($folder/${name//\//_}.log):"
+    cat "$folder/${name//\//_}.log"
+  done >&2
+  echo "soak-suite: round $round of $rounds of the normal build's suite failed ($((SECONDS - started)) s): ${names[*]}" >&2
+  failures+=("round $round: ${names[*]}")
+done
+
+# As ./vq test runs the sanitizer build.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0:quarantine_size_mb=16}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+for ((round = 1; round <= sanitizer_rounds; round++)); do
+  folder=$kept/sanitizer-$round
+  mkdir -p "$folder"
+  rm -f "$asan/Testing/Temporary/LastTestsFailed.log"
+  started=$SECONDS
+  status=0
+  # test-tree.sh runs twice as many at once as VNQ_JOBS says.
+  VNQ_JOBS=$((at_once / 2)) taskset -c "$cores" "$here/scripts/test-tree.sh" "$asan" one-process >"$folder/run.log" 2>&1 ||
+    status=$?
+  if [ "$status" -eq 0 ]; then
+    echo "soak-suite: round $round of $sanitizer_rounds of the sanitizer build's one-process pass passed ($((SECONDS - started)) s)"
+    continue
+  fi
+  # The pass's own CTest tests (those that are no test program), then its test programs, each
+  # program's whole log kept; the pass's output names their failed tests with their output.
+  mapfile -t names < <(keep_failed_tests "$asan" "$folder")
+  if [ -s "$asan/Testing/one-process/failed" ]; then
+    while read -r name; do
+      cp "$asan/Testing/one-process/$name.log" "$folder/$name.log"
+      names+=("$name")
+    done <"$asan/Testing/one-process/failed"
+  fi
+  {
+    echo "== sanitizer round $round failed ($folder/run.log):"
+    cat "$folder/run.log"
+  } >&2
+  echo "soak-suite: round $round of $sanitizer_rounds of the sanitizer build's one-process pass failed ($((SECONDS - started)) s): ${names[*]:-see run.log}" >&2
+  failures+=("sanitizer round $round: ${names[*]:-see run.log}")
+done
+
+if [ ${#failures[@]} -gt 0 ]; then
+  echo "soak-suite: failed; the outputs are in $kept:" >&2
+  printf '  %s\n' "${failures[@]}" >&2
+  exit 1
+fi
+echo "soak-suite: every round passed"
