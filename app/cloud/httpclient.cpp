@@ -66,7 +66,7 @@ HttpClient::~HttpClient()
     // An exchange that dies with its client ends too: the watchdog counts again, and a download
     // it was making leaves no part behind.
     if (m_reply) {
-        selfcheckpass = false;
+        m_watchdogPause.reset();
         discardTempFile();
     }
     releaseReply();
@@ -97,7 +97,7 @@ int HttpClient::httpRequest(MethodNum method, QString url, QList<QString> header
     // An exchange still running is abandoned: its caller has moved on to this one.
     releaseReply();
     m_timer->stop();
-    selfcheckpass = true;
+    m_watchdogPause = std::make_unique<vnq::WatchdogPause>();
 
     m_recvData.clear();
     m_body = nullptr;
@@ -115,7 +115,7 @@ int HttpClient::httpRequest(MethodNum method, QString url, QList<QString> header
     const int code = int(method);
     if (!isKnownMethod(code)) {
         MyDebug() << "<ERR>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << "method指定例外";
-        selfcheckpass = false;
+        m_watchdogPause.reset();
         return StartFailed;
     }
 
@@ -218,7 +218,7 @@ int HttpClient::httpRequest(MethodNum method, QString url, QList<QString> header
 
 int HttpClient::startFailed()
 {
-    selfcheckpass = false;
+    m_watchdogPause.reset();
     emit finish(StartFailed, this);
     return StartFailed;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "heartbeat.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QNetworkReply>
@@ -7,6 +9,8 @@
 #include <QPointer>
 #include <QSslError>
 #include <QString>
+
+#include <memory>
 
 class QAuthenticator;
 class QFile;
@@ -142,6 +146,9 @@ private:
     QPointer<SendOnceBody> m_body;
     QFile* m_tempFile = nullptr;
     QTimer* m_timer = nullptr;
+    // Announces the exchange under way to the watchdog, from its request to its end; it nests
+    // with the announcements of whatever waits on it.
+    std::unique_ptr<vnq::WatchdogPause> m_watchdogPause;
     bool m_timedOut = false;
     qint64 m_lastReceived = 0;
     int m_inactivityRestarts = 0;

@@ -79,7 +79,7 @@ void HttpClient::releaseReply()
 void HttpClient::endExchange(int code)
 {
     m_timer->stop();
-    selfcheckpass = false;
+    m_watchdogPause.reset();
     releaseReply();
     if (code == 0)
         closeTempFile();
@@ -211,7 +211,7 @@ void HttpClient::finished()
     if (!isCurrent(sender()))
         return;
     ++selftick;
-    selfcheckpass = false;
+    m_watchdogPause.reset();
     DebugLine() << "finished";
     m_timer->stop();
 
@@ -246,7 +246,7 @@ void HttpClient::error(QNetworkReply::NetworkError code)
     if (!isCurrent(sender()))
         return;
     ++selftick;
-    selfcheckpass = false;
+    m_watchdogPause.reset();
     MyDebug() << "<ERR>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << "code:" << int(code);
 }
 
@@ -255,7 +255,7 @@ void HttpClient::sslErrors(QList<QSslError> errors)
     if (!isCurrent(sender()))
         return;
     ++selftick;
-    selfcheckpass = false;
+    m_watchdogPause.reset();
     QStringList texts;
     for (const QSslError& e : errors)
         texts << e.errorString();

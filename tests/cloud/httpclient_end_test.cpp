@@ -332,5 +332,21 @@ TEST_F(HttpClientEnds, AnExchangeEndsByItsDeadlineHoweverSteadilyThePeerSends)
     }
 }
 
+// An exchange announces itself to the watchdog for as long as it runs, and its end leaves the
+// announcement of the work that waits on it (a backup, a screen's) standing.
+TEST_F(HttpClientEnds, AnExchangesEndLeavesAnEnclosingWatchdogAnnouncement)
+{
+    mock->setHandler("/", [](const MockRequest&) { return MockAnswer{200, "text/plain", "ok"}; });
+    {
+        vnq::WatchdogPause enclosing;
+        EXPECT_EQ(run(HttpClient::Get, mock->url()), 0);
+        EXPECT_EQ(run(HttpClient::Get, QStringLiteral("http://127.0.0.1:%1/").arg(closedPort())),
+                  QNetworkReply::ConnectionRefusedError);
+        EXPECT_TRUE(selfcheckpass);
+        EXPECT_EQ(vnq::WatchdogPause::depth(), 1);
+    }
+    EXPECT_FALSE(selfcheckpass);
+}
+
 }  // namespace
 }  // namespace vnq::test

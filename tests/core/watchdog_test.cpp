@@ -76,9 +76,6 @@ TEST(WatchdogAnnouncements, GoThroughThePauseGuard)
         {QStringLiteral("app/core/watchdog.cpp"), QStringLiteral("the watchdog clears the flag as it starts")},
         {QStringLiteral("app/core/mytimer_tick.cpp"),
          QStringLiteral("set for good just before the daily reboot ends the process")},
-        {QStringLiteral("app/cloud/httpclient.cpp"),
-         QStringLiteral("an exchange sets the flag at its request and clears it in the slot that ends it")},
-        {QStringLiteral("app/cloud/httpclient_reply.cpp"), QStringLiteral("the slots that end an exchange")},
     };
     const QString source = qEnvironmentVariable("VNQ_SOURCE_DIR") + QLatin1Char('/');
     const QRegularExpression writes(QStringLiteral(R"(\bselfcheckpass\s*(=[^=]|\.store\b|\.exchange\b))"));
