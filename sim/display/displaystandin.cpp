@@ -58,6 +58,11 @@ void DisplayStandIn::acceptClient()
     }
 }
 
+bool DisplayStandIn::hasClient() const
+{
+    return client != nullptr && client->state() == QLocalSocket::ConnectedState;
+}
+
 int DisplayStandIn::unreadBytes() const
 {
     if (!client)

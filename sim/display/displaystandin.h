@@ -22,7 +22,8 @@ public:
     ~DisplayStandIn() override;
 
     bool isListening() const;
-    bool hasClient() const { return client != nullptr; }
+    // Whether a terminal is connected now.
+    bool hasClient() const;
 
     void setLogging(bool on) { logging = on; }
     // Whether flashes and fades are answered with "<gui><status>ready</status></gui>".

@@ -51,7 +51,9 @@ void PressControl::acceptClient()
             bool eventOk = true;
             const int event = words.size() > 2 ? words[2].toInt(&eventOk) : 0;
             QByteArray answer = "usage: press <id> [event]\n";
-            if (words.size() >= 2 && words.size() <= 3 && words[0] == QLatin1String("press") && eventOk)
+            if (words.size() >= 2 && words.size() <= 3 && words[0] == QLatin1String("press") && eventOk && !display->hasClient())
+                answer = "no terminal is connected to the display stand-in\n";
+            else if (words.size() >= 2 && words.size() <= 3 && words[0] == QLatin1String("press") && eventOk)
                 answer = display->touch(words[1], event)
                     ? QByteArray("ok\n")
                     : "unknown id; on the screen: " + display->screenIds().join(QLatin1Char(' ')).toUtf8() + '\n';

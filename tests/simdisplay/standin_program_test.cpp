@@ -121,6 +121,17 @@ TEST_F(StandInProgram, LogsUpdatesAnswersFlashesAndDeliversPresses)
         << "an id of the screen before is gone with it";
     EXPECT_EQ(vnq::sim::PressControl::press(QStringLiteral("Back"), 0, 20000), QStringLiteral("ok"));
     EXPECT_EQ(reply(), QStringLiteral("<gui><id>4Back</id><event>0</event></gui>"));
+
+    // With the terminal gone, a press says so rather than that the id is unknown.
+    terminal.disconnectFromServer();
+    QString answer;
+    for (QDeadlineTimer until(20000); !until.hasExpired();) {
+        answer = vnq::sim::PressControl::press(QStringLiteral("Back"), 0, 20000);
+        if (answer != QLatin1String("ok"))
+            break;
+        program.waitForFinished(20);
+    }
+    EXPECT_EQ(answer, QStringLiteral("no terminal is connected to the display stand-in"));
 }
 
 // Its two sockets follow the system's rule for a socket file found in the way: a stale one is
