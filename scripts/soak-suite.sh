@@ -6,13 +6,14 @@
 #   - then the sanitizer build's one-process pass (build-asan/: each test program once with all
 #     its tests in one process, as ./vq test runs it), `sanitizer-rounds` times (2 by default),
 #     pinned to the same two cores.
+# VNQ_SOAK_CORES names other cores than 0,1 (two of them, for a soak beside other work).
 # Both builds must be there (./vq test makes them). Every failure is reported with its output,
 # and the output of each failing test or test program is kept in build/Testing/soak/<run>/,
 # which each soak starts afresh. The exit status is 1 when anything failed.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")/.." && pwd -P)
-cores=0,1
+cores=${VNQ_SOAK_CORES:-0,1}
 at_once=8
 rounds=${1:-3}
 sanitizer_rounds=${2:-2}

@@ -247,7 +247,34 @@ int nextCall(const std::function<int(const QString&)>& calls, const QString& ope
     return calls(operation) + 1;
 }
 
-class SoapSteps : public CloudChainTest, public ::testing::WithParamInterface<Fault> {
+// A client fixture that drives the table: the parts of the driver both clients fill alike.
+template <class ChainTest>
+class StepTable : public ChainTest, public ::testing::WithParamInterface<Fault> {
+protected:
+    // The driver with the store's side and the status step's name filled in.
+    Driver storeDriver(Client client, const QString& status)
+    {
+        Driver d;
+        d.client = client;
+        d.unsent = [] { return ChainTest::unsent(); };
+        d.addStamps = [this](int n) {
+            this->addStamps(n, nextUser);
+            nextUser += n;
+        };
+        d.held = [this] {
+            return Held{this->board.readFile(QStringLiteral("/VnQo/app/DB/master.db")), setting("二重打刻の有効秒数"),
+                        setting("通信周期")};
+        };
+        d.status = status;
+        d.infos = &this->infos;
+        d.stepEnds = &this->steps;
+        return d;
+    }
+
+    int nextUser = 1;
+};
+
+class SoapSteps : public StepTable<CloudChainTest> {
 protected:
     void SetUp() override
     {
@@ -260,8 +287,7 @@ protected:
 
     Driver driver()
     {
-        Driver d;
-        d.client = Client::Soap;
+        Driver d = storeDriver(Client::Soap, QStringLiteral("PutVantroInfo"));
         d.calls = [this](const QString& operation) { return cloud->service->callCount(operation); };
         d.spoilNext = [this, calls = d.calls](const QString& operation, Fault fault) {
             cloud->service->clearScripts();
@@ -303,22 +329,8 @@ protected:
             waitUntil([&] { return !warker->busy(); }, 10000);
             return ends.last();
         };
-        d.unsent = [] { return unsent(); };
-        d.addStamps = [this](int n) {
-            addStamps(n, nextUser);
-            nextUser += n;
-        };
-        d.held = [this] {
-            return Held{board.readFile(QStringLiteral("/VnQo/app/DB/master.db")), setting("二重打刻の有効秒数"),
-                        setting("通信周期")};
-        };
-        d.status = QStringLiteral("PutVantroInfo");
-        d.infos = &infos;
-        d.stepEnds = &steps;
         return d;
     }
-
-    int nextUser = 1;
 };
 
 TEST_P(SoapSteps, EveryStepEndsByTheOneRule)
@@ -353,7 +365,7 @@ QByteArray malformedAnswer(int n, const QByteArray& members)
     return QByteArray(malformedJson[n]).replace("%1", members);
 }
 
-class JsonSteps : public MeridChainTest, public ::testing::WithParamInterface<Fault> {
+class JsonSteps : public StepTable<MeridChainTest> {
 protected:
     void SetUp() override
     {
@@ -381,8 +393,7 @@ protected:
 
     Driver driver()
     {
-        Driver d;
-        d.client = Client::Json;
+        Driver d = storeDriver(Client::Json, QStringLiteral("putVantroInfo"));
         d.calls = [this](const QString& operation) { return service().callCount(operation); };
         d.spoilNext = [this](const QString& operation, Fault fault) {
             switch (fault) {
@@ -420,23 +431,10 @@ protected:
                     w.getFirmwareVersion();
             });
         };
-        d.unsent = [] { return unsent(); };
-        d.addStamps = [this](int n) {
-            addStamps(n, nextUser);
-            nextUser += n;
-        };
-        d.held = [this] {
-            return Held{board.readFile(QStringLiteral("/VnQo/app/DB/master.db")), setting("二重打刻の有効秒数"),
-                        setting("通信周期")};
-        };
-        d.status = QStringLiteral("putVantroInfo");
-        d.infos = &infos;
-        d.stepEnds = &steps;
         return d;
     }
 
     const QString serverTime = QStringLiteral("20240301120000");
-    int nextUser = 1;
     int malformed = 0;
 };
 
