@@ -77,13 +77,9 @@ void CloudAPI::endStep(const stepend::Verdict& verdict, HttpClient* obj, const S
                        const QString& nextProcString)
 {
     m_resultCode = QString::number(verdict.reported);
-    QString text = texts.done;
-    if (verdict.failed()) {
-        text = texts.failed;
+    if (verdict.failed())
         stepend::logFailure(verdict, Q_FUNC_INFO, __LINE__, texts.failed);
-    } else if (!verdict.done() && !texts.refused.isNull()) {
-        text = texts.refused;
-    }
+    const QString text = stepend::shownText(verdict, texts.done, texts.failed, texts.refused);
     if (!text.isEmpty())
         emit apiInfo(mode(), text);
     cascadeOrFinish(verdict.code, obj, nextProcString);

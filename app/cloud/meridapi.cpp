@@ -159,11 +159,7 @@ void MeridAPI::endStep(const stepend::Verdict& verdict, HttpClient* obj, const S
     const int running = mode();
     // The card, service and firmware requests report an answer they cannot use as none.
     m_resultCode = running >= 6 ? stepend::singleCode(verdict) : verdict.reported;
-    QString text = texts.done;
-    if (verdict.failed())
-        text = texts.failed;
-    else if (!verdict.done() && !texts.refused.isNull())
-        text = texts.refused;
+    const QString text = stepend::shownText(verdict, texts.done, texts.failed, texts.refused);
     if (!text.isEmpty())
         emit apiInfo(running, text);
     if (verdict.failed())

@@ -48,6 +48,16 @@ int singleCode(const Verdict& verdict, ExchangeReport report)
     return noAnswerCode;
 }
 
+QString shownText(const Verdict& verdict, const QString& doneText, const QString& failedText,
+                  const QString& refusedText)
+{
+    if (verdict.failed())
+        return failedText;
+    if (!verdict.done() && !refusedText.isNull())
+        return refusedText;
+    return doneText;
+}
+
 void logFailure(const Verdict& verdict, const char* function, int line, const QString& failedText)
 {
     const char* what = "通信失敗";

@@ -73,6 +73,11 @@ enum class ExchangeReport { NoAnswer, ExchangeCode };
 // (the answer could not be read, or the exchange failed and is reported so).
 int singleCode(const Verdict& verdict, ExchangeReport report = ExchangeReport::NoAnswer);
 
+// The text a step shows as it ends with verdict: failedText when it failed, refusedText when the
+// service refused (unless null), doneText otherwise.
+QString shownText(const Verdict& verdict, const QString& doneText, const QString& failedText,
+                  const QString& refusedText);
+
 // Logs, for the client's function at its line, how a step failed, with the text it shows.
 void logFailure(const Verdict& verdict, const char* function, int line, const QString& failedText);
 

@@ -187,11 +187,13 @@ const char* vnq_write_failure_reason(const char* path, int error_number, char* t
         reason = "a folder stands there";
     else if (error_number != VNQ_ENOTREGULAR)
         reason = strerror(error_number);
-    else if (path != NULL && lstat(path, &info) == 0 && S_ISFIFO(info.st_mode))
+    else if (path == NULL || lstat(path, &info) != 0)
+        reason = "no regular file stands there";
+    else if (S_ISFIFO(info.st_mode))
         reason = "a FIFO stands there";
-    else if (path != NULL && lstat(path, &info) == 0 && (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode)))
+    else if (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode))
         reason = "a device stands there";
-    else if (path != NULL && lstat(path, &info) == 0 && S_ISSOCK(info.st_mode))
+    else if (S_ISSOCK(info.st_mode))
         reason = "a socket stands there";
     else
         reason = "no regular file stands there";
