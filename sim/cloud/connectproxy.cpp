@@ -64,11 +64,12 @@ private:
 
     void readClient()
     {
+        const QByteArray data = mockhttp::readAcknowledged(m_client);
         if (m_upstream) {
-            m_upstream->write(m_client->readAll());
+            m_upstream->write(data);
             return;
         }
-        m_buffer += m_client->readAll();
+        m_buffer += data;
         while (!m_upstream && !m_closed) {
             mockhttp::Head head;
             int headLength = 0;
@@ -98,7 +99,7 @@ private:
     void openUpstream(const QString& host, quint16 port)
     {
         m_upstream = new QTcpSocket(this);
-        connect(m_upstream, &QTcpSocket::readyRead, this, [this] { m_client->write(m_upstream->readAll()); });
+        connect(m_upstream, &QTcpSocket::readyRead, this, [this] { m_client->write(mockhttp::readAcknowledged(m_upstream)); });
         connect(m_upstream, &QTcpSocket::disconnected, this, [this] { close(); });
         m_upstream->connectToHost(host, port);
     }

@@ -1,5 +1,11 @@
 #include "mockhttphead.h"
 
+#include <QAbstractSocket>
+
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+
 namespace mockhttp {
 
 QByteArray headerValue(const Headers& headers, const QByteArray& name)
@@ -14,6 +20,17 @@ QByteArray headerValue(const Headers& headers, const QByteArray& name)
 QByteArray Head::header(const QByteArray& name) const
 {
     return headerValue(headers, name);
+}
+
+QByteArray readAcknowledged(QAbstractSocket* socket)
+{
+    const QByteArray data = socket->readAll();
+    const qintptr descriptor = socket->socketDescriptor();
+    const int on = 1;
+    // A refusal leaves the kernel's own timing: the same bytes come, only later.
+    if (descriptor >= 0)
+        ::setsockopt(int(descriptor), IPPROTO_TCP, TCP_QUICKACK, &on, sizeof on);
+    return data;
 }
 
 HeadResult parseHead(const QByteArray& buffer, int maxBytes, Head* head, int* length)

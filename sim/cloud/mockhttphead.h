@@ -7,8 +7,8 @@
 
 #include <functional>
 
-// The pieces the mock server and the proxy share: reading a request head and listening on
-// loopback.
+// The pieces the mock server and the proxy share: reading from a peer, reading a request head
+// and listening on loopback.
 namespace mockhttp {
 
 using Headers = QList<QPair<QByteArray, QByteArray>>;
@@ -27,6 +27,14 @@ enum class HeadResult { Incomplete, TooLarge, Malformed, Complete };
 HeadResult parseHead(const QByteArray& buffer, int maxBytes, Head* head, int* length);
 
 QByteArray headerValue(const Headers& headers, const QByteArray& name);
+
+// Everything the socket holds, its acknowledgement sent at once. Every read from a peer goes
+// through here. A peer that writes a request in two pieces without TCP_NODELAY (the network
+// access manager writes the head, then the body) holds the second piece back until the first is
+// acknowledged; once a connection has exchanged answers, Linux delays the acknowledgement of a
+// piece no answer follows by 40 ms or more, and each such request would wait that long.
+// TCP_QUICKACK holds only until the kernel's next choice, so it is asked again on every read.
+QByteArray readAcknowledged(QAbstractSocket* socket);
 
 // The content length of an answer whose body goes in chunks (Transfer-Encoding: chunked).
 constexpr qint64 chunkedBody = -1;

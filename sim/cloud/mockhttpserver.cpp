@@ -42,7 +42,7 @@ private:
 
     void readMore()
     {
-        m_buffer += m_socket->readAll();
+        m_buffer += mockhttp::readAcknowledged(m_socket);
         serveBuffered();
     }
 

@@ -1,6 +1,9 @@
 #include "httptestbase.h"
+#include "treepaths.h"
 
+#include <QDirIterator>
 #include <QHostAddress>
+#include <QRegularExpression>
 #include <QTcpSocket>
 
 namespace vnq::test {
@@ -61,6 +64,33 @@ TEST_F(MockHttpServerFaults, ScriptedAnswersReachTheClientAsScripted)
     EXPECT_EQ(mock->requests().size(), 2);
     EXPECT_NE(run(HttpClient::Get, mock->url()), 0);
     EXPECT_LT(finishes.back().body.size(), body.size());
+}
+
+// The mock peers acknowledge what they read at once, so that a client writing a request in two
+// pieces never waits on a delayed acknowledgement: that holds while every read of theirs goes
+// through the one function that asks for it.
+TEST(MockPeers, ReadOnlyThroughTheAcknowledgingRead)
+{
+    const QString root = QString::fromStdString(inSourceTree("sim/cloud"));
+    const QRegularExpression read(QStringLiteral("\\b(readAll|read|readLine|peek|readData)\\s*\\("));
+    const QString owner = QStringLiteral("mockhttphead.cpp");
+    QStringList around;
+    int owned = 0;
+    QDirIterator it(root, {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files);
+    while (it.hasNext()) {
+        QFile source(it.next());
+        ASSERT_TRUE(source.open(QIODevice::ReadOnly)) << source.fileName().toStdString();
+        const QString text = QString::fromUtf8(source.readAll());
+        for (auto m = read.globalMatch(text); m.hasNext();) {
+            const QString call = m.next().captured(0);
+            if (it.fileName() == owner)
+                ++owned;
+            else
+                around << it.fileName() + QStringLiteral(": ") + call;
+        }
+    }
+    EXPECT_TRUE(around.isEmpty()) << around.join(QStringLiteral(", ")).toStdString();
+    EXPECT_EQ(owned, 1) << "the acknowledging read in " << owner.toStdString() << " was not found";
 }
 
 }  // namespace
