@@ -1,10 +1,12 @@
 // What the cloud clients cost over a bare network client: N unsent stamps (10,000) uploaded
 // over TLS to the mock services running on their own thread, then the same request bodies
-// posted in the same order by a plain QNetworkAccessManager. SOAP: mode 3, each body with a
-// fresh seed, found by a text search, and its token recomputed. JSON: mode 2, one token for
-// every body. The time of an iteration is the client's upload; the counters give the bare
-// client's time (bare_ms), the ratio of the two (ratio, goal: at most 1.2) and the number of
-// requests, batches of stamps among them.
+// posted in the same order by a plain QNetworkAccessManager over the one connection it keeps
+// alive: the fastest bare way to send them (a connection per exchange pays a TLS handshake each
+// time and took five times as long). SOAP: mode 3, each body with a fresh seed, found by a text
+// search, and its token recomputed. JSON: mode 2, one token for every body. The time of an
+// iteration is the client's upload; the counters give the bare client's time (bare_ms), the
+// ratio of the two (ratio, goal: at most 1.2) and the number of requests, batches of stamps
+// among them.
 // A third case shows how the time of an answer grows with the number of pieces it comes in: a
 // SOAP upload (mode 3) of one stamp whose PutStampRaw answer, as many bytes as the argument,
 // comes in one-byte chunks. The time should grow in a straight line with the count (the chain's
