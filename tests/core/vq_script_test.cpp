@@ -977,6 +977,43 @@ TEST(VqScript, EveryMessageGoesThroughSayAndRefuse)
     EXPECT_TRUE(around.isEmpty()) << around.join(QLatin1Char('\n')).toStdString();
 }
 
+// ./vq usb says the USB memory's state: insert and remove what changed, or that it was so
+// already, in one line; ls whether it is inserted, then its files, which stay in the root while
+// it is removed.
+TEST(VqScript, UsbSaysWhetherTheStickIsInserted)
+{
+    vnq::test::TempBoardRoot root;
+    ASSERT_TRUE(root.writeFile(QStringLiteral("/sim/usb-stick/backup/setting.db"), "kept\n"));
+    const QString stick = root.path(QStringLiteral("/sim/usb-stick"));
+    struct Step {
+        const char* action;
+        const char* said;  // the first line, after "vq usb: "
+        bool inserted;     // afterwards
+    };
+    const Step steps[] = {
+        {"insert", "USB memory inserted; its files are in %1", true},
+        {"insert", "USB memory already inserted; its files are in %1", true},
+        {"ls", "USB memory inserted; its files in %1:", true},
+        {"remove", "USB memory removed; its files stay in %1", false},
+        {"remove", "USB memory already removed; its files stay in %1", false},
+        {"ls", "USB memory not inserted (./vq usb insert inserts it); the files it holds, in %1:", false},
+        {"insert", "USB memory inserted; its files are in %1", true},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.action);
+        QByteArray errors, output;
+        EXPECT_EQ(runVq(root.root(), {QStringLiteral("usb"), QLatin1String(step.action)}, &errors, &output), 0) << errors.toStdString();
+        EXPECT_TRUE(errors.isEmpty()) << errors.toStdString();
+        const QStringList lines = QString::fromUtf8(output).split(QLatin1Char('\n'));
+        EXPECT_EQ(lines.first().toStdString(), (QStringLiteral("vq usb: ") + QString::fromUtf8(step.said).arg(stick)).toStdString());
+        if (QLatin1String(step.action) == QLatin1String("ls"))
+            EXPECT_TRUE(output.contains(" setting.db\n")) << output.toStdString();
+        else
+            EXPECT_EQ(lines.size(), 2) << output.toStdString();  // one line
+        EXPECT_EQ(root.exists(QStringLiteral("/dev/sda")), step.inserted);
+    }
+}
+
 // Each command says a fault of the board root it is given in one message that names the
 // command, with status 1, and makes nothing there: a root that is not there (given relative to
 // the checkout, named as resolved) and a file in the place of the root, which ./vq run refuses
