@@ -144,8 +144,9 @@ public:
                           Start start = Start::InASession)
     {
         QProcessEnvironment env = withRoot(root);
-        // The board as the README starts it: the display server drawing on a 16-bit screen.
-        for (const char* name : {"VNQ_DISPLAY", "VNQ_FB_BPP", "VNQ_VISTREL_DRAW"})
+        // The board as the README starts it: the display server drawing on a 16-bit screen, from
+        // a shell of no login session (no runtime folder for Qt programs).
+        for (const char* name : {"VNQ_DISPLAY", "VNQ_FB_BPP", "VNQ_VISTREL_DRAW", "XDG_RUNTIME_DIR"})
             env.remove(QString::fromLatin1(name));
         if (!display.isEmpty())
             env.insert(QStringLiteral("VNQ_DISPLAY"), display);
@@ -305,6 +306,8 @@ TEST(VqScript, RunsTheTerminalOnARelativeBoardRoot)
     for (const char* log : {"/var/log/Vistrel.log not written: a FIFO stands there",
                             "/var/log/cardpoll.log not written: a FIFO stands there"})
         EXPECT_NE(board.output().find(log), std::string::npos) << board.output();
+    // The programs of the run have a runtime folder, though the run's shell gave them none.
+    EXPECT_EQ(board.output().find("XDG_RUNTIME_DIR"), std::string::npos) << board.output();
     EXPECT_EQ(runVq(relative, {QStringLiteral("card"), QStringLiteral("0123456789abcdef")}), 0);
 
     // The terminal takes the card: its clock check runs for every card event.
