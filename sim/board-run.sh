@@ -1,8 +1,8 @@
 # Sourced by vq: the life of a ./vq run on a board root, from holding the root to ending every
 # program it started, and the check the commands that reach the running terminal make. Needs
 # here (the checkout), build (the build tree whose programs run), VNQ_ROOT (the board root,
-# absolute), run_sockets and says (what vq's messages begin with) from vq, and
-# sim/root-folders.sh.
+# absolute), run_sockets and says (what vq's messages begin with) from vq, scripts/messages.sh
+# and sim/root-folders.sh.
 
 # hold_board_root <what holds it>: one terminal, or one cloud request, per board root. Locks
 # the board root's directory itself for as long as this command or anything it started lives
@@ -43,12 +43,10 @@ refuse_held_root() {
     if [ -n "$pid" ]; then holder="./vq run, pid $pid"; fi
   fi
   if [ -n "$pid" ] && holds_root "$pid" && [[ $holder == "./vq cloud"* ]]; then
-    echo "$says: a cloud request runs on board root $VNQ_ROOT ($holder); start ./vq run once it has ended, or run this one on another root (VNQ_ROOT=<dir> ./vq run)" >&2
-    exit 2
+    refuse 2 "a cloud request runs on board root $VNQ_ROOT ($holder); start ./vq run once it has ended, or run this one on another root (VNQ_ROOT=<dir> ./vq run)"
   fi
   if [ -n "$pid" ] && holds_root "$pid"; then
-    echo "$says: a terminal already runs on board root $VNQ_ROOT ($holder); end it with Ctrl-C in its shell or kill $pid, or run this one on another root (VNQ_ROOT=<dir> ./vq run)" >&2
-    exit 2
+    refuse 2 "a terminal already runs on board root $VNQ_ROOT ($holder); end it with Ctrl-C in its shell or kill $pid, or run this one on another root (VNQ_ROOT=<dir> ./vq run)"
   fi
   local list="" pids="" groups="" spid pgid name
   while read -r spid pgid name; do
@@ -63,8 +61,7 @@ refuse_held_root() {
   if [ -n "$groups" ] && [[ $groups != *" "* ]] && [ "$groups" != "$(process_group $$)" ]; then
     how="kill -- -$groups (their process group)"
   fi
-  echo "$says: board root $VNQ_ROOT is held by programs that outlived their ./vq run (${holder:-no record of that run}): ${list:-none that vq can see}; end them with $how, then start ./vq run again" >&2
-  exit 2
+  refuse 2 "board root $VNQ_ROOT is held by programs that outlived their ./vq run (${holder:-no record of that run}): ${list:-none that vq can see}; end them with $how, then start ./vq run again"
 }
 
 # read_holder: sets holder to the record of what holds the root (sim/vq-run.holder's line)
@@ -279,8 +276,7 @@ await_program() {
   shift 4
   until "$@"; do
     if [ -z "$(still_running "$pid")" ]; then
-      echo "$says: $program ended before it $what; see $log" >&2
-      exit 1
+      refuse 1 "$program ended before it $what; see $log"
     fi
     sleep 0.1
   done

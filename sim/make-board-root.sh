@@ -6,8 +6,10 @@ set -euo pipefail
 root=${1:?board root}
 build=${2:?build directory}
 here=$(cd "$(dirname "$0")" && pwd)
-# root_folders, unlink_links and in_the_way, shared with vq: nothing is written outside the root.
-root_program=make-board-root
+# say and refuse, the messages' one way (scripts/messages.sh); root_folders, unlink_links and
+# in_the_way, shared with vq: nothing is written outside the root.
+says=make-board-root
+. "$here/../scripts/messages.sh"
 . "$here/root-folders.sh"
 # board_replace and board_append, the stand-ins' way to write a file of the root.
 . "$here/board/VnQo/bin/_boardfile.sh"
@@ -112,8 +114,7 @@ install -m 644 "$here/../assets/start.xml" "$root/VnQo/app/App/start.xml"
 if [ ! -e "$root/VnQo/app/App/Font/ipag.ttf" ]; then
   font=$(dpkg -L fonts-ipafont-gothic 2>/dev/null | grep '/ipag\.ttf$' | head -n 1 || true)
   if [ -z "$font" ]; then
-    echo "make-board-root: ipag.ttf not found; install the Debian package fonts-ipafont-gothic" >&2
-    exit 1
+    refuse 1 "ipag.ttf not found; install the Debian package fonts-ipafont-gothic"
   fi
   cp --remove-destination "$font" "$root/VnQo/app/App/Font/ipag.ttf"
 fi

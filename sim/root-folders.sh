@@ -1,17 +1,15 @@
 # Sourced by vq and sim/make-board-root.sh: what they write under a board root stays inside it.
-# The caller sets root_program to the name its messages begin with and, when it is no run,
-# root_command to the command that writes (./vq set).
+# Needs refuse (scripts/messages.sh); the caller sets says to the name its messages begin with
+# and, when it is no run, root_command to the command that writes (./vq set).
 
 # in_the_way <path> <what is there> <what the command puts there>: refuses the command, with
 # status 1, naming what stands where it puts its own (a folder where it makes a file, a link or
 # a file where it needs a folder of the root).
 in_the_way() {
   if [ -n "${root_command:-}" ]; then
-    echo "${root_program:-vq}: $1 is $2 where $root_command puts its $3; move it away, or use another board root (VNQ_ROOT=<dir> $root_command)" >&2
-  else
-    echo "${root_program:-vq}: $1 is $2 where the run puts its $3; move it away, or run on another root (VNQ_ROOT=<dir> ./vq run)" >&2
+    refuse 1 "$1 is $2 where $root_command puts its $3; move it away, or use another board root (VNQ_ROOT=<dir> $root_command)"
   fi
-  exit 1
+  refuse 1 "$1 is $2 where the run puts its $3; move it away, or run on another root (VNQ_ROOT=<dir> ./vq run)"
 }
 
 # root_folders <root> <folder>...: makes each folder (a path under the root) and the folders on

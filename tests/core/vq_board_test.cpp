@@ -19,6 +19,8 @@
 
 #include <memory>
 
+#include <sys/stat.h>
+
 namespace vq_board_test {
 
 struct VqRun {
@@ -47,26 +49,51 @@ VqRun vq(const QString& root, const QStringList& args)
     return {ended ? process.exitCode() : -1, process.readAllStandardOutput(), process.readAllStandardError()};
 }
 
-// Under `VNQ_DISPLAY=stand-in ./vq run` no display server draws: ./vq shot says so and where the
-// screens are kept as text, and saves no PNG, which would show a black screen.
-TEST(VqBoard, ShotUnderTheDisplayStandInSaysNothingDrawsAndSavesNothing)
+// What the programs of the build that ./vq shot and ./vq touch run would refuse is said as the
+// command's. Under `VNQ_DISPLAY=stand-in ./vq run` no display server draws: ./vq shot says so and
+// where the screens are kept as text, and saves no PNG, which would show a black screen; ./vq
+// touch says that the stand-in reads no touch feed, and what reaches it. With no display at all,
+// ./vq touch says that nothing reads the touch feed.
+TEST(VqBoard, ShotAndTouchSayWhatTheyCannotDoInTheirOwnName)
 {
-    vnq::test::FramebufferBoardRoot root;
-    ASSERT_TRUE(root.makeDir(QStringLiteral("/tmp")));
-    vnq::sim::DisplayStandIn display;
-    vnq::sim::PressControl control(&display);
-    ASSERT_TRUE(control.isListening());
-    const vnq::test::HeldBoardRoot running(root.root());
-    ASSERT_TRUE(running.isHeld());
+    struct Case {
+        bool standIn;
+        QStringList args;
+        const char* said;  // the whole of standard error; %1 the board root
+    };
+    const Case cases[] = {
+        {true, {QStringLiteral("shot"), QStringLiteral("%1/screen.png")},
+         "vq shot: no display server draws on this board: the display stand-in runs in its place and writes each "
+         "screen as text to %1/var/log/screen-protocol.txt; no PNG written\n"},
+        {true, {QStringLiteral("touch"), QStringLiteral("5"), QStringLiteral("5")},
+         "vq touch: the display stand-in runs on board root %1 and reads no touch feed; ./vq press <id> reaches it\n"},
+        {false, {QStringLiteral("touch"), QStringLiteral("5"), QStringLiteral("5")},
+         "vq touch: no display server reads the touch feed %1/dev/input/event0\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.join(QLatin1Char(' ')).toStdString() + (c.standIn ? " under the display stand-in" : ", no display"));
+        vnq::test::FramebufferBoardRoot root;
+        ASSERT_TRUE(root.makeDir(QStringLiteral("/tmp")) && root.makeDir(QStringLiteral("/dev/input")));
+        // The touch feed as ./vq run lays it out, which only the display server reads.
+        ASSERT_EQ(::mkfifo(QFile::encodeName(root.path(QStringLiteral("/dev/input/event0"))).constData(), 0644), 0);
+        std::unique_ptr<vnq::sim::DisplayStandIn> display;
+        std::unique_ptr<vnq::sim::PressControl> control;
+        if (c.standIn) {
+            display = std::make_unique<vnq::sim::DisplayStandIn>();
+            control = std::make_unique<vnq::sim::PressControl>(display.get());
+            ASSERT_TRUE(control->isListening());
+        }
+        const vnq::test::HeldBoardRoot running(root.root());
+        ASSERT_TRUE(running.isHeld());
 
-    const QString png = root.path(QStringLiteral("/screen.png"));
-    const VqRun shot = vq(root.root(), {QStringLiteral("shot"), png});
-    EXPECT_EQ(shot.status, 1);
-    EXPECT_EQ(shot.err.toStdString(),
-              "vnq_fbshot: no display server draws on this board: the display stand-in runs in its place and writes "
-              "each screen as text to "
-                  + root.root().toStdString() + "/var/log/screen-protocol.txt; no PNG written\n");
-    EXPECT_FALSE(QFile::exists(png));
+        QStringList args;
+        for (const QString& arg : c.args)
+            args << QString(arg).replace(QStringLiteral("%1"), root.root());
+        const VqRun run = vq(root.root(), args);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err.toStdString(), QString::fromUtf8(c.said).arg(root.root()).toStdString());
+        EXPECT_FALSE(QFile::exists(root.path(QStringLiteral("/screen.png"))));
+    }
 }
 
 // ./vq press checks the id against the ids the screens give their items before it sends it,
@@ -96,7 +123,8 @@ TEST(VqBoard, PressRefusesAnIdOutsideTheIdsOfTheScreensItems)
         SCOPED_TRACE(id.toStdString());
         const VqRun press = vq(root.root(), {QStringLiteral("press"), id});
         EXPECT_EQ(press.status, 2);
-        EXPECT_TRUE(press.err.startsWith("usage: ./vq press <id> [hold-ms]")) << press.err.toStdString();
+        EXPECT_TRUE(press.err.startsWith("vq press: ")) << press.err.toStdString();
+        EXPECT_TRUE(press.err.contains("\nusage: ./vq press <id> [hold-ms]")) << press.err.toStdString();
         terminal.waitForReadyRead(0);
         EXPECT_EQ(terminal.bytesAvailable(), 0) << "a touch reached the terminal: " << terminal.readAll().toStdString();
     }

@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -56,7 +57,7 @@ QProcessEnvironment withRoot(const QString& root)
 }
 
 // Runs ./vq with these arguments on the board root; the exit status, or -1 when it did not end.
-int runVq(const QString& root, const QStringList& args, QByteArray* errors = nullptr)
+int runVq(const QString& root, const QStringList& args, QByteArray* errors = nullptr, QByteArray* output = nullptr)
 {
     QProcess vq;
     vq.setWorkingDirectory(sourceTree());
@@ -66,6 +67,8 @@ int runVq(const QString& root, const QStringList& args, QByteArray* errors = nul
         return -1;
     if (errors)
         *errors = vq.readAllStandardError();
+    if (output)
+        *output = vq.readAllStandardOutput();
     return vq.exitStatus() == QProcess::NormalExit ? vq.exitCode() : -1;
 }
 
@@ -141,8 +144,9 @@ public:
                           Start start = Start::InASession)
     {
         QProcessEnvironment env = withRoot(root);
-        // The board as the README starts it: the display server drawing on a 16-bit screen.
-        for (const char* name : {"VNQ_DISPLAY", "VNQ_FB_BPP", "VNQ_VISTREL_DRAW"})
+        // The board as the README starts it: the display server drawing on a 16-bit screen, from
+        // a shell of no login session (no runtime folder for Qt programs).
+        for (const char* name : {"VNQ_DISPLAY", "VNQ_FB_BPP", "VNQ_VISTREL_DRAW", "XDG_RUNTIME_DIR"})
             env.remove(QString::fromLatin1(name));
         if (!display.isEmpty())
             env.insert(QStringLiteral("VNQ_DISPLAY"), display);
@@ -302,6 +306,8 @@ TEST(VqScript, RunsTheTerminalOnARelativeBoardRoot)
     for (const char* log : {"/var/log/Vistrel.log not written: a FIFO stands there",
                             "/var/log/cardpoll.log not written: a FIFO stands there"})
         EXPECT_NE(board.output().find(log), std::string::npos) << board.output();
+    // The programs of the run have a runtime folder, though the run's shell gave them none.
+    EXPECT_EQ(board.output().find("XDG_RUNTIME_DIR"), std::string::npos) << board.output();
     EXPECT_EQ(runVq(relative, {QStringLiteral("card"), QStringLiteral("0123456789abcdef")}), 0);
 
     // The terminal takes the card: its clock check runs for every card event.
@@ -726,11 +732,11 @@ QString rootOfBytes(int bytes)
     return start + QString(bytes - start.size(), QLatin1Char('x'));
 }
 
-// ./vq run refuses, before anything starts, what it cannot run with: a word that names no
-// edition, a root too long for the longest socket the run makes (the display stand-in's control
-// socket, 25 bytes under the root: a root of 83 bytes leaves 108), and what stands where the
-// run puts its own (a folder in the place of a socket or of the touch feed, a link in the place
-// of the sim folder, a file in the place of the root).
+// ./vq run refuses, before anything starts, what it cannot run with: a root too long for the
+// longest socket the run makes (the display stand-in's control socket, 25 bytes under the root:
+// a root of 83 bytes leaves 108), and what stands where the run puts its own (a folder in the
+// place of a socket or of the touch feed, a link in the place of the sim folder, a file in the
+// place of the root). Its words are RefusesWordsACommandDoesNotTakeNamingThem's.
 TEST(VqScript, RefusesARunItCannotStart)
 {
     struct Case {
@@ -744,9 +750,6 @@ TEST(VqScript, RefusesARunItCannotStart)
     };
     const QString tooLong = QStringLiteral(" is 108 bytes, at most 107 fit");
     const Case cases[] = {
-        {"an unknown edition", {QStringLiteral("-Foo")}, {}, {}, nullptr, 2, QStringLiteral("usage: ./vq run [-Basic | -Cloud | -Merid]")},
-        {"an edition in lower case", {QStringLiteral("-cloud")}, {}, {}, nullptr, 2, QStringLiteral("usage: ./vq run")},
-        {"a word after the edition", {QStringLiteral("-Basic"), QStringLiteral("x")}, {}, {}, nullptr, 2, QStringLiteral("usage: ./vq run")},
         {"a root of 89 bytes", {}, {}, rootOfBytes(89), nullptr, 2, QStringLiteral("vq run: board root too long for a local socket")},
         {"a root of 83 bytes", {}, QStringLiteral("stand-in"), rootOfBytes(83), nullptr, 2,
          rootOfBytes(83) + QStringLiteral("/tmp/vistrel-stand-in.ctl") + tooLong},
@@ -815,10 +818,13 @@ TEST(VqScript, OnlyCommandsThatReachASocketRefuseALongRoot)
     }
 }
 
-// Every command refuses words it does not take, with its usage and status 2, before it does
+// Every refusal of a word says what is wrong in a first line that begins with the command and
+// names the word, then gives the command's usage, with status 2, before the command does
 // anything: the board root here has no terminal running, which the commands would otherwise
-// report (status 1).
-TEST(VqScript, RefusesWordsACommandDoesNotTake)
+// report (status 1). A word that names no command is refused so too, with vq's own usage. The
+// numbers take their range however many digits they have (bash's own comparisons fail past
+// 2^63).
+TEST(VqScript, RefusesWordsACommandDoesNotTakeNamingThem)
 {
     vnq::test::TempBoardRoot root;
     ASSERT_TRUE(vnq::test::installShippedDatabases(root));
@@ -828,38 +834,187 @@ TEST(VqScript, RefusesWordsACommandDoesNotTake)
     ASSERT_TRUE(root.writeFile(QStringLiteral("/VnQo/var/merid.param"), "http://127.0.0.1:9/\n"));
     struct Case {
         QStringList args;
-        const char* usage;
+        const char* said;  // the first line, after "vq <command>: "
     };
     const QString card = QStringLiteral("0123456789abcdef");
+    const QString huge = QStringLiteral("99999999999999999999"), past64 = QStringLiteral("18446744073709551617");
+    const auto words = [](const char* line) { return QString::fromUtf8(line).split(QLatin1Char(' ')); };
     const Case cases[] = {
-        {{QStringLiteral("card"), card, QStringLiteral("extra")}, "usage: ./vq card"},
-        {{QStringLiteral("card"), QStringLiteral("--typea"), QStringLiteral("04a1b2c3"), QStringLiteral("extra")}, "usage: ./vq card"},
-        {{QStringLiteral("cloud"), QStringLiteral("99")}, "usage: ./vq cloud"},
-        {{QStringLiteral("cloud"), QStringLiteral("2")}, "usage: ./vq cloud"},  // no chain of the SOAP worker
-        {{QStringLiteral("cloud"), QStringLiteral("-Merid"), QStringLiteral("6")}, "usage: ./vq cloud"},
-        {{QStringLiteral("cloud"), QStringLiteral("-Merid")}, "usage: ./vq cloud"},
-        {{QStringLiteral("cloud"), QStringLiteral("1"), QStringLiteral("extra")}, "usage: ./vq cloud"},
-        {{QStringLiteral("cloud"), QStringLiteral("service"), QStringLiteral("extra")}, "usage: ./vq cloud"},
-        {{QStringLiteral("cloud"), QStringLiteral("idm"), QStringLiteral("x"), card}, "usage: ./vq cloud"},
-        {{QStringLiteral("cloud"), QStringLiteral("idm"), QStringLiteral("1003")}, "usage: ./vq cloud"},
-        {{QStringLiteral("cloud"), QStringLiteral("update")}, "usage: ./vq cloud"},
-        {{QStringLiteral("touch"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4")}, "usage: ./vq touch"},
-        {{QStringLiteral("press"), QStringLiteral("Back"), QStringLiteral("100"), QStringLiteral("extra")}, "usage: ./vq press"},
-        {{QStringLiteral("usb"), QStringLiteral("ls"), QStringLiteral("extra")}, "usage: ./vq usb"},
-        {{QStringLiteral("usb"), QStringLiteral("eject")}, "usage: ./vq usb"},
-        {{QStringLiteral("set"), QStringLiteral("動作モード"), QStringLiteral("2"), QStringLiteral("extra")}, "usage: ./vq set"},
-        {{QStringLiteral("shot"), QStringLiteral("a.png"), QStringLiteral("b.png")}, "usage: ./vq shot"},
+        {{QStringLiteral("bogus")}, "unknown command 'bogus'"},
+        {{}, "no command given"},
+        {words("help me"), "'me' is one word too many"},
+        {words("run -Foo"), "unknown edition '-Foo'"},
+        {words("run -cloud"), "unknown edition '-cloud'"},
+        {words("run -Basic x"), "'x' is one word too many"},
+        {words("card"), "no card ID given"},
+        {words("card --typea"), "no card ID given after --typea"},
+        {words("card --typeb 04a1b2c3"), "unknown option '--typeb'"},
+        {words("card 0123"), "'0123' is no FeliCa card ID (16 hex digits)"},
+        {words("card 0123456789abcdeg"), "'0123456789abcdeg' is no FeliCa card ID (16 hex digits)"},
+        {words("card --typea 04a1b2"), "'04a1b2' is no Type A card ID (8, 14 or 20 hex digits)"},
+        {{QStringLiteral("card"), card, QStringLiteral("extra")}, "'extra' is one word too many"},
+        {words("card --typea 04a1b2c3 extra"), "'extra' is one word too many"},
+        {words("cloud"), "no request given"},
+        {words("cloud -Merid"), "no request given after -Merid"},
+        {words("cloud 99"), "mode '99' is no request chain of the SOAP worker (1, 3, 4 or 5)"},
+        {words("cloud 2"), "mode '2' is no request chain of the SOAP worker (1, 3, 4 or 5)"},
+        {words("cloud -Merid 6"), "mode '6' is no request chain of the JSON worker (1 to 5)"},
+        {words("cloud 1 extra"), "'extra' is one word too many"},
+        {words("cloud service extra"), "'extra' is one word too many"},
+        {words("cloud update"), "unknown request 'update'"},
+        {words("cloud idm"), "no user and card IDm given after idm"},
+        {words("cloud idm 1003"), "no card IDm given after the user '1003'"},
+        {{QStringLiteral("cloud"), QStringLiteral("idm"), QStringLiteral("x"), card},
+         "user takes a whole number from 0 to 2147483647; 'x' is none"},
+        {{QStringLiteral("cloud"), QStringLiteral("idm"), huge, card},
+         "user takes 0 to 2147483647; '99999999999999999999' is out of its range"},
+        {words("cloud idm 1003 0123zz"), "'0123zz' is no card IDm (hex digits)"},
+        {words("touch"), "no point given: X and Y missing"},
+        {words("touch 10"), "Y missing after X '10'"},
+        {words("touch 1 2 3 4"), "'4' is one word too many"},
+        {words("touch 1 2 3 4 5"), "'4' and the words after it are too many"},
+        {words("touch 480 0"), "X takes 0 to 479; '480' is out of its range"},
+        {words("touch 0 272"), "Y takes 0 to 271; '272' is out of its range"},
+        {words("touch -1 5"), "X takes 0 to 479; '-1' is out of its range"},
+        {words("touch x 5"), "X takes a whole number from 0 to 479; 'x' is none"},
+        {words("touch 5 5 0"), "hold-ms takes 1 to 60000; '0' is out of its range"},
+        {words("touch 5 5 60001"), "hold-ms takes 1 to 60000; '60001' is out of its range"},
+        {words("touch 5 5 1.5"), "hold-ms takes a whole number from 1 to 60000; '1.5' is none"},
+        {{QStringLiteral("touch"), huge, QStringLiteral("5")}, "X takes 0 to 479; '99999999999999999999' is out of its range"},
+        {{QStringLiteral("touch"), QStringLiteral("5"), huge}, "Y takes 0 to 271; '99999999999999999999' is out of its range"},
+        {{QStringLiteral("touch"), QStringLiteral("5"), QStringLiteral("5"), past64},
+         "hold-ms takes 1 to 60000; '18446744073709551617' is out of its range"},
+        {words("touch 9223372036854775808 5"), "X takes 0 to 479; '9223372036854775808' is out of its range"},
+        {words("press"), "no item id given"},
+        {words("press Back 100 extra"), "'extra' is one word too many"},
+        {{QStringLiteral("press"), QStringLiteral("Back"), past64}, "hold-ms takes 1 to 60000; '18446744073709551617' is out of its range"},
+        {words("press Back 9223372036854775807"), "hold-ms takes 1 to 60000; '9223372036854775807' is out of its range"},
+        {{QStringLiteral("press"), QStringLiteral("_BG_1\nextra")},
+         "$'_BG_1\\nextra' is no item id: letters, digits and _, at most 62, as the screens name their items"},
+        {words("usb"), "no action given"},
+        {words("usb eject"), "unknown action 'eject'"},
+        {words("usb ls extra"), "'extra' is one word too many"},
+        {words("set"), "no item name and value given"},
+        {words("set 動作モード"), "no value given for '動作モード'"},
+        {words("set 動作モード two"), "動作モード takes a whole number; 'two' is none"},
+        {words("set 動作モード 2 extra"), "'extra' is one word too many"},
+        {words("set 動作モード 99"), "動作モード takes 1 to 4; '99' is out of its range"},
+        {words("shot -x"), "unknown option '-x'"},
+        {words("shot a.png b.png"), "'b.png' is one word too many"},
+        {words("shot --as-is a.png b.png"), "'b.png' is one word too many"},
+        {words("test x"), "'x' is one word too many"},
+        {words("bench x"), "'x' is no benchmark option (those begin with --)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.join(QLatin1Char(' ')).toStdString());
-        QByteArray errors;
-        EXPECT_EQ(runVq(root.root(), c.args, &errors), 2);
-        EXPECT_TRUE(errors.startsWith(c.usage)) << errors.toStdString();
+        // "vq <command>" for a command vq has, "vq" for any other word.
+        const QString command = c.args.isEmpty() || c.args.first() == QLatin1String("bogus") ? QString() : c.args.first();
+        const QString says = command.isEmpty() ? QStringLiteral("vq") : QStringLiteral("vq ") + command;
+        const QString usage = QStringLiteral("usage: ./vq ") + (command.isEmpty() ? QStringLiteral("run | card") : command);
+        QByteArray errors, output;
+        EXPECT_EQ(runVq(root.root(), c.args, &errors, &output), 2);
+        const QStringList lines = QString::fromUtf8(errors).split(QLatin1Char('\n'));
+        ASSERT_EQ(lines.size(), 3) << errors.toStdString();  // two lines and the end of the last
+        EXPECT_EQ(lines[0].toStdString(), (says + QStringLiteral(": ") + QString::fromUtf8(c.said)).toStdString());
+        EXPECT_TRUE(lines[1].startsWith(usage)) << errors.toStdString();
+        EXPECT_TRUE(output.isEmpty()) << output.toStdString();
     }
     int mode = 0;
     EXPECT_TRUE(DBSetting::getSetting(QStringLiteral("動作モード"), &mode));
     EXPECT_EQ(mode, 1);
     EXPECT_FALSE(root.exists(QStringLiteral("/var/log/cloudreq.log"))) << "a cloud request ran";
+    EXPECT_FALSE(root.exists(QStringLiteral("/var/log/VantroQo.log"))) << "a terminal ran";
+}
+
+// vq says every message on standard error through say, and refuses through refuse
+// (scripts/messages.sh), which begin the message with the command; a word it does not take
+// through misuse, which adds the command's usage; the programs of the build it runs for a
+// command through tool, which says their messages as the command's. A message or a refusal that
+// goes around them would not begin with its command. The files vq is made of are vq and those
+// it sources, but for the board's writing rule (_boardfile.sh), whose one message takes the
+// command from vq (says).
+TEST(VqScript, EveryMessageGoesThroughSayAndRefuse)
+{
+    const QString tree = sourceTree();
+    const QString vq = fileText(tree + QStringLiteral("/vq"));
+    ASSERT_FALSE(vq.isEmpty());
+    QStringList files{QStringLiteral("vq")};
+    const QRegularExpression sourced(QStringLiteral(R"re(^\. "\$here/([^"]+)"$)re"), QRegularExpression::MultilineOption);
+    for (auto it = sourced.globalMatch(vq); it.hasNext();)
+        files << it.next().captured(1);
+    EXPECT_TRUE(files.contains(QStringLiteral("scripts/messages.sh"))) << files.join(QLatin1Char(' ')).toStdString();
+    files.removeAll(QStringLiteral("sim/board/VnQo/bin/_boardfile.sh"));
+    files << QStringLiteral("sim/make-board-root.sh");
+
+    QStringList around;
+    for (const QString& file : files) {
+        const QStringList lines = fileText(tree + QLatin1Char('/') + file).split(QLatin1Char('\n'));
+        ASSERT_GT(lines.size(), 1) << file.toStdString();
+        QString function;
+        for (int i = 0; i < lines.size(); ++i) {
+            const QString line = lines[i].trimmed();
+            if (lines[i].endsWith(QStringLiteral("() {")))
+                function = lines[i].section(QLatin1Char('('), 0, 0);
+            else if (lines[i] == QLatin1String("}"))
+                function.clear();
+            if (line.startsWith(QLatin1Char('#')))
+                continue;
+            const QString where = QStringLiteral("%1:%2: %3").arg(file).arg(i + 1).arg(line);
+            const bool messages = file == QLatin1String("scripts/messages.sh");
+            // Standard error only in say and refuse.
+            if (line.contains(QStringLiteral(">&2")) && !(messages && (function == QLatin1String("say") || function == QLatin1String("refuse"))))
+                around << where;
+            // A usage only after a refusal.
+            if (line.contains(QStringLiteral("usage:")) && !(messages && function == QLatin1String("refuse")))
+                around << where;
+            // Status 2, a word refused, only through refuse.
+            if (QRegularExpression(QStringLiteral(R"(\bexit 2\b)")).match(line).hasMatch())
+                around << where;
+            // A program of the build run for a command (not a test of its file, nor a program of
+            // the run, whose lines go to its log) through tool, or with its messages kept.
+            if (file == QLatin1String("vq") && QRegularExpression(QStringLiteral(R"re(^(if ! )?"\$(build/|reader"))re")).match(line).hasMatch()
+                && !line.contains(QStringLiteral("2>")))
+                around << where;
+        }
+    }
+    EXPECT_TRUE(around.isEmpty()) << around.join(QLatin1Char('\n')).toStdString();
+}
+
+// ./vq usb says the USB memory's state: insert and remove what changed, or that it was so
+// already, in one line; ls whether it is inserted, then its files, which stay in the root while
+// it is removed.
+TEST(VqScript, UsbSaysWhetherTheStickIsInserted)
+{
+    vnq::test::TempBoardRoot root;
+    ASSERT_TRUE(root.writeFile(QStringLiteral("/sim/usb-stick/backup/setting.db"), "kept\n"));
+    const QString stick = root.path(QStringLiteral("/sim/usb-stick"));
+    struct Step {
+        const char* action;
+        const char* said;  // the first line, after "vq usb: "
+        bool inserted;     // afterwards
+    };
+    const Step steps[] = {
+        {"insert", "USB memory inserted; its files are in %1", true},
+        {"insert", "USB memory already inserted; its files are in %1", true},
+        {"ls", "USB memory inserted; its files in %1:", true},
+        {"remove", "USB memory removed; its files stay in %1", false},
+        {"remove", "USB memory already removed; its files stay in %1", false},
+        {"ls", "USB memory not inserted (./vq usb insert inserts it); the files it holds, in %1:", false},
+        {"insert", "USB memory inserted; its files are in %1", true},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.action);
+        QByteArray errors, output;
+        EXPECT_EQ(runVq(root.root(), {QStringLiteral("usb"), QLatin1String(step.action)}, &errors, &output), 0) << errors.toStdString();
+        EXPECT_TRUE(errors.isEmpty()) << errors.toStdString();
+        const QStringList lines = QString::fromUtf8(output).split(QLatin1Char('\n'));
+        EXPECT_EQ(lines.first().toStdString(), (QStringLiteral("vq usb: ") + QString::fromUtf8(step.said).arg(stick)).toStdString());
+        if (QLatin1String(step.action) == QLatin1String("ls"))
+            EXPECT_TRUE(output.contains(" setting.db\n")) << output.toStdString();
+        else
+            EXPECT_EQ(lines.size(), 2) << output.toStdString();  // one line
+        EXPECT_EQ(root.exists(QStringLiteral("/dev/sda")), step.inserted);
+    }
 }
 
 // Each command says a fault of the board root it is given in one message that names the
@@ -902,33 +1057,6 @@ TEST(VqScript, EachCommandSaysAFaultyBoardRootInOneMessageNamingItself)
                   (says + QStringLiteral("board root %1 is no folder; a board root is a folder (VNQ_ROOT=<dir>)\n").arg(file)).toStdString());
     }
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{QStringLiteral("a-file")});
-}
-
-TEST(VqScript, TouchRefusesPointsOffTheScreenAndHoldsOutOfRange)
-{
-    QTemporaryDir dir(QStringLiteral("/tmp/vnq-touch-XXXXXX"));
-    ASSERT_TRUE(dir.isValid());
-    const QStringList refused[] = {
-        {},
-        {QStringLiteral("10")},
-        {QStringLiteral("480"), QStringLiteral("0")},
-        {QStringLiteral("0"), QStringLiteral("272")},
-        {QStringLiteral("-1"), QStringLiteral("5")},
-        {QStringLiteral("x"), QStringLiteral("5")},
-        {QStringLiteral("5"), QStringLiteral("5"), QStringLiteral("0")},
-        {QStringLiteral("5"), QStringLiteral("5"), QStringLiteral("60001")},
-        {QStringLiteral("5"), QStringLiteral("5"), QStringLiteral("1.5")},
-    };
-    for (const QStringList& args : refused) {
-        SCOPED_TRACE(args.join(QLatin1Char(' ')).toStdString());
-        QProcess vq;
-        vq.setWorkingDirectory(sourceTree());
-        vq.setProcessEnvironment(withRoot(dir.path()));
-        vq.start(QStringLiteral("bash"), QStringList{QStringLiteral("./vq"), QStringLiteral("touch")} + args);
-        ASSERT_TRUE(vq.waitForFinished(10000));
-        EXPECT_EQ(vq.exitCode(), 2);
-        EXPECT_TRUE(vq.readAllStandardError().startsWith("usage: ./vq touch X Y [hold-ms]"));
-    }
 }
 
 TEST(VqScript, SetRefusesAValueOutsideTheItemsRange)
@@ -1167,37 +1295,6 @@ TEST(VqScript, EveryCommandThatWritesRefusesALinkAtAFolderItWritesIn)
                       .toStdString());
         EXPECT_EQ(treeOf(outside.path()).toStdString(), before) << "written through the link";
     }
-}
-
-// Numbers too large for the shell's own comparisons (2^63 and more) are refused with the
-// command's usage and status 2, like any other number out of range, before anything is done.
-TEST(VqScript, RefusesNumbersPastTheirRangeHoweverLong)
-{
-    vnq::test::TempBoardRoot root;
-    ASSERT_TRUE(root.makeDir(QStringLiteral("/tmp")));
-    ASSERT_TRUE(root.writeFile(QStringLiteral("/VnQo/var/cloud.param"), "http://127.0.0.1:9/\n"));
-    struct Case {
-        QStringList args;
-        const char* usage;
-    };
-    const QString huge = QStringLiteral("99999999999999999999"), past64 = QStringLiteral("18446744073709551617");
-    const Case cases[] = {
-        {{QStringLiteral("touch"), huge, QStringLiteral("5")}, "usage: ./vq touch"},
-        {{QStringLiteral("touch"), QStringLiteral("5"), huge}, "usage: ./vq touch"},
-        {{QStringLiteral("touch"), QStringLiteral("5"), QStringLiteral("5"), past64}, "usage: ./vq touch"},
-        {{QStringLiteral("touch"), QStringLiteral("9223372036854775808"), QStringLiteral("5")}, "usage: ./vq touch"},
-        {{QStringLiteral("press"), QStringLiteral("Back"), past64}, "usage: ./vq press"},
-        {{QStringLiteral("press"), QStringLiteral("Back"), QStringLiteral("9223372036854775807")}, "usage: ./vq press"},
-        {{QStringLiteral("cloud"), QStringLiteral("idm"), huge, QStringLiteral("0123456789abcdef")}, "usage: ./vq cloud"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.args.join(QLatin1Char(' ')).toStdString());
-        QByteArray errors;
-        EXPECT_EQ(runVq(root.root(), c.args, &errors), 2);
-        EXPECT_TRUE(errors.startsWith(c.usage)) << errors.toStdString();
-        EXPECT_FALSE(errors.contains("integer expression expected")) << errors.toStdString();
-    }
-    EXPECT_FALSE(root.exists(QStringLiteral("/var/log/cloudreq.log"))) << "a cloud request ran";
 }
 
 // vq reads every number of its commands through number_in, whose whole_number is the one

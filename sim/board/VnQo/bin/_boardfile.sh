@@ -26,9 +26,10 @@ board_refusal() {
   fi
 }
 
-# board_write_failed <file> <reason>: says that <file> was not written, and why.
+# board_write_failed <file> <reason>: says that <file> was not written, and why, in a line that
+# begins with the name of the script, or with says where the caller sets it ("vq usb").
 board_write_failed() {
-  printf '%s: %s not written: %s\n' "${0##*/}" "$1" "$2" >&2
+  printf '%s: %s not written: %s\n' "${says:-${0##*/}}" "$1" "$2" >&2
 }
 
 # board_append <file>: appends standard input to <file>, made when it is not there. dd opens it

@@ -1,0 +1,40 @@
+# Sourced by vq (and the files it sources) and by sim/make-board-root.sh: the one way their
+# messages on standard error are said, and the one way they refuse. The caller sets says to
+# the command whose messages they are ("vq set", "vq" before a command is known,
+# "make-board-root"); every message begins with it. tests/core/vq_script_test.cpp scans these
+# scripts for a message or a refusal that goes around say and refuse.
+
+# say <text>: one line on standard error, "<says>: <text>".
+say() {
+  printf '%s: %s\n' "$says" "$1" >&2
+}
+
+# refuse <status> <what is wrong> [usage]: the command's refusal: what is wrong, naming the
+# word or the file that is, then the command's usage where one is given ("usage: <usage>"), and
+# the end of the command with that status (2 for a word it does not take, 1 for anything else).
+refuse() {
+  say "$2"
+  if [ -n "${3:-}" ]; then printf 'usage: %s\n' "$3" >&2; fi
+  exit "$1"
+}
+
+# quoted <word>: the word as a message names it, in single quotes ('bogus'); one that holds a
+# quote, a line break or another control character as bash quotes it ($'_BG_1\nextra'), so
+# that the message stays one line. Other characters as they are, whatever the locale.
+quoted() {
+  if [[ $1 == *[[:cntrl:]\']* ]]; then
+    printf '%s' "${1@Q}"
+  else
+    printf "'%s'" "$1"
+  fi
+}
+
+# relabel <name>: the lines a program of the build says on standard error (standard input
+# here), each said as the command's (say), without the program's own name where it begins with
+# it ("vnq_fbshot: no display server ..." is "vq shot: no display server ...").
+relabel() {
+  local line
+  while IFS= read -r line || [ -n "$line" ]; do
+    say "${line#"$1: "}"
+  done
+}
