@@ -11,7 +11,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 says=make-board-root
 . "$here/../scripts/messages.sh"
 . "$here/root-folders.sh"
-# board_replace and board_append, the stand-ins' way to write a file of the root.
+# board_replace, board_install and board_append, the stand-ins' way to write a file of the root.
 . "$here/board/VnQo/bin/_boardfile.sh"
 
 # folders_of <tree>: the folders under that tree, as paths relative to it.
@@ -105,12 +105,12 @@ fi
 if [ -d "$build/board" ]; then
   cp -an "$build"/board/. "$root/"
 fi
-install -m 755 "$build/app/VantroQo" "$root/VnQo/app/App/VantroQo"
+board_install "$build/app/VantroQo" "$root/VnQo/app/App/VantroQo"
 # The display server, its first screen and its font (the IPA Gothic of fonts-ipafont-gothic).
 if [ -x "$build/Vistrel/Vistrel" ]; then
-  install -m 755 "$build/Vistrel/Vistrel" "$root/VnQo/app/App/Vistrel"
+  board_install "$build/Vistrel/Vistrel" "$root/VnQo/app/App/Vistrel"
 fi
-install -m 644 "$here/../assets/start.xml" "$root/VnQo/app/App/start.xml"
+board_install "$here/../assets/start.xml" "$root/VnQo/app/App/start.xml"
 if [ ! -e "$root/VnQo/app/App/Font/ipag.ttf" ]; then
   font=$(dpkg -L fonts-ipafont-gothic 2>/dev/null | grep '/ipag\.ttf$' | head -n 1 || true)
   if [ -z "$font" ]; then
@@ -129,13 +129,13 @@ fi
 # The screen-shot tool, which the stub /VnQo/bin/vnq_screenshot runs when the terminal's
 # top-left corner is touched.
 if [ -x "$build/tools/fbshot/vnq_fbshot" ]; then
-  install -m 755 "$build/tools/fbshot/vnq_fbshot" "$root/sim/tools/vnq_fbshot"
+  board_install "$build/tools/fbshot/vnq_fbshot" "$root/sim/tools/vnq_fbshot"
 fi
 # The RTC tools, which take the simulated clock under a board root, and that clock's RTC,
 # The RTC tools, which the terminal runs from /VnQo/bin.
 for tool in Tikwarden rtcsync rtcprobe; do
   if [ -x "$build/tools/rtc/$tool" ]; then
-    install -m 755 "$build/tools/rtc/$tool" "$root/VnQo/bin/$tool"
+    board_install "$build/tools/rtc/$tool" "$root/VnQo/bin/$tool"
   fi
 done
 # The simulated RTC keeps the board's time (9 hours behind the local clock, as the RTC tools

@@ -11,6 +11,7 @@
 #include "mytimer.h"
 #include "networkmanager.h"
 #include "pagehost.h"
+#include "platform/boardfile.h"
 #include "platform/boardroot.h"
 #include "platform/clock.h"
 #include "platform/commandrunner.h"
@@ -269,8 +270,10 @@ void Form4MenteShosai::updateScreenCalibrationExec()
 {
     vnq::CommandRunner& runner = vnq::commandRunner();
     runner.shell(QStringLiteral("rm ") + vnq::shellQuoted(pointercalBackup()));
-    runner.shell(QStringLiteral("cp ") + vnq::shellQuoted(pointercal()) + QLatin1Char(' ')
-                 + vnq::shellQuoted(pointercalBackup()));
+    // The calibration in use is kept for its return, written as every file of the board is.
+    QString failure;
+    if (!vnq::copyFile(pointercal(), pointercalBackup(), &failure))
+        logWriteFailure(Q_FUNC_INFO, __LINE__, failure);
     bool calibrated = false;
     {
         vnq::WatchdogPause waitingForTouches;

@@ -108,8 +108,8 @@ int vnq_replace_file_synced(const char* path, const void* data, size_t size)
     return replace_file(path, data, size, 1);
 }
 
-/* Opens path with flags added to a write-only open that neither follows a link nor waits (on a
- * FIFO nobody reads); only a regular file is kept open, and then in blocking mode. */
+/* Opens path with flags (an access mode and more) in an open that neither follows a link nor
+ * waits (on a FIFO nobody reads); only a regular file is kept open, and then in blocking mode. */
 static int open_regular(const char* path, int flags)
 {
     struct stat info;
@@ -122,7 +122,7 @@ static int open_regular(const char* path, int flags)
     /* Looked at first so that a FIFO or a device is not even opened... */
     if (writable_entry(path, 0) != 0)
         return -1;
-    fd = open(path, O_WRONLY | O_CREAT | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK | O_CLOEXEC | flags, 0644);
+    fd = open(path, O_NOFOLLOW | O_NOCTTY | O_NONBLOCK | O_CLOEXEC | flags, 0644);
     if (fd < 0)
         return -1;
     /* ...and the file opened is looked at again, in case one was put there in between. */
@@ -137,12 +137,17 @@ static int open_regular(const char* path, int flags)
 
 int vnq_open_append(const char* path)
 {
-    return open_regular(path, O_APPEND);
+    return open_regular(path, O_WRONLY | O_CREAT | O_APPEND);
 }
 
 int vnq_open_write(const char* path)
 {
-    return open_regular(path, O_TRUNC);
+    return open_regular(path, O_WRONLY | O_CREAT | O_TRUNC);
+}
+
+int vnq_open_existing(const char* path, int flags)
+{
+    return open_regular(path, flags & O_ACCMODE);
 }
 
 static int write_and_close(int fd, const void* data, size_t size)
@@ -294,7 +299,9 @@ int vnq_remove_leftovers(const char* folder)
         long pid = leftover_pid(entry->d_name);
         if (pid <= 0 || process_runs(pid))
             continue;
-        if (fstatat(fd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode))
+        /* Whatever stands at such a name goes (a link itself, never what it leads to), but a
+         * folder. */
+        if (fstatat(fd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 || S_ISDIR(info.st_mode))
             continue;
         if (unlinkat(fd, entry->d_name, 0) == 0)
             ++removed;

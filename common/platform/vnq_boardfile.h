@@ -44,6 +44,13 @@ int vnq_append_file(const char* path, const void* data, size_t size);
  * errno set. */
 int vnq_open_write(const char* path);
 
+/* Opens the file at path as it stands, neither made nor emptied, with the access mode of flags
+ * (O_RDONLY, O_WRONLY or O_RDWR; the rest of flags is ignored): for a file used in place, such as
+ * the simulated framebuffer's memory, which its programs map. Refuses a link and anything but a
+ * regular file as vnq_open_append() does (nothing there: ENOENT), and never waits. Returns the
+ * descriptor (close-on-exec), or -1 with errno set. */
+int vnq_open_existing(const char* path, int flags);
+
 /* Writes size bytes of data as the content of path, opened as vnq_open_write() opens it. Returns
  * 0, or -1 with errno set. */
 int vnq_write_in_place(const char* path, const void* data, size_t size);
@@ -60,10 +67,12 @@ const char* vnq_write_failure_reason(const char* path, int error_number, char* t
  * each failure is logged once, not on every later attempt. */
 int vnq_first_write_failure(const char* path, int error_number);
 
-/* Removes from folder the new files that replacements left behind when their process was ended
- * before the rename (named as vnq_replace_file() and the stand-in scripts name them, their
- * process no longer running). Each program does it at its start for the folders it writes in.
- * Returns how many were removed, or -1 with errno set when the folder cannot be read. */
+/* Removes from folder what replacements left behind at the names of their new files when their
+ * process was ended before the rename (named as vnq_replace_file() and the stand-in scripts name
+ * them, their process no longer running): whatever kind of file stands there (a link itself,
+ * never what it leads to), but a folder. Each program does it at its start for the folders it
+ * writes in. Returns how many were removed, or -1 with errno set when the folder cannot be
+ * read. */
 int vnq_remove_leftovers(const char* folder);
 
 #ifdef __cplusplus

@@ -149,7 +149,9 @@ int SimFb::devOpen(const char* path, int flags)
     if (std::strcmp(path, VX_FB_DEVICE) != 0 || file.empty() || !readFbInfo(file + ".info", info)) {
         errno = ENOENT;
     } else {
-        fd = ::open(file.c_str(), (flags & O_ACCMODE) | O_CLOEXEC);
+        // Only the regular file the layout made: a link put there is not followed, nor is
+        // anything else opened (a FIFO would be waited on).
+        fd = vnq_open_existing(file.c_str(), flags);
     }
     if (fd < 0) {
         int err = errno;

@@ -46,15 +46,21 @@ bool withStandIns(const TempBoardRoot& board)
 
 struct Ran {
     bool ended = false;
+    int status = -1;
     QString said;  // standard error
 };
 
-// Runs a stand-in under the board root, 20 s at most.
-Ran runScript(const TempBoardRoot& board, const QString& program, const QStringList& arguments)
+// Runs a stand-in under the board root, 20 s at most, with more variables in its environment
+// and the stand-ins of sim/bin (mount, umount, sync) first on its path.
+Ran runScript(const TempBoardRoot& board, const QString& program, const QStringList& arguments,
+              const QStringList& variables = {})
 {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("VNQ_ROOT"), board.root());
+    environment.insert(QStringLiteral("PATH"), checkout() + QStringLiteral("/sim/bin:") + environment.value(QStringLiteral("PATH")));
+    for (const QString& variable : variables)
+        environment.insert(variable.section(QLatin1Char('='), 0, 0), variable.section(QLatin1Char('='), 1));
     process.setProcessEnvironment(environment);
     process.start(program, arguments);
     Ran ran;
@@ -63,8 +69,27 @@ Ran runScript(const TempBoardRoot& board, const QString& program, const QStringL
         process.kill();
         process.waitForFinished(5000);
     }
+    ran.status = ran.ended && process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     ran.said = QString::fromUtf8(process.readAllStandardError());
     return ran;
+}
+
+bool writeFile(const QString& file, const QByteArray& content)
+{
+    QFile f(file);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(content) == content.size();
+}
+
+QByteArray contentOf(const QString& file)
+{
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+}
+
+bool isFifo(const QString& file)
+{
+    struct stat info;
+    return ::lstat(QFile::encodeName(file).constData(), &info) == 0 && S_ISFIFO(info.st_mode);
 }
 
 enum class At { Fifo, ReadFifo, Link, Folder };
@@ -170,6 +195,77 @@ TEST(StandInWrites, AReplacedFileTakesTheLinksPlaceButLeavesAFifo)
     EXPECT_TRUE(QDir(QFileInfo(value).path()).entryList(QDir::Files).filter(QStringLiteral(".vnqtmp.")).isEmpty());
 }
 
+// The new file of a replacement is made and filled by one open that makes it new and follows no
+// link. A racer that always wins puts its own thing at the name the replacement chose, before
+// the replacement opens it: here mktemp, which picks the name, is wrapped to do so. Whatever it
+// put there is neither written through nor waited on; the file keeps its content and the write
+// is said to have failed. Both shells that source the rule (the stand-ins' sh, vq's bash) run it.
+TEST(StandInWrites, ANewFileIsMadeByOneOpenThatFollowsNoLink)
+{
+    const QString racer = QStringLiteral(
+        ". \"$1\"\n"
+        "mktemp() {\n"
+        "  name=$(command mktemp \"$@\") || return\n"
+        "  rm -f -- \"$name\"\n"
+        "  case $RACE in\n"
+        "    link) ln -s -- \"$OUTSIDE\" \"$name\" ;;\n"
+        "    fifo) mkfifo -- \"$name\" ;;\n"
+        "  esac\n"
+        "  printf '%s\\n' \"$name\"\n"
+        "}\n"
+        "printf 'new\\n' | board_replace \"$2\"\n"
+        "board_write \"$2\" 'newer'\n");
+    const struct {
+        const char* what;
+        const char* race;
+        bool outsideThere;
+    } cases[] = {
+        {"a link to a file outside", "link", true},
+        {"a dangling link outside", "link", false},
+        {"a FIFO nobody reads", "fifo", false},
+    };
+    for (const char* shell : {"sh", "bash"}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(shell) + ": " + c.what);
+            QTemporaryDir folder;
+            QTemporaryDir outside;
+            ASSERT_TRUE(folder.isValid() && outside.isValid());
+            const QString file = folder.filePath(QStringLiteral("value"));
+            const QString target = outside.filePath(QStringLiteral("victim"));
+            ASSERT_TRUE(writeFile(file, "old\n"));
+            if (c.outsideThere) {
+                ASSERT_TRUE(writeFile(target, "outside\n"));
+            }
+            QProcess process;
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(QStringLiteral("RACE"), QLatin1String(c.race));
+            environment.insert(QStringLiteral("OUTSIDE"), target);
+            process.setProcessEnvironment(environment);
+            process.start(QLatin1String(shell), {QStringLiteral("-c"), racer, QStringLiteral("racer"),
+                                                 checkout() + QStringLiteral("/sim/board/VnQo/bin/_boardfile.sh"), file});
+            const bool ended = process.waitForFinished(20000);
+            if (!ended) {
+                process.kill();
+                process.waitForFinished(5000);
+            }
+            EXPECT_TRUE(ended) << "the replacement hung";
+            EXPECT_EQ(process.exitCode(), 1);
+            const QString said = QString::fromUtf8(process.readAllStandardError());
+            EXPECT_EQ(said.count(file + QStringLiteral(" not written: File exists")), 2) << said.toStdString();
+            if (c.outsideThere) {
+                EXPECT_EQ(contentOf(target), QByteArray("outside\n")) << "the file outside was written";
+            } else {
+                EXPECT_FALSE(QFileInfo::exists(target)) << "a file was made outside";
+            }
+            EXPECT_TRUE(QFileInfo(file).isFile() && !QFileInfo(file).isSymLink());
+            EXPECT_EQ(contentOf(file), QByteArray("old\n"));
+            EXPECT_EQ(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System),
+                      QStringList{QStringLiteral("value")})
+                << "what the racer put at the new file's name was left";
+        }
+    }
+}
+
 // A replacement killed before its rename leaves its new file; the layout of the board at the
 // next start (./vq run's) removes it, and leaves one whose process still runs.
 TEST(StandInWrites, ALeftoverOfAKilledReplacementIsRemovedAtTheNextStart)
@@ -186,11 +282,158 @@ TEST(StandInWrites, ALeftoverOfAKilledReplacementIsRemovedAtTheNextStart)
     const QString alike = QStringLiteral("/var/log/iccard_start.ixF6ZT");
     for (const QString& file : leftovers + QStringList{underWay, alike})
         ASSERT_TRUE(board.writeFile(file, "part"));
+    // What a racer put at a new file's name goes too: a FIFO, and a link (the link, not the
+    // file it leads to); a folder at such a name stays.
+    QTemporaryDir outside;
+    ASSERT_TRUE(outside.isValid());
+    const QString target = outside.filePath(QStringLiteral("victim"));
+    ASSERT_TRUE(writeFile(target, "outside\n"));
+    const QString fifo = QStringLiteral("/sys/class/gpio/gpio138/value.vnqtmp.%1.AbC123").arg(gone);
+    const QString link = QStringLiteral("/etc/pointercal.vnqtmp.%1.AbC123").arg(gone);
+    const QString folder = QStringLiteral("/var/log/folder.vnqtmp.%1.AbC123").arg(gone);
+    ASSERT_TRUE(board.makeDir(QStringLiteral("/sys/class/gpio/gpio138")) && board.makeDir(folder));
+    ASSERT_EQ(mkfifo(QFile::encodeName(board.path(fifo)).constData(), 0644), 0);
+    ASSERT_TRUE(QFile::link(target, board.path(link)));
     ASSERT_EQ(layOut(board), 0);
-    for (const QString& file : leftovers)
-        EXPECT_FALSE(board.exists(file)) << file.toStdString() << " was kept";
+    for (const QString& file : leftovers + QStringList{fifo, link})
+        EXPECT_FALSE(QFileInfo(board.path(file)).exists() || QFileInfo(board.path(file)).isSymLink())
+            << file.toStdString() << " was kept";
+    EXPECT_EQ(contentOf(target), QByteArray("outside\n"));
+    EXPECT_TRUE(board.exists(folder));
     EXPECT_TRUE(board.exists(underWay));
     EXPECT_TRUE(board.exists(alike));
+}
+
+// The database stand-ins copy the databases in place, as the board's scripts do, through the
+// rule: a link at the database written is refused, never followed, and a FIFO at it or at the
+// database read is refused, never waited on. The script fails (1), saying why; nothing else is
+// written.
+TEST(StandInWrites, TheDatabaseCopiesNeitherFollowALinkNorWait)
+{
+    enum class Put { LinkOutside, Fifo };
+    const struct {
+        const char* script;
+        const char* at;  // the board path where something is put in the database's place
+        Put put;
+        const char* written;  // the database the script writes, as it names it
+        bool read;            // at is the database read (the failure names it), not the one written
+    } cases[] = {
+        {"vnq_dakoku_reset", "/VnQo/app/DB/dakoku.db", Put::LinkOutside, "/VnQo/app/DB/dakoku.db", false},
+        {"vnq_dakoku_reset", "/VnQo/app/DB/dakoku.db", Put::Fifo, "/VnQo/app/DB/dakoku.db", false},
+        {"vnq_dakoku_reset", "/sim/factory/dakoku.db", Put::Fifo, "/VnQo/app/DB/dakoku.db", true},
+        {"vnq_restore", "/VnQo/app/DB/master.db", Put::LinkOutside, "/VnQo/app/DB/master.db", false},
+        {"vnq_restore", "/VnQo/app/DB/setting.db", Put::Fifo, "/VnQo/app/DB/setting.db", false},
+        {"vnqo_usb_restore", "/VnQo/app/DB/dakoku.db", Put::LinkOutside, "/VnQo/app/DB/dakoku.db", false},
+        {"vnqo_usb_restore", "/VnQo/app/DB/master.db", Put::Fifo, "/VnQo/app/DB/master.db", false},
+        // The stick's files, which the backup writes through the mount point.
+        {"vnqo_usb_backup", "/sim/usb-stick/VnQo_backup/setting.db", Put::LinkOutside, "/mnt/usb/VnQo_backup/setting.db", false},
+        {"vnqo_usb_backup", "/sim/usb-stick/VnQo_backup/dakoku.db", Put::Fifo, "/mnt/usb/VnQo_backup/dakoku.db", false},
+        {"vnqo_usb_backup", "/VnQo/app/DB/dakoku.db", Put::Fifo, "/mnt/usb/VnQo_backup/dakoku.db", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.script) + ": " + (c.put == Put::Fifo ? "a FIFO" : "a link outside") + " at " + c.at);
+        TempBoardRoot board;
+        ASSERT_TRUE(withStandIns(board));
+        for (const char* db : {"dakoku.db", "master.db", "setting.db"}) {
+            const QString name = QLatin1String(db);
+            ASSERT_TRUE(board.writeFile(QStringLiteral("/sim/factory/") + name, "factory " + name.toUtf8()));
+            ASSERT_TRUE(board.writeFile(QStringLiteral("/VnQo/app/DB/") + name, "running " + name.toUtf8()));
+            ASSERT_TRUE(board.writeFile(QStringLiteral("/sim/usb-stick/VnQo_backup/") + name, "stick " + name.toUtf8()));
+        }
+        ASSERT_TRUE(board.writeFile(QStringLiteral("/dev/sda"), {}));
+        QTemporaryDir outside;
+        ASSERT_TRUE(outside.isValid());
+        const QString target = outside.filePath(QStringLiteral("victim"));
+        ASSERT_TRUE(writeFile(target, "outside\n"));
+        const QString at = board.path(QLatin1String(c.at));
+        ASSERT_TRUE(QFile::remove(at));
+        if (c.put == Put::Fifo) {
+            ASSERT_EQ(mkfifo(QFile::encodeName(at).constData(), 0644), 0);
+        } else {
+            ASSERT_TRUE(QFile::link(target, at));
+        }
+        const Ran ran = runScript(board, board.path(QStringLiteral("/VnQo/bin/") + QLatin1String(c.script)), {});
+        EXPECT_TRUE(ran.ended) << "the stand-in hung";
+        EXPECT_EQ(ran.status, 1);
+        const QString reason = c.put == Put::Fifo ? QStringLiteral("a FIFO stands there") : QStringLiteral("a link stands there");
+        const QString line = board.path(QLatin1String(c.written)) + QStringLiteral(" not written: ")
+                             + (c.read ? at + QStringLiteral(": ") : QString()) + reason;
+        EXPECT_TRUE(ran.said.contains(line)) << ran.said.toStdString();
+        EXPECT_EQ(contentOf(target), QByteArray("outside\n")) << "the file outside was written";
+        EXPECT_TRUE(c.put == Put::Fifo ? isFifo(at) : QFileInfo(at).isSymLink()) << "what stood there was changed";
+    }
+}
+
+// The mount stand-in deletes nothing, as a mount does not: at the mount point it replaces only
+// an empty folder or its own link to the stick's files; anything else there is left as it is,
+// said, and the mount fails (32). Nothing outside the root is touched.
+TEST(StandInWrites, TheMountStandInDeletesNothing)
+{
+    enum class Point { Nothing, EmptyFolder, OwnLink, FolderWithAFile, LinkToAFolderOutside, File };
+    const struct {
+        const char* what;
+        Point point;
+        const char* refusal;  // nullptr: mounted
+    } cases[] = {
+        {"nothing", Point::Nothing, nullptr},
+        {"an empty folder", Point::EmptyFolder, nullptr},
+        {"its own link", Point::OwnLink, nullptr},
+        {"a folder that holds a file", Point::FolderWithAFile, "a folder stands there: Directory not empty"},
+        {"a link to a folder outside", Point::LinkToAFolderOutside, "a link elsewhere stands there"},
+        {"a file", Point::File, "no folder stands there"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempBoardRoot board;
+        ASSERT_TRUE(board.writeFile(QStringLiteral("/dev/sda"), {}) && board.makeDir(QStringLiteral("/mnt"))
+                    && board.makeDir(QStringLiteral("/sim/usb-stick")));
+        QTemporaryDir outside;
+        ASSERT_TRUE(outside.isValid() && writeFile(outside.filePath(QStringLiteral("kept")), "outside\n"));
+        const QString point = board.path(QStringLiteral("/mnt/usb"));
+        const QString stick = board.path(QStringLiteral("/sim/usb-stick"));
+        switch (c.point) {
+        case Point::Nothing:
+            break;
+        case Point::EmptyFolder:
+            ASSERT_TRUE(board.makeDir(QStringLiteral("/mnt/usb")));
+            break;
+        case Point::OwnLink:
+            ASSERT_TRUE(QFile::link(stick, point));
+            break;
+        case Point::FolderWithAFile:
+            ASSERT_TRUE(board.writeFile(QStringLiteral("/mnt/usb/kept"), "outside\n"));
+            break;
+        case Point::LinkToAFolderOutside:
+            ASSERT_TRUE(QFile::link(outside.path(), point));
+            break;
+        case Point::File:
+            ASSERT_TRUE(board.writeFile(QStringLiteral("/mnt/usb"), "outside\n"));
+            break;
+        }
+        const Ran ran =
+            runScript(board, checkout() + QStringLiteral("/sim/bin/mount"), {QStringLiteral("/dev/sda1"), QStringLiteral("/mnt/usb")});
+        EXPECT_TRUE(ran.ended);
+        EXPECT_EQ(contentOf(outside.filePath(QStringLiteral("kept"))), QByteArray("outside\n"));
+        if (!c.refusal) {
+            EXPECT_EQ(ran.status, 0) << ran.said.toStdString();
+            EXPECT_TRUE(QFileInfo(point).isSymLink());
+            EXPECT_EQ(QFileInfo(point).canonicalFilePath(), QFileInfo(stick).canonicalFilePath());
+            continue;
+        }
+        EXPECT_EQ(ran.status, 32);
+        EXPECT_TRUE(ran.said.contains(QStringLiteral("mount: nothing mounted on /mnt/usb: ") + QLatin1String(c.refusal)))
+            << ran.said.toStdString();
+        if (c.point == Point::FolderWithAFile) {
+            EXPECT_EQ(board.readFile(QStringLiteral("/mnt/usb/kept")), QByteArray("outside\n"));
+        }
+        if (c.point == Point::File) {
+            EXPECT_EQ(board.readFile(QStringLiteral("/mnt/usb")), QByteArray("outside\n"));
+        }
+        if (c.point == Point::LinkToAFolderOutside) {
+            EXPECT_TRUE(QFileInfo(point).isSymLink());
+            EXPECT_EQ(QFileInfo(point).canonicalFilePath(), QFileInfo(outside.path()).canonicalFilePath());
+        }
+    }
 }
 
 }  // namespace standin_writes_test

@@ -6,8 +6,12 @@
 
 #include <fcntl.h>
 #include <linux/fb.h>
+#include <sys/stat.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <cerrno>
 
 #include <cstdint>
@@ -19,6 +23,7 @@
 #include "windowsystemreset.h"
 #include "simfb.h"
 #include "simgpu.h"
+#include "vnq_boardfile.h"
 
 namespace {
 
@@ -367,6 +372,44 @@ TEST_F(WindowSystem, MissingDeviceFailsOpenWithEnoent)
     EXPECT_EQ(fb.devIoctl(fd, 0x40047643ul, nullptr), 0);
     EXPECT_EQ(fb.log().back(), "ioctl 0x40047643");
     EXPECT_EQ(fb.log().at(fb.log().size() - 2), "ioctl 0x40047643 failed: Resource temporarily unavailable");
+    EXPECT_EQ(fb.devClose(fd), 0);
+}
+
+// The device is the framebuffer file the layout made, opened only as the regular file it is: a
+// link put at its path is not followed (the file it leads to is neither opened nor mapped, so
+// nothing drawn lands there), nor is anything else opened (a FIFO would be waited on).
+TEST_F(WindowSystem, OnlyTheRegularFrameBufferFileIsOpened)
+{
+    QTemporaryDir outside;
+    ASSERT_TRUE(outside.isValid());
+    const QString device = root.path("/dev/fb0");
+    const QString target = outside.filePath(QStringLiteral("victim"));
+    const struct {
+        const char* what;
+        int error;
+    } cases[] = {{"a link to a file outside", ELOOP}, {"a FIFO", VNQ_ENOTREGULAR}, {"a folder", EISDIR}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(device);
+        QDir(device).removeRecursively();
+        if (c.error == ELOOP) {
+            ASSERT_TRUE(simfb::writeFramebuffer(target.toStdString(), root.info()));
+            ASSERT_TRUE(QFile::link(target, device));
+        } else if (c.error == EISDIR) {
+            ASSERT_TRUE(QDir().mkdir(device));
+        } else {
+            ASSERT_EQ(mkfifo(QFile::encodeName(device).constData(), 0644), 0);
+        }
+        errno = 0;
+        EXPECT_EQ(fb.devOpen("/dev/fb0", O_RDWR), -1);
+        EXPECT_EQ(errno, c.error);
+        EXPECT_FALSE(fb.isOpen());
+    }
+    QFile::remove(device);
+    QDir(device).removeRecursively();
+    ASSERT_TRUE(simfb::writeFramebuffer(device.toStdString(), root.info()));
+    const int fd = fb.devOpen("/dev/fb0", O_RDWR);
+    EXPECT_GE(fd, 0);
     EXPECT_EQ(fb.devClose(fd), 0);
 }
 

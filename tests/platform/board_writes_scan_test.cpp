@@ -80,12 +80,46 @@ INSTANTIATE_TEST_SUITE_P(
                "#!/usr/bin/env bash\nprintf 'offset %d\\n' 0 > \"$root/dev/rtc0\"\n: > \"$root/dev/sda\"\n"
                "touch \"$root/etc/pointercal\"\ncp \"$font\" \"$root/ipag.ttf\"\n",
                4},
+        Source{"RedirectionsGluedToTheWordBefore", "sim/board/VnQo/bin/vnq_gpio_value",
+               "#!/bin/sh\nprintf x>\"$f\"\n\"$v\">>\"$log\"\nprintf '%s' \"$x\"2>\"$err\"\n", 3},
+        Source{"CopiesThatASafeWordLaterOnTheLineLetPass", "sim/board/VnQo/bin/vnq_restore",
+               "#!/bin/sh\ncp \"$a\" \"$root/VnQo/app/DB/\" && ls -n \"$b\"\n"
+               "cp \"$a\" \"$b\"; cp -n \"$c\" \"$d\"\n(cp \"$a\" \"$b\") || cp --remove-destination \"$c\" \"$d\"\n",
+               3},
+        Source{"TeeInstallLinkAndSedInPlace", "sim/make-board-root.sh",
+               "#!/usr/bin/env bash\nprintf x | tee -a \"$root/var/log/x\" >/dev/null\n"
+               "install -m 755 \"$build/app/VantroQo\" \"$root/VnQo/app/App/VantroQo\"\n"
+               "ln -s \"$root/sim/usb-stick\" \"$root$point\"\nsed -i 's/a/b/' \"$root/etc/x\"\n"
+               "sed -ni 's/a/b/p' \"$root/etc/x\"\n",
+               5},
+        Source{"VqWritesUnderTheRoot", "vq",
+               "#!/usr/bin/env bash\nprintf '' > \"$VNQ_ROOT/tmp/vantroq.unlock\"\ncp \"$a\" \"$VNQ_ROOT/dev/sda\"\n", 2},
+        Source{"ScriptsWriteUnderTheRoot", "scripts/x.sh", "#!/usr/bin/env bash\necho 1 >\"$VNQ_ROOT/dev/sda\"\n", 1},
+        Source{"CalibrationBackupCopiesThroughTheShell", "app/settings/form4menteshosai.cpp",
+               "    runner.shell(QStringLiteral(\"cp \") + vnq::shellQuoted(pointercal()) + QLatin1Char(' ')\n"
+               "                 + vnq::shellQuoted(pointercalBackup()));\n",
+               1},
+        Source{"ShellWritersInCStrings", "app/x/x.cpp",
+               "shell(QStringLiteral(\"echo 1 | tee \") + path);\nshell(\"install -m 644 \" + a + \" \" + b);\n"
+               "shell(QStringLiteral(\"ln -sf \") + a);\nshell(QStringLiteral(\"sed -i s/a/b/ \") + path);\n"
+               "shell(QStringLiteral(\"dd if=/dev/zero of=\") + path);\n",
+               5},
+        Source{"FramebufferOpensItsFileReadWrite", "sim/fb/simfb.cpp",
+               "        fd = ::open(file.c_str(), (flags & O_ACCMODE) | O_CLOEXEC);\n"
+               "        fd = ::open(file.c_str(), O_RDWR | O_CLOEXEC);\n",
+               2},
+        Source{"ShotWrittenByThePictureLibrary", "tools/fbshot/fbshot.cpp",
+               "    if (!stbi_write_png(out.c_str(), w, h, 3, rgb.data(), w * 3))\n", 1},
         Source{"StandInsThroughTheRule", "sim/board/VnQo/bin/vnq_backlight",
                "#!/bin/sh\n. \"$(dirname \"$0\")/_boardfile.sh\"\n# a comment > \"$root/x\"\n"
                "printf '%s\\n' \"$level\" | board_replace \"$root/sys/class/gpio/gpio0/value\"\n"
                "cat <<'TEXT' | board_replace \"$root/x\"\n> in a here document\nTEXT\n"
                "echo \"usage: <file> [x]\" >&2\nls \"$root\" 2>/dev/null\nn=$((a > b ? a : b))\n"
-               "(x) >>\"$(board_output \"$log\")\" 2>&1 &\ncp -an \"$a\" \"$b\"\ncp --remove-destination \"$a\" \"$b\"\n",
+               "(x) >>\"$(board_output \"$log\")\" 2>&1 &\ncp -an \"$a\" \"$b\"\ncp --remove-destination \"$a\" \"$b\"\n"
+               "board_copy \"$root/sim/factory/dakoku.db\" \"$root/VnQo/app/DB/dakoku.db\" || exit 1\n"
+               "board_install \"$build/app/VantroQo\" \"$root/VnQo/app/App/VantroQo\"\nboard_link \"$stick\" \"$root$point\"\n"
+               "if (((16#$mask >> 1) & 1)); then :; fi\n[[ $a > $b ]] && echo \"a > b\" >&2\nsed -n 's/a/b/p' \"$f\"\n"
+               "printf x 2>/dev/null >&2\n",
                0},
         Source{"SettingsTouchTheMarkerThroughTheShell", "app/settings/form4settei0shosaibase2_save.cpp",
                "    runner.shell(QStringLiteral(\"touch \") + vnq::shellQuoted(vnq::boardPath(\n"
@@ -113,7 +147,9 @@ INSTANTIATE_TEST_SUITE_P(
                "FILE* f = fopen(path, \"r\");\nfile.open(QIODevice::ReadOnly);\n"
                "shell(QStringLiteral(\"aplay %1 > /dev/null 2>&1 &\"));\nMyDebug() << \"<ERR>\" << \"a -> b\";\n"
                "query(\"DELETE FROM t WHERE send > 1\");\nchar q = '\"'; const char* s = \"O_WRONLY\";\n"
-               "vnq::replaceFile(path, content);\n#include <fstream>\nVISTREL_SRV_ERR() << \"touch read failed:\";\n",
+               "vnq::replaceFile(path, content);\n#include <fstream>\nVISTREL_SRV_ERR() << \"touch read failed:\";\n"
+               "vnq::copyFile(pointercal(), pointercalBackup(), &failure);\nfd = vnq_open_existing(file.c_str(), flags);\n"
+               "MyDebug() << \"cp failed\" << \"install the package\" << \"tee time\";\n",
                0}),
     [](const ::testing::TestParamInfo<Source>& info) { return std::string(info.param.name); });
 

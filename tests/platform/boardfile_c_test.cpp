@@ -27,7 +27,7 @@ QByteArray contentOf(const QString& file)
 }
 
 enum class Before { Nothing, File, LinkOutside, DanglingLinkOutside, Fifo, FifoRead, Folder };
-enum class Write { Replace, Append, InPlace };
+enum class Write { Replace, Append, InPlace, Existing };
 
 struct BoardFileCase {
     const char* what;
@@ -47,6 +47,14 @@ int writeAs(Write write, const QString& path)
         return vnq_append_file(name.constData(), "new", 3);
     case Write::InPlace:
         return vnq_write_in_place(name.constData(), "new", 3);
+    case Write::Existing: {
+        const int fd = vnq_open_existing(name.constData(), O_RDWR | O_CREAT | O_TRUNC);
+        if (fd < 0)
+            return -1;
+        const bool done = ::pwrite(fd, "N", 1, 0) == 1;
+        ::close(fd);
+        return done ? 0 : -1;
+    }
     }
     return -1;
 }
@@ -77,6 +85,15 @@ TEST(CBoardFile, OnlyARegularFileOfItsOwnIsWritten)
          "a link stands there"},
         {"in place: a FIFO nobody reads", Before::Fifo, Write::InPlace, nullptr, "a FIFO stands there"},
         {"in place: a FIFO that is read", Before::FifoRead, Write::InPlace, nullptr, "a FIFO stands there"},
+        // Opened as it stands: neither made nor emptied (the flags beyond the access mode count
+        // for nothing).
+        {"existing: nothing there", Before::Nothing, Write::Existing, nullptr, "No such file or directory"},
+        {"existing: a file", Before::File, Write::Existing, "Nld", nullptr},
+        {"existing: a link to a file outside", Before::LinkOutside, Write::Existing, nullptr, "a link stands there"},
+        {"existing: a dangling link outside", Before::DanglingLinkOutside, Write::Existing, nullptr,
+         "a link stands there"},
+        {"existing: a FIFO nobody reads", Before::Fifo, Write::Existing, nullptr, "a FIFO stands there"},
+        {"existing: a folder", Before::Folder, Write::Existing, nullptr, "a folder stands there"},
     };
     for (const BoardFileCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -129,7 +146,8 @@ TEST(CBoardFile, OnlyARegularFileOfItsOwnIsWritten)
             EXPECT_LE(::read(reader, got, sizeof got), 0) << "the FIFO's reader got data";
             ::close(reader);
         }
-        EXPECT_EQ(QDir(root.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System).size(), 1)
+        EXPECT_EQ(QDir(root.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System).size(),
+                  c.before == Before::Nothing && !c.content ? 0 : 1)
             << "a new file was left beside the path";
     }
 }
@@ -182,7 +200,8 @@ TEST(CBoardFile, ALeftoverOfAnEndedReplacementIsRemovedAtTheNextStart)
     EXPECT_TRUE(left.first().startsWith(QStringLiteral("iccard_start.vnqtmp.%1.").arg(child))) << left.first().toStdString();
 
     // Beside it: a file of a process that runs (this one), names that only look alike, and a
-    // folder and a link with a leftover's name.
+    // folder, a link and a FIFO with a leftover's name, which a racer may have put there. The
+    // link and the FIFO go too (the link, not the file it leads to); the folder stays.
     const QString dead = QStringLiteral(".vnqtmp.%1.").arg(child);
     const QStringList kept{QStringLiteral("status.vnqtmp.%1.AbC123").arg(getpid()), QStringLiteral("status.vnqtmp.x1.AbC123"),
                            QStringLiteral("status.ixF6ZT"), QStringLiteral("status") + dead + QStringLiteral("AbC12"),
@@ -194,10 +213,14 @@ TEST(CBoardFile, ALeftoverOfAnEndedReplacementIsRemovedAtTheNextStart)
     ASSERT_TRUE(QDir(root.path()).mkdir(QStringLiteral("folder") + dead + QStringLiteral("AbC123")));
     ASSERT_TRUE(QFile::link(root.filePath(QStringLiteral("status.ixF6ZT")),
                             root.filePath(QStringLiteral("link") + dead + QStringLiteral("AbC123"))));
+    ASSERT_EQ(mkfifo(QFile::encodeName(root.filePath(QStringLiteral("fifo") + dead + QStringLiteral("AbC123"))).constData(),
+                     0644),
+              0);
 
-    EXPECT_EQ(vnq_remove_leftovers(QFile::encodeName(root.path()).constData()), 1);
+    EXPECT_EQ(vnq_remove_leftovers(QFile::encodeName(root.path()).constData()), 3);
     left = QDir(root.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System);
-    EXPECT_EQ(left.size(), kept.size() + 2) << left.join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(left.size(), kept.size() + 1) << left.join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(left.contains(QStringLiteral("folder") + dead + QStringLiteral("AbC123")));
     for (const QString& name : kept) {
         EXPECT_TRUE(left.contains(name)) << name.toStdString();
     }

@@ -27,15 +27,29 @@ const Exception kExceptions[] = {
      "the name is followed or written"},
     {"sim/touch/main.cpp", "O_WRONLY | O_NONBLOCK | O_NOFOLLOW",
      "the touch feed is a FIFO by design, opened without following a link and without waiting"},
-    {"sim/board/VnQo/bin/vnq_dakoku_reset", "cp \"$root/sim/factory/dakoku.db\"",
-     "the shipped database copied over the running terminal's SQLite file in place, as the board's script does"},
-    {"sim/board/VnQo/bin/vnq_restore", "cp \"$root/sim/factory/dakoku.db\"",
-     "the shipped databases copied over the running terminal's SQLite files in place, as the board's script does"},
-    {"sim/board/VnQo/bin/vnqo_usb_restore", "cp \"$folder/dakoku.db\"",
-     "the stick's databases copied over the running terminal's SQLite files in place, as the board's script does"},
-    {"sim/board/VnQo/bin/vnqo_usb_backup", "cp \"$db/dakoku.db\"",
-     "the databases copied onto the USB memory through its mount point, which the simulated board links to "
-     "sim/usb-stick"},
+    {"Vistrel/touchsource.cpp", "O_RDWR | O_NONBLOCK | O_CLOEXEC",
+     "the touch feed is only read; opened read-write so that writers of the simulated board's FIFO come and go "
+     "without an end of file"},
+    {"Vistrel/ovg_init.cpp", "vx_fb_open(VX_FB_DEVICE, O_RDWR)",
+     "the framebuffer device; on the simulated board vx_fb_open is the simulated framebuffer's, which opens its file "
+     "through the rule (vnq_open_existing)"},
+    {"reader/serlink_uart/serlink_uart.c", "O_RDWR | O_NOCTTY | O_NONBLOCK",
+     "the card reader's serial line, a device the board names, read and written as a device"},
+    {"sim/reader/pty_line.cpp", "O_RDWR | O_NOCTTY | O_CLOEXEC",
+     "the simulated reader's pseudo-terminal, a device of its own made by posix_openpt"},
+    {"app/db/dbmaster_reload.cpp", "QStringLiteral(\"cp %1 %2\")",
+     "the text of the step's log line; the copy itself is copyFileDurably's"},
+    {"scripts/install-deps.sh", "apt-get install", "the host's packages installed; no file of a board root"},
+    // The build and test scripts write in build trees and the host's temporary folder, never
+    // under a board root.
+    {"scripts/build-tree.sh", "exec 9>\"$dir/.vq-build.lock\"", "the build tree's own lock file"},
+    {"scripts/build-tree.sh", "log=$(mktemp)", "a temporary file of the host's, for a quiet build's lines"},
+    {"scripts/build-tree.sh", ">\"$log\" 2>&1", "that temporary file"},
+    {"scripts/check-object-paths.sh", "work=$(mktemp -d)", "a temporary folder of the host's, the check's own"},
+    {"scripts/check-object-paths.sh", ">\"$objects\"", "a list in that temporary folder"},
+    {"scripts/check-object-paths.sh", ">\"$work/", "lists in that temporary folder"},
+    {"scripts/soak-suite.sh", ">\"$folder/", "the soak run's logs under build/Testing/soak"},
+    {"scripts/soak-suite.sh", "\"$folder/$name.log\"", "the soak run's logs under build/Testing/soak"},
 };
 
 bool excused(const QString& file, const QString& lineText)
@@ -53,9 +67,13 @@ bool isCSource(const QString& file)
     return suffixes.contains(QFileInfo(file).suffix());
 }
 
+// The shell scripts the scan reads: the simulated board's (sim/), the developer entry point
+// (vq) and its helpers (scripts/), which write under a board root too.
 bool isShellScript(const QString& file, const QByteArray& text)
 {
-    if (!file.startsWith(QLatin1String("sim/")))
+    if (file == QLatin1String("vq"))
+        return true;
+    if (!file.startsWith(QLatin1String("sim/")) && !file.startsWith(QLatin1String("scripts/")))
         return false;
     if (file.endsWith(QLatin1String(".sh")))
         return true;
@@ -63,18 +81,33 @@ bool isShellScript(const QString& file, const QByteArray& text)
     return first.startsWith("#!") && first.contains("sh");
 }
 
-// The text with each quoted part's inside and each comment replaced by blanks of the same
-// length, so that positions stay those of the text.
-QString maskShellLine(const QString& line)
+// The line with each quoted part's inside, each ${...} expansion's inside and each comment
+// replaced by blanks of the same length, so that positions stay those of the text. quote is the
+// quote open where the line starts (a quoted text, such as an awk program, may run over lines),
+// and where it ends.
+QString maskShellLine(const QString& line, QChar* quote)
 {
     QString masked = line;
-    QChar quote;
+    int braces = 0;  // the depth of ${...} expansions
     for (int i = 0; i < masked.size(); ++i) {
         const QChar c = line.at(i);
-        if (!quote.isNull()) {
-            if (c == quote)
-                quote = QChar();
-            else
+        if (!quote->isNull()) {
+            if (c == QLatin1Char('\\') && *quote == QLatin1Char('"') && i + 1 < masked.size()) {
+                masked[i] = QLatin1Char('x');
+                masked[++i] = QLatin1Char('x');
+            } else if (c == *quote) {
+                *quote = QChar();
+            } else {
+                masked[i] = QLatin1Char('x');
+            }
+            continue;
+        }
+        if (braces > 0) {
+            if (c == QLatin1Char('}'))
+                --braces;
+            else if (c == QLatin1Char('{'))
+                ++braces;
+            if (braces > 0)
                 masked[i] = QLatin1Char('x');
             continue;
         }
@@ -83,7 +116,12 @@ QString maskShellLine(const QString& line)
             continue;
         }
         if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
-            quote = c;
+            *quote = c;
+            continue;
+        }
+        if (c == QLatin1Char('$') && i + 1 < masked.size() && line.at(i + 1) == QLatin1Char('{')) {
+            braces = 1;
+            ++i;
             continue;
         }
         if (c == QLatin1Char('#') && (i == 0 || line.at(i - 1).isSpace())) {
@@ -91,8 +129,9 @@ QString maskShellLine(const QString& line)
             break;
         }
     }
-    // Arithmetic, whose > is a comparison.
-    static const QRegularExpression arithmetic(QStringLiteral(R"(\$\(\((?:[^()]|\([^()]*\))*\)\))"));
+    // Arithmetic (an expansion or a command) and bash's tests, whose > is a comparison.
+    static const QRegularExpression arithmetic(
+        QStringLiteral(R"(\$?\(\((?:[^()]|\((?:[^()]|\([^()]*\))*\))*\)\)|\[\[\s(?:[^\]]|\](?!\]))*\]\])"));
     for (auto m = arithmetic.globalMatch(masked); m.hasNext();) {
         const auto match = m.next();
         masked.replace(match.capturedStart(), match.capturedLength(), QString(match.capturedLength(), QLatin1Char('x')));
@@ -102,19 +141,30 @@ QString maskShellLine(const QString& line)
 
 void scanShell(const QString& file, const QByteArray& text, QVector<Finding>* findings)
 {
-    // A command word: at the start of a command, or after $( or a separator.
-    static const QRegularExpression redirection(QStringLiteral(R"((?:^|[\s;(){}|])(?:\d+|&)?(>>|>\||<>|>))"));
-    static const QRegularExpression commands(
-        QStringLiteral(R"((?:^|[\s;&|(){}])(touch|tee|truncate|mktemp)(?=\s|$|\)))"));
+    // Every > outside quotes, comments and comparisons redirects, whatever stands before it
+    // (x>"$f", "$v">>"$log").
+    static const QRegularExpression redirection(QStringLiteral(R"((?:\d+|&)?(>>|>\||<>|>))"));
+    // A command that writes a file, where a command begins: at the start of the line, after a
+    // separator, $( or a keyword, or after a command that runs the next word (xargs, exec, ...),
+    // with variables set for it before. Not a word given to another command (own_folders touch).
+    static const QRegularExpression commands(QStringLiteral(
+        R"((?:^|[;&|({!]|\$\(|\b(?:then|do|else|elif|if|while|until|exec|command|xargs|env|sudo|time))\s*)"
+        R"((?:\w+=\S*\s+)*(touch|tee|truncate|mktemp|install|ln)(?=\s|$|\)))"));
     static const QRegularExpression dd(QStringLiteral(R"((?:^|[\s;&|(){}])dd\s[^;|&]*\bof=)"));
+    static const QRegularExpression sedInPlace(
+        QStringLiteral(R"((?:^|[\s;&|(){}])sed(?:\s[^;|&]*)?\s(?:-[a-zA-Z]*i\b|--in-place))"));
     static const QRegularExpression cp(QStringLiteral(R"((?:^|[\s;&|(){}])cp\s)"));
+    // A copy that neither writes a file that stands there nor follows a link: the destination
+    // removed first, or left alone. Only the copy's own words count, up to the end of its command.
     static const QRegularExpression cpSafe(QStringLiteral(R"(--remove-destination|--no-clobber|(?:^|\s)-[a-zA-Z]*n\b)"));
+    static const QRegularExpression commandEnd(QStringLiteral(R"([;&|()])"));
     static const QRegularExpression hereDocument(QStringLiteral(R"((?<!<)<<(?!<)(-?)\s*['"]?(\w+)['"]?)"));
     static const QStringList allowedTargets{"/dev/null", "/dev/stderr", "/dev/stdout", "\"$(board_output "};
 
     const QStringList lines = QString::fromUtf8(text).split(QLatin1Char('\n'));
     QString hereEnd;
     bool hereIndented = false;
+    QChar quote;
     for (int n = 0; n < lines.size(); ++n) {
         const QString& line = lines.at(n);
         if (!hereEnd.isEmpty()) {
@@ -122,7 +172,7 @@ void scanShell(const QString& file, const QByteArray& text, QVector<Finding>* fi
                 hereEnd.clear();
             continue;
         }
-        const QString masked = maskShellLine(line);
+        const QString masked = maskShellLine(line, &quote);
         const auto found = [&](const QString& what) {
             if (!excused(file, line))
                 findings->append({file, n + 1, what + QStringLiteral(": ") + line.trimmed()});
@@ -138,13 +188,25 @@ void scanShell(const QString& file, const QByteArray& text, QVector<Finding>* fi
             if (!allowed)
                 found(QStringLiteral("a redirection into a file"));
         }
-        for (auto m = commands.globalMatch(masked); m.hasNext();)
-            found(m.next().captured(1));
+        for (auto m = commands.globalMatch(masked); m.hasNext();) {
+            const auto command = m.next();
+            // A case's pattern (touch), a|touch)) is none: a command ends in ) only inside a
+            // ( that the line opened.
+            const bool pattern = masked.mid(command.capturedEnd(1), 1) == QLatin1String(")")
+                                 && !masked.left(command.capturedStart(1)).contains(QLatin1Char('('));
+            if (!pattern)
+                found(command.captured(1));
+        }
         if (dd.match(masked).hasMatch())
             found(QStringLiteral("dd of="));
-        const auto copy = cp.match(masked);
-        if (copy.hasMatch() && !cpSafe.match(masked.mid(copy.capturedEnd())).hasMatch())
-            found(QStringLiteral("cp onto a file that stands there"));
+        if (sedInPlace.match(masked).hasMatch())
+            found(QStringLiteral("sed -i"));
+        for (auto m = cp.globalMatch(masked); m.hasNext();) {
+            const auto copy = m.next();
+            const int end = masked.indexOf(commandEnd, copy.capturedEnd());
+            if (!cpSafe.match(masked.mid(copy.capturedEnd(), end < 0 ? -1 : end - copy.capturedEnd())).hasMatch())
+                found(QStringLiteral("cp onto a file that stands there"));
+        }
         const auto here = hereDocument.match(line);
         if (here.hasMatch() && masked.mid(here.capturedStart(), 2) == QLatin1String("<<")) {
             hereEnd = here.captured(2);
@@ -253,12 +315,12 @@ void scanC(const QString& file, const QByteArray& bytes, QVector<Finding>* findi
 
     // Opens that write: with a writing flag, a writing QIODevice mode, a writing stream or stdio
     // mode, or a file made new.
-    static const QRegularExpression flags(QStringLiteral(R"(\bO_(WRONLY|CREAT|TRUNC|APPEND)\b)"));
+    static const QRegularExpression flags(QStringLiteral(R"(\bO_(WRONLY|RDWR|ACCMODE|CREAT|TRUNC|APPEND)\b)"));
     static const QRegularExpression qtOpen(
         QStringLiteral(R"(\bopen\s*\([^;{}]*\b(WriteOnly|ReadWrite|Append|Truncate)\b)"));
     static const QRegularExpression stream(QStringLiteral(R"(\b(?:std::)?(ofstream|fstream)\b)"));
-    static const QRegularExpression made(
-        QStringLiteral(R"(\b(creat|mkstemp|mkostemp|mkstemps|mkostemps|QSaveFile|QTemporaryFile)\b)"));
+    static const QRegularExpression made(QStringLiteral(
+        R"(\b(creat|mkstemp|mkostemp|mkstemps|mkostemps|QSaveFile|QTemporaryFile|stbi_write_(?:png|bmp|tga|jpg|hdr))\b)"));
     static const QRegularExpression stdio(QStringLiteral(R"(\b(fopen|freopen|fdopen|popen)\s*\([^;]*?"([^"]*)\")"));
     for (auto m = flags.globalMatch(parts.code); m.hasNext();) {
         const auto match = m.next();
@@ -284,19 +346,26 @@ void scanC(const QString& file, const QByteArray& bytes, QVector<Finding>* findi
             found(match.capturedStart(), match.captured(1) + QStringLiteral(" \"") + match.captured(2) + '"');
     }
 
-    // Shell lines the programs run: a touch, or a redirection into a file named after it (the
-    // literal ends there and a path is added) or in it.
+    // Shell lines the programs run: a command that writes a file (touch, cp, ...), or a
+    // redirection into a file named after it (the literal ends there and a path is added) or in
+    // it.
     if (file.startsWith(QLatin1String("sim/")))
         return;
     static const QRegularExpression literal(QStringLiteral(R"re("((?:[^"\\\n]|\\.)*)")re"));
-    // touch before a path, or at the end of the literal, where the path is added.
-    static const QRegularExpression touch(QStringLiteral(R"re((?:^|[\s;&|(])touch(?:\s+(?:$|[/$%'"-])|$))re"));
+    // The command before a path or an option, or at the end of the literal, where the path is
+    // added.
+    static const QRegularExpression writer(
+        QStringLiteral(R"re((?:^|[\s;&|(])(?:(touch|cp|tee|truncate|mktemp|install|ln)(?:\s+(?:$|[/$%'"-])|$))re"
+                       R"re(|(dd)\s[^;|&]*\bof=|(sed)\s+-[a-zA-Z]*i\b))re"));
     static const QRegularExpression redirect(QStringLiteral(R"((?:^|[\s;(|])(>>|>)\s*(\S*))"));
     for (auto m = literal.globalMatch(parts.literals); m.hasNext();) {
         const auto match = m.next();
         const QString inside = match.captured(1);
-        if (touch.match(inside).hasMatch())
-            found(match.capturedStart(), QStringLiteral("a shell touch"));
+        const auto command = writer.match(inside);
+        if (command.hasMatch()) {
+            found(match.capturedStart(),
+                  QStringLiteral("a shell ") + command.captured(1) + command.captured(2) + command.captured(3));
+        }
         for (auto r = redirect.globalMatch(inside); r.hasNext();) {
             const auto to = r.next();
             const QString target = to.captured(2);
@@ -323,7 +392,9 @@ QStringList coveredFiles(const QString& root)
 {
     QStringList files;
     const QDir base(root);
-    for (const char* area : {"app", "reader", "Vistrel", "tools", "sim"}) {
+    if (QFileInfo(base.filePath(QStringLiteral("vq"))).isFile())
+        files << QStringLiteral("vq");
+    for (const char* area : {"app", "reader", "Vistrel", "tools", "sim", "scripts"}) {
         QDirIterator it(base.filePath(QLatin1String(area)), QDir::Files | QDir::NoSymLinks, QDirIterator::Subdirectories);
         while (it.hasNext()) {
             const QString file = base.relativeFilePath(it.next());

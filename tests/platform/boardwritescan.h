@@ -20,7 +20,8 @@ struct Finding {
 QVector<Finding> scanText(const QString& file, const QByteArray& text);
 
 // Every source the scan covers in the checkout at root (the programs' sources in app/,
-// reader/, Vistrel/, tools/ and sim/, and the shell scripts in sim/), relative to root.
+// reader/, Vistrel/, tools/ and sim/, and the shell scripts in sim/ and scripts/ and vq),
+// relative to root.
 QStringList coveredFiles(const QString& root);
 
 QString describe(const Finding& finding);

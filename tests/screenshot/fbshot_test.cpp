@@ -5,6 +5,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QProcess>
 
 #include <array>
@@ -227,6 +229,33 @@ TEST_F(Screenshot, NoPngWhileTheDisplayStandInRunsInsteadOfTheDisplayServer)
     EXPECT_EQ(pixel(png, 5, 3), (Rgb{255, 0, 0}));
     EXPECT_EQ(screenshotStub(root, "1700000001").status, 0);
     EXPECT_EQ(pixel(root.path("/var/tmp/screenshot-1700000001.png"), 5, 3), (Rgb{255, 0, 0}));
+}
+
+// The shot is written as every file of the board is: a link at its name, by the tool or by
+// the board stub, is replaced by the shot, and the file it led to stays as it was.
+TEST_F(Screenshot, ALinkAtTheShotsNameIsReplacedNotWrittenThrough)
+{
+    vnq::test::FramebufferBoardRoot root(16, 4, 16);
+    poke(root, 0, 3, 1, 0xF800);
+    QTemporaryDir outside;
+    ASSERT_TRUE(outside.isValid());
+    const QString target = outside.filePath("victim");
+    QFile victim(target);
+    ASSERT_TRUE(victim.open(QIODevice::WriteOnly) && victim.write("outside\n") == 8);
+    victim.close();
+    const QString png = root.path("/shot.png");
+    const QString shot = root.path("/var/tmp/screenshot-1700000000.png");
+    ASSERT_TRUE(root.makeDir("/var/tmp") && QFile::link(target, png) && QFile::link(target, shot));
+    ToolRun tool = fbshot({png});
+    EXPECT_EQ(tool.status, 0) << tool.err.constData();
+    EXPECT_EQ(screenshotStub(root, "1700000000").status, 0);
+    for (const QString& file : {png, shot}) {
+        SCOPED_TRACE(file.toStdString());
+        EXPECT_FALSE(QFileInfo(file).isSymLink());
+        EXPECT_EQ(pixel(file, 3, 1), (Rgb{255, 0, 0}));
+    }
+    ASSERT_TRUE(victim.open(QIODevice::ReadOnly));
+    EXPECT_EQ(victim.readAll(), "outside\n") << "the file outside was written";
 }
 
 TEST_F(Screenshot, MissingFilesEndWithStatusOne)

@@ -10,6 +10,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <sys/stat.h>
 #include <QPointer>
 
 namespace {
@@ -149,6 +153,9 @@ TEST_F(MenteShosai, ConfirmedCalibrationDropsTheBackup)
     runner.onCommand = [&](const QString& command) {
         if (command == QStringLiteral("ts_calibrate"))
             pausedDuringCalibration = selfcheckpass.load();
+        // The shell's removal of the backup, done as the shell would.
+        if (command == QStringLiteral("rm ") + quoted("/etc/pointercal.bak"))
+            QFile::remove(path("/etc/pointercal.bak"));
     };
     const int before = mark();
     click(QStringLiteral("Start"));
@@ -157,14 +164,50 @@ TEST_F(MenteShosai, ConfirmedCalibrationDropsTheBackup)
     EXPECT_TRUE(updatesSince(before).join(QString()).contains(QStringLiteral("<action>Reinit</action>")));
     const QStringList expected{
         QStringLiteral("rm ") + quoted("/etc/pointercal.bak"),
-        QStringLiteral("cp ") + quoted("/etc/pointercal") + QLatin1Char(' ') + quoted("/etc/pointercal.bak"),
         QStringLiteral("ts_calibrate"),
     };
-    EXPECT_EQ(runner.commands().mid(0, 3), expected);
+    EXPECT_EQ(runner.commands().mid(0, 2), expected);
+    EXPECT_EQ(board.readFile(QStringLiteral("/etc/pointercal.bak")), QByteArray("1 0 0 0 1 0 1\n"))
+        << "the calibration in use was not kept";
     runner.clear();
     click(QStringLiteral("Pop_back"));
     EXPECT_EQ(runner.commands(), (QStringList{QStringLiteral("rm ") + quoted("/etc/pointercal.bak"), QStringLiteral("sync")}));
     EXPECT_EQ(host.calls(), QStringList{QStringLiteral("moveToMenu 27")});
+}
+
+// The backup of the calibration in use is written as every file of the board is: a link at
+// its name is replaced, never written through; a calibration that is no regular file (a FIFO)
+// is not waited on, and no backup is made of it, said in the log.
+TEST_F(MenteShosai, TheCalibrationBackupFollowsNoLinkAndWaitsOnNothing)
+{
+    QTemporaryDir outside;
+    ASSERT_TRUE(outside.isValid());
+    const QString target = outside.filePath(QStringLiteral("victim"));
+    {
+        QFile victim(target);
+        ASSERT_TRUE(victim.open(QIODevice::WriteOnly) && victim.write("outside\n") == 8);
+    }
+    ASSERT_TRUE(board.writeFile(QStringLiteral("/etc/pointercal"), "1 0 0 0 1 0 1\n"));
+    ASSERT_TRUE(QFile::link(target, path("/etc/pointercal.bak")));
+    QPointer<Form4MenteShosai> detail = new Form4MenteShosai(&host, QStringLiteral("03"));
+    click(QStringLiteral("Start"));
+    EXPECT_FALSE(QFileInfo(path("/etc/pointercal.bak")).isSymLink());
+    EXPECT_EQ(board.readFile(QStringLiteral("/etc/pointercal.bak")), QByteArray("1 0 0 0 1 0 1\n"));
+    QFile victim(target);
+    ASSERT_TRUE(victim.open(QIODevice::ReadOnly));
+    EXPECT_EQ(victim.readAll(), QByteArray("outside\n")) << "the file outside was written";
+    delete detail;
+
+    ASSERT_TRUE(QFile::remove(path("/etc/pointercal")) && QFile::remove(path("/etc/pointercal.bak")));
+    ASSERT_EQ(mkfifo(QFile::encodeName(path("/etc/pointercal")).constData(), 0644), 0);
+    detail = new Form4MenteShosai(&host, QStringLiteral("03"));
+    click(QStringLiteral("Start"));
+    EXPECT_FALSE(QFileInfo::exists(path("/etc/pointercal.bak")));
+    EXPECT_EQ(log.matching(path("/etc/pointercal.bak") + QStringLiteral(" not written: ") + path("/etc/pointercal")
+                           + QStringLiteral(": a FIFO stands there"))
+                  .size(),
+              1);
+    delete detail;
 }
 
 TEST_F(MenteShosai, LeavingWithoutConfirmationPutsTheOldCalibrationBack)

@@ -3,6 +3,7 @@
 // describes it; each colour field is widened to 8 bits by bit replication. --osd saves the OSD
 // plane instead of the main plane. The PNG is what a person sees: black while the backlight
 // (GPIO line 0, "/sys/class/gpio/gpio0/value") reads 0.
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +15,7 @@
 #include <stb/stb_image_write.h>
 
 #include "fb_info.h"
+#include "vnq_boardfile.h"
 #include "vnq_boardroot.h"
 #include "vnq_socketfile.h"
 
@@ -85,9 +87,20 @@ int main(int argc, char** argv)
     std::vector<uint8_t> rgb(screen.values.size() * 3, 0);
     for (size_t i = 0; i < screen.values.size() && !dark; ++i)
         simfb::pixelToRgb(screen.values[i], info, &rgb[i * 3]);
-    if (!stbi_write_png(out.c_str(), static_cast<int>(info.xres), static_cast<int>(info.yres), 3, rgb.data(),
-                        static_cast<int>(info.xres * 3)))
-        return fail("cannot write " + out);
+    // The PNG is made in memory and written through the board's rule: a new file renamed into
+    // place, so that a link at out is replaced, never written through.
+    std::string png;
+    const auto collect = [](void* context, void* data, int size) {
+        static_cast<std::string*>(context)->append(static_cast<const char*>(data), static_cast<size_t>(size));
+    };
+    if (!stbi_write_png_to_func(collect, &png, static_cast<int>(info.xres), static_cast<int>(info.yres), 3, rgb.data(),
+                                static_cast<int>(info.xres * 3)))
+        return fail("cannot write " + out + ": no PNG made");
+    if (vnq_replace_file(out.c_str(), png.data(), png.size()) != 0) {
+        const int error = errno;
+        char reason[128];
+        return fail("cannot write " + out + ": " + vnq_write_failure_reason(out.c_str(), error, reason, sizeof reason));
+    }
     std::printf("vnq_fbshot: wrote %s (%ux%u%s%s)\n", out.c_str(), info.xres, info.yres, osd ? ", OSD plane" : "",
                 dark ? ", backlight off: dark" : "");
     return 0;

@@ -6,25 +6,29 @@
 
 #include <cerrno>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace vnq {
 
 namespace {
 
-// The line to log for a failed write of file with error, or "" when it was logged before.
-QString failureLine(const QByteArray& file, int error)
+// The line to log for a failed write of file with error, or "" when it was logged before. The
+// reason is that of what stands at cause, the file itself unless given.
+QString failureLine(const QByteArray& file, int error, const QByteArray& cause = QByteArray())
 {
     if (!vnq_first_write_failure(file.constData(), error))
         return QString();
     char reason[128];
-    vnq_write_failure_reason(file.constData(), error, reason, sizeof reason);
-    return QStringLiteral("%1 not written: %2").arg(QFile::decodeName(file), QString::fromLocal8Bit(reason));
+    vnq_write_failure_reason((cause.isEmpty() ? file : cause).constData(), error, reason, sizeof reason);
+    const QString why = QString::fromLocal8Bit(reason);
+    return QStringLiteral("%1 not written: %2")
+        .arg(QFile::decodeName(file), cause.isEmpty() ? why : QFile::decodeName(cause) + QStringLiteral(": ") + why);
 }
 
-bool failed(const QByteArray& file, int error, QString* failure)
+bool failed(const QByteArray& file, int error, QString* failure, const QByteArray& cause = QByteArray())
 {
-    const QString line = failureLine(file, error);
+    const QString line = failureLine(file, error, cause);
     if (failure)
         *failure = line;
     return false;
@@ -56,6 +60,23 @@ bool replaceFile(const QString& file, const QByteArray& content, QString* failur
 {
     const QByteArray name = QFile::encodeName(file);
     return written(vnq_replace_file(name.constData(), content.constData(), size_t(content.size())), name, failure);
+}
+
+bool copyFile(const QString& from, const QString& file, QString* failure)
+{
+    const QByteArray source = QFile::encodeName(from);
+    const int fd = vnq_open_existing(source.constData(), O_RDONLY);
+    if (fd < 0)
+        return failed(QFile::encodeName(file), errno, failure, source);
+    QFile in;
+    if (!in.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return failed(QFile::encodeName(file), EIO, failure, source);
+    }
+    const QByteArray content = in.readAll();
+    if (in.error() != QFileDevice::NoError)
+        return failed(QFile::encodeName(file), EIO, failure, source);
+    return replaceFile(file, content, failure);
 }
 
 bool writeInPlace(const QString& file, const QByteArray& content, QString* failure)

@@ -19,6 +19,11 @@ namespace vnq {
 // at the path rather than writing through it.
 bool replaceFile(const QString& file, const QByteArray& content, QString* failure = nullptr);
 
+// Writes a copy of from as the whole new file, as replaceFile() writes it. from is read only
+// when a regular file stands there, never through a link and without waiting (a FIFO there is
+// refused); then *failure names it: "<file> not written: <from>: <reason>".
+bool copyFile(const QString& from, const QString& file, QString* failure = nullptr);
+
 // Writes content into the file in place, from its start (emptied first): for a kernel file,
 // which a rename cannot replace. A link at the path is refused.
 bool writeInPlace(const QString& file, const QByteArray& content, QString* failure = nullptr);

@@ -49,61 +49,134 @@ board_append() {
   return 1
 }
 
-# board_replace <file> [<command>...]: standard input as the whole new content of <file> (mode
-# 644), or with a command, what the command writes into the file named by its last argument,
-# which is added. The content goes into a new file beside <file>, "<file>.vnqtmp.<pid>.XXXXXX",
-# which is then renamed into place, so that a link there is replaced and never written through.
-# The pid is that of the shell that writes, as the programs name theirs: a leftover of one ended
-# before the rename is removed at the next start (board_remove_leftovers). Status 1 when it was
-# not written; the command's own status when it failed (it says why itself).
+# board_replace <file>: standard input as the whole new content of <file> (mode 644). The content
+# goes into a new file beside <file>, "<file>.vnqtmp.<pid>.XXXXXX" (board_new_file), which is then
+# renamed into place, so that a link there is replaced and never written through. The pid is that
+# of the shell that writes, as the programs name theirs: a leftover of one ended before the rename
+# is removed at the next start (board_remove_leftovers). Status 1 when it was not written.
 board_replace() {
   board_file=$1
-  shift
   board_refusal "$board_file" replace
   if [ -n "$board_reason" ]; then
-    [ $# -gt 0 ] || cat >/dev/null
+    cat >/dev/null
     board_write_failed "$board_file" "$board_reason"
     return 1
   fi
-  # /proc/self, opened by the shell itself, is this (sub)shell: $$ would name the script's.
-  read -r board_pid _ </proc/self/stat
-  if ! board_new=$(mktemp "$board_file.vnqtmp.$board_pid.XXXXXX" 2>&1); then
-    [ $# -gt 0 ] || cat >/dev/null
-    board_write_failed "$board_file" "${board_new##*: }"
+  if ! board_new_file "$board_file"; then
+    cat >/dev/null
+    board_write_failed "$board_file" "$board_reason"
     return 1
   fi
-  if [ $# -gt 0 ]; then
-    "$@" "$board_new" || {
-      board_status=$?
-      rm -f "$board_new"
-      return "$board_status"
-    }
-  elif ! board_reason=$(cat 2>&1 >"$board_new"); then
-    board_failed_new "$board_file"
+  board_rename_new "$board_file"
+}
+
+# board_install <source> <file>: a copy of <source>, with its mode (a program stays a program),
+# as the whole new content of <file>, replaced as board_replace replaces it. Status 1 when it was
+# not written.
+board_install() {
+  board_refusal "$2" replace
+  if [ -n "$board_reason" ]; then
+    board_write_failed "$2" "$board_reason"
     return 1
   fi
-  if board_reason=$(chmod 644 "$board_new" 2>&1) && board_reason=$(mv -fT "$board_new" "$board_file" 2>&1); then
-    return 0
+  if ! board_new_name "$2"; then
+    board_write_failed "$2" "$board_reason"
+    return 1
   fi
-  board_failed_new "$board_file"
-  return 1
+  # A copy onto a name where nothing stands is made by one exclusive open (O_CREAT|O_EXCL, the
+  # source's mode given to the open itself); with --remove-destination whatever stands there by
+  # then goes first, and the open is exclusive all the same.
+  if ! board_reason=$(cp --remove-destination -T -- "$1" "$board_new" 2>&1); then
+    rm -f -- "$board_new"
+    board_write_failed "$2" "${board_reason#cp: }"
+    return 1
+  fi
+  board_rename_new "$2"
 }
 
 # board_write <file> <text>: <text> as the whole new content of <file>, as board_replace writes
-# it; no process is spent on a pipe to it.
+# it.
 board_write() {
-  board_replace "$1" board_put "$2"
+  printf '%s' "$2" | board_replace "$1"
 }
 
-# board_put <text> <new file>: how board_write fills the new file.
-board_put() {
-  printf '%s' "$1" >"$2"
+# board_new_name <file>: sets board_new to a name for the new file of <file>'s replacement,
+# "<file>.vnqtmp.<pid>.XXXXXX", where nothing stood when it was chosen. Nothing is made there:
+# what makes the file must open it exclusively. Status 1, with board_reason set, when no name
+# could be chosen.
+board_new_name() {
+  # /proc/self, opened by the shell itself, is this (sub)shell: $$ would name the script's.
+  read -r board_pid _ </proc/self/stat
+  if board_new=$(mktemp -u -- "$1.vnqtmp.$board_pid.XXXXXX" 2>&1); then
+    return 0
+  fi
+  board_reason=${board_new##*: }
+  return 1
 }
 
-# board_failed_new <file>: the new file of <file>'s replacement goes, and the failure is said.
-board_failed_new() {
-  rm -f "$board_new"
+# board_new_file <file>: makes the new file of <file>'s replacement (board_new_name), mode 644,
+# filled with standard input, in one open that makes it new (O_CREAT|O_EXCL) and follows no link:
+# whatever is put at the name once it is chosen (a link, a FIFO) makes the open fail, and is
+# neither written through nor waited on. Status 1, with board_reason saying why, when it was not
+# made (nothing of it is left then).
+board_new_file() {
+  board_new_name "$1" || return 1
+  if board_reason=$(umask 022 && dd of="$board_new" oflag=nofollow conv=excl bs=65536 status=none 2>&1); then
+    return 0
+  fi
+  board_reason=${board_reason##*: }
+  # A write that failed after the open leaves the file it made, which goes; whatever else was
+  # put at the name (the open then failed) is no file of the board's either.
+  rm -f -- "$board_new"
+  return 1
+}
+
+# board_rename_new <file>: the new file, made whole, takes the place of <file>. Status 1, said,
+# when it cannot.
+board_rename_new() {
+  if board_reason=$(mv -fT -- "$board_new" "$1" 2>&1); then
+    return 0
+  fi
+  rm -f -- "$board_new"
   board_write_failed "$1" "${board_reason##*: }"
+  return 1
+}
+
+# board_copy <source> <file>: the content of <source> written into <file> in place, from its
+# start (emptied first, made when it is not there): for a file a rename must not replace, such as
+# a database a running program holds open, which goes on with the file it opened, as for a
+# kernel file. Only a regular file is read or written: a link at either is refused and neither
+# is followed, and nothing waits on a FIFO. What is put at either between the look and the open
+# is opened without following a link and without waiting, but, as board_append's, taken as it
+# is (a FIFO there gives or gets what its other end does). Status 1, said, when it was not
+# written.
+board_copy() {
+  board_refusal "$1"
+  if [ -n "$board_reason" ]; then
+    board_write_failed "$2" "$1: $board_reason"
+    return 1
+  fi
+  board_refusal "$2"
+  if [ -n "$board_reason" ]; then
+    board_write_failed "$2" "$board_reason"
+    return 1
+  fi
+  if board_reason=$(umask 022 && dd if="$1" iflag=nofollow,nonblock of="$2" oflag=nofollow,nonblock,noctty \
+    bs=65536 status=none 2>&1); then
+    return 0
+  fi
+  board_write_failed "$2" "${board_reason#dd: }"
+  return 1
+}
+
+# board_link <target> <link>: makes <link> a symbolic link to <target>, only where nothing stands:
+# never in a folder, nor in place of a file, put at <link>. Status 1, said, when it was not made.
+board_link() {
+  if board_reason=$(ln -sT -- "$1" "$2" 2>&1); then
+    return 0
+  fi
+  board_write_failed "$2" "${board_reason##*: }"
+  return 1
 }
 
 # board_log: standard input appended to the board's log of stand-in calls,
@@ -127,11 +200,13 @@ board_output() {
   fi
 }
 
-# board_remove_leftovers <folder>: removes under <folder> the new files that replacements left
-# behind when their process was ended before the rename, whoever made them (the stand-ins or
-# the programs, which name theirs alike): those whose process no longer runs.
+# board_remove_leftovers <folder>: removes under <folder> what replacements left behind at the
+# names of their new files when their process was ended before the rename, whoever made them
+# (the stand-ins or the programs, which name theirs alike): those whose process no longer runs.
+# Whatever kind of file stands at such a name goes (a link itself, never what it leads to; a
+# FIFO), but a folder.
 board_remove_leftovers() {
-  find "$1" -xdev -type f -name '*.vnqtmp.*.??????' 2>/dev/null | while IFS= read -r board_file; do
+  find "$1" -xdev ! -type d -name '*.vnqtmp.*.??????' 2>/dev/null | while IFS= read -r board_file; do
     board_pid=${board_file##*.vnqtmp.}
     board_pid=${board_pid%.*}
     case $board_pid in '' | *[!0-9]*) continue ;; esac
