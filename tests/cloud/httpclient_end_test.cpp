@@ -245,8 +245,9 @@ TEST_F(HttpClientEnds, AnAnswerShorterThanItAnnouncedEndsAsAClosedConnection)
 // read (the network layer, left to inflate it, takes a cut stream as whole). A Content-Length is
 // one decimal number, or several that agree; any other makes the answer unreadable. An answer
 // with a length must bring it; one without is read to the close. The bytes after the announced
-// length are no part of the answer. Into memory and into the temp file alike; a download that
-// fails leaves no part.
+// length are no part of the answer. A chunked answer is framed by its chunks alone: a length
+// beside them, or a transfer coding besides chunked, makes it unreadable. Into memory and into
+// the temp file alike; a download that fails leaves no part.
 TEST_F(HttpClientEnds, AnAnswerIsTakenOnlyWhenItsFramingProvesItWhole)
 {
     QByteArray whole;
