@@ -163,6 +163,10 @@ int HttpClient::httpRequest(MethodNum method, QString url, QList<QString> header
         }
         request.setRawHeader(name, value);
     }
+    // The identity coding alone, whatever the caller's headers say: the client counts an answer's
+    // bytes against its length itself, and the network layer, left to inflate a compressed answer,
+    // takes a cut stream as whole. An answer in another coding is unreadable (finished()).
+    request.setRawHeader("Accept-Encoding", "identity");
 
     renewManager();
     SendOnceBody* sent = sendBody.release();

@@ -27,7 +27,9 @@ class SendOnceBody;
 // A request goes out once per exchange: each exchange has a connection of its own, and its body
 // is read through once, so that the network layer cannot send it again by itself when the
 // connection ends before the answer (the service may have taken it). Whether to send it again
-// is the caller's decision. An answer is taken whole only when it brought the length it announced.
+// is the caller's decision. The client asks for answers in the identity coding only, and takes
+// an answer whole only when its head frames it readably (httpclient_framing.h) and it brought
+// the length it announced; any other answer ends the exchange failed.
 class HttpClient : public QObject {
     Q_OBJECT
 public:

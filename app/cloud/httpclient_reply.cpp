@@ -2,7 +2,9 @@
 #include "httpclient_body.h"
 
 #include "heartbeat.h"
+#include "httpclient_framing.h"
 #include "httplogmask.h"
+#include "loggabletext.h"
 
 #include "debugline.h"
 #include "mydebug.h"
@@ -12,30 +14,6 @@
 #include <QEvent>
 #include <QFile>
 #include <QTimer>
-
-namespace {
-
-// The body length an answer announced, or -1 when it announced none the bytes taken can be held
-// to: no Content-Length; a transfer coding such as chunked, whose own framing ends the body; a
-// content coding, whose bytes the network layer hands over decoded; a status that has no body.
-qint64 announcedBodyLength(const QNetworkReply& reply)
-{
-    const int status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if ((status >= 100 && status < 200) || status == 204 || status == 304)
-        return -1;
-    if (!reply.rawHeader("Transfer-Encoding").isEmpty())
-        return -1;
-    const QByteArray coding = reply.rawHeader("Content-Encoding").trimmed().toLower();
-    if (!coding.isEmpty() && coding != "identity")
-        return -1;
-    if (!reply.hasRawHeader("Content-Length"))
-        return -1;
-    bool ok = false;
-    const qint64 length = reply.rawHeader("Content-Length").trimmed().toLongLong(&ok);
-    return ok && length >= 0 ? length : -1;
-}
-
-}  // namespace
 
 bool HttpClient::isCurrent(QObject* reply) const
 {
@@ -221,12 +199,19 @@ void HttpClient::finished()
         MyDebug() << "<ERR>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << "answer too large or not stored";
         code = QNetworkReply::UnknownContentError;
     }
-    // The network layer may take an answer whose connection closed before the length it announced
-    // as whole; the client counts for itself.
-    const qint64 announced = announcedBodyLength(*reply);
-    if (code == QNetworkReply::NoError && announced >= 0 && m_bodyTaken < announced) {
+    // An answer is taken only when its head frames it so that the client can tell it came whole
+    // (the network layer takes a compressed stream that was cut, or a body read to the close
+    // past a length it cannot parse, as whole), and then only when it brought the length it
+    // announced (the layer may take an answer whose connection closed before that as whole).
+    // The layer reads no further than the length: bytes after it are no part of the answer.
+    const httpframing::Framing framing = httpframing::of(*reply);
+    if (code == QNetworkReply::NoError && !framing.readable) {
+        MyDebug() << "<ERR>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << "answer framing unreadable"
+                  << vnq::loggableText(QString::fromLatin1(framing.why.left(200)));
+        code = QNetworkReply::ProtocolFailure;
+    } else if (code == QNetworkReply::NoError && framing.length >= 0 && m_bodyTaken < framing.length) {
         MyDebug() << "<ERR>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << "answer cut short"
-                  << QString::number(m_bodyTaken) << "of" << QString::number(announced);
+                  << QString::number(m_bodyTaken) << "of" << QString::number(framing.length);
         code = QNetworkReply::RemoteHostClosedError;
     }
     // The layer asked to send the request again and was refused: the connection had ended before

@@ -91,6 +91,8 @@ QByteArray answerHead(int status, const Headers& headers, qint64 contentLength)
         head += h.first + ": " + h.second + "\r\n";
     if (contentLength == chunkedBody)
         head += "Transfer-Encoding: chunked\r\n\r\n";
+    else if (contentLength == framedByHeaders)
+        head += "\r\n";
     else
         head += "Content-Length: " + QByteArray::number(contentLength) + "\r\n\r\n";
     return head;

@@ -36,11 +36,13 @@ QByteArray headerValue(const Headers& headers, const QByteArray& name);
 // TCP_QUICKACK holds only until the kernel's next choice, so it is asked again on every read.
 QByteArray readAcknowledged(QAbstractSocket* socket);
 
-// The content length of an answer whose body goes in chunks (Transfer-Encoding: chunked).
+// The content length of an answer whose body goes in chunks (Transfer-Encoding: chunked), and
+// of one whose headers given say all there is of its framing.
 constexpr qint64 chunkedBody = -1;
+constexpr qint64 framedByHeaders = -2;
 
 // "HTTP/1.1 404 Not Found\r\n", the headers given and Content-Length (or, for chunkedBody,
-// Transfer-Encoding: chunked), then the blank line.
+// Transfer-Encoding: chunked; for framedByHeaders, nothing more), then the blank line.
 QByteArray answerHead(int status, const Headers& headers, qint64 contentLength);
 
 // A body in the chunked transfer coding: chunks of chunkBytes (the last one shorter), then the

@@ -1,5 +1,6 @@
 #include "mockhttpserver.h"
 
+#include "mockcoding.h"
 #include "mockhttphead.h"
 
 #include <QPointer>
@@ -187,6 +188,22 @@ private:
             m_busy = false;
             serveBuffered();
             break;
+        case MockFault::Framed: {
+            QByteArray coded = mockhttp::contentCoded(fault.framing.contentEncoding, answer.body);
+            for (const QByteArray& coding : fault.framing.transferEncoding.split(',')) {
+                const QByteArray name = coding.trimmed();
+                coded = name == "chunked" ? mockhttp::chunked(coded, 1000) : mockhttp::contentCoded(name, coded);
+            }
+            const qint64 withheld = fault.framing.withheld == MockFraming::Half
+                                        ? coded.size() - coded.size() / 2
+                                        : qBound<qint64>(0, fault.framing.withheld, coded.size());
+            const int sent = coded.size() - int(withheld);
+            m_server->setAnswerOf(index, answer.status, answer.body);
+            m_server->m_requests[index].sent = sent;
+            m_socket->write(framedHead(answer, fault.framing, coded.size()) + coded.left(sent) + fault.framing.after);
+            closeAfterWrite();
+            break;
+        }
         case MockFault::Oversize:
             m_server->setAnswerOf(index, 200, QByteArray());
             answer.status = 200;
@@ -205,6 +222,25 @@ private:
     static QByteArray head(const MockAnswer& answer, qint64 length)
     {
         return mockhttp::answerHead(answer.status, {{"Content-Type", answer.contentType}}, length);
+    }
+
+    // The head of an answer framed as the Framed fault says, for a coded body of `coded` bytes.
+    static QByteArray framedHead(const MockAnswer& answer, const MockFraming& framing, qint64 coded)
+    {
+        Headers headers{{"Content-Type", answer.contentType}};
+        if (!framing.contentEncoding.isEmpty())
+            headers.append({"Content-Encoding", framing.contentEncoding});
+        if (!framing.transferEncoding.isEmpty())
+            headers.append({"Transfer-Encoding", framing.transferEncoding});
+        for (const QByteArray& length : framing.lengths) {
+            QByteArray text = length;
+            if (length.startsWith("%n")) {
+                const qint64 offset = length.mid(2).isEmpty() ? 0 : length.mid(2).toLongLong();
+                text = QByteArray::number(coded + offset);
+            }
+            headers.append({"Content-Length", text});
+        }
+        return mockhttp::answerHead(answer.status, headers, mockhttp::framedByHeaders);
     }
 
     void answerWith(int index, const MockAnswer& answer)

@@ -52,6 +52,27 @@ private:
     int m_pieces = 0;
 };
 
+// How the Framed fault puts an answer on the wire: its body in a content coding, its
+// Content-Length headers as written, and how much of the coded body goes out before the
+// connection closes.
+struct MockFraming {
+    // "gzip" or "deflate": the body so coded, sent with that Content-Encoding; empty: as it
+    // stands, with no Content-Encoding.
+    QByteArray contentEncoding;
+    // The transfer codings ("chunked", "gzip, chunked"), applied in that order after the content
+    // coding and sent as Transfer-Encoding; empty: none.
+    QByteArray transferEncoding;
+    // The Content-Length headers, one each, as written and in this order; none when empty. In
+    // each, "%n" stands for the coded body's length, and "%n+k" or "%n-k" for k bytes more or
+    // less than that.
+    QList<QByteArray> lengths{"%n"};
+    // The bytes of the coded body's end held back: this many, or half of the body (Half).
+    qint64 withheld = 0;
+    static constexpr qint64 Half = -1;
+    // What goes out after the body, before the close.
+    QByteArray after;
+};
+
 // A scripted misbehaviour of the server for one request.
 struct MockFault {
     enum Kind {
@@ -69,6 +90,7 @@ struct MockFault {
         Encoded,           // status 200 and body as it stands, with Content-Encoding: contentEncoding
         CutShort,          // the handler's answer without its last `bytes` bytes, announced at that
                            // length: a whole exchange that brings a broken answer
+        Framed,            // the handler's answer as `framing` says, then the connection closes
     };
     Kind kind = Answer;
     int status = 200;
@@ -80,6 +102,7 @@ struct MockFault {
     QByteArray contentType;
     QByteArray contentEncoding;
     std::shared_ptr<MockGate> gate;  // a Stall with bytes: pieces of chunkBytes as it opens
+    MockFraming framing;
 
     static MockFault answer(int status, const QByteArray& body) { return make(Answer, [&](MockFault& f) { f.status = status; f.body = body; }); }
     static MockFault delay(int ms) { return make(Delay, [&](MockFault& f) { f.delayMs = ms; }); }
@@ -106,6 +129,10 @@ struct MockFault {
     static MockFault encoded(const QByteArray& encoding, const QByteArray& body)
     {
         return make(Encoded, [&](MockFault& f) { f.contentEncoding = encoding; f.body = body; });
+    }
+    static MockFault framed(const MockFraming& framing)
+    {
+        return make(Framed, [&](MockFault& f) { f.framing = framing; });
     }
     static MockFault cutShort(qint64 bytes) { return make(CutShort, [&](MockFault& f) { f.bytes = bytes; }); }
     static MockFault oversize(qint64 bytes) { return make(Oversize, [&](MockFault& f) { f.bytes = bytes; }); }

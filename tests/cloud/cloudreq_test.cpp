@@ -9,7 +9,9 @@
 #include "dbsetting.h"
 #include "meridapi.h"
 
+#include <QFile>
 #include <QProcess>
+#include <QUrl>
 
 #include <csignal>
 
@@ -97,6 +99,16 @@ protected:
 
     QProcess program;
 };
+
+// An answer's framing on the wire, for the mock's Framed fault.
+MockFraming framing(const QByteArray& coding, const QList<QByteArray>& lengths, qint64 withheld = 0)
+{
+    MockFraming f;
+    f.contentEncoding = coding;
+    f.lengths = lengths;
+    f.withheld = withheld;
+    return f;
+}
 
 // Two unsent stamps of the kind, entered two hours ago: past the double-stamp window that the
 // tool, on the real clock, holds newer stamps back for.
@@ -252,6 +264,7 @@ TEST_F(CloudReqSteps, AManualUploadThatCannotBeConfirmedExitsFailed)
         QStringList args;
         std::function<void(MockCloud&)> script;
         QString unreadable;  // a statement that makes the stamps unreadable, undone after the run
+        QString end = QStringLiteral("finishedDakokuSending -1 0");
     } cases[] = {
         {"SOAP, cut short", {QStringLiteral("4")},
          [](MockCloud& c) { c.service->scriptFault(QStringLiteral("PutStampRaw"), MockFault::cutShort(2)); }, QString()},
@@ -274,6 +287,35 @@ TEST_F(CloudReqSteps, AManualUploadThatCannotBeConfirmedExitsFailed)
          },
          QString()},
         {"JSON, stamps unreadable", {QStringLiteral("-Merid"), QStringLiteral("4")}, [](MockCloud&) {}, renamed},
+        // Answers whose framing cannot prove them whole: the exchange fails, so no usable answer came.
+        {"SOAP, gzip with its trailer cut", {QStringLiteral("4")},
+         [](MockCloud& c) {
+             c.service->scriptFault(QStringLiteral("PutStampRaw"), MockFault::framed(framing("gzip", {"%n"}, 4)));
+         },
+         QString(), QStringLiteral("finishedDakokuSending -9999 0")},
+        {"SOAP, two lengths, the body's first", {QStringLiteral("4")},
+         [](MockCloud& c) {
+             c.service->scriptFault(QStringLiteral("PutStampRaw"), MockFault::framed(framing("", {"%n", "%n+40"})));
+         },
+         QString(), QStringLiteral("finishedDakokuSending -9999 0")},
+        {"JSON, gzip with its trailer cut", {QStringLiteral("-Merid"), QStringLiteral("4")},
+         [&](MockCloud& c) {
+             c.server->addFault(MockJsonService::pathOf(QStringLiteral("putStamp")),
+                                MockFault::framed(framing("gzip", {"%n"}, 4)), next(QStringLiteral("putStamp")));
+         },
+         QString(), QStringLiteral("finishedDakokuSending -9999 0")},
+        {"JSON, gzip whole, a length 50 bytes longer", {QStringLiteral("-Merid"), QStringLiteral("4")},
+         [&](MockCloud& c) {
+             c.server->addFault(MockJsonService::pathOf(QStringLiteral("putStamp")),
+                                MockFault::framed(framing("gzip", {"%n+50"})), next(QStringLiteral("putStamp")));
+         },
+         QString(), QStringLiteral("finishedDakokuSending -9999 0")},
+        {"JSON, a length with letters after it", {QStringLiteral("-Merid"), QStringLiteral("4")},
+         [&](MockCloud& c) {
+             c.server->addFault(MockJsonService::pathOf(QStringLiteral("putStamp")),
+                                MockFault::framed(framing("", {"1abc"})), next(QStringLiteral("putStamp")));
+         },
+         QString(), QStringLiteral("finishedDakokuSending -9999 0")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -289,11 +331,64 @@ TEST_F(CloudReqSteps, AManualUploadThatCannotBeConfirmedExitsFailed)
                                             nullptr, nullptr));
         }
         EXPECT_TRUE(run.ended);
-        EXPECT_EQ(run.lastLine, QStringLiteral("finishedDakokuSending -1 0"));
+        EXPECT_EQ(run.lastLine, c.end);
         EXPECT_EQ(run.status, 1) << run.errors;
         uint unsent = 0;
         EXPECT_TRUE(DBDakoku::getDakokuUnsentCount(&unsent));
         EXPECT_EQ(unsent, 2u);
+    }
+}
+
+// A firmware download whose answer cannot be proven whole fails in both clients: the tool exits
+// 1 and keeps no file. A whole plain answer is kept.
+TEST_F(CloudReqSteps, AFirmwareDownloadThatCannotBeProvenWholeKeepsNoFile)
+{
+    QByteArray image;
+    for (int line = 0; image.size() < 10240; ++line)
+        image += "firmware image line " + QByteArray::number(line) + '\n';
+    image.truncate(10240);
+    cloud->service->setFirmware(QStringLiteral("QO02-9Z31"), image);
+    cloud->json->setFirmware(QStringLiteral("QO02-9Z31"), image);
+    const QByteArray jsonPath = QUrl(cloud->json->firmwareUrl()).path(QUrl::FullyEncoded).toLatin1();
+    constexpr qint64 half = MockFraming::Half;
+    const struct {
+        const char* name;
+        MockFraming framing;
+        bool whole;
+    } framings[] = {
+        {"plain, whole", framing("", {"%n"}), true},
+        {"gzip, cut in half", framing("gzip", {"%n"}, half), false},
+        {"gzip, cut in half, no length", framing("gzip", {}, half), false},
+        {"deflate, cut in half", framing("deflate", {"%n"}, half), false},
+        {"gzip, trailer cut", framing("gzip", {"%n"}, 4), false},
+        {"two lengths, the body's first", framing("", {"%n", "%n+100"}), false},
+        {"a length of twenty digits", framing("", {QByteArray(20, '9')}), false},
+    };
+    const QString kept = QString::fromLatin1(HttpClient::tempFilePath);
+    for (const bool merid : {false, true}) {
+        for (const auto& f : framings) {
+            SCOPED_TRACE(std::string(merid ? "JSON, " : "SOAP, ") + f.name);
+            cloud->service->clearScripts();
+            if (merid) {
+                int served = 0;
+                for (const MockRequest& r : cloud->server->requests())
+                    served += r.path == jsonPath ? 1 : 0;
+                cloud->server->addFault(jsonPath, MockFault::framed(f.framing), served + 1);
+            } else {
+                cloud->service->scriptFault(QStringLiteral("GetFirmwareFile"), MockFault::framed(f.framing));
+            }
+            const Run run = cloudreq(merid ? QStringList{QStringLiteral("-Merid"), QStringLiteral("firmware")}
+                                           : QStringList{QStringLiteral("firmware")});
+            EXPECT_TRUE(run.ended);
+            EXPECT_EQ(run.lastLine,
+                      f.whole ? QStringLiteral("finishedGetFirmware 0") : QStringLiteral("finishedGetFirmware -9999"));
+            EXPECT_EQ(run.status, f.whole ? 0 : 1) << run.errors;
+            EXPECT_EQ(board.exists(kept), f.whole);
+            if (f.whole) {
+                EXPECT_TRUE(merid ? board.readFile(kept) == image : board.readFile(kept).contains("<firmware_data>"));
+            }
+            QFile::remove(board.path(kept));
+        }
     }
 }
 

@@ -179,8 +179,7 @@ TEST_F(HttpClientEnds, ATempFileDownloadIsTakenWholeAndOneThatFailsLeavesNoPart)
     ASSERT_EQ(runToStall(HttpClient::GetToTempFile, halfway), HttpClient::TimedOut);
     EXPECT_FALSE(tempFileExists());
 
-    // A download is cut off above its limit, also when it grows only as the network layer
-    // inflates it (a small compressed answer that inflates to far more).
+    // A download is cut off above its limit.
     constexpr qint64 limit = 1024 * 1024;
     client->setTempFileLimit(limit);
     const struct {
@@ -191,8 +190,6 @@ TEST_F(HttpClientEnds, ATempFileDownloadIsTakenWholeAndOneThatFailsLeavesNoPart)
         {"cut short", MockFault::truncate(), QNetworkReply::RemoteHostClosedError},
         {"error status", MockFault::answer(404, "no such image"), QNetworkReply::ContentNotFoundError},
         {"beyond the limit", MockFault::oversize(3 * limit), QNetworkReply::UnknownContentError},
-        {"inflates beyond the limit", MockFault::encoded("deflate", qCompress(QByteArray(4 * limit, '\0')).mid(4)),
-         QNetworkReply::UnknownContentError},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -241,6 +238,97 @@ TEST_F(HttpClientEnds, AnAnswerShorterThanItAnnouncedEndsAsAClosedConnection)
             }
         }
     }
+}
+
+// An answer is taken only when its framing proves it whole. The client asks for the identity
+// coding, whatever its caller's headers say, and an answer in another content coding cannot be
+// read (the network layer, left to inflate it, takes a cut stream as whole). A Content-Length is
+// one decimal number, or several that agree; any other makes the answer unreadable. An answer
+// with a length must bring it; one without is read to the close. The bytes after the announced
+// length are no part of the answer. A chunked answer is framed by its chunks alone: a length
+// beside them, or a transfer coding besides chunked, makes it unreadable. Into memory and into
+// the temp file alike; a download that fails leaves no part.
+TEST_F(HttpClientEnds, AnAnswerIsTakenOnlyWhenItsFramingProvesItWhole)
+{
+    QByteArray whole;
+    for (int line = 0; whole.size() < 10240; ++line)
+        whole += "line " + QByteArray::number(line) + " of the answer, in plain text\n";
+    whole.truncate(10240);
+    const QByteArray n = QByteArray::number(whole.size());
+    const auto framing = [](const QByteArray& coding, const QList<QByteArray>& lengths, qint64 withheld = 0,
+                            const QByteArray& after = QByteArray()) {
+        MockFraming f;
+        f.contentEncoding = coding;
+        f.lengths = lengths;
+        f.withheld = withheld;
+        f.after = after;
+        return f;
+    };
+    const auto chunked = [&](const QByteArray& codings, const QList<QByteArray>& lengths, qint64 withheld = 0) {
+        MockFraming f = framing("", lengths, withheld);
+        f.transferEncoding = codings;
+        return f;
+    };
+    constexpr qint64 half = MockFraming::Half;
+    const struct {
+        const char* name;
+        MockFraming framing;
+        int taken;  // the bytes of the answer taken, or -1: the answer cannot be read
+    } cases[] = {
+        {"plain, whole", framing("", {"%n"}), whole.size()},
+        {"plain, the identity coding named", framing("identity", {"%n"}), whole.size()},
+        {"plain, two lengths alike", framing("", {"%n", "%n"}), whole.size()},
+        {"plain, no length, read to the close", framing("", {}), whole.size()},
+        {"plain, bytes after its length", framing("", {"%n"}, 0, QByteArray(50, 'x')), whole.size()},
+        {"plain, cut in half", framing("", {"%n"}, half), -1},
+        {"gzip, whole", framing("gzip", {"%n"}), -1},
+        {"deflate, whole", framing("deflate", {"%n"}), -1},
+        {"gzip, cut in half", framing("gzip", {"%n"}, half), -1},
+        {"gzip, cut in half, no length", framing("gzip", {}, half), -1},
+        {"deflate, cut in half", framing("deflate", {"%n"}, half), -1},
+        {"gzip, trailer cut", framing("gzip", {"%n"}, 4), -1},
+        {"gzip, trailer cut, no length", framing("gzip", {}, 4), -1},
+        {"gzip, whole, a length 50 bytes longer", framing("gzip", {"%n+50"}), -1},
+        {"two lengths, the body's first", framing("", {"%n", "%n+10"}), -1},
+        {"two lengths, the body's last", framing("", {"%n+10", "%n"}), -1},
+        {"two lengths, both short of the body", framing("", {"%n-10", "%n-20"}), -1},
+        {"a hexadecimal length", framing("", {"0x" + QByteArray::number(whole.size(), 16)}), -1},
+        {"a length with letters after it", framing("", {n + "abc"}), -1},
+        {"a length with a sign", framing("", {"+" + n}), -1},
+        {"a length of twenty digits", framing("", {QByteArray(20, '9')}), -1},
+        {"an empty length", framing("", {""}), -1},
+        {"chunked, whole", chunked("chunked", {}), whole.size()},
+        {"chunked, cut before its last chunk", chunked("chunked", {}, 2000), -1},
+        {"chunked, with a length too", chunked("chunked", {"%n"}), -1},
+        {"gzip, then chunked", chunked("gzip, chunked", {}), -1},
+    };
+    const struct {
+        const char* name;
+        int method;
+    } targets[] = {{"in memory", HttpClient::Post}, {"temp file", HttpClient::GetToTempFile}};
+    for (const auto& t : targets) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(t.name) + ", " + c.name);
+            const QString path = casePath(whole, "application/octet-stream");
+            mock->addFault(path.toLatin1(), MockFault::framed(c.framing));
+            // A caller's own Accept-Encoding does not change what the client asks for.
+            const int code = run(t.method, mock->url(path), {QStringLiteral("Accept-Encoding: gzip, deflate")},
+                                 QStringLiteral("<request/>"));
+            ASSERT_NE(code, noFinish);
+            ASSERT_FALSE(mock->requests().isEmpty());
+            EXPECT_EQ(mock->requests().last().header("Accept-Encoding"), "identity");
+            if (c.taken < 0) {
+                EXPECT_TRUE(code == QNetworkReply::ProtocolFailure || code == QNetworkReply::RemoteHostClosedError)
+                    << "code " << code << ", served:" << served(path);
+                EXPECT_FALSE(tempFileExists());
+                continue;
+            }
+            ASSERT_EQ(code, 0) << "served:" << served(path);
+            const QByteArray taken = t.method == HttpClient::Post ? finishes.back().body : tempFile();
+            EXPECT_EQ(taken, whole.left(c.taken));
+        }
+    }
+    EXPECT_FALSE(selfcheckpass);
 }
 
 // An answer in very many tiny chunks is taken whole, in memory and into the temp file alike, and

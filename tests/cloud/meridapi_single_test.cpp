@@ -165,8 +165,8 @@ TEST_F(MeridSingle, TheFirmwareImageArrivesWholeWithoutAToken)
     EXPECT_EQ(totals.count(999999), totals.size());
 }
 
-// A firmware download cut short, or cut off as it inflates past its limit, leaves no part of
-// itself behind.
+// A firmware download cut short, or in a content coding the client did not ask for (a small
+// answer that would inflate far past the limit), leaves no part of itself behind.
 TEST_F(MeridSingle, AFirmwareDownloadThatFailsLeavesNoPart)
 {
     const QByteArray path = QUrl(service().firmwareUrl()).path().toLatin1();
