@@ -126,14 +126,15 @@ private:
     void stopReceivedForGetTokenFailed(const stepend::Verdict& token, HttpClient* obj,
                                        const QString& nextProcString = QString(), bool showText = true);
     int postOperation(const QString& operation, const QString& children, Handler handler, int method = 1);
-    // Reads the answer to its end; onElement sees each start element and returns false to
-    // stop early. False on an XML error or a DTD.
+    // Reads the answer to its end; onElement sees each start element until it returns false
+    // (a negative result), and none after. False when the answer is not well formed to its
+    // end, or has a DTD.
     bool readAnswer(HttpClient* obj, const std::function<bool(QXmlStreamReader&)>& onElement);
-    // Takes a result element's text into m_answerResult; false (stop reading) when it is a
-    // negative number.
+    // Takes a result element's text into m_answerResult; false (take nothing more) when it is
+    // a negative number.
     bool takeResult(QXmlStreamReader& reader);
     // What the exchange and an answer read with readAnswer (complete) came to: read whole when
-    // read to its end, or to its negative result, with an integer result.
+    // well formed to its end, with an integer result.
     stepend::Facts answerFacts(int ret, bool complete) const;
     // Reads an answer that carries nothing but its result.
     stepend::Facts readResult(int ret, HttpClient* obj);

@@ -36,8 +36,8 @@ enum class Outcome {
 struct Facts {
     // The HTTP client's code; 0 when the exchange brought an answer.
     int exchange = 0;
-    // The answer was read to its end (or to its negative result, where a step stops there),
-    // well formed, with an integer result and what else the step must have.
+    // The answer was read to its end and is well formed, with an integer result and what else
+    // the step must have (a SOAP step takes nothing after a negative result, yet reads on).
     bool readWhole = false;
     int result = 0;
     // The content is one the step takes: a malformed entry refuses the whole answer.

@@ -17,16 +17,18 @@ namespace stepend_test {
 // How every step of both clients ends. An answer cut short, not well formed or without an
 // integer result, and a store that cannot take what the step keeps (or give what it sends),
 // end the request failed with -1 and the step's failure text, whatever the step; nothing of
-// the answer is taken. A whole answer with a negative result is the service's refusal: nothing
-// taken, and the request goes on (a refused token ends it with the service's code).
+// the answer is taken. An answer that is not well formed after its negative result is one that
+// cannot be read, not a refusal. A whole answer with a negative result is the service's
+// refusal: nothing taken, and the request goes on (a refused token ends it with the service's
+// code).
 
 enum class Client { Soap, Json };
 
-enum class Fault { CutShort, Malformed, NoIntegerResult, Refused, StoreFails };
+enum class Fault { CutShort, Malformed, MalformedAfterRefusal, NoIntegerResult, Refused, StoreFails };
 
 void PrintTo(Fault fault, std::ostream* out)
 {
-    const char* names[] = {"CutShort", "Malformed", "NoIntegerResult", "Refused", "StoreFails"};
+    const char* names[] = {"CutShort", "Malformed", "MalformedAfterRefusal", "NoIntegerResult", "Refused", "StoreFails"};
     *out << names[int(fault)];
 }
 
@@ -298,6 +300,8 @@ protected:
             case Fault::Malformed:
                 return cloud->service->scriptFault(
                     operation, MockFault::answer(200, "<r><result>0</result><seed>5</seed></r><x/>"), nth);
+            case Fault::MalformedAfterRefusal:
+                return cloud->service->scriptFault(operation, MockFault::answer(200, "<r><result>-5</result><x>"), nth);
             case Fault::NoIntegerResult:
                 return cloud->service->scriptFault(
                     operation, MockFault::answer(200, "<r><result>zero</result><seed>5</seed></r>"), nth);
@@ -340,8 +344,8 @@ TEST_P(SoapSteps, EveryStepEndsByTheOneRule)
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, SoapSteps,
-                         ::testing::Values(Fault::CutShort, Fault::Malformed, Fault::NoIntegerResult, Fault::Refused,
-                                           Fault::StoreFails),
+                         ::testing::Values(Fault::CutShort, Fault::Malformed, Fault::MalformedAfterRefusal,
+                                           Fault::NoIntegerResult, Fault::Refused, Fault::StoreFails),
                          [](const ::testing::TestParamInfo<Fault>& info) { return testing::PrintToString(info.param); });
 
 // JSON answers that are not one well-formed value, as templates: %1 stands for the members a
@@ -404,6 +408,8 @@ protected:
                 // Each step gets the next of the malformed answers.
                 return answerNext(operation, malformedAnswer(malformed++ % int(std::size(malformedJson)),
                                                              R"(,"token":"t")"));
+            case Fault::MalformedAfterRefusal:
+                return answerNext(operation, R"({"result":-5,"token":"t")");
             case Fault::NoIntegerResult:
                 return answerNext(operation, R"({"result":"0","token":"t"})");
             case Fault::Refused:
@@ -466,8 +472,8 @@ TEST_F(JsonSteps, AStampAnswerThatIsNotOneWellFormedValueEndsTheUploadFailed)
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, JsonSteps,
-                         ::testing::Values(Fault::CutShort, Fault::Malformed, Fault::NoIntegerResult, Fault::Refused,
-                                           Fault::StoreFails),
+                         ::testing::Values(Fault::CutShort, Fault::Malformed, Fault::MalformedAfterRefusal,
+                                           Fault::NoIntegerResult, Fault::Refused, Fault::StoreFails),
                          [](const ::testing::TestParamInfo<Fault>& info) { return testing::PrintToString(info.param); });
 
 // The member functions of a class in its source files, by name, each with the text from its
