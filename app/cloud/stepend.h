@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <functional>
+
 // How a step of a cloud request ends, for both clients. A step gathers what it saw into Facts
 // and hands them to decide(); the Verdict alone gives the step's code, which the client's
 // cascade acts on, and the code the request reports when it ends there. No step sets either
@@ -61,6 +63,10 @@ Verdict decide(const Facts& facts);
 
 // A step that needs no answer: whether the store did its part.
 Verdict storeStep(bool stored);
+
+// A step that keeps what a done answer brought: keep runs only when the facts make the step
+// done, and the verdict then takes whether it kept all of it (Facts::stored).
+Verdict decideAndKeep(Facts facts, const std::function<bool()>& keep);
 
 // The token step that opens an operation: a refusal ends the request, with the service's code.
 Verdict decideToken(const Facts& facts);
