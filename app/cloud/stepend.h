@@ -15,9 +15,16 @@
 //    result or without what the step cannot do without) ends the request with -1, and so does
 //    a store that cannot take what the answer brought or give what the step sends; the request
 //    reports -1.
-//  - A whole answer whose result is not 0 is the service's refusal: nothing of it counts as
-//    taken, the request goes on with its next step (a refused token ends it, with the
-//    service's code) and reports that result should it end there.
+//  - A whole answer whose result is not 0 is the service's refusal, and so is one with result 0
+//    whose content the step cannot take (a malformed user). The request goes on with its next
+//    step (a refused token ends it, with the service's code) and reports that result should it
+//    end there. A refused step records no downloaded kind, marks no stamp sent and replaces no
+//    user master, and a negative result writes no setting: the settings stored before stay.
+//    A result that is not negative still brings what it carries: a settings download writes its
+//    settings (the JSON service's communication cycle only with result 0), the update times it
+//    lists are downloaded, and a firmware description is handed on with its result. A SOAP
+//    answer is taken up to its negative result: update times and a firmware description before
+//    it count, settings before it are not written.
 //  - Anything else is done.
 namespace stepend {
 
