@@ -97,14 +97,17 @@ bool CloudAPI::readAnswer(HttpClient* obj, const std::function<bool(QXmlStreamRe
     if (nul >= 0)
         data.truncate(nul);
     QXmlStreamReader reader(QString::fromUtf8(data));
+    // Once onElement stops, nothing more is taken, but the answer is read on: only one well
+    // formed to its end counts.
+    bool taking = true;
     while (!reader.atEnd()) {
         ++selftick;
         reader.readNext();
         // A document type could declare entities; no answer of the service has one.
         if (reader.tokenType() == QXmlStreamReader::DTD)
             return false;
-        if (reader.tokenType() == QXmlStreamReader::StartElement && !onElement(reader))
-            return !reader.hasError();
+        if (taking && reader.tokenType() == QXmlStreamReader::StartElement)
+            taking = onElement(reader);
     }
     return !reader.hasError();
 }

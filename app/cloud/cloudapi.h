@@ -108,11 +108,16 @@ private:
     static constexpr int SingleOperation = -1;
     bool claimSingle();
     void startSingle(Handler first, const QString& startText);
+    // The texts a step shows as it ends: done, failed, and refused by the service (the done
+    // text when null); none where empty.
+    struct StepTexts {
+        QString done;
+        QString failed;
+        QString refused;
+    };
     // Every step of a single operation ends here, with the verdict of stepend: the client is
-    // free again, the text is shown (none when doneText is null) and the code to report is
-    // returned.
-    QString endSingle(const stepend::Verdict& verdict, const QString& doneText = QString(),
-                      const QString& failedText = QString(),
+    // free again, the text is shown and the code to report is returned.
+    QString endSingle(const stepend::Verdict& verdict, const StepTexts& texts,
                       stepend::ExchangeReport report = stepend::ExchangeReport::NoAnswer);
 
     // The exchange machinery shared by every operation.
@@ -121,30 +126,24 @@ private:
     // The token step: the seed and token of a whole answer with result 0 and a seed; otherwise
     // how the step failed.
     stepend::Verdict resGetTokenSeed(int ret, HttpClient* obj);
-    // A chain's token step that failed: its text (none for the status report's), and its code
-    // into the cascade, which ends the chain.
+    // A chain's token step that failed: its text (none for the status report's or a manual
+    // batch's), and its code into the cascade, which ends the chain.
     void stopReceivedForGetTokenFailed(const stepend::Verdict& token, HttpClient* obj,
                                        const QString& nextProcString = QString(), bool showText = true);
     int postOperation(const QString& operation, const QString& children, Handler handler, int method = 1);
-    // Reads the answer to its end; onElement sees each start element and returns false to
-    // stop early. False on an XML error or a DTD.
+    // Reads the answer to its end; onElement sees each start element until it returns false
+    // (a negative result), and none after. False when the answer is not well formed to its
+    // end, or has a DTD.
     bool readAnswer(HttpClient* obj, const std::function<bool(QXmlStreamReader&)>& onElement);
-    // Takes a result element's text into m_answerResult; false (stop reading) when it is a
-    // negative number.
+    // Takes a result element's text into m_answerResult; false (take nothing more) when it is
+    // a negative number.
     bool takeResult(QXmlStreamReader& reader);
     // What the exchange and an answer read with readAnswer (complete) came to: read whole when
-    // read to its end, or to its negative result, with an integer result.
+    // well formed to its end, with an integer result.
     stepend::Facts answerFacts(int ret, bool complete) const;
     // Reads an answer that carries nothing but its result.
     stepend::Facts readResult(int ret, HttpClient* obj);
 
-    // The texts a chain step shows as it ends: done, failed, and refused by the service (the
-    // done text when null).
-    struct StepTexts {
-        QString done;
-        QString failed;
-        QString refused;
-    };
     // Every chain step ends here, with the verdict of stepend::decide: its text, the result
     // code a manual upload reports should the chain end here, and the step's code into the
     // cascade (nextProcString names the step for recieveCB).
@@ -164,6 +163,12 @@ private:
     void sendStampBatch(const QString& endStep);
     void buildStampBatch(const QList<QStringList>& rows, bool logGarbage);
     void finishStampBatch(int ret, HttpClient* obj, const QString& step);
+    // A stamp batch's step ends here: a batch that was not done sets the code the upload
+    // reports, whatever the later steps answer; then endStep.
+    void endBatch(const stepend::Verdict& verdict, HttpClient* obj, const QString& step);
+    // The step a manual batch's failed token step ends the chain with: the upload reports the
+    // count -1.
+    static constexpr const char* manualTokenStep = "PutStampTokenByManual";
     // Fills master.temp.db from the answer, to be moved over the master when the step is done:
     // the answer's facts, usable unless a user is malformed, stored when every user went in.
     stepend::Facts fillUserMaster(HttpClient* obj);

@@ -184,8 +184,9 @@ void CloudAPI::endChain(int ret, const QString& option)
     m_mode = 0;
     if (isManual(running)) {
         // A batch the service refused is what the upload reports, whatever the later steps
-        // answered.
-        emit finishedDakokuSending(m_uploadFailed ? m_uploadFailCode : m_resultCode, m_stampCount);
+        // answered; an upload whose batch could not get its token reports no count.
+        const int count = option == QLatin1String(manualTokenStep) ? -1 : m_stampCount;
+        emit finishedDakokuSending(m_uploadFailed ? m_uploadFailCode : m_resultCode, count);
     } else {
         emit allUpdateFinish(running, reported ? QStringLiteral("success") : QStringLiteral("failed"));
     }

@@ -38,14 +38,14 @@ void CloudAPI::startSingle(Handler first, const QString& startText)
         Qt::QueuedConnection);
 }
 
-QString CloudAPI::endSingle(const stepend::Verdict& verdict, const QString& doneText, const QString& failedText,
-                            stepend::ExchangeReport report)
+QString CloudAPI::endSingle(const stepend::Verdict& verdict, const StepTexts& texts, stepend::ExchangeReport report)
 {
     disconnect(m_http, nullptr, this, nullptr);
     m_resultCode = QString::number(stepend::singleCode(verdict, report));
     m_mode = 0;
-    if (!doneText.isNull())
-        emit apiInfo(mode(), verdict.done() || verdict.outcome == stepend::Outcome::Refused ? doneText : failedText);
+    const QString text = stepend::shownText(verdict, texts.done, texts.failed, texts.refused);
+    if (!text.isEmpty())
+        emit apiInfo(mode(), text);
     return m_resultCode;
 }
 
@@ -67,7 +67,7 @@ void CloudAPI::resPutUserIDm(int ret, HttpClient* obj)
     DebugLine() << "<DBG>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << ret;
     const stepend::Verdict token = resGetTokenSeed(ret, obj);
     if (token.failed()) {
-        emit finishedPutUserIDm(endSingle(token, QString(), QString(), stepend::ExchangeReport::ExchangeCode));
+        emit finishedPutUserIDm(endSingle(token, {}, stepend::ExchangeReport::ExchangeCode));
         return;
     }
     const QString user = soap::group(
@@ -88,8 +88,9 @@ void CloudAPI::resPutUserIDm2(int ret, HttpClient* obj)
     m_idmUpdateTime.clear();
     const stepend::Verdict verdict = stepend::decide(readResult(ret, obj));
     DebugLine() << "<DBG>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << "resultCode:" << verdict.reported;
-    emit finishedPutUserIDm(endSingle(verdict, QStringLiteral("非接触IDm・UID更新データ 送信完了"),
-                                      QStringLiteral("非接触IDm・UID更新データ 送信失敗"),
+    emit finishedPutUserIDm(endSingle(verdict,
+                                      {QStringLiteral("非接触IDm・UID更新データ 送信完了"),
+                                       QStringLiteral("非接触IDm・UID更新データ 送信失敗"), QString()},
                                       stepend::ExchangeReport::ExchangeCode));
 }
 
@@ -108,7 +109,7 @@ void CloudAPI::resGetServiceName(int ret, HttpClient* obj)
     DebugLine() << "<DBG>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << ret;
     const stepend::Verdict token = resGetTokenSeed(ret, obj);
     if (token.failed()) {
-        emit finishedGetServiceName(endSingle(token));
+        emit finishedGetServiceName(endSingle(token, {}));
         return;
     }
     postOperation(QStringLiteral("GetServiceName"), plainChildren(m_clientUniqueKey, m_token),
@@ -118,8 +119,8 @@ void CloudAPI::resGetServiceName(int ret, HttpClient* obj)
 void CloudAPI::resGetServiceName2(int ret, HttpClient* obj)
 {
     const stepend::Verdict verdict = stepend::decide(readResult(ret, obj));
-    emit finishedGetServiceName(endSingle(verdict, QStringLiteral("クラウドサーババージョン 受信完了"),
-                                          QStringLiteral("クラウドサーババージョン 受信失敗")));
+    emit finishedGetServiceName(endSingle(
+        verdict, {QStringLiteral("クラウドサーババージョン 受信完了"), QStringLiteral("クラウドサーババージョン 受信失敗"), QString()}));
 }
 
 bool CloudAPI::getFirmwareVersion()
@@ -137,7 +138,7 @@ void CloudAPI::resGetFirmwareVersion(int ret, HttpClient* obj)
     DebugLine() << "<DBG>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << ret;
     const stepend::Verdict token = resGetTokenSeed(ret, obj);
     if (token.failed()) {
-        emit finishedFirmwareVersion(endSingle(token), QString(), 0, QString());
+        emit finishedFirmwareVersion(endSingle(token, {}), QString(), 0, QString());
         return;
     }
     postOperation(QStringLiteral("GetFirmwareVersion"), plainChildren(m_clientUniqueKey, m_token),
@@ -168,8 +169,8 @@ void CloudAPI::resGetFirmwareVersion2(int ret, HttpClient* obj)
         hash.clear();
         size = 0;
     }
-    emit finishedFirmwareVersion(endSingle(verdict, QStringLiteral("最新ファームウェアバージョン 受信完了"),
-                                           QStringLiteral("最新ファームウェアバージョン 受信失敗")),
+    emit finishedFirmwareVersion(endSingle(verdict, {QStringLiteral("最新ファームウェアバージョン 受信完了"),
+                                                     QStringLiteral("最新ファームウェアバージョン 受信失敗"), QString()}),
                                  version, size, hash);
 }
 
@@ -189,8 +190,8 @@ void CloudAPI::resGetFirmwareFile(int ret, HttpClient* obj)
     const stepend::Verdict token = resGetTokenSeed(ret, obj);
     if (token.failed()) {
         // The firmware screen waits for its own signal; the cascade is not involved.
-        emit apiInfo(mode(), QStringLiteral("トークン 取得失敗"));
-        emit finishedGetFirmware(endSingle(token, QString(), QString(), stepend::ExchangeReport::ExchangeCode));
+        emit finishedGetFirmware(
+            endSingle(token, {QString(), QStringLiteral("トークン 取得失敗"), QString()}, stepend::ExchangeReport::ExchangeCode));
         return;
     }
     postOperation(QStringLiteral("GetFirmwareFile"), plainChildren(m_clientUniqueKey, m_token),
@@ -204,6 +205,6 @@ void CloudAPI::resGetFirmwareFile2(int ret, HttpClient*)
     stepend::Facts facts;
     facts.exchange = ret;
     facts.readWhole = true;
-    emit finishedGetFirmware(endSingle(stepend::decide(facts), QStringLiteral("ファームウェア更新データ 受信完了"),
-                                       QStringLiteral("ファームウェア更新データ 受信失敗")));
+    emit finishedGetFirmware(endSingle(stepend::decide(facts), {QStringLiteral("ファームウェア更新データ 受信完了"),
+                                                                QStringLiteral("ファームウェア更新データ 受信失敗"), QString()}));
 }

@@ -112,24 +112,14 @@ void CloudAPI::resPutStampRaw(int ret, HttpClient* obj)
                   &CloudAPI::resPutStampRaw2);
 }
 
-// A manual batch whose token step failed ends the upload at once, with the count -1.
+// A manual batch whose token step failed ends the upload, without a text; the upload reports
+// the count -1 (CloudAPI::endChain).
 void CloudAPI::resPutStampRawByManual(int ret, HttpClient* obj)
 {
     DebugLine() << "<DBG>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << ret;
     const stepend::Verdict token = resGetTokenSeed(ret, obj);
-    if (token.failed()) {
-        const int running = mode();
-        if (running == 5) {
-            MyDebug() << "<IFO>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << "全打刻データ 送信失敗";
-        } else {
-            MyDebug() << "<IFO>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << "打刻データ 送信失敗";
-        }
-        DBDakoku::resetDakokuCloudSendStatus();
-        disconnect(obj, nullptr, this, nullptr);
-        m_mode = 0;
-        emit finishedDakokuSending(QString::number(token.code), -1);
-        return;
-    }
+    if (token.failed())
+        return stopReceivedForGetTokenFailed(token, obj, QString::fromLatin1(manualTokenStep), false);
     postOperation(QStringLiteral("PutStampRaw"),
                   soap::element(QStringLiteral("token"), m_token)
                       + soap::element(QStringLiteral("client_unique_key"), m_clientUniqueKey) + m_stampBody,
@@ -153,19 +143,23 @@ void CloudAPI::resPutStampRaw2ByManual(int ret, HttpClient* obj)
 // marked ends the chain failed.
 void CloudAPI::finishStampBatch(int ret, HttpClient* obj, const QString& step)
 {
-    stepend::Facts facts = readResult(ret, obj);
     const bool marking = mode() != 5;
-    if (marking && stepend::decide(facts).done())
-        facts.stored = DBDakoku::setDakokuCloudSendSuccess(m_batchRowids);
-    const stepend::Verdict verdict = stepend::decide(facts);
+    const stepend::Verdict verdict = stepend::decideAndKeep(
+        readResult(ret, obj), [&] { return !marking || DBDakoku::setDakokuCloudSendSuccess(m_batchRowids); });
     if (verdict.done()) {
         m_stampCount += m_batchRowids.size();
-    } else {
-        if (marking)
-            DBDakoku::resetDakokuCloudSendStatus(m_batchRowids);
+    } else if (marking) {
+        DBDakoku::resetDakokuCloudSendStatus(m_batchRowids);
+    }
+    m_batchRowids.clear();
+    endBatch(verdict, obj, step);
+}
+
+void CloudAPI::endBatch(const stepend::Verdict& verdict, HttpClient* obj, const QString& step)
+{
+    if (!verdict.done()) {
         m_uploadFailed = true;
         m_uploadFailCode = QString::number(verdict.reported);
     }
-    m_batchRowids.clear();
     endStep(verdict, obj, {QString(), QStringLiteral("打刻データ 送信失敗"), QStringLiteral("打刻データ 送信失敗")}, step);
 }

@@ -95,15 +95,13 @@ stepend::Facts CloudAPI::fillUserMaster(HttpClient* obj)
 void CloudAPI::resGetVantroUser2(int ret, HttpClient* obj)
 {
     m_answerResult.clear();
-    stepend::Verdict verdict = stepend::decide(answerFacts(ret, false));
-    if (ret == 0 && !DBMaster::makeMasterReloadCopy()) {
+    stepend::Verdict verdict;
+    if (ret != 0)
+        verdict = stepend::decide(answerFacts(ret, false));
+    else if (!DBMaster::makeMasterReloadCopy())
         verdict = stepend::storeStep(false);
-    } else if (ret == 0) {
-        stepend::Facts facts = fillUserMaster(obj);
-        if (stepend::decide(facts).done())
-            facts.stored = DBMaster::replaceMasterByReloadCopy();
-        verdict = stepend::decide(facts);
-    }
+    else
+        verdict = stepend::decideAndKeep(fillUserMaster(obj), [] { return DBMaster::replaceMasterByReloadCopy(); });
     UpdateState& state = m_updateStates[1];
     state.pending = false;
     if (!verdict.done()) {

@@ -165,7 +165,7 @@ void MeridAPI::endStep(const stepend::Verdict& verdict, HttpClient* obj, const S
     if (verdict.failed())
         stepend::logFailure(verdict, Q_FUNC_INFO, __LINE__, texts.failed.isEmpty() ? texts.step : texts.failed);
     if (obj)
-        logFailedAnswer(verdict.code, obj);
+        logFailedAnswer(m_resultCode, verdict.code, obj);
     const bool answerFailed
         = verdict.outcome == stepend::Outcome::Unreadable || verdict.outcome == stepend::Outcome::Unstored;
     emit receiveFinish(verdict.code, answerFailed && !texts.failed.isEmpty() ? texts.failed : texts.step);
@@ -179,11 +179,11 @@ stepend::Facts MeridAPI::readAnswer(int ret, HttpClient* obj, QVariantMap* objec
     return facts;
 }
 
-void MeridAPI::logFailedAnswer(int ret, HttpClient* obj) const
+void MeridAPI::logFailedAnswer(int code, int ret, HttpClient* obj) const
 {
-    if (m_resultCode == 0)
+    if (code == 0)
         return;
-    MyDebug() << "<ERR>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << ret << m_resultCode
+    MyDebug() << "<ERR>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << ret << code
               << logmask::bodyForLog(QString::fromUtf8(obj->getRecvData()->left(1000)));
 }
 
@@ -222,13 +222,9 @@ void MeridAPI::deleteTokenSeed()
 void MeridAPI::resDeleteTokenSeed(int ret, HttpClient* obj)
 {
     const stepend::Verdict verdict = stepend::decide(readAnswer(ret, obj));
-    m_resultCode = verdict.reported;
-    DebugLine() << "<DBG>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << "ret:" << ret << "this->resultCode:" << m_resultCode;
-    logFailedAnswer(ret, obj);
-    disconnect(m_http, nullptr, this, nullptr);
-    m_resultCode = NoAnswer;
-    m_token.clear();
-    m_mode = 0;
+    DebugLine() << "<DBG>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << "ret:" << ret << "this->resultCode:" << verdict.reported;
+    logFailedAnswer(verdict.reported, ret, obj);
+    becomeIdle();
 }
 
 void MeridAPI::uploadProgress(int sent, int total)

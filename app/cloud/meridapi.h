@@ -109,7 +109,11 @@ private:
     // Every step ends here, with the verdict of stepend: its progress text, the result code the
     // request reports should it end here, the error log and the step's code into the cascade.
     void endStep(const stepend::Verdict& verdict, HttpClient* obj, const StepTexts& texts);
-    void logFailedAnswer(int ret, HttpClient* obj) const;
+    // A stamp batch's step ends here: the first batch the service refused sets the code a
+    // manual upload reports, whatever the later steps answer; then endStep.
+    void endBatch(const stepend::Verdict& verdict, HttpClient* obj, const StepTexts& texts);
+    // Logs an answer whose step reports a code that is not 0.
+    void logFailedAnswer(int code, int ret, HttpClient* obj) const;
 
     // Chain steps.
     void getTokenSeed();
@@ -121,19 +125,25 @@ private:
     void putStamp();
     void putVantroInfo();
     void endChain();
+    // The client is free again: no handler, no token, no mode.
+    void becomeIdle();
     void finishChain(const QString& option);
     void updateWalk(const QString& option);
     // A download's end for its kind's update entry: no longer pending, and not recorded
     // unless the download was applied.
     void settleDownload(int kind, bool applied);
-    // Fills the master reload copy from a users answer and moves it over the master: the
-    // answer's facts, not usable when a user is malformed, not stored when a write failed.
-    void loadUserMaster(const QVariantMap& answer, stepend::Facts* facts);
+    // The master rows of a users answer; false when the list or a user is malformed.
+    static bool userRows(const QVariantMap& answer, QList<QStringList>* rows);
+    // Fills the master reload copy with the rows and moves it over the master; false when a
+    // write failed.
+    bool loadUserMaster(const QList<QStringList>& rows);
     void putUserIDm();
     void getServiceName();
     void getFirmwareVersion();
     void getFirmwareFile();
-    // Ends a card, service or firmware-version chain with its end signal.
+    // The firmware download's one step ends here, through endStep.
+    void endFirmwareFile(const stepend::Verdict& verdict);
+    // Ends a card, service, firmware-version or firmware download request with its end signal.
     void finishSingle(const QString& option);
     // Whether the firmware URL of the last version answer may be fetched.
     bool firmwareUrlAllowed() const;

@@ -94,8 +94,9 @@ void MeridAPI::recieveCB(int ret, QString option)
         return finishChain(QString());
     }
 
-    // Modes 6 to 8: one operation behind the token; whatever the step, the mode then ends.
-    if (running >= 6 && running <= 8) {
+    // Modes 6 to 8: one operation behind the token; whatever the step, the mode then ends, as
+    // mode 9 (the firmware download, without a token) does with its one step.
+    if (running >= 6 && running <= 9) {
         if (option == tokenOk) {
             if (running == 6)
                 return putUserIDm();
@@ -128,6 +129,11 @@ void MeridAPI::endChain()
         deleteTokenSeed();
         return;
     }
+    becomeIdle();
+}
+
+void MeridAPI::becomeIdle()
+{
     disconnect(m_http, nullptr, this, nullptr);
     m_resultCode = NoAnswer;
     m_token.clear();

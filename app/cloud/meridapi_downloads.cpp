@@ -107,33 +107,32 @@ void MeridAPI::getVantroUser()
              &MeridAPI::resGetVantroUser);
 }
 
-void MeridAPI::loadUserMaster(const QVariantMap& answer, stepend::Facts* facts)
+bool MeridAPI::userRows(const QVariantMap& answer, QList<QStringList>* rows)
 {
     const QVariant users = answer.value(QStringLiteral("users"));
-    if (users.type() != QVariant::List) {
-        facts->usable = false;
-        return;
-    }
-    QList<QStringList> rows;
+    if (users.type() != QVariant::List)
+        return false;
     for (const QVariant& entry : users.toList()) {
         ++selftick;
         QStringList row;
         if (!userRow(entry, &row)) {
-            MyDebug() << "<ERR>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << "ユーザー不正" << rows.size();
-            facts->usable = false;
-            return;
+            MyDebug() << "<ERR>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << "ユーザー不正" << rows->size();
+            return false;
         }
-        rows << row;
+        *rows << row;
     }
-    if (!DBMaster::makeMasterReloadCopy()) {
-        facts->stored = false;
-        return;
-    }
+    return true;
+}
+
+bool MeridAPI::loadUserMaster(const QList<QStringList>& rows)
+{
+    if (!DBMaster::makeMasterReloadCopy())
+        return false;
     UserMasterBatches batches(
         [this](int total) { emit apiInfo(mode(), QStringLiteral("Vantroユーザー 登録中(%1件)").arg(total)); });
     for (const QStringList& row : rows)
         batches.add(row);
-    facts->stored = batches.finish() && DBMaster::replaceMasterByReloadCopy();
+    return batches.finish() && DBMaster::replaceMasterByReloadCopy();
 }
 
 // The master is replaced as a whole, and only by a copy that holds every user of a complete
@@ -144,9 +143,10 @@ void MeridAPI::resGetVantroUser(int ret, HttpClient* obj)
 {
     QVariantMap answer;
     stepend::Facts facts = readAnswer(ret, obj, &answer);
-    if (stepend::decide(facts).done())
-        loadUserMaster(answer, &facts);
-    const stepend::Verdict verdict = stepend::decide(facts);
+    QList<QStringList> rows;
+    if (facts.readWhole && facts.result == 0)
+        facts.usable = userRows(answer, &rows);
+    const stepend::Verdict verdict = stepend::decideAndKeep(facts, [&] { return loadUserMaster(rows); });
     if (!verdict.done())
         DBMaster::removeMasterReloadCopy();
     settleDownload(33, verdict.done());
@@ -195,14 +195,12 @@ void MeridAPI::getCommCycle()
 void MeridAPI::resGetCommCycle(int ret, HttpClient* obj)
 {
     QVariantMap answer;
-    stepend::Facts facts = readAnswer(ret, obj, &answer);
-    if (stepend::decide(facts).done()) {
+    const stepend::Verdict verdict = stepend::decideAndKeep(readAnswer(ret, obj, &answer), [&] {
         DownloadedSettings settings;
         takeCycleMember(answer, QStringLiteral("comm_mmss"), QStringLiteral("start_sec"), &settings);
         takeCycleMember(answer, QStringLiteral("comm_cycle"), QStringLiteral("cycle_sec"), &settings);
-        facts.stored = settings.apply();
-    }
-    const stepend::Verdict verdict = stepend::decide(facts);
+        return settings.apply();
+    });
     settleDownload(47, verdict.done());
     endStep(verdict, obj,
             {QStringLiteral("通信周期 受信完了"), QStringLiteral("通信周期 受信失敗"), QString(),

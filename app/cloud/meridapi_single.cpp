@@ -9,6 +9,13 @@
 
 #include <QUrl>
 
+namespace {
+
+// The step the firmware download ends with, done or not.
+const QString firmwareFileStep = QStringLiteral("ファームウェア更新データ 受信完了");
+
+}  // namespace
+
 void MeridAPI::putUserIDm()
 {
     postStep(QStringLiteral("非接触IDm・UID更新データ 送信中"), QStringLiteral("/putUserIDm"),
@@ -79,7 +86,7 @@ void MeridAPI::finishSingle(const QString& option)
 {
     const int running = mode();
     static const QString expected[] = {QStringLiteral("ユーザーIDm情報更新 完了"), QStringLiteral("バージョン情報取得 受信完了"),
-                                       QStringLiteral("ファームウェア情報 受信完了")};
+                                       QStringLiteral("ファームウェア情報 受信完了"), firmwareFileStep};
     if (option != expected[running - 6])
         DebugLine() << "<DBG>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << QStringLiteral("\"%1\"").arg(option);
     const int code = m_resultCode;
@@ -87,8 +94,10 @@ void MeridAPI::finishSingle(const QString& option)
         emit finishedPutUserIDm(code);
     else if (running == 7)
         emit finishedGetServiceName(code);
-    else
+    else if (running == 8)
         emit finishedFirmwareVersion(code, m_firmwareVersion, m_firmwareSize, m_firmwareHash);
+    else
+        emit finishedGetFirmware(code);
     endChain();
 }
 
@@ -103,7 +112,8 @@ bool MeridAPI::firmwareUrlAllowed() const
            || (scheme == QLatin1String("http") && QUrl(m_baseUrl).scheme().toLower() == QLatin1String("http"));
 }
 
-// Fetched without a token: the URL of the last version answer, as it stands.
+// Fetched without a token: the URL of the last version answer, as it stands. A URL that may
+// not be fetched ends the step as a request that could not start: no usable answer came.
 void MeridAPI::getFirmwareFile()
 {
     emit apiInfo(mode(), QStringLiteral("ファームウェア更新データ 受信中"));
@@ -111,11 +121,9 @@ void MeridAPI::getFirmwareFile()
     if (!firmwareUrlAllowed()) {
         MyDebug() << "<ERR>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << "ファームウェアURL不正"
                   << vnq::loggableText(m_firmwareUrl.left(200));
-        emit apiInfo(mode(), QStringLiteral("ファームウェア更新データ 受信失敗"));
-        m_resultCode = NoAnswer;
-        emit finishedGetFirmware(NoAnswer);
-        m_mode = 0;
-        return;
+        stepend::Facts facts;
+        facts.exchange = HttpClient::StartFailed;
+        return endFirmwareFile(stepend::decide(facts));
     }
     connect(m_http, &HttpClient::finish, this, &MeridAPI::resGetFirmwareFile);
     connect(m_http, &HttpClient::downProgress, this, &MeridAPI::downloadProgress);
@@ -125,14 +133,16 @@ void MeridAPI::getFirmwareFile()
 // The image is the firmware screen's to check: a download that came whole is done.
 void MeridAPI::resGetFirmwareFile(int ret, HttpClient*)
 {
-    disconnect(m_http, nullptr, this, nullptr);
     stepend::Facts facts;
     facts.exchange = ret;
     facts.readWhole = true;
-    const stepend::Verdict verdict = stepend::decide(facts);
-    emit apiInfo(mode(), verdict.done() ? QStringLiteral("ファームウェア更新データ 受信完了")
-                                        : QStringLiteral("ファームウェア更新データ 受信失敗"));
-    m_resultCode = stepend::singleCode(verdict);
-    emit finishedGetFirmware(m_resultCode);
-    m_mode = 0;
+    endFirmwareFile(stepend::decide(facts));
+}
+
+// The body is an image, not an answer to log.
+void MeridAPI::endFirmwareFile(const stepend::Verdict& verdict)
+{
+    endStep(verdict, nullptr,
+            {QStringLiteral("ファームウェア更新データ 受信完了"), QStringLiteral("ファームウェア更新データ 受信失敗"), QString(),
+             firmwareFileStep});
 }

@@ -88,10 +88,9 @@ void MeridAPI::dropPageCache()
 // would be read and sent again and again) ends the chain failed.
 void MeridAPI::resPutStamp(int ret, HttpClient* obj)
 {
-    stepend::Facts facts = readAnswer(ret, obj);
-    if (mode() != 5 && stepend::decide(facts).done())
-        facts.stored = DBDakoku::setDakokuCloudSendSuccess(m_batchRowids);
-    const stepend::Verdict verdict = stepend::decide(facts);
+    const bool marking = mode() != 5;
+    const stepend::Verdict verdict = stepend::decideAndKeep(
+        readAnswer(ret, obj), [&] { return !marking || DBDakoku::setDakokuCloudSendSuccess(m_batchRowids); });
     QString step = QStringLiteral("打刻データ 送信失敗");
     if (verdict.done()) {
         m_renewals = 0;
@@ -107,8 +106,13 @@ void MeridAPI::resPutStamp(int ret, HttpClient* obj)
         MyDebug() << "<ERR>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << "何らかのエラー発生:" << verdict.reported;
         m_batchSize = 0;
         m_renewals = 0;
-        if (m_uploadFailCode == 0 && !verdict.failed())
-            m_uploadFailCode = verdict.reported;
     }
-    endStep(verdict, obj, {QString(), step, step, step});
+    endBatch(verdict, obj, {QString(), step, step, step});
+}
+
+void MeridAPI::endBatch(const stepend::Verdict& verdict, HttpClient* obj, const StepTexts& texts)
+{
+    if (m_uploadFailCode == 0 && verdict.outcome == stepend::Outcome::Refused)
+        m_uploadFailCode = verdict.reported;
+    endStep(verdict, obj, texts);
 }

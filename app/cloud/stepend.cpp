@@ -25,6 +25,13 @@ Verdict storeStep(bool stored)
     return decide(facts);
 }
 
+Verdict decideAndKeep(Facts facts, const std::function<bool()>& keep)
+{
+    if (decide(facts).done())
+        facts.stored = keep();
+    return decide(facts);
+}
+
 Verdict decideToken(const Facts& facts)
 {
     Verdict verdict = decide(facts);

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <functional>
+
 // How a step of a cloud request ends, for both clients. A step gathers what it saw into Facts
 // and hands them to decide(); the Verdict alone gives the step's code, which the client's
 // cascade acts on, and the code the request reports when it ends there. No step sets either
@@ -13,9 +15,16 @@
 //    result or without what the step cannot do without) ends the request with -1, and so does
 //    a store that cannot take what the answer brought or give what the step sends; the request
 //    reports -1.
-//  - A whole answer whose result is not 0 is the service's refusal: nothing of it counts as
-//    taken, the request goes on with its next step (a refused token ends it, with the
-//    service's code) and reports that result should it end there.
+//  - A whole answer whose result is not 0 is the service's refusal, and so is one with result 0
+//    whose content the step cannot take (a malformed user). The request goes on with its next
+//    step (a refused token ends it, with the service's code) and reports that result should it
+//    end there. A refused step records no downloaded kind, marks no stamp sent and replaces no
+//    user master, and a negative result writes no setting: the settings stored before stay.
+//    A result that is not negative still brings what it carries: a settings download writes its
+//    settings (the JSON service's communication cycle only with result 0), the update times it
+//    lists are downloaded, and a firmware description is handed on with its result. A SOAP
+//    answer is taken up to its negative result: update times and a firmware description before
+//    it count, settings before it are not written.
 //  - Anything else is done.
 namespace stepend {
 
@@ -36,8 +45,8 @@ enum class Outcome {
 struct Facts {
     // The HTTP client's code; 0 when the exchange brought an answer.
     int exchange = 0;
-    // The answer was read to its end (or to its negative result, where a step stops there),
-    // well formed, with an integer result and what else the step must have.
+    // The answer was read to its end and is well formed, with an integer result and what else
+    // the step must have (a SOAP step takes nothing after a negative result, yet reads on).
     bool readWhole = false;
     int result = 0;
     // The content is one the step takes: a malformed entry refuses the whole answer.
@@ -61,6 +70,10 @@ Verdict decide(const Facts& facts);
 
 // A step that needs no answer: whether the store did its part.
 Verdict storeStep(bool stored);
+
+// A step that keeps what a done answer brought: keep runs only when the facts make the step
+// done, and the verdict then takes whether it kept all of it (Facts::stored).
+Verdict decideAndKeep(Facts facts, const std::function<bool()>& keep);
 
 // The token step that opens an operation: a refusal ends the request, with the service's code.
 Verdict decideToken(const Facts& facts);

@@ -126,8 +126,9 @@ TEST_F(CloudApiExchange, EveryTokenFailureEndsWithANonZeroCode)
         {"no result", {}, "<a><seed>1234</seed></a>", Known, false, QStringLiteral("-1")},
         {"garbage", {}, "<a><result>0</result><seed>12", Known, false, QStringLiteral("-1")},
         {"not a number", QStringLiteral("ok"), {}, Known, false, QStringLiteral("-1")},
-        // Last: every later token request is closed (the network layer tries a closed one again).
-        {"transport", {}, {}, Known, true, QString::number(QNetworkReply::RemoteHostClosedError)},
+        // Last: every later token request is closed (the network layer tries a closed one again);
+        // no usable answer came.
+        {"transport", {}, {}, Known, true, QStringLiteral("-9999")},
     };
     addStamps(3);
     const QString key = QString::fromLatin1(clientKey);

@@ -174,6 +174,34 @@ TEST_F(CloudApiSettings, AnAnswerCutShortOrWithANegativeResultChangesNoSetting)
     }
 }
 
+// A refusal whose result is not negative still writes the settings or the cycle it carries;
+// only the kind waits for the next full update.
+TEST_F(CloudApiSettings, ARefusalWithAPositiveResultStillWritesWhatItCarries)
+{
+    const struct {
+        const char* operation;
+        QByteArray answer;
+        const char* key;
+        int kind;
+    } cases[] = {
+        {"GetVantroSetting", "<e><result>2</result><Setting><name>nijuu_dakoku_sec</name><value>120</value></Setting></e>",
+         "nijuu_dakoku_sec", 5},
+        {"GetCommCycle", "<e><result>3</result><start_sec>120</start_sec></e>", "start_sec", 6},
+    };
+    cloud->service->setCommCycle(-1, -1, -1, -1);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.operation);
+        ASSERT_TRUE(DBSetting::setDataUpdate(5, 0, 0));
+        ASSERT_TRUE(DBSetting::setDataUpdate(6, 0, 0));
+        ASSERT_NE(item(c.key), 120);
+        cloud->service->clearScripts();
+        cloud->service->scriptFault(QString::fromLatin1(c.operation), MockFault::answer(200, c.answer));
+        EXPECT_EQ(chain(1), QStringLiteral("allUpdateFinish 1 success"));
+        EXPECT_EQ(item(c.key), 120);
+        EXPECT_EQ(recorded(c.kind), 0);
+    }
+}
+
 // A setting the store refuses fails the whole download, and with it the update.
 TEST_F(CloudApiSettings, TheSettingsOfOneAnswerAreWrittenTogetherOrNotAtAll)
 {

@@ -47,6 +47,7 @@ TEST_F(CloudApiSingle, EachOperationReportsWhatTheServiceAnswered)
               QStringLiteral("FirmwareVersion 0 QO02-9Z01 %1 %2").arg(image.size()).arg(hash));
 
     EXPECT_EQ(single([](CloudWarker& w) { return w.getFirmwareFile(); }), QStringLiteral("GetFirmware 0"));
+    EXPECT_EQ(infos.value(infos.size() - 1), QStringLiteral("ファームウェア更新データ 受信完了"));
     const QString file = QString::fromUtf8(board.readFile(QString::fromLatin1(HttpClient::tempFilePath)));
     const QRegularExpression data(QStringLiteral("<result>0</result><firmware_data>([^<]*)</firmware_data>"));
     const auto match = data.match(file);
@@ -77,6 +78,7 @@ TEST_F(CloudApiSingle, FailuresAndRefusals)
                                  cloud->service->callCount(QStringLiteral("GetTokenSeed")) + 1);
     EXPECT_EQ(single([](CloudWarker& w) { return w.getFirmwareFile(); }), QStringLiteral("GetFirmware -20"));
     EXPECT_FALSE(ends.join(QLatin1Char('\n')).contains(QStringLiteral("allUpdateFinish")));
+    EXPECT_EQ(infos.value(infos.size() - 1), QStringLiteral("トークン 取得失敗"));
 
     // A download that stops part way ends when the connection has been idle too long: the
     // time-out is cut short once the part has come.
@@ -85,6 +87,7 @@ TEST_F(CloudApiSingle, FailuresAndRefusals)
     downloaded = 0;
     EXPECT_EQ(single([](CloudWarker& w) { return w.getFirmwareFile(); }, [this] { return downloaded >= 4096; }),
               QStringLiteral("GetFirmware -9999"));
+    EXPECT_EQ(infos.value(infos.size() - 1), QStringLiteral("ファームウェア更新データ 受信失敗"));
     EXPECT_EQ(downloaded, 4096);
     EXPECT_FALSE(board.exists(QString::fromLatin1(HttpClient::tempFilePath))) << "no part of it stays";
 

@@ -179,7 +179,9 @@ TEST_F(MeridSingle, AFirmwareDownloadThatFailsLeavesNoPart)
     for (const MockFault& fault : faults) {
         SCOPED_TRACE(nth);
         cloud->server->addFault(path, fault, ++nth);
+        infos.clear();
         EXPECT_EQ(request([](MeridWarker& w) { w.getFirmwareFile(); }), QStringLiteral("finishedGetFirmware -9999"));
+        EXPECT_EQ(infos.value(infos.size() - 1), QStringLiteral("ファームウェア更新データ 受信失敗"));
         EXPECT_FALSE(board.exists(QString::fromLatin1(HttpClient::tempFilePath)));
     }
 }
@@ -211,8 +213,12 @@ TEST_F(MeridSingle, OnlyAnHttpsFirmwareUrlIsFetchedUnderAnHttpsService)
             EXPECT_TRUE(request([](MeridWarker& w) { w.getFirmwareVersion(); }).startsWith(QLatin1String("finishedFirmwareVersion 0")));
         }
         const int requests = cloud->server->requests().size();
+        infos.clear();
         EXPECT_EQ(request([](MeridWarker& w) { w.getFirmwareFile(); }), c.end);
         const bool fetched = c.end.endsWith(QLatin1String(" 0"));
+        EXPECT_EQ(infos, (QStringList{QStringLiteral("ファームウェア更新データ 受信中"),
+                                      fetched ? QStringLiteral("ファームウェア更新データ 受信完了")
+                                              : QStringLiteral("ファームウェア更新データ 受信失敗")}));
         EXPECT_EQ(cloud->server->requests().size(), requests + (fetched ? 1 : 0));
         EXPECT_EQ(received(), fetched ? service().firmware() : QByteArray());
     }

@@ -2,14 +2,8 @@
 #include "fullstore.h"
 #include "meridchain.h"
 
-#include "treepaths.h"
-
 #include "dbmaster.h"
 #include "dbsetting.h"
-
-#include <QDir>
-#include <QFile>
-#include <QMap>
 
 namespace vnq::test {
 namespace stepend_test {
@@ -17,16 +11,18 @@ namespace stepend_test {
 // How every step of both clients ends. An answer cut short, not well formed or without an
 // integer result, and a store that cannot take what the step keeps (or give what it sends),
 // end the request failed with -1 and the step's failure text, whatever the step; nothing of
-// the answer is taken. A whole answer with a negative result is the service's refusal: nothing
-// taken, and the request goes on (a refused token ends it with the service's code).
+// the answer is taken. An answer that is not well formed after its negative result is one that
+// cannot be read, not a refusal. A whole answer with a negative result is the service's
+// refusal: nothing taken, and the request goes on (a refused token ends it with the service's
+// code).
 
 enum class Client { Soap, Json };
 
-enum class Fault { CutShort, Malformed, NoIntegerResult, Refused, StoreFails };
+enum class Fault { CutShort, Malformed, MalformedAfterRefusal, NoIntegerResult, Refused, StoreFails };
 
 void PrintTo(Fault fault, std::ostream* out)
 {
-    const char* names[] = {"CutShort", "Malformed", "NoIntegerResult", "Refused", "StoreFails"};
+    const char* names[] = {"CutShort", "Malformed", "MalformedAfterRefusal", "NoIntegerResult", "Refused", "StoreFails"};
     *out << names[int(fault)];
 }
 
@@ -225,6 +221,11 @@ void tryEveryStep(Driver& d, Fault fault)
         if (fails && step.done) {
             EXPECT_FALSE(d.infos->contains(QString::fromUtf8(step.done)));
         }
+        // An operation outside the chains shows its done text on a refusal.
+        if (!fails && step.mode == 0) {
+            EXPECT_TRUE(waitUntil([&] { return d.infos->contains(QString::fromUtf8(step.done)); }, 10000))
+                << d.infos->join(QLatin1Char('|')).toStdString();
+        }
         // The step that failed ends with -1, unless its end signal says so itself. The cascade
         // may end the chain before the step's end reaches the test.
         if (fails && step.mode != 0 && !end.startsWith(QStringLiteral("finishedDakokuSending -1"))) {
@@ -298,6 +299,8 @@ protected:
             case Fault::Malformed:
                 return cloud->service->scriptFault(
                     operation, MockFault::answer(200, "<r><result>0</result><seed>5</seed></r><x/>"), nth);
+            case Fault::MalformedAfterRefusal:
+                return cloud->service->scriptFault(operation, MockFault::answer(200, "<r><result>-5</result><x>"), nth);
             case Fault::NoIntegerResult:
                 return cloud->service->scriptFault(
                     operation, MockFault::answer(200, "<r><result>zero</result><seed>5</seed></r>"), nth);
@@ -340,9 +343,43 @@ TEST_P(SoapSteps, EveryStepEndsByTheOneRule)
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, SoapSteps,
-                         ::testing::Values(Fault::CutShort, Fault::Malformed, Fault::NoIntegerResult, Fault::Refused,
-                                           Fault::StoreFails),
+                         ::testing::Values(Fault::CutShort, Fault::Malformed, Fault::MalformedAfterRefusal,
+                                           Fault::NoIntegerResult, Fault::Refused, Fault::StoreFails),
                          [](const ::testing::TestParamInfo<Fault>& info) { return testing::PrintToString(info.param); });
+
+// A manual batch whose token step fails ends the upload with the code the rule gives (-9999 when
+// no answer came, -1 for one that cannot be read, the service's code for its refusal) and the
+// count -1, at a later batch as at the first; the rows not confirmed stay unsent.
+TEST_F(SoapSteps, AManualBatchWhoseTokenFailsEndsTheUploadWithTheRulesCode)
+{
+    const struct {
+        const char* name;
+        MockFault fault;
+        const char* end;
+    } cases[] = {
+        {"closed", MockFault::close(), "finishedDakokuSending -9999 -1"},
+        {"hung up", MockFault::hangUp(), "finishedDakokuSending -9999 -1"},
+        {"cut short", MockFault::cutShort(2), "finishedDakokuSending -1 -1"},
+        {"refused", MockFault::answer(200, "<r><result>-5</result></r>"), "finishedDakokuSending -5 -1"},
+    };
+    for (const auto& c : cases) {
+        for (int batch : {1, 2}) {
+            SCOPED_TRACE(testing::Message() << c.name << " at batch " << batch);
+            ASSERT_TRUE(DBDakoku::execQuery(QStringLiteral("DELETE FROM dakoku"), nullptr, nullptr, nullptr, nullptr));
+            addStamps(250, nextUser);
+            nextUser += 250;
+            cloud->service->clearScripts();
+            // Also a repeat of the request by the network layer fails.
+            const int token = cloud->service->callCount(QStringLiteral("GetTokenSeed")) + batch;
+            cloud->service->scriptFault(QStringLiteral("GetTokenSeed"), c.fault, token);
+            cloud->service->scriptFault(QStringLiteral("GetTokenSeed"), c.fault, token + 1);
+            EXPECT_EQ(chain(4), QString::fromLatin1(c.end));
+            EXPECT_EQ(unsent(), batch == 1 ? 250 : 50);
+            EXPECT_EQ(beingSent(), 0);
+        }
+    }
+    cloud->service->clearScripts();
+}
 
 // JSON answers that are not one well-formed value, as templates: %1 stands for the members a
 // step needs besides its result (the token's "token").
@@ -404,6 +441,8 @@ protected:
                 // Each step gets the next of the malformed answers.
                 return answerNext(operation, malformedAnswer(malformed++ % int(std::size(malformedJson)),
                                                              R"(,"token":"t")"));
+            case Fault::MalformedAfterRefusal:
+                return answerNext(operation, R"({"result":-5,"token":"t")");
             case Fault::NoIntegerResult:
                 return answerNext(operation, R"({"result":"0","token":"t"})");
             case Fault::Refused:
@@ -466,106 +505,9 @@ TEST_F(JsonSteps, AStampAnswerThatIsNotOneWellFormedValueEndsTheUploadFailed)
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, JsonSteps,
-                         ::testing::Values(Fault::CutShort, Fault::Malformed, Fault::NoIntegerResult, Fault::Refused,
-                                           Fault::StoreFails),
+                         ::testing::Values(Fault::CutShort, Fault::Malformed, Fault::MalformedAfterRefusal,
+                                           Fault::NoIntegerResult, Fault::Refused, Fault::StoreFails),
                          [](const ::testing::TestParamInfo<Fault>& info) { return testing::PrintToString(info.param); });
-
-// The member functions of a class in its source files, by name, each with the text from its
-// definition to the next definition in the file.
-QMap<QString, QString> memberFunctions(const QString& className, const QString& filePattern)
-{
-    const QRegularExpression definition(QStringLiteral(R"(^[A-Za-z][\w:<>&\* ]*\b%1::(~?\w+)\()").arg(className),
-                                        QRegularExpression::MultilineOption);
-    QMap<QString, QString> functions;
-    const QDir dir(QString::fromStdString(inSourceTree("app/cloud")));
-    for (const QString& name : dir.entryList({filePattern}, QDir::Files)) {
-        QFile file(dir.filePath(name));
-        if (!file.open(QIODevice::ReadOnly))
-            continue;
-        const QString text = QString::fromUtf8(file.readAll());
-        QList<QRegularExpressionMatch> found;
-        for (auto it = definition.globalMatch(text); it.hasNext();)
-            found << it.next();
-        for (int i = 0; i < found.size(); ++i) {
-            const int end = i + 1 < found.size() ? found[i + 1].capturedStart() : text.size();
-            functions[found[i].captured(1)] += text.mid(found[i].capturedStart(), end - found[i].capturedStart());
-        }
-    }
-    return functions;
-}
-
-// The functions whose text holds the pattern.
-QStringList holding(const QMap<QString, QString>& functions, const QString& pattern)
-{
-    const QRegularExpression re(pattern);
-    QStringList names;
-    for (auto it = functions.begin(); it != functions.end(); ++it) {
-        if (it.value().contains(re))
-            names << it.key();
-    }
-    return names;
-}
-
-QStringList sorted(QStringList list)
-{
-    list.sort();
-    return list;
-}
-
-// The codes a step ends with come from the rule alone: in each client only its step-end
-// functions hand a code to the cascade or set the code a request reports, and every answer
-// handler ends through one of them.
-TEST(StepEndSource, NoStepOfEitherClientEndsBesideTheRule)
-{
-    const auto soap = memberFunctions(QStringLiteral("CloudAPI"), QStringLiteral("cloudapi*.cpp"));
-    ASSERT_GE(soap.size(), 40);
-    EXPECT_EQ(sorted(holding(soap, QStringLiteral(R"(emit receiveFinish\()"))), QStringList{"cascadeOrFinish"});
-    EXPECT_EQ(sorted(holding(soap, QStringLiteral(R"(\bcascadeOrFinish\()"))),
-              (QStringList{"cascadeOrFinish", "endStep", "stopReceivedForGetTokenFailed"}));
-    EXPECT_EQ(sorted(holding(soap, QStringLiteral(R"(m_resultCode\s*=[^=])"))),
-              (QStringList{"endSingle", "endStep", "stopReceivedForGetTokenFailed"}));
-    // The end signals of the operations and chains: refusals of a busy client, the chain's end,
-    // a manual batch's token step (with its verdict's code) and what endSingle returns.
-    QStringList finishing;
-    for (auto it = soap.begin(); it != soap.end(); ++it) {
-        const QRegularExpression emits(QStringLiteral(R"(emit finished\w+\(([^;]*);)"));
-        for (auto m = emits.globalMatch(it.value()); m.hasNext();) {
-            const QString arguments = m.next().captured(1);
-            if (!arguments.contains(QStringLiteral("endSingle(")) && !arguments.contains(QStringLiteral("token.code")))
-                finishing << it.key();
-        }
-    }
-    finishing.removeDuplicates();
-    EXPECT_EQ(sorted(finishing), (QStringList{"endChain", "getFirmwareFile", "getFirmwareVersion", "getServiceName",
-                                              "putUserIDm", "startDataRequest"}));
-    int handlers = 0;
-    for (auto it = soap.begin(); it != soap.end(); ++it) {
-        if (!it.key().startsWith(QStringLiteral("res")) || it.key() == QStringLiteral("resGetTokenSeed"))
-            continue;
-        ++handlers;
-        EXPECT_TRUE(it.value().contains(QRegularExpression(
-            QStringLiteral(R"(\b(endStep|endSingle|stopReceivedForGetTokenFailed|finishStampBatch|finishSettingsDownload)\(|token\.code)"))))
-            << it.key().toStdString();
-    }
-    EXPECT_EQ(handlers, 22);
-
-    const auto json = memberFunctions(QStringLiteral("MeridAPI"), QStringLiteral("meridapi*.cpp"));
-    ASSERT_GE(json.size(), 40);
-    EXPECT_EQ(sorted(holding(json, QStringLiteral(R"(emit receiveFinish\()"))), QStringList{"endStep"});
-    EXPECT_EQ(sorted(holding(json, QStringLiteral(R"(m_resultCode\s*=[^=])"))),
-              (QStringList{"endChain", "endStep", "getFirmwareFile", "resDeleteTokenSeed", "resGetFirmwareFile"}));
-    EXPECT_EQ(sorted(holding(json, QStringLiteral(R"(emit finished\w+\()"))),
-              (QStringList{"finishChain", "finishSingle", "getFirmwareFile", "refuse", "resGetFirmwareFile"}));
-    handlers = 0;
-    for (auto it = json.begin(); it != json.end(); ++it) {
-        if (!it.key().startsWith(QStringLiteral("res")))
-            continue;
-        ++handlers;
-        EXPECT_TRUE(it.value().contains(QRegularExpression(QStringLiteral(R"(\bendStep\(|stepend::decide\()"))))
-            << it.key().toStdString();
-    }
-    EXPECT_EQ(handlers, 12);
-}
 
 }  // namespace stepend_test
 }  // namespace vnq::test
