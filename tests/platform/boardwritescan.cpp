@@ -48,6 +48,7 @@ const Exception kExceptions[] = {
     {"scripts/check-object-paths.sh", "work=$(mktemp -d)", "a temporary folder of the host's, the check's own"},
     {"scripts/check-object-paths.sh", ">\"$objects\"", "a list in that temporary folder"},
     {"scripts/check-object-paths.sh", ">\"$work/", "lists in that temporary folder"},
+    {"vq", "install -d -m 0700 \"$1/runtime\"", "the build tree's own runtime folder for the Qt programs vq starts"},
     {"scripts/soak-suite.sh", ">\"$folder/", "the soak run's logs under build/Testing/soak"},
     {"scripts/soak-suite.sh", "\"$folder/$name.log\"", "the soak run's logs under build/Testing/soak"},
 };
