@@ -1,12 +1,13 @@
 // What the cloud clients cost over a bare network client: N unsent stamps (10,000) uploaded
 // over TLS to the mock services running on their own thread, then the same request bodies
 // posted in the same order by a plain QNetworkAccessManager over the one connection it keeps
-// alive: the fastest bare way to send them (a connection per exchange pays a TLS handshake each
-// time and took five times as long). SOAP: mode 3, each body with a fresh seed, found by a text
-// search, and its token recomputed. JSON: mode 2, one token for every body. The time of an
+// alive: the fastest bare way to send them. SOAP: mode 3, each body with a fresh seed, found by a
+// text search, and its token recomputed. JSON: mode 2, one token for every body. The time of an
 // iteration is the client's upload; the counters give the bare client's time (bare_ms), the
 // ratio of the two (ratio, goal: at most 1.2) and the number of requests, batches of stamps
-// among them.
+// among them. The client opens a connection of its own for every exchange, so that a request is
+// never sent again on a connection the peer closed; what that costs shows in the same bodies
+// sent bare over a connection per exchange (bare_fresh_ms, and ratio_fresh against it).
 // A third case shows how the time of an answer grows with the number of pieces it comes in: a
 // SOAP upload (mode 3) of one stamp whose PutStampRaw answer, as many bytes as the argument,
 // comes in one-byte chunks. The time should grow in a straight line with the count (the chain's
@@ -174,33 +175,49 @@ double timeSoapMode3(benchmark::State& state, CloudWarker& warker)
     return seconds;
 }
 
-QByteArray postRequest(QNetworkAccessManager& manager, QNetworkRequest request, const QByteArray& body)
-{
-    QNetworkReply* reply = manager.post(request, body);
-    if (!reply->isFinished())
-        waitForSignal(reply, &QNetworkReply::finished);
-    const QByteArray answer = reply->readAll();
-    reply->deleteLater();
-    return answer;
-}
+// A bare network client: one access manager whose connection is kept alive, or a manager and so
+// a connection of its own for every exchange.
+struct BareClient {
+    bool connectionPerExchange = false;
+    QNetworkAccessManager kept;
 
-QByteArray post(QNetworkAccessManager& manager, const QSslConfiguration& tls, const QString& url,
-                const QString& operation, const QByteArray& body)
+    QByteArray post(const QNetworkRequest& request, const QByteArray& body)
+    {
+        if (!connectionPerExchange)
+            return postOn(kept, request, body);
+        QNetworkAccessManager own;
+        return postOn(own, request, body);
+    }
+
+private:
+    static QByteArray postOn(QNetworkAccessManager& manager, const QNetworkRequest& request, const QByteArray& body)
+    {
+        QNetworkReply* reply = manager.post(request, body);
+        if (!reply->isFinished())
+            waitForSignal(reply, &QNetworkReply::finished);
+        const QByteArray answer = reply->readAll();
+        delete reply;
+        return answer;
+    }
+};
+
+QByteArray post(BareClient& manager, const QSslConfiguration& tls, const QString& url, const QString& operation,
+                const QByteArray& body)
 {
     QNetworkRequest request{QUrl(url)};
     request.setSslConfiguration(tls);
     request.setRawHeader("Content-Type", "text/xml; charset=utf-8");
     request.setRawHeader("SOAPAction", QStringLiteral("\"%1/%2\"").arg(url, operation).toUtf8());
-    return postRequest(manager, request, body);
+    return manager.post(request, body);
 }
 
-QByteArray postJson(QNetworkAccessManager& manager, const QSslConfiguration& tls, const QString& url,
+QByteArray postJson(BareClient& manager, const QSslConfiguration& tls, const QString& url,
                     const QByteArray& body)
 {
     QNetworkRequest request{QUrl(url)};
     request.setSslConfiguration(tls);
     request.setRawHeader("Content-Type", "application/json; charset=utf-8");
-    return postRequest(manager, request, body);
+    return manager.post(request, body);
 }
 
 QByteArray between(const QByteArray& text, const QByteArray& open, const QByteArray& close)
@@ -210,22 +227,29 @@ QByteArray between(const QByteArray& text, const QByteArray& open, const QByteAr
     return from < 0 || to < 0 ? QByteArray() : text.mid(from + open.size(), to - from - open.size());
 }
 
+// One run of the bare client over an iteration's bodies.
+struct BareRun {
+    double seconds = 0;
+    bool allConfirmed = false;
+};
+
 // The client's and the bare client's time over all iterations, and one iteration's requests.
 struct Totals {
-    double clientSeconds = 0, bareSeconds = 0;
+    double clientSeconds = 0, bareSeconds = 0, bareFreshSeconds = 0;
     int requests = 0, batches = 0;
 
     // One iteration: the client's time is the benchmark's; false (the iteration skipped with an
     // error) when the service refused some of the bare client's requests.
-    bool add(benchmark::State& state, double client, double bare, bool allConfirmed)
+    bool add(benchmark::State& state, double client, const BareRun& bare, const BareRun& bareFresh)
     {
-        if (!allConfirmed) {
+        if (!bare.allConfirmed || !bareFresh.allConfirmed) {
             state.SkipWithError("the service refused some of the bare client's requests");
             return false;
         }
         state.SetIterationTime(client);
         clientSeconds += client;
-        bareSeconds += bare;
+        bareSeconds += bare.seconds;
+        bareFreshSeconds += bareFresh.seconds;
         return true;
     }
 
@@ -233,6 +257,9 @@ struct Totals {
     {
         state.counters["bare_ms"] = benchmark::Counter(bareSeconds * 1000, benchmark::Counter::kAvgIterations);
         state.counters["ratio"] = bareSeconds > 0 ? clientSeconds / bareSeconds : 0.0;
+        state.counters["bare_fresh_ms"]
+            = benchmark::Counter(bareFreshSeconds * 1000, benchmark::Counter::kAvgIterations);
+        state.counters["ratio_fresh"] = bareFreshSeconds > 0 ? clientSeconds / bareFreshSeconds : 0.0;
         state.counters["requests"] = requests;
         state.counters["batches"] = batches;
     }
@@ -259,7 +286,8 @@ void BM_SoapUploadMode3(benchmark::State& state)
         "</client_unique_key></GetTokenSeed></soap:Body></soap:Envelope>").arg(url).toUtf8();
 
     CloudWarker warker(new CloudAPI);
-    QNetworkAccessManager manager;
+    BareClient kept, perExchange;
+    perExchange.connectionPerExchange = true;
     Totals totals;
     for (auto _ : state) {
         CloudBoard::markAllUnsent();
@@ -283,21 +311,25 @@ void BM_SoapUploadMode3(benchmark::State& state)
         }
         totals.requests = int(bodies.size());
 
-        QElapsedTimer timer;
-        timer.start();
-        int confirmed = 0;
-        for (auto operation : bodies) {
-            const QByteArray seed = between(post(manager, board.tls, url, QStringLiteral("GetTokenSeed"), seedRequest),
-                                            "<seed>", "</seed>");
-            const QByteArray token = QCryptographicHash::hash(QByteArray(CloudAPI::defaultCloudKey) + seed,
-                                                              QCryptographicHash::Md5).toHex();
-            QByteArray& body = operation.second;
-            const QByteArray old = between(body, "<token>", "</token>");
-            body.replace("<token>" + old + "</token>", "<token>" + token + "</token>");
-            if (between(post(manager, board.tls, url, operation.first, body), "<result>", "</result>") == "0")
-                ++confirmed;
-        }
-        if (!totals.add(state, clientSeconds, timer.nsecsElapsed() / 1e9, confirmed == bodies.size()))
+        const auto sendBare = [&](BareClient& manager) {
+            QElapsedTimer timer;
+            timer.start();
+            int confirmed = 0;
+            for (auto operation : bodies) {
+                const QByteArray seed = between(
+                    post(manager, board.tls, url, QStringLiteral("GetTokenSeed"), seedRequest), "<seed>", "</seed>");
+                const QByteArray token = QCryptographicHash::hash(QByteArray(CloudAPI::defaultCloudKey) + seed,
+                                                                  QCryptographicHash::Md5).toHex();
+                QByteArray& body = operation.second;
+                const QByteArray old = between(body, "<token>", "</token>");
+                body.replace("<token>" + old + "</token>", "<token>" + token + "</token>");
+                if (between(post(manager, board.tls, url, operation.first, body), "<result>", "</result>") == "0")
+                    ++confirmed;
+            }
+            return BareRun{timer.nsecsElapsed() / 1e9, confirmed == bodies.size()};
+        };
+        const BareRun bare = sendBare(kept);
+        if (!totals.add(state, clientSeconds, bare, sendBare(perExchange)))
             break;
     }
     totals.report(state);
@@ -319,7 +351,8 @@ void BM_JsonUploadMode2(benchmark::State& state)
     board.board.writeFile(QStringLiteral("/VnQo/var/merid.param"), (url + QStringLiteral("\n\n")).toUtf8());
 
     MeridWarker merid(new MeridAPI);
-    QNetworkAccessManager manager;
+    BareClient kept, perExchange;
+    perExchange.connectionPerExchange = true;
     Totals totals;
     for (auto _ : state) {
         CloudBoard::markAllUnsent();
@@ -348,20 +381,25 @@ void BM_JsonUploadMode2(benchmark::State& state)
         totals.requests = int(bodies.size());
         totals.batches = int(bodies.size());
 
-        timer.restart();
-        const QByteArray tokenAnswer
-            = postJson(manager, board.tls, url + QStringLiteral("getToken"), QByteArrayLiteral("{\"client_key\":\"QOM1025678\"}"));
-        const QByteArray token = between(tokenAnswer, "\"token\":\"", "\"");
-        int confirmed = 0;
-        for (QByteArray body : bodies) {
-            const QByteArray old = between(body, "\"token\":\"", "\"");
-            body.replace("\"token\":\"" + old + "\"", "\"token\":\"" + token + "\"");
-            if (postJson(manager, board.tls, url + QStringLiteral("/putStamp"), body).contains("\"result\":0"))
-                ++confirmed;
-        }
-        postJson(manager, board.tls, url + QStringLiteral("/releaseToken"),
-                 "{\"client_key\":\"QOM1025678\",\"token\":\"" + token + "\"}");
-        if (!totals.add(state, clientSeconds, timer.nsecsElapsed() / 1e9, confirmed == bodies.size()))
+        const auto sendBare = [&](BareClient& manager) {
+            QElapsedTimer timer;
+            timer.start();
+            const QByteArray tokenAnswer = postJson(manager, board.tls, url + QStringLiteral("getToken"),
+                                                    QByteArrayLiteral("{\"client_key\":\"QOM1025678\"}"));
+            const QByteArray token = between(tokenAnswer, "\"token\":\"", "\"");
+            int confirmed = 0;
+            for (QByteArray body : bodies) {
+                const QByteArray old = between(body, "\"token\":\"", "\"");
+                body.replace("\"token\":\"" + old + "\"", "\"token\":\"" + token + "\"");
+                if (postJson(manager, board.tls, url + QStringLiteral("/putStamp"), body).contains("\"result\":0"))
+                    ++confirmed;
+            }
+            postJson(manager, board.tls, url + QStringLiteral("/releaseToken"),
+                     "{\"client_key\":\"QOM1025678\",\"token\":\"" + token + "\"}");
+            return BareRun{timer.nsecsElapsed() / 1e9, confirmed == bodies.size()};
+        };
+        const BareRun bare = sendBare(kept);
+        if (!totals.add(state, clientSeconds, bare, sendBare(perExchange)))
             break;
     }
     totals.report(state);
