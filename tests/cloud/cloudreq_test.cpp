@@ -253,18 +253,27 @@ TEST_F(CloudReqSteps, TheStatusTellsOfAStepThatFailedOnTheWay)
 }
 
 // A manual upload whose stamp answer is cut short or not well formed, or whose stamps cannot be
-// read, fails with -1 in both clients: the tool exits 1 and the stamps stay unsent.
+// read, fails with -1 in both clients: the tool exits 1 and the stamps stay unsent. A chunked
+// answer cut before its last chunk fails whichever way the network layer ends it: as a request
+// without an answer, or as an answer that is not well formed.
 TEST_F(CloudReqSteps, AManualUploadThatCannotBeConfirmedExitsFailed)
 {
     const QDateTime stamp(QDate(2024, 1, 1), QTime(9, 0, 0));
     const auto next = [&](const QString& operation) { return cloud->json->callCount(operation) + 1; };
     const QString renamed = QStringLiteral("ALTER TABLE dakoku RENAME TO dakoku_away");
+    const auto chunkedCut = [] {
+        MockFraming f = framing("", {}, MockFraming::Half);
+        f.transferEncoding = "chunked";
+        return f;
+    };
+    const QStringList eitherEnd = {QStringLiteral("finishedDakokuSending -9999 0"),
+                                   QStringLiteral("finishedDakokuSending -1 0")};
     const struct {
         const char* name;
         QStringList args;
         std::function<void(MockCloud&)> script;
         QString unreadable;  // a statement that makes the stamps unreadable, undone after the run
-        QString end = QStringLiteral("finishedDakokuSending -1 0");
+        QStringList ends = {QStringLiteral("finishedDakokuSending -1 0")};
     } cases[] = {
         {"SOAP, cut short", {QStringLiteral("4")},
          [](MockCloud& c) { c.service->scriptFault(QStringLiteral("PutStampRaw"), MockFault::cutShort(2)); }, QString()},
@@ -292,30 +301,39 @@ TEST_F(CloudReqSteps, AManualUploadThatCannotBeConfirmedExitsFailed)
          [](MockCloud& c) {
              c.service->scriptFault(QStringLiteral("PutStampRaw"), MockFault::framed(framing("gzip", {"%n"}, 4)));
          },
-         QString(), QStringLiteral("finishedDakokuSending -9999 0")},
+         QString(), {QStringLiteral("finishedDakokuSending -9999 0")}},
         {"SOAP, two lengths, the body's first", {QStringLiteral("4")},
          [](MockCloud& c) {
              c.service->scriptFault(QStringLiteral("PutStampRaw"), MockFault::framed(framing("", {"%n", "%n+40"})));
          },
-         QString(), QStringLiteral("finishedDakokuSending -9999 0")},
+         QString(), {QStringLiteral("finishedDakokuSending -9999 0")}},
         {"JSON, gzip with its trailer cut", {QStringLiteral("-Merid"), QStringLiteral("4")},
          [&](MockCloud& c) {
              c.server->addFault(MockJsonService::pathOf(QStringLiteral("putStamp")),
                                 MockFault::framed(framing("gzip", {"%n"}, 4)), next(QStringLiteral("putStamp")));
          },
-         QString(), QStringLiteral("finishedDakokuSending -9999 0")},
+         QString(), {QStringLiteral("finishedDakokuSending -9999 0")}},
         {"JSON, gzip whole, a length 50 bytes longer", {QStringLiteral("-Merid"), QStringLiteral("4")},
          [&](MockCloud& c) {
              c.server->addFault(MockJsonService::pathOf(QStringLiteral("putStamp")),
                                 MockFault::framed(framing("gzip", {"%n+50"})), next(QStringLiteral("putStamp")));
          },
-         QString(), QStringLiteral("finishedDakokuSending -9999 0")},
+         QString(), {QStringLiteral("finishedDakokuSending -9999 0")}},
         {"JSON, a length with letters after it", {QStringLiteral("-Merid"), QStringLiteral("4")},
          [&](MockCloud& c) {
              c.server->addFault(MockJsonService::pathOf(QStringLiteral("putStamp")),
                                 MockFault::framed(framing("", {"1abc"})), next(QStringLiteral("putStamp")));
          },
-         QString(), QStringLiteral("finishedDakokuSending -9999 0")},
+         QString(), {QStringLiteral("finishedDakokuSending -9999 0")}},
+        {"SOAP, chunked, cut in half", {QStringLiteral("4")},
+         [&](MockCloud& c) { c.service->scriptFault(QStringLiteral("PutStampRaw"), MockFault::framed(chunkedCut())); },
+         QString(), eitherEnd},
+        {"JSON, chunked, cut in half", {QStringLiteral("-Merid"), QStringLiteral("4")},
+         [&](MockCloud& c) {
+             c.server->addFault(MockJsonService::pathOf(QStringLiteral("putStamp")), MockFault::framed(chunkedCut()),
+                                next(QStringLiteral("putStamp")));
+         },
+         QString(), eitherEnd},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -331,7 +349,7 @@ TEST_F(CloudReqSteps, AManualUploadThatCannotBeConfirmedExitsFailed)
                                             nullptr, nullptr));
         }
         EXPECT_TRUE(run.ended);
-        EXPECT_EQ(run.lastLine, c.end);
+        EXPECT_TRUE(c.ends.contains(run.lastLine)) << run.lastLine.toStdString();
         EXPECT_EQ(run.status, 1) << run.errors;
         uint unsent = 0;
         EXPECT_TRUE(DBDakoku::getDakokuUnsentCount(&unsent));
