@@ -285,27 +285,27 @@ TEST_F(HttpClientEnds, AnAnswerIsTakenOnlyWhenItsFramingProvesItWhole)
         {"plain, two lengths alike", framing("", {"%n", "%n"}), whole.size()},
         {"plain, no length, read to the close", framing("", {}), whole.size()},
         {"plain, bytes after its length", framing("", {"%n"}, 0, QByteArray(50, 'x')), whole.size()},
-        {"plain, cut in half", framing("", {"%n"}, half), -1},
-        {"gzip, whole", framing("gzip", {"%n"}), -1},
-        {"deflate, whole", framing("deflate", {"%n"}), -1},
-        {"gzip, cut in half", framing("gzip", {"%n"}, half), -1},
-        {"gzip, cut in half, no length", framing("gzip", {}, half), -1},
-        {"deflate, cut in half", framing("deflate", {"%n"}, half), -1},
-        {"gzip, trailer cut", framing("gzip", {"%n"}, 4), -1},
-        {"gzip, trailer cut, no length", framing("gzip", {}, 4), -1},
-        {"gzip, whole, a length 50 bytes longer", framing("gzip", {"%n+50"}), -1},
-        {"two lengths, the body's first", framing("", {"%n", "%n+10"}), -1},
-        {"two lengths, the body's last", framing("", {"%n+10", "%n"}), -1},
-        {"two lengths, both short of the body", framing("", {"%n-10", "%n-20"}), -1},
-        {"a hexadecimal length", framing("", {"0x" + QByteArray::number(whole.size(), 16)}), -1},
-        {"a length with letters after it", framing("", {n + "abc"}), -1},
-        {"a length with a sign", framing("", {"+" + n}), -1},
-        {"a length of twenty digits", framing("", {QByteArray(20, '9')}), -1},
-        {"an empty length", framing("", {""}), -1},
+        {"plain, cut in half", framing("", {"%n"}, half), cannotBeRead},
+        {"gzip, whole", framing("gzip", {"%n"}), cannotBeRead},
+        {"deflate, whole", framing("deflate", {"%n"}), cannotBeRead},
+        {"gzip, cut in half", framing("gzip", {"%n"}, half), cannotBeRead},
+        {"gzip, cut in half, no length", framing("gzip", {}, half), cannotBeRead},
+        {"deflate, cut in half", framing("deflate", {"%n"}, half), cannotBeRead},
+        {"gzip, trailer cut", framing("gzip", {"%n"}, 4), cannotBeRead},
+        {"gzip, trailer cut, no length", framing("gzip", {}, 4), cannotBeRead},
+        {"gzip, whole, a length 50 bytes longer", framing("gzip", {"%n+50"}), cannotBeRead},
+        {"two lengths, the body's first", framing("", {"%n", "%n+10"}), cannotBeRead},
+        {"two lengths, the body's last", framing("", {"%n+10", "%n"}), cannotBeRead},
+        {"two lengths, both short of the body", framing("", {"%n-10", "%n-20"}), cannotBeRead},
+        {"a hexadecimal length", framing("", {"0x" + QByteArray::number(whole.size(), 16)}), cannotBeRead},
+        {"a length with letters after it", framing("", {n + "abc"}), cannotBeRead},
+        {"a length with a sign", framing("", {"+" + n}), cannotBeRead},
+        {"a length of twenty digits", framing("", {QByteArray(20, '9')}), cannotBeRead},
+        {"an empty length", framing("", {""}), cannotBeRead},
         {"chunked, whole", chunked("chunked", {}), whole.size()},
         {"chunked, cut before its last chunk", chunked("chunked", {}, 2000), layersWord},
-        {"chunked, with a length too", chunked("chunked", {"%n"}), -1},
-        {"gzip, then chunked", chunked("gzip, chunked", {}), -1},
+        {"chunked, with a length too", chunked("chunked", {"%n"}), cannotBeRead},
+        {"gzip, then chunked", chunked("gzip, chunked", {}), cannotBeRead},
     };
     const struct {
         const char* name;
@@ -322,21 +322,20 @@ TEST_F(HttpClientEnds, AnAnswerIsTakenOnlyWhenItsFramingProvesItWhole)
             ASSERT_NE(code, noFinish);
             ASSERT_FALSE(mock->requests().isEmpty());
             EXPECT_EQ(mock->requests().last().header("Accept-Encoding"), "identity");
+            const auto taken = [&] { return t.method == HttpClient::Post ? finishes.back().body : tempFile(); };
             if (c.taken == layersWord && code == 0) {
-                const QByteArray taken = t.method == HttpClient::Post ? finishes.back().body : tempFile();
-                EXPECT_LT(taken.size(), whole.size());
-                EXPECT_TRUE(whole.startsWith(taken)) << taken.size() << " bytes taken";
+                EXPECT_LT(taken().size(), whole.size());
+                EXPECT_TRUE(whole.startsWith(taken())) << taken().size() << " bytes taken";
                 continue;
             }
-            if (c.taken < 0) {
+            if (c.taken == cannotBeRead || c.taken == layersWord) {
                 EXPECT_TRUE(code == QNetworkReply::ProtocolFailure || code == QNetworkReply::RemoteHostClosedError)
                     << "code " << code << ", served:" << served(path);
                 EXPECT_FALSE(tempFileExists());
                 continue;
             }
             ASSERT_EQ(code, 0) << "served:" << served(path);
-            const QByteArray taken = t.method == HttpClient::Post ? finishes.back().body : tempFile();
-            EXPECT_EQ(taken, whole.left(c.taken));
+            EXPECT_EQ(taken(), whole.left(c.taken));
         }
     }
     EXPECT_FALSE(selfcheckpass);
