@@ -25,8 +25,6 @@ public:
     static constexpr int StampBatch = 200;
     // Token renewals after -1101 for one stamp batch before the batch counts as failed.
     static constexpr int MaxTokenRenewals = 3;
-    // The code of an answer that could not be used.
-    static constexpr int NoAnswer = stepend::noAnswerCode;
     static constexpr int TokenExpired = -1101;
 
     static MeridAPI* getInstance();
