@@ -1,8 +1,10 @@
 // An answer handler of either cloud client that goes around the step-end rule does not build:
 // what ends a step is private to the client's ending piece (CloudApiEnds, MeridApiEnds), and a
-// handler returns what only that piece makes. Each row writes a way around into a handler of
-// the client, as the client's own sources would hold it, and compiles it against the client's
-// headers with the cloud area's flags.
+// handler returns what only that piece makes. The table writes each way around into a handler
+// of its client, as the client's own sources would hold it, and compiles the handlers against
+// the clients' headers with the cloud area's flags: once without the ways, which must build,
+// and once with all of them, each in a block of its own, where each must draw an error and
+// nothing else may (one compile for all, as a compile takes seconds).
 #include "treepaths.h"
 
 #include <gtest/gtest.h>
@@ -11,20 +13,21 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QVector>
 
-#include <ostream>
+#include <algorithm>
+#include <iterator>
 
 namespace vnq::test {
 namespace stepend_compile_test {
 
 // The compiler and the cloud area's flags, one to a line (tests/cloud/CMakeLists.txt).
 const char* const flagsFile = "tests/cloud/stepend_compile.txt";
-// Where a way around goes in a handler.
-const char* const wayMark = "@WAY@\n";
 
 // A handler of each client whose end is left to a lambda, so that a way around placed before
-// the end can leave the handler without it too.
-const char* const soapHandler = R"src(#include "cloudapi.h"
+// the end can leave the handler without it too; the ways go where the marks are.
+const char* const handlers = R"src(#include "cloudapi.h"
+#include "meridapi.h"
 
 #include <QPair>
 
@@ -32,20 +35,15 @@ CloudAPI::StepEnded CloudAPI::resGetServiceName2(int ret, HttpClient* obj)
 {
     const stepend::Verdict verdict = stepend::decide(readResult(ret, obj));
     const auto end = [&] { return endSingle(verdict, {QStringLiteral("done"), QStringLiteral("failed"), QString()}); };
-@WAY@
+@CloudAPI@
     return end();
 }
-)src";
-
-const char* const jsonHandler = R"src(#include "meridapi.h"
-
-#include <QPair>
 
 MeridAPI::StepEnded MeridAPI::resGetServiceName(int ret, HttpClient* obj)
 {
     const stepend::Facts facts = readAnswer(ret, obj);
     const auto end = [&] { return endStep(stepend::decide(facts), obj, {}); };
-@WAY@
+@MeridAPI@
     return end();
 }
 )src";
@@ -53,7 +51,7 @@ MeridAPI::StepEnded MeridAPI::resGetServiceName(int ret, HttpClient* obj)
 struct Compiled {
     bool started = false;
     bool built = false;
-    // The lines of the handler's source that the compiler reported an error at.
+    // The lines of the handlers' source that the compiler reported an error at.
     QList<int> errorLines;
     QString output;
 };
@@ -89,27 +87,6 @@ Compiled compile(const QString& source)
     return result;
 }
 
-QString handlerOf(const char* client)
-{
-    return QString::fromUtf8(QLatin1String(client) == QLatin1String("CloudAPI") ? soapHandler : jsonHandler);
-}
-
-// The line the way around begins at in the handler.
-int wayLine(const QString& handler)
-{
-    return handler.left(handler.indexOf(QLatin1String(wayMark))).count(QLatin1Char('\n')) + 1;
-}
-
-TEST(StepEndCompile, TheHandlersBuildWithoutAWayAround)
-{
-    for (const char* client : {"CloudAPI", "MeridAPI"}) {
-        SCOPED_TRACE(client);
-        const Compiled compiled = compile(handlerOf(client).remove(QLatin1String(wayMark)));
-        ASSERT_TRUE(compiled.started) << builtFile(flagsFile).toStdString();
-        EXPECT_TRUE(compiled.built) << compiled.output.toStdString();
-    }
-}
-
 struct Way {
     const char* name;
     const char* client;
@@ -117,87 +94,116 @@ struct Way {
     const char* code;
 };
 
-void PrintTo(const Way& way, std::ostream* os)
-{
-    *os << way.name;
-}
-
-class StepEndCompile : public ::testing::TestWithParam<Way> {};
-
-// The handler does not build, for the way around: the handler builds without it
-// (TheHandlersBuildWithoutAWayAround), and no error comes before it.
-TEST_P(StepEndCompile, EachWayAroundTheRuleDoesNotBuild)
-{
-    const Way& way = GetParam();
-    const QString handler = handlerOf(way.client);
-    const Compiled compiled
-        = compile(QString(handler).replace(QLatin1String(wayMark), QString::fromUtf8(way.code)));
-    ASSERT_TRUE(compiled.started) << builtFile(flagsFile).toStdString();
-    EXPECT_FALSE(compiled.built) << "builds:\n" << way.code;
-    ASSERT_FALSE(compiled.errorLines.isEmpty()) << compiled.output.toStdString();
-    EXPECT_GE(compiled.errorLines.first(), wayLine(handler)) << compiled.output.toStdString();
-}
-
 // The six ways the source scan missed, each in both clients, and their neighbours.
-INSTANTIATE_TEST_SUITE_P(
-    Ways, StepEndCompile,
-    ::testing::Values(
-        Way{"SoapModeExchanged", "CloudAPI", "    m_mode.exchange(0);\n"},
-        Way{"JsonModeExchanged", "MeridAPI", "    m_mode.exchange(0);\n"},
-        Way{"SoapModeStored", "CloudAPI", "    m_mode.store(0);\n"},
-        Way{"SoapQEmitOfAnEndSignal", "CloudAPI", "    Q_EMIT finishedGetServiceName(QString::number(verdict.reported));\n"},
-        Way{"JsonQEmitOfAnEndSignal", "MeridAPI", "    Q_EMIT finishedGetServiceName(facts.result);\n"},
-        Way{"SoapEmitThroughThis", "CloudAPI", "    emit this->finishedGetServiceName(QString::number(verdict.reported));\n"},
-        Way{"JsonEmitThroughThis", "MeridAPI", "    emit this->finishedGetServiceName(facts.result);\n"},
-        Way{"SoapCascadeSignalThroughThis", "CloudAPI", "    emit this->receiveFinish(verdict.code, QString());\n"},
-        Way{"JsonChainEndThroughThis", "MeridAPI", "    emit this->allUpdateFinish(mode(), QStringLiteral(\"failed\"));\n"},
-        // The end lies in a lambda that this path leaves uncalled.
-        Way{"SoapEndLeftInALambda", "CloudAPI", "    if (verdict.failed())\n        return;\n"},
-        Way{"JsonEndLeftInALambda", "MeridAPI", "    if (!facts.readWhole)\n        return;\n"},
-        Way{"SoapEndDeferredToALambda", "CloudAPI",
-            "    QMetaObject::invokeMethod(this, [this] { m_mode = 0; }, Qt::QueuedConnection);\n"},
-        Way{"JsonEndDeferredToALambda", "MeridAPI",
-            "    QMetaObject::invokeMethod(this, [this] { emit finishedGetServiceName(0); }, Qt::QueuedConnection);\n"},
-        Way{"SoapReturnTypeHoldsAComma", "CloudAPI",
-            "    const auto codes = [&]() -> QPair<int, int> {\n"
-            "        emit finishedGetServiceName(QString::number(verdict.reported));\n"
-            "        return {verdict.code, verdict.reported};\n"
-            "    };\n"},
-        Way{"JsonReturnTypeHoldsAComma", "MeridAPI",
-            "    const auto codes = [&]() -> QPair<int, int> {\n"
-            "        m_mode.exchange(0);\n"
-            "        return {facts.exchange, facts.result};\n"
-            "    };\n"},
-        Way{"SoapReturnUnderACaseLabel", "CloudAPI",
-            "    switch (verdict.outcome) {\n"
-            "    case stepend::Outcome::Refused:\n"
-            "        return;\n"
-            "    default:\n"
-            "        break;\n"
-            "    }\n"},
-        Way{"JsonReturnUnderACaseLabel", "MeridAPI",
-            "    switch (ret) {\n"
-            "    case 0:\n"
-            "        return;\n"
-            "    default:\n"
-            "        break;\n"
-            "    }\n"},
-        // A handler cannot make the end it returns, nor keep one.
-        Way{"SoapMakesItsOwnEnd", "CloudAPI", "    if (verdict.failed())\n        return {};\n"},
-        Way{"JsonMakesItsOwnEnd", "MeridAPI", "    if (!facts.readWhole)\n        return StepEnded();\n"},
-        Way{"JsonKeepsAnEnd", "MeridAPI",
-            "    if (!facts.readWhole) {\n"
-            "        const StepEnded ended = end();\n"
-            "        return ended;\n"
-            "    }\n"},
-        // What the end functions alone set.
-        Way{"SoapSetsTheCodeToReport", "CloudAPI", "    m_resultCode = QString::number(verdict.reported);\n"},
-        Way{"JsonSetsTheCodeToReport", "MeridAPI", "    m_resultCode = facts.result;\n"},
-        Way{"SoapHandsItsOwnCodeToTheCascade", "CloudAPI", "    cascadeOrFinish(ret, obj, QString());\n"},
-        Way{"SoapSetsTheUploadFailureCode", "CloudAPI", "    m_uploadFailCode = QStringLiteral(\"2\");\n"},
-        Way{"JsonSetsTheUploadFailureCode", "MeridAPI", "    m_uploadFailCode = facts.result;\n"},
-        Way{"JsonRefusesBesideTheClaim", "MeridAPI", "    refuse(7);\n"}),
-    [](const ::testing::TestParamInfo<Way>& info) { return std::string(info.param.name); });
+const Way ways[] = {
+    Way{"SoapModeExchanged", "CloudAPI", "    m_mode.exchange(0);\n"},
+    Way{"JsonModeExchanged", "MeridAPI", "    m_mode.exchange(0);\n"},
+    Way{"SoapModeStored", "CloudAPI", "    m_mode.store(0);\n"},
+    Way{"SoapQEmitOfAnEndSignal", "CloudAPI", "    Q_EMIT finishedGetServiceName(QString::number(verdict.reported));\n"},
+    Way{"JsonQEmitOfAnEndSignal", "MeridAPI", "    Q_EMIT finishedGetServiceName(facts.result);\n"},
+    Way{"SoapEmitThroughThis", "CloudAPI", "    emit this->finishedGetServiceName(QString::number(verdict.reported));\n"},
+    Way{"JsonEmitThroughThis", "MeridAPI", "    emit this->finishedGetServiceName(facts.result);\n"},
+    Way{"SoapCascadeSignalThroughThis", "CloudAPI", "    emit this->receiveFinish(verdict.code, QString());\n"},
+    Way{"JsonChainEndThroughThis", "MeridAPI", "    emit this->allUpdateFinish(mode(), QStringLiteral(\"failed\"));\n"},
+    // The end lies in a lambda that this path leaves uncalled.
+    Way{"SoapEndLeftInALambda", "CloudAPI", "    if (verdict.failed())\n        return;\n"},
+    Way{"JsonEndLeftInALambda", "MeridAPI", "    if (!facts.readWhole)\n        return;\n"},
+    Way{"SoapEndDeferredToALambda", "CloudAPI",
+        "    QMetaObject::invokeMethod(this, [this] { m_mode = 0; }, Qt::QueuedConnection);\n"},
+    Way{"JsonEndDeferredToALambda", "MeridAPI",
+        "    QMetaObject::invokeMethod(this, [this] { emit finishedGetServiceName(0); }, Qt::QueuedConnection);\n"},
+    Way{"SoapReturnTypeHoldsAComma", "CloudAPI",
+        "    const auto codes = [&]() -> QPair<int, int> {\n"
+        "        emit finishedGetServiceName(QString::number(verdict.reported));\n"
+        "        return {verdict.code, verdict.reported};\n"
+        "    };\n"},
+    Way{"JsonReturnTypeHoldsAComma", "MeridAPI",
+        "    const auto codes = [&]() -> QPair<int, int> {\n"
+        "        m_mode.exchange(0);\n"
+        "        return {facts.exchange, facts.result};\n"
+        "    };\n"},
+    Way{"SoapReturnUnderACaseLabel", "CloudAPI",
+        "    switch (verdict.outcome) {\n"
+        "    case stepend::Outcome::Refused:\n"
+        "        return;\n"
+        "    default:\n"
+        "        break;\n"
+        "    }\n"},
+    Way{"JsonReturnUnderACaseLabel", "MeridAPI",
+        "    switch (ret) {\n"
+        "    case 0:\n"
+        "        return;\n"
+        "    default:\n"
+        "        break;\n"
+        "    }\n"},
+    // A handler cannot make the end it returns, nor keep one.
+    Way{"SoapMakesItsOwnEnd", "CloudAPI", "    if (verdict.failed())\n        return {};\n"},
+    Way{"JsonMakesItsOwnEnd", "MeridAPI", "    if (!facts.readWhole)\n        return StepEnded();\n"},
+    Way{"JsonKeepsAnEnd", "MeridAPI",
+        "    if (!facts.readWhole) {\n"
+        "        const StepEnded ended = end();\n"
+        "        return ended;\n"
+        "    }\n"},
+    // What the end functions alone set.
+    Way{"SoapSetsTheCodeToReport", "CloudAPI", "    m_resultCode = QString::number(verdict.reported);\n"},
+    Way{"JsonSetsTheCodeToReport", "MeridAPI", "    m_resultCode = facts.result;\n"},
+    Way{"SoapHandsItsOwnCodeToTheCascade", "CloudAPI", "    cascadeOrFinish(ret, obj, QString());\n"},
+    Way{"SoapSetsTheUploadFailureCode", "CloudAPI", "    m_uploadFailCode = QStringLiteral(\"2\");\n"},
+    Way{"JsonSetsTheUploadFailureCode", "MeridAPI", "    m_uploadFailCode = facts.result;\n"},
+    Way{"JsonRefusesBesideTheClaim", "MeridAPI", "    refuse(7);\n"},
+};
+
+// The lines a way takes in the handlers.
+struct Lines {
+    int first = 0;
+    int last = 0;
+    bool hold(int line) const { return line >= first && line <= last; }
+};
+
+// The handlers with each client's ways (when withWays), each in a block of its own, at the
+// client's mark; the lines of the ways, in the table's order.
+QString handlerSource(bool withWays, QVector<Lines>* lines = nullptr)
+{
+    QString source = QString::fromUtf8(handlers);
+    if (lines)
+        lines->resize(int(std::size(ways)));
+    for (const char* client : {"CloudAPI", "MeridAPI"}) {
+        const QString mark = QStringLiteral("@%1@\n").arg(QLatin1String(client));
+        int at = source.indexOf(mark);
+        source.remove(at, mark.size());
+        for (int i = 0; withWays && i < int(std::size(ways)); ++i) {
+            if (QLatin1String(ways[i].client) != QLatin1String(client))
+                continue;
+            const QString block = QStringLiteral("    {\n") + QString::fromUtf8(ways[i].code) + QStringLiteral("    }\n");
+            source.insert(at, block);
+            const int first = source.left(at).count(QLatin1Char('\n')) + 1;
+            if (lines)
+                (*lines)[i] = {first, first + int(block.count(QLatin1Char('\n'))) - 1};
+            at += block.size();
+        }
+    }
+    return source;
+}
+
+TEST(StepEndCompile, EachWayAroundTheRuleDoesNotBuild)
+{
+    const Compiled plain = compile(handlerSource(false));
+    ASSERT_TRUE(plain.started) << builtFile(flagsFile).toStdString();
+    ASSERT_TRUE(plain.built) << "the handlers do not build as they stand:\n" << plain.output.toStdString();
+
+    QVector<Lines> lines;
+    const Compiled compiled = compile(handlerSource(true, &lines));
+    EXPECT_FALSE(compiled.built);
+    for (int i = 0; i < int(std::size(ways)); ++i) {
+        const bool fails = std::any_of(compiled.errorLines.begin(), compiled.errorLines.end(),
+                                       [&](int line) { return lines[i].hold(line); });
+        EXPECT_TRUE(fails) << ways[i].name << " builds:\n" << ways[i].code;
+    }
+    for (int line : compiled.errorLines) {
+        const bool inAWay = std::any_of(lines.begin(), lines.end(), [&](const Lines& way) { return way.hold(line); });
+        EXPECT_TRUE(inAWay) << "an error beside the ways, at line " << line << ":\n" << compiled.output.toStdString();
+    }
+}
 
 }  // namespace stepend_compile_test
 }  // namespace vnq::test
