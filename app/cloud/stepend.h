@@ -105,7 +105,8 @@ struct FirmwareDescription {
 // What a client's answer handler returns: the step it took the answer for has ended, or gone on
 // to its next exchange, through Owner, the one piece of the client that ends steps. Only
 // Owner's functions make one, and none can be copied or kept, so a handler can return one only
-// from such a function, and one with a path that returns none does not compile.
+// from such a function, and one with a path that returns none does not compile (the cloud area
+// builds with -Werror=return-type).
 template <class Owner>
 class Ended {
 public:

@@ -4,7 +4,8 @@
 // of its client, as the client's own sources would hold it, and compiles the handlers against
 // the clients' headers with the cloud area's flags: once without the ways, which must build,
 // and once with all of them, each in a block of its own, where each must draw an error and
-// nothing else may (one compile for all, as a compile takes seconds).
+// nothing else may (one compile for all, as a compile takes seconds). The compiler looks for a
+// path that returns nothing only in code without other errors: those ways are compiled apart.
 #include "treepaths.h"
 
 #include <gtest/gtest.h>
@@ -72,7 +73,7 @@ Compiled compile(const QString& source)
     file.close();
     QProcess cc;
     cc.setProcessChannelMode(QProcess::MergedChannels);
-    cc.start(compiler, args << QStringLiteral("-fsyntax-only") << handler);
+    cc.start(compiler, args << QStringLiteral("-c") << handler << QStringLiteral("-o") << dir.filePath(QStringLiteral("handler.o")));
     result.started = cc.waitForStarted(60000);
     if (!cc.waitForFinished(300000)) {
         cc.kill();
@@ -92,6 +93,8 @@ struct Way {
     const char* client;
     // Whole lines, each with its end of line.
     const char* code;
+    // A path that returns nothing, which the compiler's flow analysis finds.
+    bool flow = false;
 };
 
 // The six ways the source scan missed, each in both clients, and their neighbours.
@@ -136,6 +139,25 @@ const Way ways[] = {
         "    default:\n"
         "        break;\n"
         "    }\n"},
+    // A path that falls off the end of what returns the step's end.
+    Way{"SoapPathFallsOffTheEnd", "CloudAPI",
+        "    const auto ended = [&]() -> StepEnded {\n"
+        "        if (verdict.done())\n"
+        "            return end();\n"
+        "    };\n"
+        "    ended();\n",
+        true},
+    Way{"JsonPathFallsOffTheEnd", "MeridAPI",
+        "    const auto ended = [&]() -> StepEnded {\n"
+        "        switch (ret) {\n"
+        "        case 0:\n"
+        "            return end();\n"
+        "        default:\n"
+        "            break;\n"
+        "        }\n"
+        "    };\n"
+        "    ended();\n",
+        true},
     // A handler cannot make the end it returns, nor keep one.
     Way{"SoapMakesItsOwnEnd", "CloudAPI", "    if (verdict.failed())\n        return {};\n"},
     Way{"JsonMakesItsOwnEnd", "MeridAPI", "    if (!facts.readWhole)\n        return StepEnded();\n"},
@@ -160,9 +182,11 @@ struct Lines {
     bool hold(int line) const { return line >= first && line <= last; }
 };
 
-// The handlers with each client's ways (when withWays), each in a block of its own, at the
-// client's mark; the lines of the ways, in the table's order.
-QString handlerSource(bool withWays, QVector<Lines>* lines = nullptr)
+enum class Ways { None, FoundAsRead, FoundByFlow };
+
+// The handlers with each client's ways of a kind, each in a block of its own, at the client's
+// mark; the lines of the ways, in the table's order.
+QString handlerSource(Ways kind, QVector<Lines>* lines = nullptr)
 {
     QString source = QString::fromUtf8(handlers);
     if (lines)
@@ -171,8 +195,8 @@ QString handlerSource(bool withWays, QVector<Lines>* lines = nullptr)
         const QString mark = QStringLiteral("@%1@\n").arg(QLatin1String(client));
         int at = source.indexOf(mark);
         source.remove(at, mark.size());
-        for (int i = 0; withWays && i < int(std::size(ways)); ++i) {
-            if (QLatin1String(ways[i].client) != QLatin1String(client))
+        for (int i = 0; kind != Ways::None && i < int(std::size(ways)); ++i) {
+            if (QLatin1String(ways[i].client) != QLatin1String(client) || ways[i].flow != (kind == Ways::FoundByFlow))
                 continue;
             const QString block = QStringLiteral("    {\n") + QString::fromUtf8(ways[i].code) + QStringLiteral("    }\n");
             source.insert(at, block);
@@ -187,21 +211,26 @@ QString handlerSource(bool withWays, QVector<Lines>* lines = nullptr)
 
 TEST(StepEndCompile, EachWayAroundTheRuleDoesNotBuild)
 {
-    const Compiled plain = compile(handlerSource(false));
+    const Compiled plain = compile(handlerSource(Ways::None));
     ASSERT_TRUE(plain.started) << builtFile(flagsFile).toStdString();
     ASSERT_TRUE(plain.built) << "the handlers do not build as they stand:\n" << plain.output.toStdString();
 
-    QVector<Lines> lines;
-    const Compiled compiled = compile(handlerSource(true, &lines));
-    EXPECT_FALSE(compiled.built);
-    for (int i = 0; i < int(std::size(ways)); ++i) {
-        const bool fails = std::any_of(compiled.errorLines.begin(), compiled.errorLines.end(),
-                                       [&](int line) { return lines[i].hold(line); });
-        EXPECT_TRUE(fails) << ways[i].name << " builds:\n" << ways[i].code;
-    }
-    for (int line : compiled.errorLines) {
-        const bool inAWay = std::any_of(lines.begin(), lines.end(), [&](const Lines& way) { return way.hold(line); });
-        EXPECT_TRUE(inAWay) << "an error beside the ways, at line " << line << ":\n" << compiled.output.toStdString();
+    for (const Ways kind : {Ways::FoundAsRead, Ways::FoundByFlow}) {
+        QVector<Lines> lines;
+        const Compiled compiled = compile(handlerSource(kind, &lines));
+        EXPECT_FALSE(compiled.built);
+        for (int i = 0; i < int(std::size(ways)); ++i) {
+            if (ways[i].flow != (kind == Ways::FoundByFlow))
+                continue;
+            const bool fails = std::any_of(compiled.errorLines.begin(), compiled.errorLines.end(),
+                                           [&](int line) { return lines[i].hold(line); });
+            EXPECT_TRUE(fails) << ways[i].name << " builds:\n" << ways[i].code;
+        }
+        for (int line : compiled.errorLines) {
+            const bool inAWay
+                = std::any_of(lines.begin(), lines.end(), [&](const Lines& way) { return way.hold(line); });
+            EXPECT_TRUE(inAWay) << "an error beside the ways, at line " << line << ":\n" << compiled.output.toStdString();
+        }
     }
 }
 
