@@ -73,7 +73,8 @@ Compiled compile(const QString& source)
     file.close();
     QProcess cc;
     cc.setProcessChannelMode(QProcess::MergedChannels);
-    cc.start(compiler, args << QStringLiteral("-c") << handler << QStringLiteral("-o") << dir.filePath(QStringLiteral("handler.o")));
+    args << QStringLiteral("-c") << handler << QStringLiteral("-o") << dir.filePath(QStringLiteral("handler.o"));
+    cc.start(compiler, args);
     result.started = cc.waitForStarted(60000);
     if (!cc.waitForFinished(300000)) {
         cc.kill();
