@@ -412,6 +412,11 @@ QStringList coveredFiles(const QString& root)
     return files;
 }
 
+QString codeOf(const QString& text)
+{
+    return splitC(text).code;
+}
+
 QString describe(const Finding& finding)
 {
     return QStringLiteral("%1:%2: %3").arg(finding.file).arg(finding.line).arg(finding.what);

@@ -26,4 +26,8 @@ QStringList coveredFiles(const QString& root);
 
 QString describe(const Finding& finding);
 
+// A C or C++ source's text with its comments and the insides of its literals blanked, each line
+// break and position kept: its code alone, for a scan.
+QString codeOf(const QString& text);
+
 }  // namespace boardwritescan
