@@ -12,7 +12,8 @@ namespace boardwritescan {
 struct Finding {
     QString file;  // relative to the checkout
     int line;      // 1-based
-    QString what;  // the way around the rule, and the line's text
+    QString kind;  // the way around the rule ("a redirection into a file", "tee", ...)
+    QString text;  // the line's
 };
 
 // The writes around the rule in one file's text; file is its path relative to the checkout,
