@@ -198,7 +198,7 @@ board_folder() {
     if [ "${3:-}" = make ] && [ ! -e "$board_at" ]; then
       mkdir -- "$board_at" 2>/dev/null || true
     fi
-    if [ ! -d "$board_at" ] || [ -L "$board_at" ]; then
+    if [ ! -d "$board_at" ]; then
       board_reason="no folder stands there"
       return 1
     fi
