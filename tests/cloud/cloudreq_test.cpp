@@ -11,6 +11,7 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QUrl>
 
 #include <csignal>
@@ -147,6 +148,35 @@ TEST_F(CloudReqTool, EveryModeEndsWithItsChainsEndSignalAndStatus)
         EXPECT_TRUE(run.ended);
         EXPECT_EQ(run.lastLine, c.lastLine);
         EXPECT_EQ(run.status, c.status) << run.errors;
+    }
+}
+
+// A stamp store at rest behind a link, here to a file outside the board root, is not opened: the
+// upload of either client fails (exit 1), the stamps in the file outside stay unsent, and the
+// refusal is logged once.
+TEST_F(CloudReqTool, AStampStoreBehindALinkIsNotOpened)
+{
+    const QDateTime stamp(QDate(2024, 1, 1), QTime(9, 0, 0));
+    const QString store = board.path(QStringLiteral("/VnQo/app/DB/dakoku.db"));
+    QTemporaryDir outside;
+    ASSERT_TRUE(outside.isValid());
+    const QString away = outside.filePath(QStringLiteral("dakoku.db"));
+    const QByteArray refusal = QFile::encodeName(store) + " not opened: a link stands there";
+    int runs = 0;
+    for (const QStringList& args : {QStringList{QStringLiteral("4")}, QStringList{QStringLiteral("-Merid"), QStringLiteral("4")}}) {
+        SCOPED_TRACE(args.join(QLatin1Char(' ')).toStdString());
+        addStamps(args.size() == 1 ? 1 : 102, stamp);
+        ASSERT_TRUE(QFile::rename(store, away));
+        ASSERT_TRUE(QFile::link(away, store));
+        const Run run = cloudreq(args);
+        ++runs;
+        EXPECT_TRUE(run.ended);
+        EXPECT_EQ(run.status, 1) << run.errors;
+        ASSERT_TRUE(QFile::remove(store) && QFile::rename(away, store));
+        uint unsent = 0;
+        EXPECT_TRUE(DBDakoku::getDakokuUnsentCount(&unsent));
+        EXPECT_EQ(unsent, 2u) << "stamps in the file outside were marked sent";
+        EXPECT_EQ(board.readFile(QStringLiteral("/var/log/cloudreq.log")).count(refusal), runs);
     }
 }
 

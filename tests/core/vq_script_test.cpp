@@ -781,6 +781,38 @@ TEST(VqScript, RefusesARunItCannotStart)
     EXPECT_TRUE(throughALink.refusal().contains(linked.path(QStringLiteral("/sim")) + QStringLiteral(" is a link where the run puts its own sim folder")));
     EXPECT_EQ(throughALink.exitStatus(), 1);
     EXPECT_TRUE(QDir(elsewhere.path()).isEmpty());
+
+    // Nor a link at what the programs open by its path where the run finds it at rest: a
+    // database, here leading to one outside the root, or the USB stick's files.
+    const struct {
+        const char* at;
+        const char* puts;
+    } atRest[] = {
+        {"/VnQo/app/DB/dakoku.db", "its dakoku.db"},
+        {"/VnQo/app/DB/master.db", "its master.db"},
+        {"/VnQo/app/DB/setting.db", "its setting.db"},
+        {"/sim/usb-stick", "its own sim/usb-stick folder"},
+    };
+    for (const auto& c : atRest) {
+        SCOPED_TRACE(c.at);
+        QTemporaryDir away;
+        vnq::test::TempBoardRoot root(QStringLiteral("/tmp/vnq-refuse-XXXXXX"));
+        ASSERT_TRUE(vnq::test::installShippedDatabases(root) && root.makeDir(QStringLiteral("/sim/usb-stick")));
+        const QString at = root.path(QLatin1String(c.at));
+        const QString target = away.filePath(QFileInfo(at).fileName());
+        ASSERT_TRUE(QFileInfo(at).isDir() ? QDir().rename(at, target) : QFile::rename(at, target));
+        ASSERT_TRUE(QFile::link(target, at));
+        const QStringList before = QDir(away.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        const QDateTime modified = QFileInfo(target).lastModified();
+        RunningBoard run(root.root());
+        const QString refusal = run.refusal();
+        EXPECT_EQ(run.exitStatus(), 1) << refusal.toStdString();
+        EXPECT_TRUE(refusal.contains(at + QStringLiteral(" is a link where the run puts ") + QLatin1String(c.puts)))
+            << refusal.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(root.path(QStringLiteral("/VnQo/app/App/VantroQo")))) << "the board was laid out";
+        EXPECT_EQ(QDir(away.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
+        EXPECT_EQ(QFileInfo(target).lastModified(), modified) << "what the link leads to was written";
+    }
     const QString file = elsewhere.filePath(QStringLiteral("root"));
     ASSERT_TRUE(QFile(file).open(QIODevice::WriteOnly));
     RunningBoard onAFile(file);
