@@ -54,6 +54,11 @@ longest_first() {
     sort -t $'\t' -k1,1nr | cut -f2- | tr '\n' '\0'
 }
 
+# A test program that has not ended after this many seconds in the one-process pass is taken
+# for hung and ended. The longest, test_core (the walks of ./vq), took 14 to 15 min in the
+# sanitizer build on a machine whose cores other builds and test runs kept busy.
+one_process_limit=1800
+
 # one_process_runs <dir>: every test program once with all its tests in one process, several
 # at a time, from its own directory as under CTest; logs in <dir>/Testing/one-process. A line
 # says each program as it ends, as CTest says each test: how many have ended, its name, whether
@@ -68,9 +73,10 @@ one_process_runs() {
   printf '%s\0' "${programs[@]}" |
     VNQ_SOURCE_DIR=$here xargs -0 -r -P "$test_jobs" -I{} bash -c '
       name=${1##*/} began=$SECONDS verdict=passed
-      cd "${1%/*}" && timeout 900 "$1" >"$2/$name.log" 2>&1 || { verdict=FAILED; echo "$name" >>"$2/failed"; }
+      cd "${1%/*}" && timeout "$4" "$1" >"$2/$name.log" 2>&1 || { verdict=FAILED; echo "$name" >>"$2/failed"; }
       { flock 9 && echo >&9 && ended=$(wc -l <"$2/ended"); } 9>>"$2/ended"
-      echo "vq test: $ended/$3 $name $verdict in $((SECONDS - began)) s, $(($3 - ended)) left"' bash {} "$logs" "${#programs[@]}"
+      echo "vq test: $ended/$3 $name $verdict in $((SECONDS - began)) s, $(($3 - ended)) left"' \
+      bash {} "$logs" "${#programs[@]}" "$one_process_limit"
   if [ -s "$logs/failed" ]; then
     while read -r name; do
       echo "== $name, all tests in one process: its failed tests ($logs/$name.log)"
