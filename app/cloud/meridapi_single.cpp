@@ -1,5 +1,7 @@
 #include "meridapi.h"
 
+#include "firmwaredownload.h"
+#include "firmwarefile.h"
 #include "httpclient.h"
 #include "jsonmember.h"
 #include "loggabletext.h"
@@ -130,13 +132,12 @@ void MeridAPI::getFirmwareFile()
     m_http->httpRequest(HttpClient::GetToTempFile, m_firmwareUrl, {}, QString());
 }
 
-// The image is the firmware screen's to check: a download that came whole is done.
+// A download is done when the image has the size and MD5 the last version answer announced.
 void MeridAPI::resGetFirmwareFile(int ret, HttpClient*)
 {
-    stepend::Facts facts;
-    facts.exchange = ret;
-    facts.readWhole = true;
-    endFirmwareFile(stepend::decide(facts));
+    const firmwarefile::Expected announced{m_firmwareSize, m_firmwareHash};
+    endFirmwareFile(stepend::decide(
+        takeFirmwareDownload(ret, [&](const QString& file) { return firmwarefile::matches(file, announced); })));
 }
 
 // The body is an image, not an answer to log.
