@@ -38,3 +38,14 @@ relabel() {
     say "${line#"$1: "}"
   done
 }
+
+# relabel_output <name>: what a program of the build prints on standard output (standard input
+# here) as it is, but for the lines that begin with the program's name, which begin with the
+# command's in its place ("vnq_fbshot: wrote ..." is "vq shot: wrote ...").
+relabel_output() {
+  local line
+  while IFS= read -r line || [ -n "$line" ]; do
+    case $line in "$1: "*) line="$says: ${line#"$1: "}" ;; esac
+    printf '%s\n' "$line"
+  done
+}

@@ -13,13 +13,22 @@
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")/.." && pwd -P)
+# refuse and quoted, as vq says its refusals.
+says=soak-suite
+. "$here/scripts/messages.sh"
+usage="scripts/soak-suite.sh [rounds [sanitizer-rounds]]   (3 and 2 by default; 0 skips; VNQ_SOAK_CORES=<cores>, 0,1 by default)"
 cores=${VNQ_SOAK_CORES:-0,1}
 at_once=8
 rounds=${1:-3}
 sanitizer_rounds=${2:-2}
-if [ $# -gt 2 ] || ! [[ $rounds =~ ^[0-9]{1,3}$ && $sanitizer_rounds =~ ^[0-9]{1,3}$ ]]; then
-  echo "usage: scripts/soak-suite.sh [rounds [sanitizer-rounds]]   (3 and 2 by default; 0 skips)" >&2
-  exit 2
+if [ $# -gt 2 ]; then refuse 2 "$(quoted "$3") is one word too many" "$usage"; fi
+for word in "$rounds" "$sanitizer_rounds"; do
+  [[ $word =~ ^[0-9]{1,3}$ ]] || refuse 2 "$(quoted "$word") is no number of rounds (0 to 999)" "$usage"
+done
+# The cores are checked before anything runs: taskset would refuse them only in the first round,
+# its complaint in that round's log.
+if ! taskset -c "$cores" true 2>/dev/null; then
+  refuse 2 "VNQ_SOAK_CORES $(quoted "$cores") is no list of this machine's cores as taskset -c takes it (such as 0,1 or 2-3; it has $(cat /sys/devices/system/cpu/online 2>/dev/null || nproc))" "$usage"
 fi
 rounds=$((10#$rounds)) sanitizer_rounds=$((10#$sanitizer_rounds))
 
@@ -78,7 +87,8 @@ for ((round = 1; round <= rounds; round++)); do
   [ ${#names[@]} -gt 0 ] || names=(ctest)
   for name in "${names[@]}"; do
     echo "== round $round: $name failed ($folder/${name//\//_}.log):"
-    cat "$folder/${name//\//_}.log"
+    # Its last line ended, whether the log's did or not.
+    sed '$a\' "$folder/${name//\//_}.log"
   done >&2
   echo "soak-suite: round $round of $rounds of the normal build's suite failed ($((SECONDS - started)) s): ${names[*]}" >&2
   failures+=("round $round: ${names[*]}")
@@ -111,7 +121,7 @@ for ((round = 1; round <= sanitizer_rounds; round++)); do
   fi
   {
     echo "== sanitizer round $round failed ($folder/run.log):"
-    cat "$folder/run.log"
+    sed '$a\' "$folder/run.log"
   } >&2
   echo "soak-suite: round $round of $sanitizer_rounds of the sanitizer build's one-process pass failed ($((SECONDS - started)) s): ${names[*]:-see run.log}" >&2
   failures+=("sanitizer round $round: ${names[*]:-see run.log}")

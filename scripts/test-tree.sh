@@ -54,15 +54,29 @@ longest_first() {
     sort -t $'\t' -k1,1nr | cut -f2- | tr '\n' '\0'
 }
 
+# A test program that has not ended after this many seconds in the one-process pass is taken
+# for hung and ended. The longest, test_core (the walks of ./vq), took 14 to 15 min in the
+# sanitizer build on a machine whose cores other builds and test runs kept busy.
+one_process_limit=1800
+
 # one_process_runs <dir>: every test program once with all its tests in one process, several
-# at a time, from its own directory as under CTest; logs in <dir>/Testing/one-process.
+# at a time, from its own directory as under CTest; logs in <dir>/Testing/one-process. A line
+# says each program as it ends, as CTest says each test: how many have ended, its name, whether
+# it passed, its time and how many are left (counted in <logs>/ended under a lock, so that two
+# programs that end at once are counted apart).
 one_process_runs() {
-  local logs="$1/Testing/one-process" started=$SECONDS
+  local logs="$1/Testing/one-process" started=$SECONDS programs
   rm -rf "$logs" && mkdir -p "$logs"
-  longest_first "$1" |
-    VNQ_SOURCE_DIR=$here xargs -0 -r -P "$test_jobs" -I{} sh -c '
-      name=${1##*/}
-      cd "${1%/*}" && timeout 900 "$1" >"$2/$name.log" 2>&1 || echo "$name" >>"$2/failed"' sh {} "$logs"
+  mapfile -d '' programs < <(longest_first "$1")
+  echo "vq test: ${#programs[@]} test programs, each with all its tests in one process, $test_jobs at a time"
+  [ ${#programs[@]} -gt 0 ] || return 0
+  printf '%s\0' "${programs[@]}" |
+    VNQ_SOURCE_DIR=$here xargs -0 -r -P "$test_jobs" -I{} bash -c '
+      name=${1##*/} began=$SECONDS verdict=passed
+      cd "${1%/*}" && timeout "$4" "$1" >"$2/$name.log" 2>&1 || { verdict=FAILED; echo "$name" >>"$2/failed"; }
+      { flock 9 && echo >&9 && ended=$(wc -l <"$2/ended"); } 9>>"$2/ended"
+      echo "vq test: $ended/$3 $name $verdict in $((SECONDS - began)) s, $(($3 - ended)) left"' \
+      bash {} "$logs" "${#programs[@]}" "$one_process_limit"
   if [ -s "$logs/failed" ]; then
     while read -r name; do
       echo "== $name, all tests in one process: its failed tests ($logs/$name.log)"
@@ -71,7 +85,7 @@ one_process_runs() {
     echo "vq test: test programs that fail with all their tests in one process:" $(cat "$logs/failed") >&2
     return 1
   fi
-  echo "vq test: every test program passes with all its tests in one process ($(ls "$logs" | wc -l) programs, $((SECONDS - started)) s)"
+  echo "vq test: every test program passes with all its tests in one process (${#programs[@]} programs, $((SECONDS - started)) s)"
 }
 
 case $way in

@@ -17,13 +17,24 @@ hold_board_root() {
 }
 
 # record_holder <what holds the root>: who holds it, in <board root>/sim/vq-run.holder, a file
-# made anew each time: a link in its place is replaced, never followed.
+# made anew each time: a link in its place is replaced, never followed. The record goes as the
+# command ends (drop_holder, from here on at its exit); one that a command killed outright left
+# names a process that no longer holds the root, which read_holder does not take.
 record_holder() {
   local sim="$VNQ_ROOT/sim"
   root_folders "$VNQ_ROOT" sim
   printf '%s\n' "$1, pid $$, since $(date '+%Y-%m-%d %H:%M:%S')" | board_replace "$sim/vq-run.holder"
+  trap drop_holder EXIT
   # The lock file of earlier versions of vq, which no longer says anything.
   rm -f "$sim/vq-run.lock"
+}
+
+# drop_holder: removes the record of this command's hold on the root as it ends; a record in its
+# place that names another is left as it is.
+drop_holder() {
+  local file="$VNQ_ROOT/sim/vq-run.holder" line
+  line=$(head -n 1 "$file" 2>/dev/null) || return 0
+  if [[ $line == *", pid $$, "* ]]; then rm -f "$file" || true; fi
 }
 
 # refuse_held_root: the board root is locked. While the run that holds it lives, the refusal
@@ -31,11 +42,12 @@ record_holder() {
 # run_program), which vq waits 5 s for; programs that outlive their run even so are named, with
 # how to end them. Returns when the root came free.
 refuse_held_root() {
-  local holder pid survivors=""
+  local holder pid record survivors=""
   read_holder
-  if [ -z "$pid" ] || ! holds_root "$pid"; then
+  if [ -z "$pid" ]; then
+    holder=$record
     flock -w 5 8 && return 0
-    survivors=$(exec 8<&-; root_holders)
+    survivors=$(exec 8<&-; holders_of "$VNQ_ROOT")
     if [ -z "$survivors" ]; then flock -n 8 && return 0; fi
     # The record of the run may have gone with files removed under the root: the run itself
     # is known by its command line.
@@ -64,22 +76,32 @@ refuse_held_root() {
   refuse 2 "board root $VNQ_ROOT is held by programs that outlived their ./vq run (${holder:-no record of that run}): ${list:-none that vq can see}; end them with $how, then start ./vq run again"
 }
 
-# read_holder: sets holder to the record of what holds the root (sim/vq-run.holder's line)
-# and pid to its pid, both empty without a record.
+# read_holder: sets holder to the record of what holds the root (sim/vq-run.holder's line) and
+# pid to its pid while that process holds the root's lock, both empty otherwise: a record that
+# a run killed outright left names a process that has ended, or by now another process of that
+# pid. record is the line as it stands, taken or not.
 read_holder() {
-  holder=$(head -n 1 "$VNQ_ROOT/sim/vq-run.holder" 2>/dev/null) || true
+  record=$(head -n 1 "$VNQ_ROOT/sim/vq-run.holder" 2>/dev/null) || true
+  holder=$record
   pid=$(sed -n 's/.*, pid \([0-9][0-9]*\), .*/\1/p' <<<"$holder")
+  if [ -z "$pid" ] || ! root_locked || ! holds_root "$pid"; then holder="" pid=""; fi
+}
+
+# root_locked: whether the board root's lock is held (by a run, a cloud request, or programs
+# that outlived theirs).
+root_locked() {
+  [ -d "$VNQ_ROOT" ] && ! (exec 9<"$VNQ_ROOT" && flock -n -s 9)
 }
 
 # terminal_runs: whether a ./vq run holds the board root. The run is the recorded holder while
 # that holds the root's lock; without a record (removed under the run) the lock alone tells.
 terminal_runs() {
-  local holder pid
+  local holder pid record
   read_holder
-  if [ -n "$pid" ] && holds_root "$pid"; then
+  if [ -n "$pid" ]; then
     [[ $holder == "./vq run"* ]]
   else
-    ! (exec 8<"$VNQ_ROOT" && flock -n -s 8)
+    root_locked
   fi
 }
 
@@ -111,10 +133,11 @@ process_group() {
   printf '%s' "$3"
 }
 
-# root_holders: "pid group name" of every process but this one that has the board root open.
-root_holders() {
+# holders_of <folder>: "pid group name" of every process but this one that has the folder open
+# (the board root, the mock cloud's state).
+holders_of() {
   local id pid stat name
-  id=$(stat -c %d:%i "$VNQ_ROOT")
+  id=$(stat -c %d:%i "$1")
   # (Some of them end while stat looks: it fails for their descriptors.)
   { stat -L -c '%d:%i %n' /proc/[0-9]*/fd/* 2>/dev/null || true; } |
     awk -v id="$id" '$1 == id { split($2, part, "/"); print part[3] }' | sort -un |
@@ -233,7 +256,8 @@ still_running() {
 }
 
 # end_run: ends every program of the run, the terminal first, and removes the sockets they
-# leave; vq runs it on its way out, however that comes (a second Ctrl-C meanwhile is ignored).
+# leave and the record of the run; vq runs it on its way out, however that comes (a second
+# Ctrl-C meanwhile is ignored).
 end_run() {
   trap '' INT TERM HUP
   end_steps
@@ -241,6 +265,7 @@ end_run() {
   end_programs $card_pids
   local socket
   for socket in "${run_sockets[@]}"; do rm -f "$VNQ_ROOT$socket" || true; done
+  drop_holder
 }
 
 # end_run_on <signal>: Ctrl-C (SIGINT), SIGTERM or SIGHUP to ./vq run ends the run, then vq
@@ -297,6 +322,23 @@ start_card_reader() {
   # board's line: each exchange has a second where the board's chip has 100 ms.
   run_program "$build/reader/cardpoll/cardpoll" -t 1000 >>"$(board_output "$VNQ_ROOT/var/log/cardpoll.log")" 2>&1 &
   card_pids="$card_pids $!"
+}
+
+# need_no_mock_cloud <edition>: a mock cloud holds the folder of its state, <board root>/var/
+# mock-cloud, locked for as long as it serves the root (vnq_mock_cloud), and the run of a cloud
+# edition starts its own: a root whose mock is up (one started alone, for ./vq cloud) is refused,
+# with status 2, before anything on it changes, naming that mock and how to end it. Two mocks
+# would share that folder, and the run's would write over the other's cloud.param.
+need_no_mock_cloud() {
+  local state="$VNQ_ROOT/var/mock-cloud"
+  if [ ! -d "$state" ] || (exec 9<"$state" && flock -n 9); then return 0; fi
+  local mocks="" pids="" mpid group name
+  while read -r mpid group name; do
+    [ -n "$mpid" ] || continue
+    mocks="$mocks${mocks:+, }$name, pid $mpid"
+    pids="$pids $mpid"
+  done <<<"$(holders_of "$state")"
+  refuse 2 "a mock cloud already serves board root $VNQ_ROOT (${mocks:-its pid unknown to vq}); end it (${pids:+kill$pids, or }Ctrl-C or kill %<job> in the shell that started it), then start ./vq run $1 again"
 }
 
 # The mock cloud services beside the terminal of the cloud or the Merid edition; it writes a

@@ -39,3 +39,16 @@ unlink_links() {
     if [ -L "$file" ]; then rm -f -- "$file"; fi
   done
 }
+
+# refuse_links_at_rest: what a run finds at rest on the root and its programs open by their path,
+# through a link too: the databases (SQLite has no open that refuses a link; the terminal looks
+# before it opens) and the USB stick's files (the stand-in mount links the mount point to them).
+# A link at one of them, which would take what the programs write there out of the root, stops
+# the run before anything is written (in_the_way).
+refuse_links_at_rest() {
+  local db
+  for db in dakoku.db master.db setting.db; do
+    if [ -L "$VNQ_ROOT/VnQo/app/DB/$db" ]; then in_the_way "$VNQ_ROOT/VnQo/app/DB/$db" "a link" "$db"; fi
+  done
+  if [ -L "$VNQ_ROOT/sim/usb-stick" ]; then in_the_way "$VNQ_ROOT/sim/usb-stick" "a link" "own sim/usb-stick folder"; fi
+}

@@ -1,5 +1,7 @@
 #include "cloudapi.h"
 
+#include "firmwaredownload.h"
+#include "firmwarefile.h"
 #include "httpclient.h"
 #include "soapenvelope.h"
 
@@ -163,12 +165,11 @@ CloudAPI::StepEnded CloudAPI::resGetFirmwareFile(int ret, HttpClient* obj)
                          &CloudAPI::resGetFirmwareFile2, HttpClient::PostToTempFile);
 }
 
-// The body is the firmware screen's to decode: a download that came whole is done.
+// The body is the firmware screen's to decode: a download is done when it holds the closing
+// tags the screen needs.
 CloudAPI::StepEnded CloudAPI::resGetFirmwareFile2(int ret, HttpClient*)
 {
-    stepend::Facts facts;
-    facts.exchange = ret;
-    facts.readWhole = true;
+    const stepend::Facts facts = takeFirmwareDownload(ret, firmwarefile::soapAnswerClosed);
     return endSingle(stepend::decide(facts), {QStringLiteral("ファームウェア更新データ 受信完了"),
                                               QStringLiteral("ファームウェア更新データ 受信失敗"), QString()});
 }

@@ -106,7 +106,7 @@ int HttpClient::httpRequest(MethodNum method, QString url, QList<QString> header
     m_lastReceived = 0;
     m_inactivityRestarts = 0;
     m_largestTake = 0;
-    m_bodyTaken = 0;
+    m_answerCount.restart();
     m_credentialsGiven = false;
     m_sendAgainWithCredentials = false;
     m_startedMs = vnq::clock().monotonicMs();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "heartbeat.h"
+#include "httpclient_framing.h"
 
 #include <QByteArray>
 #include <QList>
@@ -28,15 +29,17 @@ class SendOnceBody;
 // is read through once, so that the network layer cannot send it again by itself when the
 // connection ends before the answer (the service may have taken it). Whether to send it again
 // is the caller's decision. The client asks for answers in the identity coding only, and takes
-// an answer only when its head frames it readably (httpclient_framing.h) and, when it announced
-// a length, it brought that length; any other answer ends the exchange failed.
+// an answer only when its head frames it readably (httpclient_framing.h: an interim answer is
+// not readable) and, when it announced a length, it brought exactly that length; any other
+// answer ends the exchange failed.
 //
 // An answer without a length ends where the network layer says: at its close, or, in chunks, at
 // the last chunk, which the layer decodes out of the client's sight (and now and then, when the
-// connection closes before that chunk, takes the close as the end). The client hands on exactly
-// the bytes that came, so what is read from such an answer proves itself whole by its content:
-// every step reads one well-formed XML or JSON document, of which a cut one never is, and a
-// firmware image must have the size and MD5 the service announced before its download.
+// connection closes before that chunk, takes the close as the end; a chunk size it cannot parse
+// it takes for the last chunk). The client hands on exactly the bytes that came, so what is read
+// from such an answer proves itself whole by its content: every step reads one well-formed XML
+// or JSON document, of which a cut one never is, and a firmware download is received only when
+// it shows itself whole as the firmware screen checks it (firmwarefile.h).
 class HttpClient : public QObject {
     Q_OBJECT
 public:
@@ -162,7 +165,7 @@ private:
     qint64 m_lastReceived = 0;
     int m_inactivityRestarts = 0;
     qint64 m_largestTake = 0;
-    qint64 m_bodyTaken = 0;
+    httpframing::BodyCount m_answerCount;
     // The proxy credentials, given only when the proxy asks for them, once per exchange.
     QString m_proxyUser;
     QString m_proxyPassword;

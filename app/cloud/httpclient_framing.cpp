@@ -46,10 +46,14 @@ Framing unreadable(const QByteArray& why)
 
 }  // namespace
 
-Framing of(int status, const Headers& headers)
+Framing of(int status, const Headers& headers, qint64 layerLength)
 {
+    // The network layer reads past 100 Continue alone: any other interim answer it ends with, as
+    // if it were the final one.
+    if (status >= 100 && status < 200)
+        return unreadable("interim answer " + QByteArray::number(status));
     // An answer of such a status ends with its head, whatever the head says.
-    if ((status >= 100 && status < 200) || status == 204 || status == 304)
+    if (status == 204 || status == 304)
         return Framing();
 
     bool coded = false;
@@ -81,12 +85,28 @@ Framing of(int status, const Headers& headers)
             return unreadable("Content-Length " + lengths.join(','));
         framing.length = length;
     }
+    if (layerLength != framing.length)
+        return unreadable("Content-Length " + lengths.join(',') + " not read by the network layer");
     return framing;
 }
 
-Framing of(const QNetworkReply& reply)
+Ending BodyCount::endOf(const Framing& framing) const
 {
-    return of(reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), reply.rawHeaderPairs());
+    if (!framing.readable)
+        return {QNetworkReply::ProtocolFailure, "framing unreadable: " + framing.why};
+    const QByteArray counts = QByteArray::number(m_taken) + " of " + QByteArray::number(framing.length);
+    if (framing.length >= 0 && m_taken < framing.length)
+        return {QNetworkReply::RemoteHostClosedError, "cut short: " + counts};
+    if (framing.length >= 0 && m_taken > framing.length)
+        return {QNetworkReply::ProtocolFailure, "longer than its length: " + counts};
+    return {};
+}
+
+Ending BodyCount::endOf(const QNetworkReply& reply) const
+{
+    const QVariant layerLength = reply.header(QNetworkRequest::ContentLengthHeader);
+    return endOf(of(reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), reply.rawHeaderPairs(),
+                    layerLength.isValid() ? layerLength.toLongLong() : -1));
 }
 
 }  // namespace httpframing

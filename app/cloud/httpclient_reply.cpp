@@ -92,7 +92,7 @@ bool HttpClient::takeBody(QNetworkReply* reply)
 {
     const QByteArray data = reply->readAll();
     m_largestTake = qMax(m_largestTake, qint64(data.size()));
-    m_bodyTaken += data.size();
+    m_answerCount.add(data.size());
     if (m_tempFile) {
         if (!appendToTempFile(data))
             return false;
@@ -199,20 +199,16 @@ void HttpClient::finished()
         MyDebug() << "<ERR>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << "answer too large or not stored";
         code = QNetworkReply::UnknownContentError;
     }
-    // An answer is taken only when its head frames it so that the client can tell it came whole
-    // (the network layer takes a compressed stream that was cut, or a body read to the close
-    // past a length it cannot parse, as whole), and then only when it brought the length it
-    // announced (the layer may take an answer whose connection closed before that as whole).
-    // The layer reads no further than the length: bytes after it are no part of the answer.
-    const httpframing::Framing framing = httpframing::of(*reply);
-    if (code == QNetworkReply::NoError && !framing.readable) {
-        MyDebug() << "<ERR>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << "answer framing unreadable"
-                  << vnq::loggableText(QString::fromLatin1(framing.why.left(200)));
-        code = QNetworkReply::ProtocolFailure;
-    } else if (code == QNetworkReply::NoError && framing.length >= 0 && m_bodyTaken < framing.length) {
-        MyDebug() << "<ERR>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << "answer cut short"
-                  << QString::number(m_bodyTaken) << "of" << QString::number(framing.length);
-        code = QNetworkReply::RemoteHostClosedError;
+    // An answer is taken only when its framing proves the bytes taken whole (the network layer
+    // takes a compressed stream that was cut, an interim answer, or a body read to the close
+    // past a length it cannot parse, as whole).
+    if (code == QNetworkReply::NoError) {
+        const httpframing::Ending ending = m_answerCount.endOf(*reply);
+        if (ending.code != QNetworkReply::NoError) {
+            MyDebug() << "<ERR>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << "answer not taken"
+                      << vnq::loggableText(QString::fromLatin1(ending.why.left(200)));
+            code = ending.code;
+        }
     }
     // The layer asked to send the request again and was refused: the connection had ended before
     // any answer.

@@ -1,5 +1,7 @@
 #include "meridapi.h"
 
+#include "firmwaredownload.h"
+#include "firmwarefile.h"
 #include "httpclient.h"
 #include "jsonmember.h"
 #include "loggabletext.h"
@@ -123,13 +125,12 @@ void MeridAPI::getFirmwareFile()
     httpClient()->httpRequest(HttpClient::GetToTempFile, m_firmwareUrl, {}, QString());
 }
 
-// The image is the firmware screen's to check: a download that came whole is done.
+// A download is done when the image has the size and MD5 the last version answer announced.
 MeridAPI::StepEnded MeridAPI::resGetFirmwareFile(int ret, HttpClient*)
 {
-    stepend::Facts facts;
-    facts.exchange = ret;
-    facts.readWhole = true;
-    return endFirmwareFile(stepend::decide(facts));
+    const firmwarefile::Expected announced{m_firmwareSize, m_firmwareHash};
+    return endFirmwareFile(stepend::decide(
+        takeFirmwareDownload(ret, [&](const QString& file) { return firmwarefile::matches(file, announced); })));
 }
 
 // The body is an image, not an answer to log.

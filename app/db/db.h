@@ -27,9 +27,6 @@ public:
     // it through DBSession; it is not recursive, so they call no DB operation meanwhile.
     QMutex mutex;
 
-    // The calling thread's connection (its database name changes from statement to statement).
-    QSqlDatabase* getDBBase();
-
     // The file a database path names. Paths such as "../DB/setting.db" are relative to the
     // terminal's working directory /VnQo/app/App. They are resolved against that directory of
     // the board root rather than the process's current directory, so the simulated board and
@@ -77,6 +74,11 @@ public:
     static void sync();
 
 private:
+    // DBSession alone opens a store, on the calling thread's connection, whose database name
+    // changes from statement to statement.
+    friend class DBSession;
+    QSqlDatabase* getDBBase();
+
     DB();
     // The frame of selectQueryBase and readRows: whether the SELECT was read to its end, and
     // (found) whether a row came back.

@@ -9,11 +9,6 @@
 
 namespace {
 
-const QByteArray resultOpen = QByteArrayLiteral("<result>");
-const QByteArray resultClose = QByteArrayLiteral("</result>");
-const QByteArray dataOpen = QByteArrayLiteral("<firmware_data>");
-const QByteArray dataClose = QByteArrayLiteral("</firmware_data>");
-
 int base64Value(char c)
 {
     if (c >= 'A' && c <= 'Z')
@@ -27,15 +22,6 @@ int base64Value(char c)
     if (c == '/')
         return 63;
     return -1;
-}
-
-// The piece as text: up to its first NUL byte.
-QByteArray asText(QByteArray piece)
-{
-    const int nul = piece.indexOf('\0');
-    if (nul >= 0)
-        piece.truncate(nul);
-    return piece;
 }
 
 }  // namespace
@@ -87,19 +73,17 @@ int FirmwareConverter::convert()
         MyDebug() << "<ERR>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << "一時ファームファイル オープン失敗";
         return Refused;
     }
-    const QByteArray first = asText(receive.read(pieceBytes));
-    const int open = first.indexOf(resultOpen);
-    const int close = first.indexOf(resultClose);
-    if (open < 0 || close < 0) {
-        MyDebug() << "<ERR>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << "ファームダウンロード失敗" << open << close;
+    firmwarefile::SoapAnswerText text(&receive, pieceBytes);
+    const firmwarefile::SoapHead& head = text.head();
+    if (!head.hasResult) {
+        MyDebug() << "<ERR>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << "ファームダウンロード失敗";
         return Refused;
     }
-    const int code = QString::fromLatin1(first.mid(open + resultOpen.size(), close - open - resultOpen.size())).toInt();
-    if (code != 0) {
-        MyDebug() << "<ERR>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << "サーバエラー" << code;
-        return code;
+    if (head.result != 0) {
+        MyDebug() << "<ERR>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << "サーバエラー" << head.result;
+        return head.result;
     }
-    if (!first.contains(dataOpen)) {
+    if (!head.hasData) {
         MyDebug() << "<ERR>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << "BASE64データがない";
         return Refused;
     }
@@ -112,17 +96,16 @@ int FirmwareConverter::convert()
         return Refused;
     }
 
-    bool closed = false;
-    const int written = decodeInto(&receive, &image, first, receive.size(), &closed);
+    const int written = decodeInto(&text, &image, receive.size());
     image.close();
-    if (written != 0 || !closed) {
+    if (written != 0 || !text.closed()) {
         MyDebug() << "<ERR>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << "ファームイメージ異常(途中終了)";
         QFile::remove(imagePath);
         return Refused;
     }
 
     // Only the image the version answer announced is installed.
-    if (!matches(imagePath, expected)) {
+    if (!firmwarefile::matches(imagePath, expected)) {
         MyDebug() << "<ERR>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << "ファームイメージ異常";
         QFile::remove(imagePath);
         return Refused;
@@ -130,53 +113,21 @@ int FirmwareConverter::convert()
     return 0;
 }
 
-bool FirmwareConverter::matches(const QString& imagePath, const Expected& expected)
-{
-    QFile image(imagePath);
-    QCryptographicHash md5(QCryptographicHash::Md5);
-    if (expected.size <= 0 || expected.md5.isEmpty() || !image.open(QIODevice::ReadOnly) || !md5.addData(&image))
-        return false;
-    return image.size() == expected.size
-        && QString::fromLatin1(md5.result().toHex()).compare(expected.md5.trimmed(), Qt::CaseInsensitive) == 0;
-}
-
-// Decodes the data between the tags, piece after piece; a closing tag split by a piece
-// boundary is found across it. 0 when every write succeeded.
-int FirmwareConverter::decodeInto(QFile* receive, QFile* image, QByteArray piece, qint64 total, bool* closed)
+// Decodes the data between the tags, piece after piece. 0 when every write succeeded.
+int FirmwareConverter::decodeInto(firmwarefile::SoapAnswerText* text, QFile* image, qint64 total)
 {
     Base64Stream stream;
-    // The end of the text before this piece that could begin a closing tag.
-    QByteArray tail;
-    const int start = piece.indexOf(dataOpen);
-    piece = piece.mid(start + dataOpen.size());
-    while (true) {
+    QByteArray data;
+    for (int pieces = 0; text->next(&data); ++pieces) {
+        if (pieces > 0 && afterPiece)
+            afterPiece();
         ++selftick;
         DebugLine() << "<DBG>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << "Convert:" << stream.consumed() << total;
         if (onPiece)
             onPiece(stream.consumed(), total);
-
-        const QByteArray text = tail + piece;
-        const int end = text.indexOf(dataClose);
-        QByteArray data;
-        if (end >= 0) {
-            data = text.left(end);
-            *closed = true;
-        } else {
-            // Keep back what could be the start of the closing tag.
-            const int keep = qMin(text.size(), dataClose.size() - 1);
-            data = text.left(text.size() - keep);
-            tail = text.right(keep);
-        }
         const QByteArray bytes = stream.feed(data);
         if (image->write(bytes) != bytes.size())
             return Refused;
-        if (*closed)
-            break;
-        piece = asText(receive->read(pieceBytes));
-        if (piece.isEmpty())
-            break;
-        if (afterPiece)
-            afterPiece();
     }
     const QByteArray last = stream.finish();
     return image->write(last) == last.size() ? 0 : Refused;

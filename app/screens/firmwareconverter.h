@@ -1,7 +1,8 @@
 #pragma once
 
+#include "firmwarefile.h"
+
 #include <QByteArray>
-#include <QCryptographicHash>
 #include <QString>
 
 #include <functional>
@@ -16,12 +17,9 @@ class FirmwareConverter {
 public:
     // The result when the image is refused, as for a receive file without its tags.
     static constexpr int Refused = -1;
-    static constexpr qint64 DefaultPieceBytes = 262144;
+    static constexpr qint64 DefaultPieceBytes = firmwarefile::DefaultPieceBytes;
 
-    struct Expected {
-        qint64 size = 0;  // bytes; 0 or less: unknown, refused
-        QString md5;      // hexadecimal, case ignored; empty: unknown, refused
-    };
+    using Expected = firmwarefile::Expected;
 
     FirmwareConverter(QString receivePath, QString imagePath, Expected expected);
 
@@ -37,11 +35,8 @@ public:
     // image file is then removed). Without "<firmware_data>" an old image file is untouched.
     int convert();
 
-    // True when the file has the expected size (above 0) and MD5 (hexadecimal, case ignored).
-    static bool matches(const QString& imagePath, const Expected& expected);
-
 private:
-    int decodeInto(QFile* receive, QFile* image, QByteArray piece, qint64 total, bool* closed);
+    int decodeInto(firmwarefile::SoapAnswerText* text, QFile* image, qint64 total);
 
     QString receivePath;
     QString imagePath;

@@ -337,7 +337,7 @@ void Form2FirmUpdate::slotDownloadFirmware(int resultCode)
     const QString image = vnq::boardPath(imageFile);
     QFile::remove(image);
     // The download is the image itself: moved, then checked like a decoded one.
-    if (!QFile::rename(vnq::boardPath(receiveFile), image) || !FirmwareConverter::matches(image, expected)) {
+    if (!QFile::rename(vnq::boardPath(receiveFile), image) || !firmwarefile::matches(image, expected)) {
         MyDebug() << "<ERR>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << "ファームイメージ異常";
         QFile::remove(image);
         failDownload(ConvertFailed, QStringLiteral("-1"));

@@ -111,4 +111,12 @@ QByteArray chunked(const QByteArray& body, int chunkBytes)
     return coded + "0\r\n\r\n";
 }
 
+QByteArray chunkedUnder(const QByteArray& body, int chunkBytes, const QByteArray& sizeLine)
+{
+    const int half = body.size() / 2;
+    QByteArray coded = chunked(body.left(half), chunkBytes);
+    coded.chop(5);  // the last chunk, "0\r\n\r\n"
+    return coded + sizeLine + "\r\n" + body.mid(half) + "\r\n0\r\n\r\n";
+}
+
 }  // namespace mockhttp

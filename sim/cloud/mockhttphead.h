@@ -49,6 +49,10 @@ QByteArray answerHead(int status, const Headers& headers, qint64 contentLength);
 // closing empty chunk.
 QByteArray chunked(const QByteArray& body, int chunkBytes);
 
+// The same, but the second half of the body goes out as one chunk under sizeLine, as it stands,
+// instead of its own size.
+QByteArray chunkedUnder(const QByteArray& body, int chunkBytes, const QByteArray& sizeLine);
+
 // A TCP listener on 127.0.0.1 that hands every new connection's descriptor to a function.
 class LoopbackListener : public QTcpServer {
 public:

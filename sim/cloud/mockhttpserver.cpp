@@ -4,6 +4,7 @@
 #include "mockhttphead.h"
 
 #include <QPointer>
+#include <QRegularExpression>
 #include <QSslCertificate>
 #include <QSslKey>
 #include <QSslSocket>
@@ -192,7 +193,12 @@ private:
             QByteArray coded = mockhttp::contentCoded(fault.framing.contentEncoding, answer.body);
             for (const QByteArray& coding : fault.framing.transferEncoding.split(',')) {
                 const QByteArray name = coding.trimmed();
-                coded = name == "chunked" ? mockhttp::chunked(coded, 1000) : mockhttp::contentCoded(name, coded);
+                if (name != "chunked")
+                    coded = mockhttp::contentCoded(name, coded);
+                else if (fault.framing.chunkSizeLine.isNull())
+                    coded = mockhttp::chunked(coded, 1000);
+                else
+                    coded = mockhttp::chunkedUnder(coded, 1000, fault.framing.chunkSizeLine);
             }
             const qint64 withheld = fault.framing.withheld == MockFraming::Half
                                         ? coded.size() - coded.size() / 2
@@ -200,10 +206,15 @@ private:
             const int sent = coded.size() - int(withheld);
             m_server->setAnswerOf(index, answer.status, answer.body);
             m_server->m_requests[index].sent = sent;
-            m_socket->write(framedHead(answer, fault.framing, coded.size()) + coded.left(sent) + fault.framing.after);
+            m_socket->write(fault.framing.interim + framedHead(answer, fault.framing, coded.size()) + coded.left(sent)
+                            + fault.framing.after);
             closeAfterWrite();
             break;
         }
+        case MockFault::Raw:
+            m_socket->write(fault.body);
+            closeAfterWrite();
+            break;
         case MockFault::Oversize:
             m_server->setAnswerOf(index, 200, QByteArray());
             answer.status = 200;
@@ -232,13 +243,14 @@ private:
             headers.append({"Content-Encoding", framing.contentEncoding});
         if (!framing.transferEncoding.isEmpty())
             headers.append({"Transfer-Encoding", framing.transferEncoding});
+        static const QRegularExpression placeholder(QStringLiteral("%n([+-][0-9]+)?"));
         for (const QByteArray& length : framing.lengths) {
-            QByteArray text = length;
-            if (length.startsWith("%n")) {
-                const qint64 offset = length.mid(2).isEmpty() ? 0 : length.mid(2).toLongLong();
-                text = QByteArray::number(coded + offset);
+            QString text = QString::fromLatin1(length);
+            for (QRegularExpressionMatch m = placeholder.match(text); m.hasMatch(); m = placeholder.match(text)) {
+                const qint64 offset = m.captured(1).toLongLong();
+                text.replace(m.capturedStart(), m.capturedLength(), QString::number(coded + offset));
             }
-            headers.append({"Content-Length", text});
+            headers.append({"Content-Length", text.toLatin1()});
         }
         return mockhttp::answerHead(answer.status, headers, mockhttp::framedByHeaders);
     }

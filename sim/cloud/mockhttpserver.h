@@ -53,8 +53,8 @@ private:
 };
 
 // How the Framed fault puts an answer on the wire: its body in a content coding, its
-// Content-Length headers as written, and how much of the coded body goes out before the
-// connection closes.
+// Content-Length headers as written, an interim answer before it, and how much of the coded body
+// goes out before the connection closes.
 struct MockFraming {
     // "gzip" or "deflate": the body so coded, sent with that Content-Encoding; empty: as it
     // stands, with no Content-Encoding.
@@ -63,9 +63,15 @@ struct MockFraming {
     // coding and sent as Transfer-Encoding; empty: none.
     QByteArray transferEncoding;
     // The Content-Length headers, one each, as written and in this order; none when empty. In
-    // each, "%n" stands for the coded body's length, and "%n+k" or "%n-k" for k bytes more or
-    // less than that.
+    // each, wherever it stands ("%n, %n" is a list in one field), "%n" stands for the coded body's
+    // length, and "%n+k" or "%n-k" for k bytes more or less than that.
     QList<QByteArray> lengths{"%n"};
+    // With the chunked transfer coding: the size line the chunks of the body's second half go
+    // out under, as one chunk, instead of their own ("zz", "-1"); null: every chunk as it is.
+    QByteArray chunkSizeLine;
+    // An interim answer's head ("HTTP/1.1 103 Early Hints\r\n\r\n"), sent as it stands before
+    // the answer; none when empty.
+    QByteArray interim;
     // The bytes of the coded body's end held back: this many, or half of the body (Half).
     qint64 withheld = 0;
     static constexpr qint64 Half = -1;
@@ -91,6 +97,7 @@ struct MockFault {
         CutShort,          // the handler's answer without its last `bytes` bytes, announced at that
                            // length: a whole exchange that brings a broken answer
         Framed,            // the handler's answer as `framing` says, then the connection closes
+        Raw,               // body as it stands instead of an answer, then the connection closes
     };
     Kind kind = Answer;
     int status = 200;
@@ -134,6 +141,7 @@ struct MockFault {
     {
         return make(Framed, [&](MockFault& f) { f.framing = framing; });
     }
+    static MockFault raw(const QByteArray& bytes) { return make(Raw, [&](MockFault& f) { f.body = bytes; }); }
     static MockFault cutShort(qint64 bytes) { return make(CutShort, [&](MockFault& f) { f.bytes = bytes; }); }
     static MockFault oversize(qint64 bytes) { return make(Oversize, [&](MockFault& f) { f.bytes = bytes; }); }
     static MockFault wrongContentType(const QByteArray& type)

@@ -8,7 +8,9 @@
 //   --max-seconds N     end after N seconds (0, the default: run until SIGINT or SIGTERM)
 // At start it makes a fresh CA and writes <root>/VnQo/etc/ssl/cloud-ca.pem and
 // <root>/VnQo/var/cloud.param, then <root>/VnQo/var/merid.param; its state goes to <root>/var/mock-cloud/ and its request log,
-// with masked tokens, to <root>/var/log/mock-cloud.log.
+// with masked tokens, to <root>/var/log/mock-cloud.log. It holds the state folder locked while it
+// serves the root: a second mock on the root ends at once, and ./vq run -Cloud or -Merid refuses
+// the root.
 #include "connectproxy.h"
 #include "mockhttpserver.h"
 #include "mockjsonservice.h"
@@ -29,6 +31,9 @@
 #include <csignal>
 #include <cstdio>
 #include <memory>
+
+#include <fcntl.h>
+#include <sys/file.h>
 
 namespace {
 
@@ -54,6 +59,15 @@ QString masked(QString text)
     static const QRegularExpression secret(QStringLiteral("<(token|seed)>[^<]*</\\1>"));
     static const QRegularExpression jsonToken(QStringLiteral("\"token\"\\s*:\\s*\"[^\"]*\""));
     return text.replace(secret, QStringLiteral("<\\1>****</\\1>")).replace(jsonToken, QStringLiteral("\"token\":\"****\""));
+}
+
+// Locks the folder of the mock's state for the life of the program (the descriptor stays open);
+// false when another mock holds it.
+bool holdStateFolder(const QString& stateDir)
+{
+    QDir().mkpath(stateDir);
+    const int fd = ::open(QFile::encodeName(stateDir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    return fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
 }
 
 void serveSeedData(MockSoapService& service)
@@ -152,6 +166,13 @@ int main(int argc, char** argv)
         return 2;
     }
 
+    const QString stateDir = root + QStringLiteral("/var/mock-cloud");
+    if (!holdStateFolder(stateDir)) {
+        std::fprintf(stderr, "vnq_mock_cloud: another mock cloud serves %s (it holds %s locked); end that one first\n",
+                     qPrintable(root), qPrintable(stateDir));
+        return 1;
+    }
+
     TestCa ca;
     MockServerOptions options;
     options.tls = !parser.isSet(plainOption);
@@ -176,7 +197,6 @@ int main(int argc, char** argv)
         }
     }
 
-    const QString stateDir = root + QStringLiteral("/var/mock-cloud");
     const QString logPath = root + QStringLiteral("/var/log/mock-cloud.log");
     QObject::connect(&service, &MockSoapService::stored, [&] { saveState(service, json, stateDir); });
     QObject::connect(&json, &MockJsonService::stored, [&] { saveState(service, json, stateDir); });

@@ -3,12 +3,14 @@
 // link nor wait on a FIFO, they write nothing but a regular file, they say what they did not
 // write and why, and they go on. The new files a replacement leaves when it is killed are
 // removed when the board is laid out again.
+#include "qtprinting.h"
 #include "tempboardroot.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -434,6 +436,143 @@ TEST(StandInWrites, TheMountStandInDeletesNothing)
             EXPECT_EQ(QFileInfo(point).canonicalFilePath(), QFileInfo(outside.path()).canonicalFilePath());
         }
     }
+}
+
+// What stands in a folder, each entry with its kind and a file's content, for "nothing there
+// was written, made or removed".
+QStringList treeOf(const QString& folder)
+{
+    QStringList entries;
+    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QFileInfo info(path);
+        const QString name = path.mid(folder.size());
+        if (info.isSymLink())
+            entries << name + QStringLiteral(" -> ") + info.symLinkTarget();
+        else if (info.isDir())
+            entries << name + QLatin1Char('/');
+        else
+            entries << name + QStringLiteral(": ") + QString::fromUtf8(contentOf(path));
+    }
+    entries.sort();
+    return entries;
+}
+
+// The USB stand-ins act through no link. The mount makes its link only while the stick's files
+// are a real folder of the root and no part of the mount point's path is a link; the unmount
+// removes only the mount's own link, one in a real folder of the root that leads to the stick's
+// files; the backup and the restore use no backup folder that is a link. Each refusal is said,
+// with the path at fault, and nothing outside the root is written, made or removed.
+TEST(StandInWrites, TheUsbStandInsActThroughNoLink)
+{
+    enum class Holds { Nothing, AnEmptyUsbFolder, TheStickFolder, ALinkToTheStick };
+    const struct {
+        const char* what;
+        const char* linked;  // the board path made a link to a folder outside
+        Holds holds;         // what that folder outside holds
+        const char* program;
+        int status;
+        const char* said;  // on standard error, <root> for the board root
+    } cases[] = {
+        {"the stick's folder linked outside, mounted", "/sim/usb-stick", Holds::Nothing, "mount", 32,
+         "mount: nothing mounted on /mnt/usb: <root>/sim/usb-stick: a link stands there"},
+        {"the stick's folder linked outside, backed up", "/sim/usb-stick", Holds::Nothing, "vnqo_usb_backup", 10,
+         "mount: nothing mounted on /mnt/usb: <root>/sim/usb-stick: a link stands there"},
+        {"the sim folder linked outside", "/sim", Holds::TheStickFolder, "vnqo_usb_backup", 10,
+         "mount: nothing mounted on /mnt/usb: <root>/sim: a link stands there"},
+        {"mnt linked to a folder outside that holds an empty usb", "/mnt", Holds::AnEmptyUsbFolder, "mount", 32,
+         "mount: nothing mounted on /mnt/usb: <root>/mnt: a link stands there"},
+        {"mnt linked to an empty folder outside", "/mnt", Holds::Nothing, "vnqo_usb_backup", 10,
+         "mount: nothing mounted on /mnt/usb: <root>/mnt: a link stands there"},
+        {"the backup folder on the stick linked outside, backed up", "/sim/usb-stick/VnQo_backup", Holds::Nothing,
+         "vnqo_usb_backup", 1, "vnqo_usb_backup: <root>/mnt/usb/VnQo_backup not written: a link stands there"},
+        {"the backup folder on the stick linked outside, restored", "/sim/usb-stick/VnQo_backup", Holds::TheStickFolder,
+         "vnqo_usb_restore", 1, "vnqo_usb_restore: <root>/mnt/usb/VnQo_backup not read: a link stands there"},
+        {"a link elsewhere at the mount point, unmounted", "/mnt/usb", Holds::Nothing, "umount", 32,
+         "umount: nothing unmounted from /mnt/usb: a link elsewhere stands there"},
+        {"mnt linked to a folder outside that holds a link to the stick, unmounted", "/mnt", Holds::ALinkToTheStick,
+         "umount", 32, "umount: nothing unmounted from /mnt/usb: <root>/mnt: a link stands there"},
+        {"the stick's folder linked outside, unmounted", "/sim/usb-stick", Holds::Nothing, "umount", 32,
+         "umount: nothing unmounted from /mnt/usb: <root>/sim/usb-stick: a link stands there"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempBoardRoot board;
+        ASSERT_TRUE(withStandIns(board) && board.writeFile(QStringLiteral("/dev/sda"), {})
+                    && board.makeDir(QStringLiteral("/sim/usb-stick")));
+        for (const char* db : {"dakoku.db", "master.db", "setting.db"})
+            ASSERT_TRUE(board.writeFile(QStringLiteral("/VnQo/app/DB/") + QLatin1String(db), "running"));
+        QTemporaryDir outside;
+        ASSERT_TRUE(outside.isValid());
+        const QString stick = board.path(QStringLiteral("/sim/usb-stick"));
+        switch (c.holds) {
+        case Holds::Nothing:
+            break;
+        case Holds::AnEmptyUsbFolder:
+            ASSERT_TRUE(QDir(outside.path()).mkdir(QStringLiteral("usb")));
+            break;
+        case Holds::TheStickFolder:
+            for (const char* db : {"dakoku.db", "master.db", "setting.db"})
+                ASSERT_TRUE(QDir().mkpath(outside.filePath(QStringLiteral("usb-stick/VnQo_backup")))
+                            && writeFile(outside.filePath(QStringLiteral("usb-stick/VnQo_backup/")) + QLatin1String(db),
+                                         "outside")
+                            && writeFile(outside.filePath(QLatin1String(db)), "outside"));
+            break;
+        case Holds::ALinkToTheStick:
+            ASSERT_TRUE(QFile::link(stick, outside.filePath(QStringLiteral("usb"))));
+            break;
+        }
+        const QString linked = board.path(QLatin1String(c.linked));
+        ASSERT_TRUE(QDir(linked).removeRecursively() && QDir().mkpath(QFileInfo(linked).path()));
+        ASSERT_TRUE(QFile::link(outside.path(), linked));
+        if (QLatin1String(c.program) == QLatin1String("umount") && c.holds != Holds::ALinkToTheStick
+            && QLatin1String(c.linked) != QLatin1String("/mnt/usb")) {
+            ASSERT_TRUE(board.makeDir(QStringLiteral("/mnt")) && QFile::link(stick, board.path(QStringLiteral("/mnt/usb"))));
+        }
+        const QStringList before = treeOf(outside.path());
+        const bool standIn = QLatin1String(c.program).startsWith(QLatin1String("vnqo_"));
+        const QString program = standIn ? board.path(QStringLiteral("/VnQo/bin/") + QLatin1String(c.program))
+                                        : checkout() + QStringLiteral("/sim/bin/") + QLatin1String(c.program);
+        const QStringList arguments = standIn ? QStringList()
+                                    : QLatin1String(c.program) == QLatin1String("mount")
+                                        ? QStringList{QStringLiteral("/dev/sda1"), QStringLiteral("/mnt/usb")}
+                                        : QStringList{QStringLiteral("/mnt/usb")};
+        const Ran ran = runScript(board, program, arguments);
+        EXPECT_TRUE(ran.ended);
+        EXPECT_EQ(ran.status, c.status) << ran.said.toStdString();
+        EXPECT_TRUE(ran.said.contains(QString::fromUtf8(c.said).replace(QStringLiteral("<root>"), board.root())))
+            << ran.said.toStdString();
+        EXPECT_EQ(treeOf(outside.path()), before) << "the folder outside was changed";
+        EXPECT_EQ(QFileInfo(linked).symLinkTarget(), outside.path()) << "the link was changed";
+        for (const char* db : {"dakoku.db", "master.db", "setting.db"})
+            EXPECT_EQ(board.readFile(QStringLiteral("/VnQo/app/DB/") + QLatin1String(db)), QByteArray("running"));
+        if (QLatin1String(c.program) != QLatin1String("umount")) {
+            EXPECT_FALSE(QFileInfo(board.path(QStringLiteral("/mnt/usb"))).isSymLink()) << "a mount was left";
+        }
+    }
+}
+
+// The mount's own link is removed by the unmount, however the root was spelled when it was made.
+TEST(StandInWrites, TheUnmountRemovesTheMountsOwnLink)
+{
+    TempBoardRoot board;
+    ASSERT_TRUE(board.writeFile(QStringLiteral("/dev/sda"), {}) && board.makeDir(QStringLiteral("/mnt")));
+    const QString point = board.path(QStringLiteral("/mnt/usb"));
+    const QString mount = checkout() + QStringLiteral("/sim/bin/mount");
+    const QString umount = checkout() + QStringLiteral("/sim/bin/umount");
+    Ran ran = runScript(board, mount, {QStringLiteral("/dev/sda1"), QStringLiteral("/mnt/usb")});
+    EXPECT_EQ(ran.status, 0) << ran.said.toStdString();
+    EXPECT_TRUE(QFileInfo(board.path(QStringLiteral("/sim/usb-stick"))).isDir()) << "the stick's folder was not made";
+    ran = runScript(board, umount, {QStringLiteral("/mnt/usb")});
+    EXPECT_EQ(ran.status, 0) << ran.said.toStdString();
+    EXPECT_FALSE(QFileInfo(point).isSymLink() || QFileInfo::exists(point));
+    ASSERT_TRUE(QFile::link(QStringLiteral("../sim/usb-stick"), point));
+    ran = runScript(board, umount, {QStringLiteral("/mnt/usb")});
+    EXPECT_EQ(ran.status, 0) << ran.said.toStdString();
+    EXPECT_FALSE(QFileInfo(point).isSymLink());
+    EXPECT_TRUE(QFileInfo(board.path(QStringLiteral("/sim/usb-stick"))).isDir());
 }
 
 }  // namespace standin_writes_test

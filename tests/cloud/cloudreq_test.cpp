@@ -11,6 +11,7 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QUrl>
 
 #include <csignal>
@@ -147,6 +148,35 @@ TEST_F(CloudReqTool, EveryModeEndsWithItsChainsEndSignalAndStatus)
         EXPECT_TRUE(run.ended);
         EXPECT_EQ(run.lastLine, c.lastLine);
         EXPECT_EQ(run.status, c.status) << run.errors;
+    }
+}
+
+// A stamp store at rest behind a link, here to a file outside the board root, is not opened: the
+// upload of either client fails (exit 1), the stamps in the file outside stay unsent, and the
+// refusal is logged once.
+TEST_F(CloudReqTool, AStampStoreBehindALinkIsNotOpened)
+{
+    const QDateTime stamp(QDate(2024, 1, 1), QTime(9, 0, 0));
+    const QString store = board.path(QStringLiteral("/VnQo/app/DB/dakoku.db"));
+    QTemporaryDir outside;
+    ASSERT_TRUE(outside.isValid());
+    const QString away = outside.filePath(QStringLiteral("dakoku.db"));
+    const QByteArray refusal = QFile::encodeName(store) + " not opened: a link stands there";
+    int runs = 0;
+    for (const QStringList& args : {QStringList{QStringLiteral("4")}, QStringList{QStringLiteral("-Merid"), QStringLiteral("4")}}) {
+        SCOPED_TRACE(args.join(QLatin1Char(' ')).toStdString());
+        addStamps(args.size() == 1 ? 1 : 102, stamp);
+        ASSERT_TRUE(QFile::rename(store, away));
+        ASSERT_TRUE(QFile::link(away, store));
+        const Run run = cloudreq(args);
+        ++runs;
+        EXPECT_TRUE(run.ended);
+        EXPECT_EQ(run.status, 1) << run.errors;
+        ASSERT_TRUE(QFile::remove(store) && QFile::rename(away, store));
+        uint unsent = 0;
+        EXPECT_TRUE(DBDakoku::getDakokuUnsentCount(&unsent));
+        EXPECT_EQ(unsent, 2u) << "stamps in the file outside were marked sent";
+        EXPECT_EQ(board.readFile(QStringLiteral("/var/log/cloudreq.log")).count(refusal), runs);
     }
 }
 
@@ -357,8 +387,12 @@ TEST_F(CloudReqSteps, AManualUploadThatCannotBeConfirmedExitsFailed)
     }
 }
 
-// A firmware download whose answer cannot be proven whole fails in both clients: the tool exits
-// 1 and keeps no file. A whole plain answer is kept.
+// A firmware download is received only when it shows itself whole as the firmware screen checks
+// it: the JSON image has the size and MD5 its version answer announced, the SOAP answer holds
+// the closing tags the converter needs. Any other fails in both clients, whatever the network
+// layer made of the answer (a chunk size it cannot parse or a connection closed before the last
+// chunk it may take for the end, an interim answer for the final one): the tool exits 1 and
+// keeps no file. A whole answer, plain or chunked, is kept.
 TEST_F(CloudReqSteps, AFirmwareDownloadThatCannotBeProvenWholeKeepsNoFile)
 {
     QByteArray image;
@@ -369,18 +403,51 @@ TEST_F(CloudReqSteps, AFirmwareDownloadThatCannotBeProvenWholeKeepsNoFile)
     cloud->json->setFirmware(QStringLiteral("QO02-9Z31"), image);
     const QByteArray jsonPath = QUrl(cloud->json->firmwareUrl()).path(QUrl::FullyEncoded).toLatin1();
     constexpr qint64 half = MockFraming::Half;
+    const auto framed = [](const QByteArray& coding, const QList<QByteArray>& lengths, qint64 withheld = 0) {
+        return MockFault::framed(framing(coding, lengths, withheld));
+    };
+    const auto chunked = [](qint64 withheld, const QByteArray& sizeLine = QByteArray()) {
+        MockFraming f = framing("", {}, withheld);
+        f.transferEncoding = "chunked";
+        f.chunkSizeLine = sizeLine;
+        return MockFault::framed(f);
+    };
+    const auto listed = [](const QByteArray& lengths, const QByteArray& after) {
+        MockFraming f = framing("", {lengths});
+        f.after = after;
+        return MockFault::framed(f);
+    };
+    const auto afterInterim = [](const QByteArray& interim) {
+        MockFraming f = framing("", {"%n"});
+        f.interim = interim;
+        return MockFault::framed(f);
+    };
+    const QByteArray earlyHints = "HTTP/1.1 103 Early Hints\r\nLink: </fw.css>; rel=preload\r\n\r\n";
     const struct {
         const char* name;
-        MockFraming framing;
+        MockFault fault;
         bool whole;
     } framings[] = {
-        {"plain, whole", framing("", {"%n"}), true},
-        {"gzip, cut in half", framing("gzip", {"%n"}, half), false},
-        {"gzip, cut in half, no length", framing("gzip", {}, half), false},
-        {"deflate, cut in half", framing("deflate", {"%n"}, half), false},
-        {"gzip, trailer cut", framing("gzip", {"%n"}, 4), false},
-        {"two lengths, the body's first", framing("", {"%n", "%n+100"}), false},
-        {"a length of twenty digits", framing("", {QByteArray(20, '9')}), false},
+        {"plain, whole", framed("", {"%n"}), true},
+        {"chunked, whole", chunked(0), true},
+        {"gzip, cut in half", framed("gzip", {"%n"}, half), false},
+        {"gzip, cut in half, no length", framed("gzip", {}, half), false},
+        {"deflate, cut in half", framed("deflate", {"%n"}, half), false},
+        {"gzip, trailer cut", framed("gzip", {"%n"}, 4), false},
+        {"two lengths, the body's first", framed("", {"%n", "%n+100"}), false},
+        {"a length of twenty digits", framed("", {QByteArray(20, '9')}), false},
+        {"a list of two lengths in one field, 80 bytes after the body", listed("%n, %n", QByteArray(80, 'x')), false},
+        {"a list of three lengths in one field, longer than the body", listed("%n+80,%n+80,%n+80", ""), false},
+        {"a list of two zero lengths in one field", listed("0, 0", ""), false},
+        {"chunked, cut in half", chunked(half), false},
+        {"chunked, a chunk size of letters", chunked(0, "zz"), false},
+        {"chunked, a negative chunk size", chunked(0, "-1"), false},
+        {"103 Early Hints, then the answer", afterInterim(earlyHints), false},
+        {"a lone 103 Early Hints", MockFault::raw(earlyHints), false},
+        {"204 No Content", MockFault::raw("HTTP/1.1 204 No Content\r\n\r\n"), false},
+        {"304 Not Modified", MockFault::raw("HTTP/1.1 304 Not Modified\r\n\r\n"), false},
+        {"an error page", MockFault::answer(200, "<html><body>Service Unavailable</body></html>"), false},
+        {"cut 300 bytes short, announced so", MockFault::cutShort(300), false},
     };
     const QString kept = QString::fromLatin1(HttpClient::tempFilePath);
     for (const bool merid : {false, true}) {
@@ -391,9 +458,9 @@ TEST_F(CloudReqSteps, AFirmwareDownloadThatCannotBeProvenWholeKeepsNoFile)
                 int served = 0;
                 for (const MockRequest& r : cloud->server->requests())
                     served += r.path == jsonPath ? 1 : 0;
-                cloud->server->addFault(jsonPath, MockFault::framed(f.framing), served + 1);
+                cloud->server->addFault(jsonPath, f.fault, served + 1);
             } else {
-                cloud->service->scriptFault(QStringLiteral("GetFirmwareFile"), MockFault::framed(f.framing));
+                cloud->service->scriptFault(QStringLiteral("GetFirmwareFile"), f.fault);
             }
             const Run run = cloudreq(merid ? QStringList{QStringLiteral("-Merid"), QStringLiteral("firmware")}
                                            : QStringList{QStringLiteral("firmware")});

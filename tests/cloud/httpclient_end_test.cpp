@@ -243,12 +243,16 @@ TEST_F(HttpClientEnds, AnAnswerShorterThanItAnnouncedEndsAsAClosedConnection)
 // An answer is taken only when its framing proves it whole. The client asks for the identity
 // coding, whatever its caller's headers say, and an answer in another content coding cannot be
 // read (the network layer, left to inflate it, takes a cut stream as whole). A Content-Length is
-// one decimal number, or several that agree; any other makes the answer unreadable. An answer
-// with a length must bring it; one without is read to the close. The bytes after the announced
-// length are no part of the answer. A chunked answer is framed by its chunks alone: a length
-// beside them, or a transfer coding besides chunked, makes it unreadable; one cut before its last
-// chunk ends where the network layer says, failed or taken as far as it came, and never with
-// more than came. Into memory and into the temp file alike; a download that fails leaves no part.
+// one decimal number, or several fields that agree; any other makes the answer unreadable, and so
+// does a list in one field, which the network layer does not read as a length (it reads such an
+// answer to the close). An answer with a length must bring exactly it; one without is read to the
+// close. The bytes after the announced length are no part of the answer. A chunked answer is
+// framed by its chunks alone: a length beside them, or a transfer coding besides chunked, makes
+// it unreadable; one cut before its last chunk, or with a chunk size the network layer cannot
+// parse (it takes it for the last chunk), ends where the network layer says, failed or taken as
+// far as it came, and never with more than came. An interim answer (1xx) is no answer: the
+// network layer, but for 100 Continue, takes it for the final one, and the exchange fails. Into
+// memory and into the temp file alike; a download that fails leaves no part.
 TEST_F(HttpClientEnds, AnAnswerIsTakenOnlyWhenItsFramingProvesItWhole)
 {
     QByteArray whole;
@@ -256,8 +260,8 @@ TEST_F(HttpClientEnds, AnAnswerIsTakenOnlyWhenItsFramingProvesItWhole)
         whole += "line " + QByteArray::number(line) + " of the answer, in plain text\n";
     whole.truncate(10240);
     const QByteArray n = QByteArray::number(whole.size());
-    const auto framing = [](const QByteArray& coding, const QList<QByteArray>& lengths, qint64 withheld = 0,
-                            const QByteArray& after = QByteArray()) {
+    const auto framingOf = [](const QByteArray& coding, const QList<QByteArray>& lengths, qint64 withheld = 0,
+                              const QByteArray& after = QByteArray()) {
         MockFraming f;
         f.contentEncoding = coding;
         f.lengths = lengths;
@@ -265,11 +269,27 @@ TEST_F(HttpClientEnds, AnAnswerIsTakenOnlyWhenItsFramingProvesItWhole)
         f.after = after;
         return f;
     };
-    const auto chunked = [&](const QByteArray& codings, const QList<QByteArray>& lengths, qint64 withheld = 0) {
-        MockFraming f = framing("", lengths, withheld);
-        f.transferEncoding = codings;
-        return f;
+    const auto framing = [&](const QByteArray& coding, const QList<QByteArray>& lengths, qint64 withheld = 0,
+                             const QByteArray& after = QByteArray()) {
+        return MockFault::framed(framingOf(coding, lengths, withheld, after));
     };
+    const auto chunked = [&](const QByteArray& codings, const QList<QByteArray>& lengths, qint64 withheld = 0) {
+        MockFraming f = framingOf("", lengths, withheld);
+        f.transferEncoding = codings;
+        return MockFault::framed(f);
+    };
+    const auto chunkSized = [&](const QByteArray& sizeLine) {
+        MockFraming f = framingOf("", {});
+        f.transferEncoding = "chunked";
+        f.chunkSizeLine = sizeLine;
+        return MockFault::framed(f);
+    };
+    const auto afterInterim = [&](const QByteArray& interim) {
+        MockFraming f = framingOf("", {"%n"});
+        f.interim = interim;
+        return MockFault::framed(f);
+    };
+    const QByteArray earlyHints = "HTTP/1.1 103 Early Hints\r\nLink: </fw.css>; rel=preload\r\n\r\n";
     constexpr qint64 half = MockFraming::Half;
     constexpr int cannotBeRead = -1;
     // The network layer decodes the chunks and may take the close as the end: the exchange fails,
@@ -277,7 +297,7 @@ TEST_F(HttpClientEnds, AnAnswerIsTakenOnlyWhenItsFramingProvesItWhole)
     constexpr int layersWord = -2;
     const struct {
         const char* name;
-        MockFraming framing;
+        MockFault fault;
         int taken;  // the bytes of the answer taken, or cannotBeRead, or layersWord
     } cases[] = {
         {"plain, whole", framing("", {"%n"}), whole.size()},
@@ -297,6 +317,10 @@ TEST_F(HttpClientEnds, AnAnswerIsTakenOnlyWhenItsFramingProvesItWhole)
         {"two lengths, the body's first", framing("", {"%n", "%n+10"}), cannotBeRead},
         {"two lengths, the body's last", framing("", {"%n+10", "%n"}), cannotBeRead},
         {"two lengths, both short of the body", framing("", {"%n-10", "%n-20"}), cannotBeRead},
+        {"a list of two lengths alike in one field, shorter than the body", framing("", {"%n-80, %n-80"}), cannotBeRead},
+        {"a list of two lengths alike in one field, longer than the body", framing("", {"%n+80, %n+80"}), cannotBeRead},
+        {"a list of three lengths in one field, as long as the body", framing("", {"%n,%n,%n"}), cannotBeRead},
+        {"a list of two zero lengths in one field", framing("", {"0, 0"}), cannotBeRead},
         {"a hexadecimal length", framing("", {"0x" + QByteArray::number(whole.size(), 16)}), cannotBeRead},
         {"a length with letters after it", framing("", {n + "abc"}), cannotBeRead},
         {"a length with a sign", framing("", {"+" + n}), cannotBeRead},
@@ -304,6 +328,18 @@ TEST_F(HttpClientEnds, AnAnswerIsTakenOnlyWhenItsFramingProvesItWhole)
         {"an empty length", framing("", {""}), cannotBeRead},
         {"chunked, whole", chunked("chunked", {}), whole.size()},
         {"chunked, cut before its last chunk", chunked("chunked", {}, 2000), layersWord},
+        {"chunked, a chunk size of letters", chunkSized("zz"), layersWord},
+        {"chunked, an empty chunk size", chunkSized(""), layersWord},
+        {"chunked, a negative chunk size", chunkSized("-1"), layersWord},
+        {"chunked, a chunk size of 2^64", chunkSized("10000000000000000"), layersWord},
+        {"chunked, a chunk size of eighteen f", chunkSized(QByteArray(18, 'f')), layersWord},
+        {"103 Early Hints, then the answer", afterInterim(earlyHints), cannotBeRead},
+        {"102 Processing, then the answer", afterInterim("HTTP/1.1 102 Processing\r\n\r\n"), cannotBeRead},
+        {"199, then the answer", afterInterim("HTTP/1.1 199 Whatever\r\n\r\n"), cannotBeRead},
+        {"100 Continue, then the answer", afterInterim("HTTP/1.1 100 Continue\r\n\r\n"), whole.size()},
+        {"a lone 103 Early Hints", MockFault::raw(earlyHints), cannotBeRead},
+        {"a lone 101 Switching Protocols", MockFault::raw("HTTP/1.1 101 Switching Protocols\r\nUpgrade: h2c\r\n\r\n"),
+         cannotBeRead},
         {"chunked, with a length too", chunked("chunked", {"%n"}), cannotBeRead},
         {"gzip, then chunked", chunked("gzip, chunked", {}), cannotBeRead},
     };
@@ -315,7 +351,7 @@ TEST_F(HttpClientEnds, AnAnswerIsTakenOnlyWhenItsFramingProvesItWhole)
         for (const auto& c : cases) {
             SCOPED_TRACE(std::string(t.name) + ", " + c.name);
             const QString path = casePath(whole, "application/octet-stream");
-            mock->addFault(path.toLatin1(), MockFault::framed(c.framing));
+            mock->addFault(path.toLatin1(), c.fault);
             // A caller's own Accept-Encoding does not change what the client asks for.
             const int code = run(t.method, mock->url(path), {QStringLiteral("Accept-Encoding: gzip, deflate")},
                                  QStringLiteral("<request/>"));

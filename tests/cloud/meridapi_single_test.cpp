@@ -154,27 +154,33 @@ TEST_F(MeridSingle, TheFirmwareImageArrivesWholeWithoutAToken)
     ASSERT_FALSE(totals.isEmpty());
     EXPECT_EQ(totals.count(image.size()), totals.size());
 
-    // The progress total is the announced size, whatever the transfer says.
+    // The progress total is the announced size, whatever the transfer says; an image of another
+    // size is not received.
     cloud->server->addFault(MockJsonService::pathOf(QStringLiteral("getVantroFirmwareInfo")),
                             MockFault::answer(200, versionAnswer(service().firmwareUrl(), 999999)));
     EXPECT_EQ(request([](MeridWarker& w) { w.getFirmwareVersion(); }),
               QStringLiteral("finishedFirmwareVersion 0 QO02-9Z01 999999 %1").arg(hash));
     totals.clear();
-    EXPECT_EQ(request([](MeridWarker& w) { w.getFirmwareFile(); }), QStringLiteral("finishedGetFirmware 0"));
+    EXPECT_EQ(request([](MeridWarker& w) { w.getFirmwareFile(); }), QStringLiteral("finishedGetFirmware -9999"));
+    EXPECT_FALSE(board.exists(QString::fromLatin1(HttpClient::tempFilePath)));
     ASSERT_FALSE(totals.isEmpty());
     EXPECT_EQ(totals.count(999999), totals.size());
 }
 
-// A firmware download cut short, or in a content coding the client did not ask for (a small
-// answer that would inflate far past the limit), leaves no part of itself behind.
+// A firmware download cut short, in a content coding the client did not ask for (a small answer
+// that would inflate far past the limit), or whole but of another MD5 than the version answer
+// announced, leaves no part of itself behind.
 TEST_F(MeridSingle, AFirmwareDownloadThatFailsLeavesNoPart)
 {
     const QByteArray path = QUrl(service().firmwareUrl()).path().toLatin1();
     EXPECT_TRUE(request([](MeridWarker& w) { w.getFirmwareVersion(); }).startsWith(QLatin1String("finishedFirmwareVersion 0")));
     const qint64 limit = 1024 * 1024;
     api->httpClient()->setTempFileLimit(limit);
+    QByteArray altered = service().firmware();
+    altered[altered.size() / 2] = char(altered[altered.size() / 2] ^ 1);
     const MockFault faults[] = {MockFault::truncate(),
-                                MockFault::encoded("deflate", qCompress(QByteArray(4 * limit, '\0')).mid(4))};
+                                MockFault::encoded("deflate", qCompress(QByteArray(4 * limit, '\0')).mid(4)),
+                                MockFault::answer(200, altered)};
     int nth = 0;
     for (const MockFault& fault : faults) {
         SCOPED_TRACE(nth);

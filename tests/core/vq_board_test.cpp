@@ -176,7 +176,8 @@ TEST(VqBoard, CommandsThatReachTheTerminalSayNoTerminalRunsWithoutARun)
 // README's quick look at the simulated screen without the terminal: vnq_fbdemo draws colour
 // bars on the board root's screen, and ./vq shot saves them when asked for the framebuffer as it
 // stands, saying so; without that, no run holding the root, it refuses to pass them off as a
-// running terminal's screen. With a run holding the root, it saves the terminal's screen.
+// running terminal's screen. With a run holding the root, it saves the terminal's screen. Each
+// line it says begins with "vq shot: ".
 TEST(VqBoard, ShotSavesTheFramebufferAsItStandsOnlyWhenAskedOrWhileATerminalRuns)
 {
     vnq::test::FramebufferBoardRoot root;
@@ -214,6 +215,9 @@ TEST(VqBoard, ShotSavesTheFramebufferAsItStandsOnlyWhenAskedOrWhileATerminalRuns
         const QString said = QString::fromLatin1(c.said).arg(root.root());
         EXPECT_TRUE(QString::fromUtf8(shot.status == 0 ? shot.out : shot.err).contains(said))
             << shot.out.toStdString() << shot.err.toStdString();
+        // Every line speaks as the command, also the one of the program that saved the picture.
+        for (const QByteArray& line : shot.out.split('\n'))
+            EXPECT_TRUE(line.isEmpty() || line.startsWith("vq shot: ")) << shot.out.toStdString();
         if (c.status != 0) {
             EXPECT_FALSE(QFile::exists(png));
             continue;

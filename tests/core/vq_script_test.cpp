@@ -666,17 +666,87 @@ TEST(VqScript, ARunWhileACloudRequestRunsIsRefused)
                                     .toUtf8()))
         << errors.toStdString();
     EXPECT_FALSE(root.exists(QStringLiteral("/tmp/iccard.uds")));
+    QByteArray said;
+    EXPECT_EQ(runVq(root.root(), {QStringLiteral("pid")}, nullptr, &said), 0);
+    EXPECT_EQ(said.toStdString(), std::to_string(request.processId()) + "\n");
 
+    // Its record goes with it.
     ::kill(-pid_t(request.processId()), SIGTERM);
     request.waitForFinished(10000);
     ::close(listener);
     EXPECT_TRUE(pollUntil([&] { return rootIsFree(root.root()); }, 10000));
+    EXPECT_FALSE(root.exists(QStringLiteral("/sim/vq-run.holder")));
+    EXPECT_EQ(runVq(root.root(), {QStringLiteral("pid")}), 1);
+}
+
+// A mock cloud that serves a board root holds it for the cloud editions: a second mock on the
+// root ends at once, and ./vq run -Cloud or -Merid on it is refused before anything on the root
+// changes, naming the mock's pid and how to end it (README's walks start one alone for ./vq
+// cloud). The two would share the mock's state, and the run's would write its own cloud.param
+// over the first's.
+TEST(VqScript, ACloudRunOnARootWhoseMockIsUpIsRefused)
+{
+    vnq::test::TempBoardRoot root(QStringLiteral("/tmp/vnq-mock-XXXXXX"));
+    ASSERT_TRUE(root.isValid());
+    const QString program = qEnvironmentVariable("VNQ_BUILD_DIR") + QStringLiteral("/sim/cloud/vnq_mock_cloud");
+    const QStringList alone{QStringLiteral("--root"), root.root(), QStringLiteral("--max-seconds"), QStringLiteral("300")};
+    QProcess mock;
+    mock.setProcessChannelMode(QProcess::MergedChannels);
+    mock.start(program, alone);
+    ASSERT_TRUE(mock.waitForStarted(5000));
+    const QString merid = root.path(QStringLiteral("/VnQo/var/merid.param"));
+    ASSERT_TRUE(pollUntil([&] { return !fileText(merid).isEmpty() || mock.state() == QProcess::NotRunning; }, 60000))
+        << mock.readAll().toStdString();
+    const QString params = fileText(root.path(QStringLiteral("/VnQo/var/cloud.param"))) + fileText(merid);
+
+    QProcess second;
+    second.setProcessChannelMode(QProcess::MergedChannels);
+    second.start(program, alone);
+    ASSERT_TRUE(second.waitForFinished(30000));
+    EXPECT_EQ(second.exitCode(), 1);
+    EXPECT_TRUE(second.readAll().contains("vnq_mock_cloud: another mock cloud serves " + root.root().toUtf8()));
+
+    for (const QString& edition : {QStringLiteral("-Cloud"), QStringLiteral("-Merid")}) {
+        SCOPED_TRACE(edition.toStdString());
+        QByteArray errors;
+        EXPECT_EQ(runVq(root.root(), {QStringLiteral("run"), edition}, &errors), 2);
+        EXPECT_EQ(errors.toStdString(), QStringLiteral("vq run: a mock cloud already serves board root %1 (vnq_mock_cloud, pid %2); end it "
+                                                       "(kill %2, or Ctrl-C or kill %<job> in the shell that started it), then start "
+                                                       "./vq run %3 again\n")
+                                            .arg(root.root())
+                                            .arg(mock.processId())
+                                            .arg(edition)
+                                            .toStdString());
+        EXPECT_FALSE(root.exists(QStringLiteral("/sim/vq-run.holder")));
+        EXPECT_TRUE(rootIsFree(root.root()));
+    }
+    EXPECT_EQ(fileText(root.path(QStringLiteral("/VnQo/var/cloud.param"))) + fileText(merid), params);
+    EXPECT_FALSE(root.exists(QStringLiteral("/VnQo/app/App"))) << "the board was laid out";
+    EXPECT_EQ(mock.state(), QProcess::Running);
+
+    // As the refusal says.
+    ::kill(pid_t(mock.processId()), SIGTERM);
+    EXPECT_TRUE(mock.waitForFinished(10000));
+}
+
+// README's way to end a run from another shell: SIGINT to the pid that ./vq pid says, which it
+// says only while that process holds the board root. Its exit status.
+int endTheRunAsReadmeSays(const QString& root)
+{
+    QProcess recipe;
+    recipe.setWorkingDirectory(sourceTree());
+    recipe.setProcessEnvironment(withRoot(root));
+    recipe.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    recipe.start(QStringLiteral("bash"), {QStringLiteral("-c"), QStringLiteral(R"sh(kill -INT "$(./vq pid)")sh")});
+    return recipe.waitForFinished(30000) && recipe.exitStatus() == QProcess::NormalExit ? recipe.exitCode() : -1;
 }
 
 // Ctrl-C, SIGTERM or SIGHUP to the pid of ./vq run alone, as from another shell, ends the
-// terminal and everything else the run started, removes their sockets and frees the board root;
-// so does SIGKILL, which vq cannot catch: its programs get SIGTERM as it ends. SIGINT does so
-// also to a run that a script started in the background, which starts with SIGINT ignored.
+// terminal and everything else the run started, removes their sockets and the record of the run
+// and frees the board root; so does SIGKILL, which vq cannot catch: its programs get SIGTERM as it
+// ends, and the record it leaves is not taken for a run. SIGINT does so also to a run that a
+// script started in the background, which starts with SIGINT ignored; it is sent as README says,
+// to the pid ./vq pid says, which after the run has ended says none, whatever the record names.
 struct EndingSignal {
     int signal;
     const char* name;
@@ -701,8 +771,14 @@ TEST_P(VqRunEnding, EndsEveryProgramOfTheRunAndFreesTheRoot)
     for (const char* program : {"VantroQo", "Vistrel", "cardpoll", "vnq_sim_reader"})
         ASSERT_NE(pidNamed(programs, QLatin1String(program)), 0) << program << ": " << programs.join(QStringLiteral(", ")).toStdString();
     ASSERT_FALSE(rootIsFree(root.root()));
+    QByteArray said;
+    ASSERT_EQ(runVq(root.root(), {QStringLiteral("pid")}, nullptr, &said), 0);
+    EXPECT_EQ(said.toStdString(), std::to_string(board.pid()) + "\n");
 
-    ::kill(pid_t(board.pid()), GetParam().signal);
+    if (GetParam().signal == SIGINT)
+        EXPECT_EQ(endTheRunAsReadmeSays(root.root()), 0);
+    else
+        ::kill(pid_t(board.pid()), GetParam().signal);
     EXPECT_TRUE(pollUntil([&] { return liveProcessesOf(board.pid()).isEmpty(); }, 15000))
         << "still running: " << liveProcessesOf(board.pid()).join(QStringLiteral(", ")).toStdString() << "\n"
         << board.output();
@@ -711,10 +787,28 @@ TEST_P(VqRunEnding, EndsEveryProgramOfTheRunAndFreesTheRoot)
     // session of its own) still holds the root until it ends by itself.
     EXPECT_TRUE(pollUntil([&] { return rootIsFree(root.root()); }, 10000))
         << "held by: " << rootHolders(root.root()).join(QStringLiteral(", ")).toStdString();
+    const QString record = QStringLiteral("/sim/vq-run.holder");
     if (GetParam().signal != SIGKILL) {
         for (const char* socket : {"/tmp/iccard.uds", "/tmp/vistrel.uds", "/tmp/vnq_sim_reader.ctl"})
             EXPECT_FALSE(root.exists(QLatin1String(socket))) << socket;
+        EXPECT_FALSE(root.exists(record)) << fileText(root.path(record)).toStdString();
     }
+
+    // No run holds the root, whatever a record left there names: here a process of this test,
+    // as the killed run's pid may name another process by now.
+    QProcess other;
+    other.start(QStringLiteral("sleep"), {QStringLiteral("60")});
+    ASSERT_TRUE(other.waitForStarted(5000));
+    ASSERT_TRUE(root.writeFile(record, QStringLiteral("./vq run, pid %1, since 2024-01-01 00:00:00\n").arg(other.processId()).toUtf8()));
+    QByteArray errors;
+    said.clear();
+    EXPECT_EQ(runVq(root.root(), {QStringLiteral("pid")}, &errors, &said), 1);
+    EXPECT_TRUE(said.isEmpty()) << said.toStdString();
+    EXPECT_EQ(errors.toStdString(), "vq pid: no ./vq run holds board root " + root.root().toStdString() + "\n");
+    EXPECT_NE(endTheRunAsReadmeSays(root.root()), 0);
+    EXPECT_FALSE(other.waitForFinished(500)) << "README's way to end a run signalled a process that holds no root";
+    other.kill();
+    other.waitForFinished(5000);
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, VqRunEnding,
@@ -781,6 +875,38 @@ TEST(VqScript, RefusesARunItCannotStart)
     EXPECT_TRUE(throughALink.refusal().contains(linked.path(QStringLiteral("/sim")) + QStringLiteral(" is a link where the run puts its own sim folder")));
     EXPECT_EQ(throughALink.exitStatus(), 1);
     EXPECT_TRUE(QDir(elsewhere.path()).isEmpty());
+
+    // Nor a link at what the programs open by its path where the run finds it at rest: a
+    // database, here leading to one outside the root, or the USB stick's files.
+    const struct {
+        const char* at;
+        const char* puts;
+    } atRest[] = {
+        {"/VnQo/app/DB/dakoku.db", "its dakoku.db"},
+        {"/VnQo/app/DB/master.db", "its master.db"},
+        {"/VnQo/app/DB/setting.db", "its setting.db"},
+        {"/sim/usb-stick", "its own sim/usb-stick folder"},
+    };
+    for (const auto& c : atRest) {
+        SCOPED_TRACE(c.at);
+        QTemporaryDir away;
+        vnq::test::TempBoardRoot root(QStringLiteral("/tmp/vnq-refuse-XXXXXX"));
+        ASSERT_TRUE(vnq::test::installShippedDatabases(root) && root.makeDir(QStringLiteral("/sim/usb-stick")));
+        const QString at = root.path(QLatin1String(c.at));
+        const QString target = away.filePath(QFileInfo(at).fileName());
+        ASSERT_TRUE(QFileInfo(at).isDir() ? QDir().rename(at, target) : QFile::rename(at, target));
+        ASSERT_TRUE(QFile::link(target, at));
+        const QStringList before = QDir(away.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        const QDateTime modified = QFileInfo(target).lastModified();
+        RunningBoard run(root.root());
+        const QString refusal = run.refusal();
+        EXPECT_EQ(run.exitStatus(), 1) << refusal.toStdString();
+        EXPECT_TRUE(refusal.contains(at + QStringLiteral(" is a link where the run puts ") + QLatin1String(c.puts)))
+            << refusal.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(root.path(QStringLiteral("/VnQo/app/App/VantroQo")))) << "the board was laid out";
+        EXPECT_EQ(QDir(away.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
+        EXPECT_EQ(QFileInfo(target).lastModified(), modified) << "what the link leads to was written";
+    }
     const QString file = elsewhere.filePath(QStringLiteral("root"));
     ASSERT_TRUE(QFile(file).open(QIODevice::WriteOnly));
     RunningBoard onAFile(file);
@@ -843,6 +969,8 @@ TEST(VqScript, RefusesWordsACommandDoesNotTakeNamingThem)
         {{QStringLiteral("bogus")}, "unknown command 'bogus'"},
         {{}, "no command given"},
         {words("help me"), "'me' is one word too many"},
+        {words("-h extra"), "'extra' is one word too many"},
+        {words("--help x y"), "'x' and the words after it are too many"},
         {words("run -Foo"), "unknown edition '-Foo'"},
         {words("run -cloud"), "unknown edition '-cloud'"},
         {words("run -Basic x"), "'x' is one word too many"},
@@ -896,26 +1024,35 @@ TEST(VqScript, RefusesWordsACommandDoesNotTakeNamingThem)
         {words("usb ls extra"), "'extra' is one word too many"},
         {words("set"), "no item name and value given"},
         {words("set 動作モード"), "no value given for '動作モード'"},
-        {words("set 動作モード two"), "動作モード takes a whole number; 'two' is none"},
+        {words("set 動作モード two"), "'動作モード' takes a whole number; 'two' is none"},
         {words("set 動作モード 2 extra"), "'extra' is one word too many"},
-        {words("set 動作モード 99"), "動作モード takes 1 to 4; '99' is out of its range"},
+        {words("set 動作モード 99"), "'動作モード' takes 1 to 4; '99' is out of its range"},
+        {{QStringLiteral("set"), QStringLiteral("動作モード"), QStringLiteral("1\n2")}, "'動作モード' takes a whole number; $'1\\n2' is none"},
+        {{QStringLiteral("set"), QStringLiteral("mode\nx"), QStringLiteral("two")}, "$'mode\\nx' takes a whole number; 'two' is none"},
+        {{QStringLiteral("set"), QString(), QStringLiteral("1")}, "no setting named '' in %1/VnQo/app/DB/setting.db"},
+        {{QStringLiteral("set"), QStringLiteral("mode\nx"), QStringLiteral("1")}, "no setting named $'mode\\nx' in %1/VnQo/app/DB/setting.db"},
+        {words("set ない項目 1"), "no setting named 'ない項目' in %1/VnQo/app/DB/setting.db"},
         {words("shot -x"), "unknown option '-x'"},
         {words("shot a.png b.png"), "'b.png' is one word too many"},
         {words("shot --as-is a.png b.png"), "'b.png' is one word too many"},
+        {words("pid x"), "'x' is one word too many"},
         {words("test x"), "'x' is one word too many"},
         {words("bench x"), "'x' is no benchmark option (those begin with --)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.join(QLatin1Char(' ')).toStdString());
-        // "vq <command>" for a command vq has, "vq" for any other word.
-        const QString command = c.args.isEmpty() || c.args.first() == QLatin1String("bogus") ? QString() : c.args.first();
+        // "vq <command>" for a command vq has (-h and --help are help), "vq" for any other word.
+        QString command = c.args.isEmpty() || c.args.first() == QLatin1String("bogus") ? QString() : c.args.first();
+        if (command == QLatin1String("-h") || command == QLatin1String("--help"))
+            command = QStringLiteral("help");
         const QString says = command.isEmpty() ? QStringLiteral("vq") : QStringLiteral("vq ") + command;
         const QString usage = QStringLiteral("usage: ./vq ") + (command.isEmpty() ? QStringLiteral("run | card") : command);
         QByteArray errors, output;
         EXPECT_EQ(runVq(root.root(), c.args, &errors, &output), 2);
         const QStringList lines = QString::fromUtf8(errors).split(QLatin1Char('\n'));
         ASSERT_EQ(lines.size(), 3) << errors.toStdString();  // two lines and the end of the last
-        EXPECT_EQ(lines[0].toStdString(), (says + QStringLiteral(": ") + QString::fromUtf8(c.said)).toStdString());
+        const QString said = QString::fromUtf8(c.said).replace(QStringLiteral("%1"), root.root());
+        EXPECT_EQ(lines[0].toStdString(), (says + QStringLiteral(": ") + said).toStdString());
         EXPECT_TRUE(lines[1].startsWith(usage)) << errors.toStdString();
         EXPECT_TRUE(output.isEmpty()) << output.toStdString();
     }
@@ -1071,19 +1208,19 @@ TEST(VqScript, SetRefusesAValueOutsideTheItemsRange)
         int stored;       // the item's value afterwards
     };
     const Case cases[] = {
-        {QStringLiteral("動作モード"), QStringLiteral("99"), 2, QStringLiteral("動作モード takes 1 to 4"), 1},
-        {QStringLiteral("動作モード"), QStringLiteral("0"), 2, QStringLiteral("動作モード takes 1 to 4"), 1},
+        {QStringLiteral("動作モード"), QStringLiteral("99"), 2, QStringLiteral("'動作モード' takes 1 to 4"), 1},
+        {QStringLiteral("動作モード"), QStringLiteral("0"), 2, QStringLiteral("'動作モード' takes 1 to 4"), 1},
         // Too long for an integer: SQLite would keep it as the real 1.0e+20.
         {QStringLiteral("管理者パスワード"), QStringLiteral("100000000000000000000"), 2,
-         QStringLiteral("管理者パスワード takes 0 to 999999"), 0},
-        {QStringLiteral("管理者パスワード"), QStringLiteral("-1"), 2, QStringLiteral("管理者パスワード takes 0 to 999999"), 0},
+         QStringLiteral("'管理者パスワード' takes 0 to 999999"), 0},
+        {QStringLiteral("管理者パスワード"), QStringLiteral("-1"), 2, QStringLiteral("'管理者パスワード' takes 0 to 999999"), 0},
         {QStringLiteral("動作モード"), QStringLiteral("4"), 0, QString(), 4},
         {QStringLiteral("動作モード"), QStringLiteral("0003"), 0, QString(), 3},
         {QStringLiteral("管理者パスワード"), QStringLiteral("999999"), 0, QString(), 999999},
         // Out of the range, but what a new setting.db holds there (no address).
         {QStringLiteral("NTPサーバー0"), QStringLiteral("12"), 0, QString(), 12},
         {QStringLiteral("NTPサーバー0"), QStringLiteral("-1"), 0, QString(), -1},
-        {QStringLiteral("NTPサーバー0"), QStringLiteral("-2"), 2, QStringLiteral("NTPサーバー0 takes 0 to 255"), -1},
+        {QStringLiteral("NTPサーバー0"), QStringLiteral("-2"), 2, QStringLiteral("'NTPサーバー0' takes 0 to 255"), -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE((c.name + QLatin1Char(' ') + c.value).toStdString());
@@ -1094,17 +1231,20 @@ TEST(VqScript, SetRefusesAValueOutsideTheItemsRange)
         EXPECT_TRUE(DBSetting::getSetting(c.name, &value));
         EXPECT_EQ(value, c.stored);
     }
-    EXPECT_EQ(runVq(root.root(), {QStringLiteral("set"), QStringLiteral("ない項目"), QStringLiteral("1")}), 1);
+    EXPECT_EQ(runVq(root.root(), {QStringLiteral("set"), QStringLiteral("ない項目"), QStringLiteral("1")}), 2);
     EXPECT_TRUE(root.exists(QStringLiteral("/tmp/vantroq.unlock"))) << "the terminal reloads what was taken";
 
-    // A name is data, never SQL, whatever quotes it holds.
+    // A name is data, never SQL, whatever quotes it holds: no item has it (the refusal quotes it
+    // as RefusesWordsACommandDoesNotTakeNamingThem shows).
     for (const QString& name : {QStringLiteral("x'y"), QStringLiteral("x''y"), QStringLiteral("x\"y"),
                                 QStringLiteral("動作モード' OR jname = '動作モード"), QStringLiteral("'; DELETE FROM setting; --")}) {
         SCOPED_TRACE(name.toStdString());
         QByteArray errors;
-        EXPECT_EQ(runVq(root.root(), {QStringLiteral("set"), name, QStringLiteral("2")}, &errors), 1);
-        EXPECT_EQ(QString::fromUtf8(errors).trimmed(),
-                  QStringLiteral("vq set: no setting named %1 in %2").arg(name, root.path(QStringLiteral("/VnQo/app/DB/setting.db"))));
+        EXPECT_EQ(runVq(root.root(), {QStringLiteral("set"), name, QStringLiteral("2")}, &errors), 2);
+        const QString refusal = QString::fromUtf8(errors).section(QLatin1Char('\n'), 0, 0);
+        EXPECT_TRUE(refusal.startsWith(QStringLiteral("vq set: no setting named "))
+                    && refusal.endsWith(QStringLiteral(" in ") + root.path(QStringLiteral("/VnQo/app/DB/setting.db"))))
+            << errors.toStdString();
     }
     int mode = 0;
     EXPECT_TRUE(DBSetting::getSetting(QStringLiteral("動作モード"), &mode));

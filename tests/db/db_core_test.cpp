@@ -4,10 +4,15 @@
 #include "messagecapture.h"
 #include "recordingrunner.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <atomic>
 #include <thread>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -95,6 +100,73 @@ TEST_F(DbCore, FailedStatementsAndOpensAreLogged)
     EXPECT_EQ(capture.matching(QStringLiteral("DB: not select")).size(), 1);
     EXPECT_EQ(value(QStringLiteral("core.db"), QStringLiteral("SELECT v FROM t WHERE id = 1")), QStringLiteral("11"))
         << "the statement still ran";
+}
+
+QByteArray contentOf(const QString& file)
+{
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+}
+
+// A store is opened only where a regular file stands at its path. A link (to a store of the
+// root, to one outside it, or leading nowhere), a FIFO or a folder there fails every operation
+// as a missing file does: nothing is read or written through it, nor made in its place. The
+// refusal is logged once, however often the store is asked for.
+TEST_F(DbCore, AStoreIsOpenedOnlyWhereARegularFileStands)
+{
+    QTemporaryDir outside;
+    ASSERT_TRUE(outside.isValid());
+    const QString outsideStore = outside.filePath(QStringLiteral("core.db"));
+    ASSERT_TRUE(QFile::copy(dbFile(QStringLiteral("core.db")), outsideStore));
+    const QByteArray inside = contentOf(dbFile(QStringLiteral("core.db")));
+    enum class Put { LinkInside, LinkOutside, DanglingLink, Fifo, Folder };
+    const struct {
+        const char* name;  // the store's file in /VnQo/app/DB
+        Put put;
+        const char* reason;
+    } cases[] = {
+        {"linked-inside.db", Put::LinkInside, "a link stands there"},
+        {"linked-outside.db", Put::LinkOutside, "a link stands there"},
+        {"linked-nowhere.db", Put::DanglingLink, "a link stands there"},
+        {"fifo.db", Put::Fifo, "a FIFO stands there"},
+        {"folder.db", Put::Folder, "a folder stands there"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString at = dbFile(QLatin1String(c.name));
+        switch (c.put) {
+        case Put::LinkInside:
+            ASSERT_TRUE(QFile::link(dbFile(QStringLiteral("core.db")), at));
+            break;
+        case Put::LinkOutside:
+            ASSERT_TRUE(QFile::link(outsideStore, at));
+            break;
+        case Put::DanglingLink:
+            ASSERT_TRUE(QFile::link(outside.filePath(QStringLiteral("none.db")), at));
+            break;
+        case Put::Fifo:
+            ASSERT_EQ(mkfifo(QFile::encodeName(at).constData(), 0644), 0);
+            break;
+        case Put::Folder:
+            ASSERT_TRUE(QDir().mkdir(at));
+            break;
+        }
+        const QString store = QStringLiteral("../DB/") + QLatin1String(c.name);
+        vnq::test::MessageCapture capture;
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            EXPECT_FALSE(db()->execQueryBase(store, QStringLiteral("UPDATE t SET v = 0"), nullptr));
+            EXPECT_FALSE(db()->execTransaction(store, {{QStringLiteral("UPDATE t SET v = 0"), {}}}));
+            QList<QStringList> rows;
+            EXPECT_FALSE(db()->readRows(store, QStringLiteral("SELECT id FROM t"), &rows));
+            EXPECT_TRUE(rows.isEmpty());
+        }
+        EXPECT_EQ(capture.matching(at + QStringLiteral(" not opened: ") + QLatin1String(c.reason)).size(), 1)
+            << capture.messages().join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(contentOf(dbFile(QStringLiteral("core.db"))) == inside) << "the store the link leads to was written";
+        EXPECT_TRUE(contentOf(outsideStore) == inside) << "the store outside was written";
+        EXPECT_FALSE(QFileInfo::exists(outside.filePath(QStringLiteral("none.db")))) << "a store was made outside";
+        EXPECT_FALSE(QFileInfo::exists(at + QStringLiteral("-journal")));
+    }
 }
 
 TEST_F(DbCore, ResultsFollowTheRowRules)

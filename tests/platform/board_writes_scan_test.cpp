@@ -1,13 +1,16 @@
 // Every file of the board that a program or a stand-in script writes goes through the board's
 // rule: the checkout holds no other way to write one, but for the exceptions the scan names.
 #include "boardwritescan.h"
+#include "qtprinting.h"
 #include "treepaths.h"
 
 #include <gtest/gtest.h>
 
 #include <QFile>
 
+#include <algorithm>
 #include <ostream>
+#include <vector>
 
 namespace {
 
@@ -31,11 +34,17 @@ TEST(BoardWrites, NoSourceWritesABoardFileAroundTheRule)
     EXPECT_TRUE(found.isEmpty()) << "written around the board's rule:\n" << found.join(QLatin1Char('\n')).toStdString();
 }
 
+// A finding as a row expects it: its line and the way around the rule.
+struct Expected {
+    int line;
+    const char* kind;
+};
+
 struct Source {
     const char* name;
     const char* file;
     const char* text;
-    int findings;
+    std::vector<Expected> findings;
 };
 
 void PrintTo(const Source& s, std::ostream* os)
@@ -45,71 +54,87 @@ void PrintTo(const Source& s, std::ostream* os)
 
 class BoardWriteScan : public ::testing::TestWithParam<Source> {};
 
+// Each finding is the one expected, at its line: a writer missed and a finding where there is
+// none do not make up for each other.
 TEST_P(BoardWriteScan, FindsEachWayAroundTheRule)
 {
     const Source& s = GetParam();
     QStringList found;
     for (const Finding& finding : boardwritescan::scanText(QLatin1String(s.file), s.text))
-        found << boardwritescan::describe(finding);
-    EXPECT_EQ(found.size(), s.findings) << found.join(QLatin1Char('\n')).toStdString();
+        found << QStringLiteral("%1: %2").arg(finding.line).arg(finding.kind);
+    QStringList expected;
+    for (const Expected& e : s.findings)
+        expected << QStringLiteral("%1: %2").arg(e.line).arg(QLatin1String(e.kind));
+    std::sort(found.begin(), found.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(found, expected);
 }
+
+// The kinds of finding many rows expect.
+const char* const redirection = "a redirection into a file";
+const char* const copyOnto = "cp onto a file that stands there";
 
 // The writers that went around the rule, as they were, and their neighbours that do not.
 INSTANTIATE_TEST_SUITE_P(
     Writers, BoardWriteScan,
     ::testing::Values(
         Source{"StampResetAppendsWithARedirection", "sim/board/VnQo/bin/vnq_dakoku_reset",
-               "#!/bin/sh\nprintf '%s\\n' /VnQo/bin/vnq_dakoku_reset >> \"$root/var/log/sim-commands.log\"\n", 1},
+               "#!/bin/sh\nprintf '%s\\n' /VnQo/bin/vnq_dakoku_reset >> \"$root/var/log/sim-commands.log\"\n",
+               {{2, redirection}}},
         Source{"RestoreAppendsWithARedirection", "sim/board/VnQo/bin/vnq_restore",
-               "#!/bin/sh\nprintf '%s\\n' /VnQo/bin/vnq_restore >> \"$root/var/log/sim-commands.log\"\n", 1},
+               "#!/bin/sh\nprintf '%s\\n' /VnQo/bin/vnq_restore >> \"$root/var/log/sim-commands.log\"\n",
+               {{2, redirection}}},
         Source{"UsbRestoreAppendsWithARedirection", "sim/board/VnQo/bin/vnqo_usb_restore",
-               "#!/bin/sh\nprintf '%s\\n' /VnQo/bin/vnqo_usb_restore >> \"$root/var/log/sim-commands.log\"\n", 1},
+               "#!/bin/sh\nprintf '%s\\n' /VnQo/bin/vnqo_usb_restore >> \"$root/var/log/sim-commands.log\"\n",
+               {{2, redirection}}},
         Source{"StandInAppendsWithItsOwnDd", "sim/board/VnQo/bin/_board_stub",
                "#!/bin/sh\n  printf '%s %s\\n' \"$path\" \"$*\" | dd of=\"$root/var/log/sim-commands.log\" "
-               "oflag=append,nofollow conv=notrunc status=none\n",
-               1},
+               "oflag=append,nofollow conv=notrunc status=none\n", {{2, "dd of="}}},
         Source{"StandInPastesItsOwnReplacement", "sim/bin/ts_calibrate",
                "#!/bin/sh\nreplace_file() {\n  new=$(mktemp \"$1.XXXXXX\") || return 1\n"
                "  if cat > \"$new\" && chmod 644 \"$new\" && mv -fT \"$new\" \"$1\"; then return 0; fi\n}\n",
-               2},
+               {{3, "mktemp"}, {4, redirection}}},
         Source{"ScreenShotMakesItsOwnNewFile", "sim/board/VnQo/bin/vnq_screenshot",
                "#!/bin/sh\nnew=$(mktemp \"$shot.XXXXXX\") || exit 1\n"
                "VNQ_ROOT=$root \"$tool\" \"$new\" >/dev/null && chmod 644 \"$new\" && mv -fT \"$new\" \"$shot\"\n",
-               1},
+               {{2, "mktemp"}}},
         Source{"LayoutWritesWithRedirectionsAndTouch", "sim/make-board-root.sh",
                "#!/usr/bin/env bash\nprintf 'offset %d\\n' 0 > \"$root/dev/rtc0\"\n: > \"$root/dev/sda\"\n"
                "touch \"$root/etc/pointercal\"\ncp \"$font\" \"$root/ipag.ttf\"\n",
-               4},
+               {{2, redirection}, {3, redirection}, {4, "touch"}, {5, copyOnto}}},
         Source{"RedirectionsGluedToTheWordBefore", "sim/board/VnQo/bin/vnq_gpio_value",
-               "#!/bin/sh\nprintf x>\"$f\"\n\"$v\">>\"$log\"\nprintf '%s' \"$x\"2>\"$err\"\n", 3},
+               "#!/bin/sh\nprintf x>\"$f\"\n\"$v\">>\"$log\"\nprintf '%s' \"$x\"2>\"$err\"\n",
+               {{2, redirection}, {3, redirection}, {4, redirection}}},
         Source{"CopiesThatASafeWordLaterOnTheLineLetPass", "sim/board/VnQo/bin/vnq_restore",
                "#!/bin/sh\ncp \"$a\" \"$root/VnQo/app/DB/\" && ls -n \"$b\"\n"
                "cp \"$a\" \"$b\"; cp -n \"$c\" \"$d\"\n(cp \"$a\" \"$b\") || cp --remove-destination \"$c\" \"$d\"\n",
-               3},
+               {{2, copyOnto}, {3, copyOnto}, {4, copyOnto}}},
         Source{"TeeInstallLinkAndSedInPlace", "sim/make-board-root.sh",
                "#!/usr/bin/env bash\nprintf x | tee -a \"$root/var/log/x\" >/dev/null\n"
                "install -m 755 \"$build/app/VantroQo\" \"$root/VnQo/app/App/VantroQo\"\n"
                "ln -s \"$root/sim/usb-stick\" \"$root$point\"\nsed -i 's/a/b/' \"$root/etc/x\"\n"
                "sed -ni 's/a/b/p' \"$root/etc/x\"\n",
-               5},
+               {{2, "tee"}, {3, "install"}, {4, "ln"}, {5, "sed -i"}, {6, "sed -i"}}},
         Source{"VqWritesUnderTheRoot", "vq",
-               "#!/usr/bin/env bash\nprintf '' > \"$VNQ_ROOT/tmp/vantroq.unlock\"\ncp \"$a\" \"$VNQ_ROOT/dev/sda\"\n", 2},
-        Source{"ScriptsWriteUnderTheRoot", "scripts/x.sh", "#!/usr/bin/env bash\necho 1 >\"$VNQ_ROOT/dev/sda\"\n", 1},
+               "#!/usr/bin/env bash\nprintf '' > \"$VNQ_ROOT/tmp/vantroq.unlock\"\ncp \"$a\" \"$VNQ_ROOT/dev/sda\"\n",
+               {{2, redirection}, {3, copyOnto}}},
+        Source{"ScriptsWriteUnderTheRoot", "scripts/x.sh", "#!/usr/bin/env bash\necho 1 >\"$VNQ_ROOT/dev/sda\"\n",
+               {{2, redirection}}},
         Source{"CalibrationBackupCopiesThroughTheShell", "app/settings/form4menteshosai.cpp",
                "    runner.shell(QStringLiteral(\"cp \") + vnq::shellQuoted(pointercal()) + QLatin1Char(' ')\n"
-               "                 + vnq::shellQuoted(pointercalBackup()));\n",
-               1},
+               "                 + vnq::shellQuoted(pointercalBackup()));\n", {{1, "a shell cp"}}},
         Source{"ShellWritersInCStrings", "app/x/x.cpp",
                "shell(QStringLiteral(\"echo 1 | tee \") + path);\nshell(\"install -m 644 \" + a + \" \" + b);\n"
                "shell(QStringLiteral(\"ln -sf \") + a);\nshell(QStringLiteral(\"sed -i s/a/b/ \") + path);\n"
                "shell(QStringLiteral(\"dd if=/dev/zero of=\") + path);\n",
-               5},
+               {{1, "a shell tee"}, {2, "a shell install"}, {3, "a shell ln"}, {4, "a shell sed"}, {5, "a shell dd"}}},
         Source{"FramebufferOpensItsFileReadWrite", "sim/fb/simfb.cpp",
                "        fd = ::open(file.c_str(), (flags & O_ACCMODE) | O_CLOEXEC);\n"
                "        fd = ::open(file.c_str(), O_RDWR | O_CLOEXEC);\n",
-               2},
+               {{1, "an open with O_ACCMODE"}, {2, "an open with O_RDWR"}}},
         Source{"ShotWrittenByThePictureLibrary", "tools/fbshot/fbshot.cpp",
-               "    if (!stbi_write_png(out.c_str(), w, h, 3, rgb.data(), w * 3))\n", 1},
+               "    if (!stbi_write_png(out.c_str(), w, h, 3, rgb.data(), w * 3))\n",
+               {{1, "a file made by stbi_write_png"}}},
         Source{"StandInsThroughTheRule", "sim/board/VnQo/bin/vnq_backlight",
                "#!/bin/sh\n. \"$(dirname \"$0\")/_boardfile.sh\"\n# a comment > \"$root/x\"\n"
                "printf '%s\\n' \"$level\" | board_replace \"$root/sys/class/gpio/gpio0/value\"\n"
@@ -119,29 +144,38 @@ INSTANTIATE_TEST_SUITE_P(
                "board_copy \"$root/sim/factory/dakoku.db\" \"$root/VnQo/app/DB/dakoku.db\" || exit 1\n"
                "board_install \"$build/app/VantroQo\" \"$root/VnQo/app/App/VantroQo\"\nboard_link \"$stick\" \"$root$point\"\n"
                "if (((16#$mask >> 1) & 1)); then :; fi\n[[ $a > $b ]] && echo \"a > b\" >&2\nsed -n 's/a/b/p' \"$f\"\n"
-               "printf x 2>/dev/null >&2\n",
-               0},
+               "printf x 2>/dev/null >&2\n", {}},
         Source{"SettingsTouchTheMarkerThroughTheShell", "app/settings/form4settei0shosaibase2_save.cpp",
                "    runner.shell(QStringLiteral(\"touch \") + vnq::shellQuoted(vnq::boardPath(\n"
-               "        QStringLiteral(\"/var/log/timesync\"))));\n",
-               1},
+               "        QStringLiteral(\"/var/log/timesync\"))));\n", {{1, "a shell touch"}}},
         Source{"SettingsRecordTheTimeThroughTheShell", "app/settings/form4settei0shosaibase2_save.cpp",
                "    runner.shell(QStringLiteral(\"date +%s > \")\n"
                "                 + vnq::shellQuoted(vnq::boardPath(QStringLiteral(\"/mnt/spi_user/Log/sync.time\"))));\n",
-               1},
+               {{1, "a shell > into a file"}}},
         Source{"JsonClientDropsTheCacheThroughTheShell", "app/cloud/meridapi_stamps.cpp",
                "    runner.shell(QStringLiteral(\"echo 3 > \") + "
                "vnq::shellWord(vnq::boardPath(QStringLiteral(\"/proc/sys/vm/drop_caches\"))));\n",
-               1},
+               {{1, "a shell > into a file"}}},
         Source{"FirmwareScreenDropsTheCacheThroughTheShell", "app/screens/form2firmupdate.cpp",
-               "    shell(QStringLiteral(\"echo 3 > \") + board(QStringLiteral(\"/proc/sys/vm/drop_caches\")));\n", 1},
+               "    shell(QStringLiteral(\"echo 3 > \") + board(QStringLiteral(\"/proc/sys/vm/drop_caches\")));\n",
+               {{1, "a shell > into a file"}}},
         Source{"PictureCacheWithItsOwnOpen", "Vistrel/images.cpp",
-               "    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);\n", 1},
+               "    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);\n",
+               {{1, "an open with O_WRONLY"}}},
         Source{"ProgramsWriteOpens", "tools/x/x.cpp",
                "QFile image(path);\nif (!image.open(QIODevice::WriteOnly\n | QIODevice::Truncate)) {}\n"
                "std::ofstream fb(fbPath, std::ios::binary);\nFILE* f = fopen(path, \"a\");\n"
-               "int fd = mkstemp(name);\n",
-               4},
+               "int fd = mkstemp(name);\nQFile::resize(path, 0);\n",
+               {{2, "a QIODevice opened WriteOnly"},
+                {4, "a ofstream"},
+                {5, "fopen \"a\""},
+                {6, "a file made by mkstemp"},
+                {7, "a file truncated by QFile::resize"}}},
+        // A truncation by path went unseen, and a file read, whose name holds an a, was taken for one
+        // appended to: the same number of findings, none of them right.
+        Source{"ProgramsTruncateAFileAndReadOneNamedWithAnA", "tools/x/x.cpp",
+               "if (::truncate(path.c_str(), 0) != 0) {}\nFILE* log = fopen(\"/var/log/a.log\", \"r\");\n",
+               {{1, "a file truncated by truncate"}}},
         Source{"ProgramsThroughTheRule", "app/x/x.cpp",
                "// a comment: fopen(path, \"w\"), O_WRONLY, \"touch \"\n/* open(x, O_CREAT) */\n"
                "FILE* f = fopen(path, \"r\");\nfile.open(QIODevice::ReadOnly);\n"
@@ -149,8 +183,9 @@ INSTANTIATE_TEST_SUITE_P(
                "query(\"DELETE FROM t WHERE send > 1\");\nchar q = '\"'; const char* s = \"O_WRONLY\";\n"
                "vnq::replaceFile(path, content);\n#include <fstream>\nVISTREL_SRV_ERR() << \"touch read failed:\";\n"
                "vnq::copyFile(pointercal(), pointercalBackup(), &failure);\nfd = vnq_open_existing(file.c_str(), flags);\n"
-               "MyDebug() << \"cp failed\" << \"install the package\" << \"tee time\";\n",
-               0}),
+               "MyDebug() << \"cp failed\" << \"install the package\" << \"tee time\";\n"
+               "data.truncate(n);\nentry->truncate(start);\nstatic MockFault truncate(qint64 n);\nfile.resize(0);\n",
+               {}}),
     [](const ::testing::TestParamInfo<Source>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -176,7 +176,7 @@ void scanShell(const QString& file, const QByteArray& text, QVector<Finding>* fi
         const QString masked = maskShellLine(line, &quote);
         const auto found = [&](const QString& what) {
             if (!excused(file, line))
-                findings->append({file, n + 1, what + QStringLiteral(": ") + line.trimmed()});
+                findings->append({file, n + 1, what, line.trimmed()});
         };
         for (auto m = redirection.globalMatch(masked); m.hasNext();) {
             const auto match = m.next();
@@ -311,18 +311,22 @@ void scanC(const QString& file, const QByteArray& bytes, QVector<Finding>* findi
         if (reported.contains(n) || excused(file, lines.value(n)))
             return;
         reported.insert(n);
-        findings->append({file, n + 1, what + QStringLiteral(": ") + lines.value(n).trimmed()});
+        findings->append({file, n + 1, what, lines.value(n).trimmed()});
     };
 
     // Opens that write: with a writing flag, a writing QIODevice mode, a writing stream or stdio
     // mode, or a file made new.
     static const QRegularExpression flags(QStringLiteral(R"(\bO_(WRONLY|RDWR|ACCMODE|CREAT|TRUNC|APPEND)\b)"));
     static const QRegularExpression qtOpen(
-        QStringLiteral(R"(\bopen\s*\([^;{}]*\b(WriteOnly|ReadWrite|Append|Truncate)\b)"));
+        QStringLiteral(R"(\bopen\s*\([^;{}]*?\b(WriteOnly|ReadWrite|Append|Truncate)\b)"));
     static const QRegularExpression stream(QStringLiteral(R"(\b(?:std::)?(ofstream|fstream)\b)"));
     static const QRegularExpression made(QStringLiteral(
         R"(\b(creat|mkstemp|mkostemp|mkstemps|mkostemps|QSaveFile|QTemporaryFile|stbi_write_(?:png|bmp|tga|jpg|hdr))\b)"));
-    static const QRegularExpression stdio(QStringLiteral(R"(\b(fopen|freopen|fdopen|popen)\s*\([^;]*?"([^"]*)\")"));
+    // The mode is the second argument (the path, descriptor or command is the first).
+    static const QRegularExpression stdio(QStringLiteral(R"(\b(fopen|freopen|fdopen|popen)\s*\([^,;]*,\s*"([^"]*)\")"));
+    // A file cut by its path, through a link there too (a member truncate() or resize() is none).
+    static const QRegularExpression truncated(
+        QStringLiteral(R"((?:^|[=(,;!{}&|?:])\s*(truncate|QFile::resize)\s*\()"), QRegularExpression::MultilineOption);
     for (auto m = flags.globalMatch(parts.code); m.hasNext();) {
         const auto match = m.next();
         found(match.capturedStart(), QStringLiteral("an open with ") + match.captured(0));
@@ -340,6 +344,10 @@ void scanC(const QString& file, const QByteArray& bytes, QVector<Finding>* findi
     for (auto m = made.globalMatch(parts.code); m.hasNext();) {
         const auto match = m.next();
         found(match.capturedStart(), QStringLiteral("a file made by ") + match.captured(1));
+    }
+    for (auto m = truncated.globalMatch(parts.code); m.hasNext();) {
+        const auto match = m.next();
+        found(match.capturedStart(1), QStringLiteral("a file truncated by ") + match.captured(1));
     }
     for (auto m = stdio.globalMatch(parts.literals); m.hasNext();) {
         const auto match = m.next();
@@ -412,9 +420,14 @@ QStringList coveredFiles(const QString& root)
     return files;
 }
 
+QString codeOf(const QString& text)
+{
+    return splitC(text).code;
+}
+
 QString describe(const Finding& finding)
 {
-    return QStringLiteral("%1:%2: %3").arg(finding.file).arg(finding.line).arg(finding.what);
+    return QStringLiteral("%1:%2: %3: %4").arg(finding.file).arg(finding.line).arg(finding.kind, finding.text);
 }
 
 }  // namespace boardwritescan

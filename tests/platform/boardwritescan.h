@@ -12,7 +12,8 @@ namespace boardwritescan {
 struct Finding {
     QString file;  // relative to the checkout
     int line;      // 1-based
-    QString what;  // the way around the rule, and the line's text
+    QString kind;  // the way around the rule ("a redirection into a file", "tee", ...)
+    QString text;  // the line's
 };
 
 // The writes around the rule in one file's text; file is its path relative to the checkout,
@@ -25,5 +26,9 @@ QVector<Finding> scanText(const QString& file, const QByteArray& text);
 QStringList coveredFiles(const QString& root);
 
 QString describe(const Finding& finding);
+
+// A C or C++ source's text with its comments and the insides of its literals blanked, each line
+// break and position kept: its code alone, for a scan.
+QString codeOf(const QString& text);
 
 }  // namespace boardwritescan

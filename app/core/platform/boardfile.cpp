@@ -65,17 +65,18 @@ bool replaceFile(const QString& file, const QByteArray& content, QString* failur
 bool copyFile(const QString& from, const QString& file, QString* failure)
 {
     const QByteArray source = QFile::encodeName(from);
+    const QByteArray name = QFile::encodeName(file);
     const int fd = vnq_open_existing(source.constData(), O_RDONLY);
     if (fd < 0)
-        return failed(QFile::encodeName(file), errno, failure, source);
+        return failed(name, errno, failure, source);
     QFile in;
     if (!in.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
-        return failed(QFile::encodeName(file), EIO, failure, source);
+        return failed(name, EIO, failure, source);
     }
     const QByteArray content = in.readAll();
     if (in.error() != QFileDevice::NoError)
-        return failed(QFile::encodeName(file), EIO, failure, source);
+        return failed(name, EIO, failure, source);
     return replaceFile(file, content, failure);
 }
 

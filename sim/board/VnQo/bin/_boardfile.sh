@@ -179,6 +179,32 @@ board_link() {
   return 1
 }
 
+# board_folder <root> <path> [make]: whether <path> (under <root>) and each folder on its way are
+# real folders of the root's own: none of them a link, which would take what is written there out
+# of the root. With "make", one not there is made; without, one not there fails too. Status 1,
+# with board_at set to the first path at fault and board_reason to why ("a link stands there").
+board_folder() {
+  board_at=$1
+  board_rest=${2#/}
+  while [ -n "$board_rest" ]; do
+    board_part=${board_rest%%/*}
+    if [ "$board_part" = "$board_rest" ]; then board_rest=; else board_rest=${board_rest#*/}; fi
+    [ -n "$board_part" ] || continue
+    board_at=$board_at/$board_part
+    if [ -L "$board_at" ]; then
+      board_reason="a link stands there"
+      return 1
+    fi
+    if [ "${3:-}" = make ] && [ ! -e "$board_at" ]; then
+      mkdir -- "$board_at" 2>/dev/null || true
+    fi
+    if [ ! -d "$board_at" ]; then
+      board_reason="no folder stands there"
+      return 1
+    fi
+  done
+}
+
 # board_log: standard input appended to the board's log of stand-in calls,
 # var/log/sim-commands.log under VNQ_ROOT; a board root without var/log keeps no log.
 board_log() {

@@ -1,0 +1,118 @@
+// The scripts that run the test suite: scripts/soak-suite.sh refuses what it cannot run before
+// it starts, and scripts/test-tree.sh says each test program of its one-process pass as it ends.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+namespace test_scripts_test {
+
+struct ScriptRun {
+    int status;  // -1 when it did not end by itself
+    QString out, err;
+};
+
+// A script of the checkout under test with these arguments and variables.
+ScriptRun runScript(const QString& script, const QStringList& args, const QStringList& variables = {})
+{
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const QString& variable : variables)
+        env.insert(variable.section(QLatin1Char('='), 0, 0), variable.section(QLatin1Char('='), 1));
+    process.setProcessEnvironment(env);
+    process.setWorkingDirectory(qEnvironmentVariable("VNQ_SOURCE_DIR"));
+    process.start(QStringLiteral("bash"), QStringList{script} + args);
+    const bool ended = process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit;
+    return {ended ? process.exitCode() : -1, QString::fromUtf8(process.readAllStandardOutput()),
+            QString::fromUtf8(process.readAllStandardError())};
+}
+
+// The soak refuses a word or a core list it cannot take with status 2, before it runs or
+// removes anything: one line that names the word, then its usage. Every case asks for no
+// rounds, so that a soak that took the word would run nothing.
+TEST(SoakSuite, RefusesWhatItCannotRunBeforeItStarts)
+{
+    struct Case {
+        QStringList args;
+        const char* cores;  // VNQ_SOAK_CORES, or nullptr for the default
+        const char* said;   // the first line, after "soak-suite: "
+    };
+    const Case cases[] = {
+        {{QStringLiteral("0"), QStringLiteral("0")}, "bogus",
+         "VNQ_SOAK_CORES 'bogus' is no list of this machine's cores as taskset -c takes it"},
+        {{QStringLiteral("0"), QStringLiteral("0")}, "0-", "VNQ_SOAK_CORES '0-' is no list of this machine's cores"},
+        {{QStringLiteral("0"), QStringLiteral("0")}, "4096", "VNQ_SOAK_CORES '4096' is no list of this machine's cores"},
+        {{QStringLiteral("0"), QStringLiteral("0")}, "0\n1", "VNQ_SOAK_CORES $'0\\n1' is no list of this machine's cores"},
+        {{QStringLiteral("x")}, nullptr, "'x' is no number of rounds (0 to 999)"},
+        {{QStringLiteral("0"), QStringLiteral("1000")}, nullptr, "'1000' is no number of rounds (0 to 999)"},
+        {{QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0")}, nullptr, "'0' is one word too many"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.join(QLatin1Char(' ')).toStdString() + ", cores " + (c.cores ? c.cores : "(default)"));
+        QStringList variables;
+        if (c.cores)
+            variables << QStringLiteral("VNQ_SOAK_CORES=") + QString::fromUtf8(c.cores);
+        const ScriptRun run = runScript(QStringLiteral("scripts/soak-suite.sh"), c.args, variables);
+        EXPECT_EQ(run.status, 2) << run.err.toStdString();
+        const QStringList lines = run.err.split(QLatin1Char('\n'));
+        ASSERT_EQ(lines.size(), 3) << run.err.toStdString();  // two lines and the end of the last
+        EXPECT_TRUE(lines[0].startsWith(QStringLiteral("soak-suite: ") + QString::fromUtf8(c.said))) << run.err.toStdString();
+        EXPECT_TRUE(lines[1].startsWith(QStringLiteral("usage: scripts/soak-suite.sh"))) << run.err.toStdString();
+        EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
+    }
+}
+
+// A test program of a stand-in build tree: a shell script that says one test and its end.
+void writeProgram(const QString& path, const QByteArray& body)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("#!/bin/sh\n" + body);
+    file.close();
+    ASSERT_TRUE(file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+}
+
+// The one-process pass says each program as it ends: how many have ended of how many, its name,
+// whether it passed, its time and how many are left, so a pass of many minutes is seen to move;
+// a program that failed is named at the end with its failed test.
+TEST(TestTree, OneProcessPassSaysEachProgramAsItEnds)
+{
+    QTemporaryDir tree;
+    ASSERT_TRUE(tree.isValid());
+    const QByteArray passes = "echo '[ RUN      ] A.B'; echo '[       OK ] A.B (0 ms)'\n";
+    writeProgram(tree.filePath(QStringLiteral("tests/a/test_one")), passes);
+    writeProgram(tree.filePath(QStringLiteral("tests/a/test_two")), passes);
+    writeProgram(tree.filePath(QStringLiteral("tests/b/test_three")),
+                 "echo '[ RUN      ] C.D'; echo 'c.cpp:1: Failure'; echo '[  FAILED  ] C.D (3 ms)'; exit 1\n");
+
+    const ScriptRun run = runScript(QStringLiteral("scripts/test-tree.sh"), {tree.path(), QStringLiteral("one-process")},
+                                    {QStringLiteral("VNQ_JOBS=1")});
+    EXPECT_EQ(run.status, 1) << run.out.toStdString() << run.err.toStdString();
+    EXPECT_TRUE(run.out.contains(QStringLiteral("vq test: 3 test programs, each with all its tests in one process, 2 at a time\n")))
+        << run.out.toStdString();
+    const QRegularExpression ended(QStringLiteral(R"(^vq test: (\d)/3 (test_\w+) (passed|FAILED) in \d+ s, (\d) left$)"),
+                                   QRegularExpression::MultilineOption);
+    QStringList programs;
+    int count = 0;
+    for (auto it = ended.globalMatch(run.out); it.hasNext();) {
+        const auto line = it.next();
+        ++count;
+        EXPECT_EQ(line.captured(1).toInt(), count) << run.out.toStdString();
+        EXPECT_EQ(line.captured(4).toInt(), 3 - count) << run.out.toStdString();
+        EXPECT_EQ(line.captured(3), line.captured(2) == QLatin1String("test_three") ? QStringLiteral("FAILED") : QStringLiteral("passed"));
+        programs << line.captured(2);
+    }
+    programs.sort();
+    EXPECT_EQ(programs, (QStringList{QStringLiteral("test_one"), QStringLiteral("test_three"), QStringLiteral("test_two")}))
+        << run.out.toStdString();
+    EXPECT_TRUE(run.err.contains(QStringLiteral("c.cpp:1: Failure"))) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(QStringLiteral("vq test: test programs that fail with all their tests in one process: test_three")))
+        << run.err.toStdString();
+}
+
+}  // namespace test_scripts_test
