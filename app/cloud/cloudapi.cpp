@@ -48,8 +48,7 @@ CloudInfo readCloudInfo()
 }  // namespace
 
 CloudAPI::CloudAPI(QObject* parent)
-    : QObject(parent)
-    , m_http(new HttpClient(this))
+    : CloudApiEnds(parent)
 {
     const CloudInfo info = readCloudInfo();
     m_serviceUrl = info.url;
@@ -61,21 +60,20 @@ CloudAPI::CloudAPI(QObject* parent)
     connect(this, &CloudAPI::receiveFinish, this, &CloudAPI::recieveCB);
 }
 
-void CloudAPI::connectClient(Handler handler)
+CloudAPI::StepEnded CloudAPI::postOperation(const QString& operation, const QString& children, Handler handler,
+                                            int method)
 {
-    disconnect(m_http, nullptr, this, nullptr);
-    connect(m_http, &HttpClient::finish, this, handler);
-}
-
-int CloudAPI::postOperation(const QString& operation, const QString& children, Handler handler, int method)
-{
-    connectClient(handler);
-    const QList<QString> headers = {
-        QStringLiteral("Content-Type: text/xml; charset=utf-8"),
-        QStringLiteral("SOAPAction: \"%1/%2\"").arg(m_serviceUrl, operation),
-    };
-    return m_http->httpRequest(HttpClient::MethodNum(method), m_serviceUrl, headers,
-                               soap::envelope(m_serviceUrl, operation, children));
+    return handOn(handler, [&] {
+        const QList<QString> headers = {
+            QStringLiteral("Content-Type: text/xml; charset=utf-8"),
+            QStringLiteral("SOAPAction: \"%1/%2\"").arg(m_serviceUrl, operation),
+        };
+        httpClient()->httpRequest(HttpClient::MethodNum(method), m_serviceUrl, headers,
+                                  soap::envelope(m_serviceUrl, operation, children));
+        // The firmware screen shows how far a firmware download has come.
+        if (method & HttpClient::TempFileBit)
+            connect(httpClient(), &HttpClient::downProgress, this, &CloudAPI::downloadProgress);
+    });
 }
 
 int CloudAPI::getTokenSeed()
@@ -85,9 +83,9 @@ int CloudAPI::getTokenSeed()
         QStringLiteral("Content-Type: text/xml; charset=utf-8"),
         QStringLiteral("SOAPAction: \"%1/GetTokenSeed\"").arg(m_serviceUrl),
     };
-    return m_http->httpRequest(HttpClient::Post, m_serviceUrl, headers,
-                               soap::envelope(m_serviceUrl, QStringLiteral("GetTokenSeed"),
-                                              soap::element(QStringLiteral("client_unique_key"), m_clientUniqueKey)));
+    return httpClient()->httpRequest(HttpClient::Post, m_serviceUrl, headers,
+                                     soap::envelope(m_serviceUrl, QStringLiteral("GetTokenSeed"),
+                                                    soap::element(QStringLiteral("client_unique_key"), m_clientUniqueKey)));
 }
 
 bool CloudAPI::readAnswer(HttpClient* obj, const std::function<bool(QXmlStreamReader&)>& onElement)
@@ -170,7 +168,6 @@ stepend::Verdict CloudAPI::resGetTokenSeed(int ret, HttpClient* obj)
 
 void CloudAPI::uploadProgress(int, int) {}
 
-// The firmware screen shows how far a firmware download has come.
 void CloudAPI::downloadProgress(int recieved, int total)
 {
     emit downProgress(recieved, total);

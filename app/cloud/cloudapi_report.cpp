@@ -62,19 +62,19 @@ int CloudAPI::getVantroDataUpdateTime()
     return getTokenSeed();
 }
 
-void CloudAPI::resGetVantroDataUpdateTime(int ret, HttpClient* obj)
+CloudAPI::StepEnded CloudAPI::resGetVantroDataUpdateTime(int ret, HttpClient* obj)
 {
     DebugLine() << "<DBG>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << ret;
     const stepend::Verdict token = resGetTokenSeed(ret, obj);
     if (token.failed())
         return stopReceivedForGetTokenFailed(token, obj);
-    postOperation(QStringLiteral("GetVantroDataUpdateTime"),
-                  soap::element(QStringLiteral("client_unique_key"), m_clientUniqueKey)
-                      + soap::element(QStringLiteral("token"), m_token),
-                  &CloudAPI::resGetVantroDataUpdateTime2);
+    return postOperation(QStringLiteral("GetVantroDataUpdateTime"),
+                         soap::element(QStringLiteral("client_unique_key"), m_clientUniqueKey)
+                             + soap::element(QStringLiteral("token"), m_token),
+                         &CloudAPI::resGetVantroDataUpdateTime2);
 }
 
-void CloudAPI::resGetVantroDataUpdateTime2(int ret, HttpClient* obj)
+CloudAPI::StepEnded CloudAPI::resGetVantroDataUpdateTime2(int ret, HttpClient* obj)
 {
     m_answerResult.clear();
     int kind = -1, count = -1;
@@ -121,7 +121,7 @@ void CloudAPI::resGetVantroDataUpdateTime2(int ret, HttpClient* obj)
     // Nothing of an answer that cannot be read is downloaded.
     if (verdict.failed())
         m_updateStates = QVector<UpdateState>(UpdateKinds);
-    endStep(verdict, obj, {QStringLiteral("データ更新日時 受信完了"), QStringLiteral("データ更新日時 受信失敗"), QString()});
+    return endStep(verdict, obj, {QStringLiteral("データ更新日時 受信完了"), QStringLiteral("データ更新日時 受信失敗"), QString()});
 }
 
 int CloudAPI::putVantroInfo()
@@ -131,7 +131,7 @@ int CloudAPI::putVantroInfo()
     return getTokenSeed();
 }
 
-void CloudAPI::resPutVantroInfo(int ret, HttpClient* obj)
+CloudAPI::StepEnded CloudAPI::resPutVantroInfo(int ret, HttpClient* obj)
 {
     const stepend::Verdict token = resGetTokenSeed(ret, obj);
     if (token.failed()) {
@@ -146,18 +146,19 @@ void CloudAPI::resPutVantroInfo(int ret, HttpClient* obj)
             settings += setting(names[i], QString::number(values[i]));
     }
     settings += stampStatistics();
-    postOperation(QStringLiteral("PutVantroInfo"),
-                  soap::element(QStringLiteral("client_unique_key"), m_clientUniqueKey)
-                      + soap::element(QStringLiteral("token"), m_token)
-                      + soap::element(QStringLiteral("version"), ZSystem::applicationVersion())
-                      + soap::group(QStringLiteral("settings"), settings),
-                  &CloudAPI::resPutVantroInfo2);
+    return postOperation(QStringLiteral("PutVantroInfo"),
+                         soap::element(QStringLiteral("client_unique_key"), m_clientUniqueKey)
+                             + soap::element(QStringLiteral("token"), m_token)
+                             + soap::element(QStringLiteral("version"), ZSystem::applicationVersion())
+                             + soap::group(QStringLiteral("settings"), settings),
+                         &CloudAPI::resPutVantroInfo2);
 }
 
 // The service's result does not change how the report ends: a whole answer ends the chain
 // with success, and its result is what a manual upload reports.
-void CloudAPI::resPutVantroInfo2(int ret, HttpClient* obj)
+CloudAPI::StepEnded CloudAPI::resPutVantroInfo2(int ret, HttpClient* obj)
 {
-    endStep(stepend::decide(readResult(ret, obj)), obj,
-            {QStringLiteral("Vantro状態 送信完了"), QStringLiteral("Vantro状態 送信失敗"), QString()}, QStringLiteral("PutInfoEnd"));
+    return endStep(stepend::decide(readResult(ret, obj)), obj,
+                   {QStringLiteral("Vantro状態 送信完了"), QStringLiteral("Vantro状態 送信失敗"), QString()},
+                   QStringLiteral("PutInfoEnd"));
 }

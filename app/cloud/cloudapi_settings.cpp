@@ -23,8 +23,9 @@ QString requestChildren(const QString& clientKey, const QString& token)
 // its result is not negative; the kind is recorded only when they were and the result is 0.
 // An answer that cannot be read, or settings the store cannot write, leave setting.db as it
 // was and fail the download.
-void CloudAPI::finishSettingsDownload(int kind, const stepend::Facts& answer, const DownloadedSettings& settings,
-                                      HttpClient* obj, const QString& doneText, const QString& failedText)
+CloudAPI::StepEnded CloudAPI::finishSettingsDownload(int kind, const stepend::Facts& answer,
+                                                     const DownloadedSettings& settings, HttpClient* obj,
+                                                     const QString& doneText, const QString& failedText)
 {
     stepend::Facts facts = answer;
     if (facts.exchange == 0 && facts.readWhole && facts.result >= 0)
@@ -38,7 +39,7 @@ void CloudAPI::finishSettingsDownload(int kind, const stepend::Facts& answer, co
         if (!verdict.failed())
             MyDebug() << "<ERR>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << "受信データ不完全" << kind << verdict.reported;
     }
-    endStep(verdict, obj, {doneText, failedText, QString()});
+    return endStep(verdict, obj, {doneText, failedText, QString()});
 }
 
 int CloudAPI::getVantroSetting()
@@ -48,17 +49,17 @@ int CloudAPI::getVantroSetting()
     return getTokenSeed();
 }
 
-void CloudAPI::resGetVantroSetting(int ret, HttpClient* obj)
+CloudAPI::StepEnded CloudAPI::resGetVantroSetting(int ret, HttpClient* obj)
 {
     DebugLine() << "<DBG>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << ret;
     const stepend::Verdict token = resGetTokenSeed(ret, obj);
     if (token.failed())
         return stopReceivedForGetTokenFailed(token, obj);
-    postOperation(QStringLiteral("GetVantroSetting"), requestChildren(m_clientUniqueKey, m_token),
-                  &CloudAPI::resGetVantroSetting2);
+    return postOperation(QStringLiteral("GetVantroSetting"), requestChildren(m_clientUniqueKey, m_token),
+                         &CloudAPI::resGetVantroSetting2);
 }
 
-void CloudAPI::resGetVantroSetting2(int ret, HttpClient* obj)
+CloudAPI::StepEnded CloudAPI::resGetVantroSetting2(int ret, HttpClient* obj)
 {
     m_answerResult.clear();
     QString key;
@@ -84,8 +85,8 @@ void CloudAPI::resGetVantroSetting2(int ret, HttpClient* obj)
         }
         return true;
     });
-    finishSettingsDownload(5, answerFacts(ret, complete), settings, obj, QStringLiteral("運用設定データ 受信完了"),
-                           QStringLiteral("運用設定データ 受信失敗"));
+    return finishSettingsDownload(5, answerFacts(ret, complete), settings, obj, QStringLiteral("運用設定データ 受信完了"),
+                                  QStringLiteral("運用設定データ 受信失敗"));
 }
 
 int CloudAPI::getCommCycle()
@@ -95,17 +96,17 @@ int CloudAPI::getCommCycle()
     return getTokenSeed();
 }
 
-void CloudAPI::resGetCommCycle(int ret, HttpClient* obj)
+CloudAPI::StepEnded CloudAPI::resGetCommCycle(int ret, HttpClient* obj)
 {
     DebugLine() << "<DBG>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << ret;
     const stepend::Verdict token = resGetTokenSeed(ret, obj);
     if (token.failed())
         return stopReceivedForGetTokenFailed(token, obj);
-    postOperation(QStringLiteral("GetCommCycle"), requestChildren(m_clientUniqueKey, m_token),
-                  &CloudAPI::resGetCommCycle2);
+    return postOperation(QStringLiteral("GetCommCycle"), requestChildren(m_clientUniqueKey, m_token),
+                         &CloudAPI::resGetCommCycle2);
 }
 
-void CloudAPI::resGetCommCycle2(int ret, HttpClient* obj)
+CloudAPI::StepEnded CloudAPI::resGetCommCycle2(int ret, HttpClient* obj)
 {
     static const QStringList items = {QStringLiteral("start_sec"), QStringLiteral("cycle_sec"),
                                       QStringLiteral("unserviced_start"), QStringLiteral("unserviced_end")};
@@ -123,6 +124,6 @@ void CloudAPI::resGetCommCycle2(int ret, HttpClient* obj)
         }
         return true;
     });
-    finishSettingsDownload(6, answerFacts(ret, complete), settings, obj, QStringLiteral("通信周期 受信完了"),
-                           QStringLiteral("通信周期 受信失敗"));
+    return finishSettingsDownload(6, answerFacts(ret, complete), settings, obj, QStringLiteral("通信周期 受信完了"),
+                                  QStringLiteral("通信周期 受信失敗"));
 }

@@ -19,15 +19,6 @@ QString plainChildren(const QString& clientKey, const QString& token)
 
 }  // namespace
 
-bool CloudAPI::claimSingle()
-{
-    int idle = 0;
-    if (m_mode.compare_exchange_strong(idle, SingleOperation))
-        return true;
-    MyDebug() << "<ERR>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << "リクエスト実行中のためエラー" << idle;
-    return false;
-}
-
 void CloudAPI::startSingle(Handler first, const QString& startText)
 {
     QMetaObject::invokeMethod(
@@ -40,23 +31,10 @@ void CloudAPI::startSingle(Handler first, const QString& startText)
         Qt::QueuedConnection);
 }
 
-QString CloudAPI::endSingle(const stepend::Verdict& verdict, const StepTexts& texts, stepend::ExchangeReport report)
-{
-    disconnect(m_http, nullptr, this, nullptr);
-    m_resultCode = QString::number(stepend::singleCode(verdict, report));
-    m_mode = 0;
-    const QString text = stepend::shownText(verdict, texts.done, texts.failed, texts.refused);
-    if (!text.isEmpty())
-        emit apiInfo(mode(), text);
-    return m_resultCode;
-}
-
 bool CloudAPI::putUserIDm(int id, QString idm, QString date)
 {
-    if (!claimSingle()) {
-        emit finishedPutUserIDm(QStringLiteral("-9999"));
+    if (!claimSingle(Single::PutUserIDm))
         return false;
-    }
     m_userId = id;
     m_idm = idm;
     m_idmUpdateTime = date;
@@ -64,91 +42,81 @@ bool CloudAPI::putUserIDm(int id, QString idm, QString date)
     return true;
 }
 
-void CloudAPI::resPutUserIDm(int ret, HttpClient* obj)
+CloudAPI::StepEnded CloudAPI::resPutUserIDm(int ret, HttpClient* obj)
 {
     DebugLine() << "<DBG>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << ret;
     const stepend::Verdict token = resGetTokenSeed(ret, obj);
-    if (token.failed()) {
-        emit finishedPutUserIDm(endSingle(token, {}, stepend::ExchangeReport::ExchangeCode));
-        return;
-    }
+    if (token.failed())
+        return endSingle(token, {}, stepend::ExchangeReport::ExchangeCode);
     const QString user = soap::group(
         QStringLiteral("UserIDm"),
         soap::element(QStringLiteral("id_code"), QStringLiteral("%1").arg(m_userId, 9, 10, QLatin1Char('0')))
             + soap::element(QStringLiteral("idm"), m_idm)
             + soap::element(QStringLiteral("idm_update_time"), m_idmUpdateTime));
-    postOperation(QStringLiteral("PutUserIDm"),
-                  plainChildren(m_clientUniqueKey, m_token) + soap::group(QStringLiteral("users"), user),
-                  &CloudAPI::resPutUserIDm2);
+    return postOperation(QStringLiteral("PutUserIDm"),
+                         plainChildren(m_clientUniqueKey, m_token) + soap::group(QStringLiteral("users"), user),
+                         &CloudAPI::resPutUserIDm2);
 }
 
 // An answer that cannot be read is one without a usable result.
-void CloudAPI::resPutUserIDm2(int ret, HttpClient* obj)
+CloudAPI::StepEnded CloudAPI::resPutUserIDm2(int ret, HttpClient* obj)
 {
     m_userId = 0;
     m_idm.clear();
     m_idmUpdateTime.clear();
     const stepend::Verdict verdict = stepend::decide(readResult(ret, obj));
     DebugLine() << "<DBG>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << "resultCode:" << verdict.reported;
-    emit finishedPutUserIDm(endSingle(verdict,
-                                      {QStringLiteral("非接触IDm・UID更新データ 送信完了"),
-                                       QStringLiteral("非接触IDm・UID更新データ 送信失敗"), QString()},
-                                      stepend::ExchangeReport::ExchangeCode));
+    return endSingle(verdict,
+                     {QStringLiteral("非接触IDm・UID更新データ 送信完了"), QStringLiteral("非接触IDm・UID更新データ 送信失敗"),
+                      QString()},
+                     stepend::ExchangeReport::ExchangeCode);
 }
 
 bool CloudAPI::getServiceName()
 {
-    if (!claimSingle()) {
-        emit finishedGetServiceName(QStringLiteral("-8888"));
+    if (!claimSingle(Single::ServiceName))
         return false;
-    }
     startSingle(&CloudAPI::resGetServiceName, QStringLiteral("クラウドサーババージョン 受信中"));
     return true;
 }
 
-void CloudAPI::resGetServiceName(int ret, HttpClient* obj)
+CloudAPI::StepEnded CloudAPI::resGetServiceName(int ret, HttpClient* obj)
 {
     DebugLine() << "<DBG>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << ret;
     const stepend::Verdict token = resGetTokenSeed(ret, obj);
-    if (token.failed()) {
-        emit finishedGetServiceName(endSingle(token, {}));
-        return;
-    }
-    postOperation(QStringLiteral("GetServiceName"), plainChildren(m_clientUniqueKey, m_token),
-                  &CloudAPI::resGetServiceName2);
+    if (token.failed())
+        return endSingle(token, {});
+    return postOperation(QStringLiteral("GetServiceName"), plainChildren(m_clientUniqueKey, m_token),
+                         &CloudAPI::resGetServiceName2);
 }
 
-void CloudAPI::resGetServiceName2(int ret, HttpClient* obj)
+CloudAPI::StepEnded CloudAPI::resGetServiceName2(int ret, HttpClient* obj)
 {
     const stepend::Verdict verdict = stepend::decide(readResult(ret, obj));
-    emit finishedGetServiceName(endSingle(
-        verdict, {QStringLiteral("クラウドサーババージョン 受信完了"), QStringLiteral("クラウドサーババージョン 受信失敗"), QString()}));
+    return endSingle(verdict, {QStringLiteral("クラウドサーババージョン 受信完了"),
+                               QStringLiteral("クラウドサーババージョン 受信失敗"), QString()});
 }
 
 bool CloudAPI::getFirmwareVersion()
 {
-    if (!claimSingle()) {
-        emit finishedFirmwareVersion(QStringLiteral("-9999"), QString(), -1, QString());
+    if (!claimSingle(Single::FirmwareVersion))
         return false;
-    }
     startSingle(&CloudAPI::resGetFirmwareVersion, QStringLiteral("最新ファームウェアバージョン 受信中"));
     return true;
 }
 
-void CloudAPI::resGetFirmwareVersion(int ret, HttpClient* obj)
+CloudAPI::StepEnded CloudAPI::resGetFirmwareVersion(int ret, HttpClient* obj)
 {
     DebugLine() << "<DBG>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << ret;
     const stepend::Verdict token = resGetTokenSeed(ret, obj);
-    if (token.failed()) {
-        emit finishedFirmwareVersion(endSingle(token, {}), QString(), 0, QString());
-        return;
-    }
-    postOperation(QStringLiteral("GetFirmwareVersion"), plainChildren(m_clientUniqueKey, m_token),
-                  &CloudAPI::resGetFirmwareVersion2);
+    if (token.failed())
+        return endSingle(token, {});
+    return postOperation(QStringLiteral("GetFirmwareVersion"), plainChildren(m_clientUniqueKey, m_token),
+                         &CloudAPI::resGetFirmwareVersion2);
 }
 
 // Nothing of an answer that cannot be read describes a firmware.
-void CloudAPI::resGetFirmwareVersion2(int ret, HttpClient* obj)
+CloudAPI::StepEnded CloudAPI::resGetFirmwareVersion2(int ret, HttpClient* obj)
 {
     QString version, hash;
     int size = 0;
@@ -171,41 +139,37 @@ void CloudAPI::resGetFirmwareVersion2(int ret, HttpClient* obj)
         hash.clear();
         size = 0;
     }
-    emit finishedFirmwareVersion(endSingle(verdict, {QStringLiteral("最新ファームウェアバージョン 受信完了"),
-                                                     QStringLiteral("最新ファームウェアバージョン 受信失敗"), QString()}),
-                                 version, size, hash);
+    return endSingle(verdict,
+                     {QStringLiteral("最新ファームウェアバージョン 受信完了"), QStringLiteral("最新ファームウェアバージョン 受信失敗"),
+                      QString()},
+                     stepend::ExchangeReport::NoAnswer, {version, size, hash});
 }
 
 bool CloudAPI::getFirmwareFile()
 {
-    if (!claimSingle()) {
-        emit finishedGetFirmware(QStringLiteral("-9999"));
+    if (!claimSingle(Single::FirmwareFile))
         return false;
-    }
     startSingle(&CloudAPI::resGetFirmwareFile, QStringLiteral("ファームウェア更新データ 受信中"));
     return true;
 }
 
-void CloudAPI::resGetFirmwareFile(int ret, HttpClient* obj)
+CloudAPI::StepEnded CloudAPI::resGetFirmwareFile(int ret, HttpClient* obj)
 {
     DebugLine() << "<DBG>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << ret;
     const stepend::Verdict token = resGetTokenSeed(ret, obj);
-    if (token.failed()) {
-        // The firmware screen waits for its own signal; the cascade is not involved.
-        emit finishedGetFirmware(
-            endSingle(token, {QString(), QStringLiteral("トークン 取得失敗"), QString()}, stepend::ExchangeReport::ExchangeCode));
-        return;
-    }
-    postOperation(QStringLiteral("GetFirmwareFile"), plainChildren(m_clientUniqueKey, m_token),
-                  &CloudAPI::resGetFirmwareFile2, HttpClient::PostToTempFile);
-    connect(m_http, &HttpClient::downProgress, this, &CloudAPI::downloadProgress);
+    // The firmware screen waits for its own signal; the cascade is not involved.
+    if (token.failed())
+        return endSingle(token, {QString(), QStringLiteral("トークン 取得失敗"), QString()},
+                         stepend::ExchangeReport::ExchangeCode);
+    return postOperation(QStringLiteral("GetFirmwareFile"), plainChildren(m_clientUniqueKey, m_token),
+                         &CloudAPI::resGetFirmwareFile2, HttpClient::PostToTempFile);
 }
 
 // The body is the firmware screen's to decode: a download is done when it holds the closing
 // tags the screen needs.
-void CloudAPI::resGetFirmwareFile2(int ret, HttpClient*)
+CloudAPI::StepEnded CloudAPI::resGetFirmwareFile2(int ret, HttpClient*)
 {
     const stepend::Facts facts = takeFirmwareDownload(ret, firmwarefile::soapAnswerClosed);
-    emit finishedGetFirmware(endSingle(stepend::decide(facts), {QStringLiteral("ファームウェア更新データ 受信完了"),
-                                                                QStringLiteral("ファームウェア更新データ 受信失敗"), QString()}));
+    return endSingle(stepend::decide(facts), {QStringLiteral("ファームウェア更新データ 受信完了"),
+                                              QStringLiteral("ファームウェア更新データ 受信失敗"), QString()});
 }

@@ -76,8 +76,9 @@ void CloudAPI::sendStampBatch(const QString& endStep)
         m_allSent = 1;
         m_batchRowids.clear();
         m_stampBody = QStringLiteral("<stamps></stamps>");
-        return this->endStep(stepend::storeStep(read), nullptr, {QString(), QStringLiteral("打刻データ 送信失敗"), QString()},
-                             endStep);
+        this->endStep(stepend::storeStep(read), nullptr, {QString(), QStringLiteral("打刻データ 送信失敗"), QString()},
+                      endStep);
+        return;
     }
     buildStampBatch(rows, manual);
     if (mode() != 5)
@@ -100,40 +101,40 @@ void CloudAPI::putStampRawByManual()
     getTokenSeed();
 }
 
-void CloudAPI::resPutStampRaw(int ret, HttpClient* obj)
+CloudAPI::StepEnded CloudAPI::resPutStampRaw(int ret, HttpClient* obj)
 {
     DebugLine() << "<DBG>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << ret;
     const stepend::Verdict token = resGetTokenSeed(ret, obj);
     if (token.failed())
         return stopReceivedForGetTokenFailed(token, obj);
-    postOperation(QStringLiteral("PutStampRaw"),
-                  soap::element(QStringLiteral("token"), m_token)
-                      + soap::element(QStringLiteral("client_unique_key"), m_clientUniqueKey) + m_stampBody,
-                  &CloudAPI::resPutStampRaw2);
+    return postOperation(QStringLiteral("PutStampRaw"),
+                         soap::element(QStringLiteral("token"), m_token)
+                             + soap::element(QStringLiteral("client_unique_key"), m_clientUniqueKey) + m_stampBody,
+                         &CloudAPI::resPutStampRaw2);
 }
 
 // A manual batch whose token step failed ends the upload, without a text; the upload reports
 // the count -1 (CloudAPI::endChain).
-void CloudAPI::resPutStampRawByManual(int ret, HttpClient* obj)
+CloudAPI::StepEnded CloudAPI::resPutStampRawByManual(int ret, HttpClient* obj)
 {
     DebugLine() << "<DBG>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << ret;
     const stepend::Verdict token = resGetTokenSeed(ret, obj);
     if (token.failed())
         return stopReceivedForGetTokenFailed(token, obj, QString::fromLatin1(manualTokenStep), false);
-    postOperation(QStringLiteral("PutStampRaw"),
-                  soap::element(QStringLiteral("token"), m_token)
-                      + soap::element(QStringLiteral("client_unique_key"), m_clientUniqueKey) + m_stampBody,
-                  &CloudAPI::resPutStampRaw2ByManual);
+    return postOperation(QStringLiteral("PutStampRaw"),
+                         soap::element(QStringLiteral("token"), m_token)
+                             + soap::element(QStringLiteral("client_unique_key"), m_clientUniqueKey) + m_stampBody,
+                         &CloudAPI::resPutStampRaw2ByManual);
 }
 
-void CloudAPI::resPutStampRaw2(int ret, HttpClient* obj)
+CloudAPI::StepEnded CloudAPI::resPutStampRaw2(int ret, HttpClient* obj)
 {
-    finishStampBatch(ret, obj, QStringLiteral("PutStampEnd"));
+    return finishStampBatch(ret, obj, QStringLiteral("PutStampEnd"));
 }
 
-void CloudAPI::resPutStampRaw2ByManual(int ret, HttpClient* obj)
+CloudAPI::StepEnded CloudAPI::resPutStampRaw2ByManual(int ret, HttpClient* obj)
 {
-    finishStampBatch(ret, obj, QStringLiteral("PutStampEndByManual"));
+    return finishStampBatch(ret, obj, QStringLiteral("PutStampEndByManual"));
 }
 
 // A batch counts as delivered only when the service confirmed it (its answer read whole with
@@ -141,7 +142,7 @@ void CloudAPI::resPutStampRaw2ByManual(int ret, HttpClient* obj)
 // back to unsent. A batch the service refused stops the upload, and the chain goes on with its
 // next step; one whose exchange failed, whose answer cannot be read or whose rows cannot be
 // marked ends the chain failed.
-void CloudAPI::finishStampBatch(int ret, HttpClient* obj, const QString& step)
+CloudAPI::StepEnded CloudAPI::finishStampBatch(int ret, HttpClient* obj, const QString& step)
 {
     const bool marking = mode() != 5;
     const stepend::Verdict verdict = stepend::decideAndKeep(
@@ -152,14 +153,5 @@ void CloudAPI::finishStampBatch(int ret, HttpClient* obj, const QString& step)
         DBDakoku::resetDakokuCloudSendStatus(m_batchRowids);
     }
     m_batchRowids.clear();
-    endBatch(verdict, obj, step);
-}
-
-void CloudAPI::endBatch(const stepend::Verdict& verdict, HttpClient* obj, const QString& step)
-{
-    if (!verdict.done()) {
-        m_uploadFailed = true;
-        m_uploadFailCode = QString::number(verdict.reported);
-    }
-    endStep(verdict, obj, {QString(), QStringLiteral("打刻データ 送信失敗"), QStringLiteral("打刻データ 送信失敗")}, step);
+    return endBatch(verdict, obj, step);
 }

@@ -22,16 +22,16 @@ int CloudAPI::getVantroUser()
     return getTokenSeed();
 }
 
-void CloudAPI::resGetVantroUser(int ret, HttpClient* obj)
+CloudAPI::StepEnded CloudAPI::resGetVantroUser(int ret, HttpClient* obj)
 {
     DebugLine() << "<DBG>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << ret;
     const stepend::Verdict token = resGetTokenSeed(ret, obj);
     if (token.failed())
         return stopReceivedForGetTokenFailed(token, obj);
-    postOperation(QStringLiteral("GetVantroUser"),
-                  soap::element(QStringLiteral("client_unique_key"), m_clientUniqueKey)
-                      + soap::element(QStringLiteral("token"), m_token),
-                  &CloudAPI::resGetVantroUser2);
+    return postOperation(QStringLiteral("GetVantroUser"),
+                         soap::element(QStringLiteral("client_unique_key"), m_clientUniqueKey)
+                             + soap::element(QStringLiteral("token"), m_token),
+                         &CloudAPI::resGetVantroUser2);
 }
 
 stepend::Facts CloudAPI::fillUserMaster(HttpClient* obj)
@@ -92,7 +92,7 @@ stepend::Facts CloudAPI::fillUserMaster(HttpClient* obj)
 // The master is replaced only by a copy that holds the whole answer; otherwise master.db stays
 // as it is and the kind is not recorded, so the next full update asks again. An answer that
 // cannot be read, or a master the store could not write, ends the chain failed.
-void CloudAPI::resGetVantroUser2(int ret, HttpClient* obj)
+CloudAPI::StepEnded CloudAPI::resGetVantroUser2(int ret, HttpClient* obj)
 {
     m_answerResult.clear();
     stepend::Verdict verdict;
@@ -110,6 +110,6 @@ void CloudAPI::resGetVantroUser2(int ret, HttpClient* obj)
         if (!verdict.failed())
             MyDebug() << "<ERR>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << "氏名マスタ 更新なし" << verdict.reported;
     }
-    endStep(verdict, obj,
-            {QStringLiteral("氏名マスタ 受信完了"), QStringLiteral("氏名マスタ 受信失敗"), QStringLiteral("氏名マスタ 受信失敗")});
+    return endStep(verdict, obj,
+                   {QStringLiteral("氏名マスタ 受信完了"), QStringLiteral("氏名マスタ 受信失敗"), QStringLiteral("氏名マスタ 受信失敗")});
 }

@@ -108,21 +108,14 @@ void MeridAPI::recieveCB(int ret, QString option)
     MyDebug() << "<ERR>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << "ありえない " << running << option;
 }
 
-// The mode's end signal, then the end of the chain. Modes 4 and 5 report the code of a stamp
-// batch the service refused, else the last step's, and the stamps sent; "success" only ends a
-// mode-3 chain that reached its status.
+// "success" only ends a mode-3 chain that reached its status.
 void MeridAPI::finishChain(const QString& option)
 {
-    const int running = mode();
-    if (running == 4 || running == 5)
-        emit finishedDakokuSending(m_uploadFailCode != 0 ? m_uploadFailCode : m_resultCode, m_stampCount);
-    else
-        emit allUpdateFinish(running, running == 3 ? option : QString());
+    signalChainEnd(option, m_stampCount);
     endChain();
 }
 
-// With a token the release follows, and the client is idle when it is answered; without one
-// the client is idle at once.
+// Both ways the token is gone by the time the client is idle: the release takes it.
 void MeridAPI::endChain()
 {
     if (!m_token.isEmpty()) {
@@ -130,14 +123,6 @@ void MeridAPI::endChain()
         return;
     }
     becomeIdle();
-}
-
-void MeridAPI::becomeIdle()
-{
-    disconnect(m_http, nullptr, this, nullptr);
-    m_resultCode = NoAnswer;
-    m_token.clear();
-    m_mode = 0;
 }
 
 void MeridAPI::updateWalk(const QString& option)
@@ -160,8 +145,10 @@ void MeridAPI::updateWalk(const QString& option)
     // Update times the store cannot record end the chain as a failed store does; the next full
     // update asks for those kinds again.
     const stepend::Verdict recorded = stepend::storeStep(recordUpdateTimes(m_updateStates));
-    if (recorded.failed())
-        return endStep(recorded, nullptr, {QString(), QString(), QString(), QStringLiteral("データ更新日時 記録失敗")});
+    if (recorded.failed()) {
+        endStep(recorded, nullptr, {QString(), QString(), QString(), QStringLiteral("データ更新日時 記録失敗")});
+        return;
+    }
     MyDebug() << "<IFO>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << "更新チェックおわり" << option;
     if (mode() == 1)
         putStamp();

@@ -139,7 +139,7 @@ bool MeridAPI::loadUserMaster(const QList<QStringList>& rows)
 // answer with result 0; otherwise master.db stays as it was and the kind is asked for again
 // next time. An answer that cannot be read, or a master the store could not write, ends the
 // chain failed.
-void MeridAPI::resGetVantroUser(int ret, HttpClient* obj)
+MeridAPI::StepEnded MeridAPI::resGetVantroUser(int ret, HttpClient* obj)
 {
     QVariantMap answer;
     stepend::Facts facts = readAnswer(ret, obj, &answer);
@@ -150,9 +150,9 @@ void MeridAPI::resGetVantroUser(int ret, HttpClient* obj)
     if (!verdict.done())
         DBMaster::removeMasterReloadCopy();
     settleDownload(33, verdict.done());
-    endStep(verdict, obj,
-            {QStringLiteral("Vantroユーザー 受信完了"), QStringLiteral("Vantroユーザー 受信失敗"),
-             QStringLiteral("Vantroユーザー 受信失敗"), QStringLiteral("Vantroユーザー 受信完了")});
+    return endStep(verdict, obj,
+                   {QStringLiteral("Vantroユーザー 受信完了"), QStringLiteral("Vantroユーザー 受信失敗"),
+                    QStringLiteral("Vantroユーザー 受信失敗"), QStringLiteral("Vantroユーザー 受信完了")});
 }
 
 void MeridAPI::getVantroSetting()
@@ -164,7 +164,7 @@ void MeridAPI::getVantroSetting()
 // The entries of an answer read whole with a result that is not negative are written all
 // together; the kind is recorded only when they were and the result is 0. Entries the store
 // cannot write fail the download.
-void MeridAPI::resGetVantroSetting(int ret, HttpClient* obj)
+MeridAPI::StepEnded MeridAPI::resGetVantroSetting(int ret, HttpClient* obj)
 {
     QVariantMap answer;
     stepend::Facts facts = readAnswer(ret, obj, &answer);
@@ -179,9 +179,9 @@ void MeridAPI::resGetVantroSetting(int ret, HttpClient* obj)
     }
     const stepend::Verdict verdict = stepend::decide(facts);
     settleDownload(40, verdict.done() && unyous.type() == QVariant::List);
-    endStep(verdict, obj,
-            {QStringLiteral("運用設定データ 受信完了"), QStringLiteral("運用設定データ 受信失敗"), QString(),
-             QStringLiteral("Vantro運用設定 受信完了")});
+    return endStep(verdict, obj,
+                   {QStringLiteral("運用設定データ 受信完了"), QStringLiteral("運用設定データ 受信失敗"), QString(),
+                    QStringLiteral("Vantro運用設定 受信完了")});
 }
 
 void MeridAPI::getCommCycle()
@@ -192,7 +192,7 @@ void MeridAPI::getCommCycle()
 
 // Only an answer with result 0 may change the stored cycle; its members are written together,
 // or the download fails.
-void MeridAPI::resGetCommCycle(int ret, HttpClient* obj)
+MeridAPI::StepEnded MeridAPI::resGetCommCycle(int ret, HttpClient* obj)
 {
     QVariantMap answer;
     const stepend::Verdict verdict = stepend::decideAndKeep(readAnswer(ret, obj, &answer), [&] {
@@ -202,7 +202,7 @@ void MeridAPI::resGetCommCycle(int ret, HttpClient* obj)
         return settings.apply();
     });
     settleDownload(47, verdict.done());
-    endStep(verdict, obj,
-            {QStringLiteral("通信周期 受信完了"), QStringLiteral("通信周期 受信失敗"), QString(),
-             QStringLiteral("通信周期情報 受信完了")});
+    return endStep(verdict, obj,
+                   {QStringLiteral("通信周期 受信完了"), QStringLiteral("通信周期 受信失敗"), QString(),
+                    QStringLiteral("通信周期情報 受信完了")});
 }

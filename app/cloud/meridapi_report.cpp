@@ -38,7 +38,7 @@ void MeridAPI::getVantroDataUpdateTime()
 }
 
 // A negative result lists nothing; the chain goes on as after an empty list.
-void MeridAPI::resGetVantroDataUpdateTime(int ret, HttpClient* obj)
+MeridAPI::StepEnded MeridAPI::resGetVantroDataUpdateTime(int ret, HttpClient* obj)
 {
     QVariantMap answer;
     const stepend::Facts facts = readAnswer(ret, obj, &answer);
@@ -74,8 +74,8 @@ void MeridAPI::resGetVantroDataUpdateTime(int ret, HttpClient* obj)
             }
         }
     }
-    endStep(stepend::decide(facts), obj,
-            {QStringLiteral("データ更新日時 受信成功"), QStringLiteral("データ更新日時 受信失敗"), QString(), step});
+    return endStep(stepend::decide(facts), obj,
+                   {QStringLiteral("データ更新日時 受信成功"), QStringLiteral("データ更新日時 受信失敗"), QString(), step});
 }
 
 void MeridAPI::putVantroInfo()
@@ -104,9 +104,9 @@ void MeridAPI::putVantroInfo()
 
 // The service's result does not change how the status ends: a whole answer ends the chain, and
 // its result is what a manual upload reports.
-void MeridAPI::resPutVantroInfo(int ret, HttpClient* obj)
+MeridAPI::StepEnded MeridAPI::resPutVantroInfo(int ret, HttpClient* obj)
 {
-    endStep(stepend::decide(readAnswer(ret, obj)), obj,
-            {QStringLiteral("Vantro状態 送信完了"), QStringLiteral("Vantro状態 送信失敗"), QString(),
-             QStringLiteral("Vantro状態 送信完了")});
+    return endStep(stepend::decide(readAnswer(ret, obj)), obj,
+                   {QStringLiteral("Vantro状態 送信完了"), QStringLiteral("Vantro状態 送信失敗"), QString(),
+                    QStringLiteral("Vantro状態 送信完了")});
 }

@@ -28,14 +28,14 @@ void MeridAPI::putUserIDm()
              &MeridAPI::resPutUserIDm);
 }
 
-void MeridAPI::resPutUserIDm(int ret, HttpClient* obj)
+MeridAPI::StepEnded MeridAPI::resPutUserIDm(int ret, HttpClient* obj)
 {
     const stepend::Facts facts = readAnswer(ret, obj);
     m_idm.clear();
     m_idmDate.clear();
-    endStep(stepend::decide(facts), obj,
-            {QStringLiteral("非接触IDm・UID更新データ 送信完了"), QStringLiteral("非接触IDm・UID更新データ 送信失敗"),
-             QString(), QStringLiteral("ユーザーIDm情報更新 完了")});
+    return endStep(stepend::decide(facts), obj,
+                   {QStringLiteral("非接触IDm・UID更新データ 送信完了"), QStringLiteral("非接触IDm・UID更新データ 送信失敗"),
+                    QString(), QStringLiteral("ユーザーIDm情報更新 完了")});
 }
 
 void MeridAPI::getServiceName()
@@ -44,16 +44,16 @@ void MeridAPI::getServiceName()
              &MeridAPI::resGetServiceName);
 }
 
-void MeridAPI::resGetServiceName(int ret, HttpClient* obj)
+MeridAPI::StepEnded MeridAPI::resGetServiceName(int ret, HttpClient* obj)
 {
     QVariantMap answer;
     const stepend::Facts facts = readAnswer(ret, obj, &answer);
     DebugLine() << "<DBG>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << "this->resultCode:" << facts.result
                 << ", service_name:"
                 << QStringLiteral("\"%1\"").arg(vnq::loggableText(jsonmember::textOrEmpty(answer.value(QStringLiteral("service_name")))));
-    endStep(stepend::decide(facts), obj,
-            {QStringLiteral("バージョン情報取得 受信完了"), QStringLiteral("バージョン情報取得 受信失敗"), QString(),
-             QStringLiteral("バージョン情報取得 受信完了")});
+    return endStep(stepend::decide(facts), obj,
+                   {QStringLiteral("バージョン情報取得 受信完了"), QStringLiteral("バージョン情報取得 受信失敗"), QString(),
+                    QStringLiteral("バージョン情報取得 受信完了")});
 }
 
 void MeridAPI::getFirmwareVersion()
@@ -64,7 +64,7 @@ void MeridAPI::getFirmwareVersion()
 
 // The firmware fields hold until the next version answer; members of the wrong type read as
 // empty (a size as 0).
-void MeridAPI::resGetFirmwareVersion(int ret, HttpClient* obj)
+MeridAPI::StepEnded MeridAPI::resGetFirmwareVersion(int ret, HttpClient* obj)
 {
     m_firmwareVersion.clear();
     m_firmwareHash.clear();
@@ -79,9 +79,9 @@ void MeridAPI::resGetFirmwareVersion(int ret, HttpClient* obj)
         if (!jsonmember::integer(answer.value(QStringLiteral("size")), &m_firmwareSize) || m_firmwareSize < 0)
             m_firmwareSize = 0;
     }
-    endStep(stepend::decide(facts), obj,
-            {QStringLiteral("最新ファームウェアバージョン 受信完了"), QStringLiteral("最新ファームウェアバージョン 受信失敗"),
-             QString(), QStringLiteral("ファームウェア情報 受信完了")});
+    return endStep(stepend::decide(facts), obj,
+                   {QStringLiteral("最新ファームウェアバージョン 受信完了"), QStringLiteral("最新ファームウェアバージョン 受信失敗"),
+                    QString(), QStringLiteral("ファームウェア情報 受信完了")});
 }
 
 void MeridAPI::finishSingle(const QString& option)
@@ -91,15 +91,7 @@ void MeridAPI::finishSingle(const QString& option)
                                        QStringLiteral("ファームウェア情報 受信完了"), firmwareFileStep};
     if (option != expected[running - 6])
         DebugLine() << "<DBG>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << QStringLiteral("\"%1\"").arg(option);
-    const int code = m_resultCode;
-    if (running == 6)
-        emit finishedPutUserIDm(code);
-    else if (running == 7)
-        emit finishedGetServiceName(code);
-    else if (running == 8)
-        emit finishedFirmwareVersion(code, m_firmwareVersion, m_firmwareSize, m_firmwareHash);
-    else
-        emit finishedGetFirmware(code);
+    signalSingleEnd({m_firmwareVersion, m_firmwareSize, m_firmwareHash});
     endChain();
 }
 
@@ -119,31 +111,32 @@ bool MeridAPI::firmwareUrlAllowed() const
 void MeridAPI::getFirmwareFile()
 {
     emit apiInfo(mode(), QStringLiteral("ファームウェア更新データ 受信中"));
-    disconnect(m_http, nullptr, this, nullptr);
+    disconnect(httpClient(), nullptr, this, nullptr);
     if (!firmwareUrlAllowed()) {
         MyDebug() << "<ERR>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << "ファームウェアURL不正"
                   << vnq::loggableText(m_firmwareUrl.left(200));
         stepend::Facts facts;
         facts.exchange = HttpClient::StartFailed;
-        return endFirmwareFile(stepend::decide(facts));
+        endFirmwareFile(stepend::decide(facts));
+        return;
     }
-    connect(m_http, &HttpClient::finish, this, &MeridAPI::resGetFirmwareFile);
-    connect(m_http, &HttpClient::downProgress, this, &MeridAPI::downloadProgress);
-    m_http->httpRequest(HttpClient::GetToTempFile, m_firmwareUrl, {}, QString());
+    connect(httpClient(), &HttpClient::finish, this, &MeridAPI::resGetFirmwareFile);
+    connect(httpClient(), &HttpClient::downProgress, this, &MeridAPI::downloadProgress);
+    httpClient()->httpRequest(HttpClient::GetToTempFile, m_firmwareUrl, {}, QString());
 }
 
 // A download is done when the image has the size and MD5 the last version answer announced.
-void MeridAPI::resGetFirmwareFile(int ret, HttpClient*)
+MeridAPI::StepEnded MeridAPI::resGetFirmwareFile(int ret, HttpClient*)
 {
     const firmwarefile::Expected announced{m_firmwareSize, m_firmwareHash};
-    endFirmwareFile(stepend::decide(
+    return endFirmwareFile(stepend::decide(
         takeFirmwareDownload(ret, [&](const QString& file) { return firmwarefile::matches(file, announced); })));
 }
 
 // The body is an image, not an answer to log.
-void MeridAPI::endFirmwareFile(const stepend::Verdict& verdict)
+MeridAPI::StepEnded MeridAPI::endFirmwareFile(const stepend::Verdict& verdict)
 {
-    endStep(verdict, nullptr,
-            {QStringLiteral("ファームウェア更新データ 受信完了"), QStringLiteral("ファームウェア更新データ 受信失敗"), QString(),
-             firmwareFileStep});
+    return endStep(verdict, nullptr,
+                   {QStringLiteral("ファームウェア更新データ 受信完了"), QStringLiteral("ファームウェア更新データ 受信失敗"),
+                    QString(), firmwareFileStep});
 }

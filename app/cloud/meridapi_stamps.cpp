@@ -86,7 +86,7 @@ void MeridAPI::dropPageCache()
 // A batch the service refused stops the upload, and the chain goes on with its next stage. One
 // whose exchange failed, whose answer cannot be read, or whose rows the store cannot mark (they
 // would be read and sent again and again) ends the chain failed.
-void MeridAPI::resPutStamp(int ret, HttpClient* obj)
+MeridAPI::StepEnded MeridAPI::resPutStamp(int ret, HttpClient* obj)
 {
     const bool marking = mode() != 5;
     const stepend::Verdict verdict = stepend::decideAndKeep(
@@ -107,12 +107,5 @@ void MeridAPI::resPutStamp(int ret, HttpClient* obj)
         m_batchSize = 0;
         m_renewals = 0;
     }
-    endBatch(verdict, obj, {QString(), step, step, step});
-}
-
-void MeridAPI::endBatch(const stepend::Verdict& verdict, HttpClient* obj, const StepTexts& texts)
-{
-    if (m_uploadFailCode == 0 && verdict.outcome == stepend::Outcome::Refused)
-        m_uploadFailCode = verdict.reported;
-    endStep(verdict, obj, texts);
+    return endBatch(verdict, obj, {QString(), step, step, step});
 }

@@ -94,4 +94,31 @@ QString shownText(const Verdict& verdict, const QString& doneText, const QString
 // Logs, for the client's function at its line, how a step failed, with the text it shows.
 void logFailure(const Verdict& verdict, const char* function, int line, const QString& failedText);
 
+// What a firmware version answer described, which the end signal of its operation carries;
+// nothing for one that was not read.
+struct FirmwareDescription {
+    QString version;
+    int size = 0;
+    QString hash;
+};
+
+// What a client's answer handler returns: the step it took the answer for has ended, or gone on
+// to its next exchange, through Owner, the one piece of the client that ends steps. Only
+// Owner's functions make one, and none can be copied or kept, so a handler can return one only
+// from such a function, and one with a path that returns none does not compile (the cloud area
+// builds with -Werror=return-type).
+template <class Owner>
+class Ended {
+public:
+    Ended(const Ended&) = delete;
+    Ended& operator=(const Ended&) = delete;
+    ~Ended() = default;
+
+private:
+    friend Owner;
+    // Provided, not defaulted: a class without members whose constructor is defaulted is an
+    // aggregate, which anyone could make with {}.
+    Ended() {}
+};
+
 }  // namespace stepend

@@ -74,126 +74,6 @@ int closing(const QString& code, int open)
     return code.size();
 }
 
-// How the paths through a statement go on: all of them fall through to the next statement,
-// at least one ends the step (and none leaves), or one leaves the function without ending it.
-enum class Flow { Falls, Ends, Leaves };
-
-// Follows the paths through a function body's statements; a statement that calls one of the
-// ending functions ends its paths.
-class FlowReader {
-public:
-    FlowReader(const QString& code, const QRegularExpression& ending)
-        : m_code(code)
-        , m_ending(ending)
-    {
-    }
-
-    // The flow of the block that opens at `at`.
-    Flow block(int at)
-    {
-        m_at = at + 1;
-        Flow flow = Flow::Falls;
-        while (true) {
-            skipSpace();
-            if (m_at >= m_code.size())
-                return flow;
-            if (m_code[m_at] == QLatin1Char('}')) {
-                ++m_at;
-                return flow;
-            }
-            const Flow next = statement();
-            if (flow == Flow::Falls)
-                flow = next;
-        }
-    }
-
-private:
-    void skipSpace()
-    {
-        while (m_at < m_code.size() && m_code[m_at].isSpace())
-            ++m_at;
-    }
-
-    bool keyword(const char* word)
-    {
-        const QLatin1String w(word);
-        if (!m_code.midRef(m_at).startsWith(w))
-            return false;
-        const int after = m_at + w.size();
-        if (after < m_code.size() && identifierChar(m_code[after]))
-            return false;
-        m_at = after;
-        return true;
-    }
-
-    // Skips the parenthesised group that comes next.
-    void skipGroup()
-    {
-        skipSpace();
-        if (m_at < m_code.size() && m_code[m_at] == QLatin1Char('('))
-            m_at = closing(m_code, m_at);
-    }
-
-    // The text up to and with the next ';' outside any group.
-    QString expression()
-    {
-        const int start = m_at;
-        while (m_at < m_code.size()) {
-            const QChar c = m_code[m_at];
-            if (c == QLatin1Char(';')) {
-                ++m_at;
-                break;
-            }
-            if (c == QLatin1Char('}'))
-                break;
-            if (c == QLatin1Char('(') || c == QLatin1Char('{') || c == QLatin1Char('['))
-                m_at = closing(m_code, m_at);
-            else
-                ++m_at;
-        }
-        return m_code.mid(start, m_at - start);
-    }
-
-    bool ends(const QString& text) const { return text.contains(m_ending); }
-
-    Flow statement()
-    {
-        skipSpace();
-        if (m_at >= m_code.size())
-            return Flow::Falls;
-        if (m_code[m_at] == QLatin1Char('{'))
-            return block(m_at);
-        if (keyword("if")) {
-            skipGroup();
-            const Flow then = statement();
-            skipSpace();
-            const Flow otherwise = keyword("else") ? statement() : Flow::Falls;
-            if (then == Flow::Leaves || otherwise == Flow::Leaves)
-                return Flow::Leaves;
-            return then == Flow::Ends && otherwise == Flow::Ends ? Flow::Ends : Flow::Falls;
-        }
-        if (keyword("for") || keyword("while") || keyword("switch")) {
-            skipGroup();
-            return statement() == Flow::Leaves ? Flow::Leaves : Flow::Falls;
-        }
-        if (keyword("do")) {
-            const Flow body = statement();
-            skipSpace();
-            if (keyword("while"))
-                skipGroup();
-            expression();
-            return body == Flow::Leaves ? Flow::Leaves : Flow::Falls;
-        }
-        if (keyword("return"))
-            return ends(expression()) ? Flow::Ends : Flow::Leaves;
-        return ends(expression()) ? Flow::Ends : Flow::Falls;
-    }
-
-    const QString& m_code;
-    const QRegularExpression& m_ending;
-    int m_at = 0;
-};
-
 // A way around the rule: a pattern only the functions of the rule may hold, in their code, or
 // (inTexts) with the contents of their literals.
 struct Guard {
@@ -203,97 +83,50 @@ struct Guard {
     bool inTexts = false;
 };
 
-struct Rules {
-    // The functions held to end their step on every path, besides the answer handlers (res...).
-    QStringList ending;
-    // Handlers that end no step.
-    QStringList notHandlers;
-    // How a handler ends its step: a call of one of these.
-    QStringList endCalls;
-    QList<Guard> guards;
-};
-
-// Patterns both clients guard alike.
-const char* const allUpdateFinish = R"(\bemit\s+allUpdateFinish\s*\()";
-const char* const receiveFinish = R"(\bemit\s+receiveFinish\s*\()";
-const char* const resultCode = R"(\bm_resultCode\s*=(?!=))";
-const char* const modeEnds = R"(\bm_mode\s*=(?!=)|\bm_mode\s*\.\s*store\s*\()";
-const char* const uploadFailCode = R"(\bm_uploadFail\w*\s*(=(?!=)|\.\s*clear\s*\())";
+// Patterns both clients guard alike. The end signals are private to the ending piece, so a
+// client emits one only with a key made by {}.
+const char* const endSignal = R"(\b(receiveFinish|allUpdateFinish|allStampSend|putInfoFinish|finished\w*)\s*\()";
 const char* const recieveCB = R"(\brecieveCB\s*\()";
-// A text that says how a step ended, or a text picked by a condition.
-const char* const endText = R"(\bemit\s+apiInfo\s*\([^;]*(失敗|完了|成功))";
-const char* const pickedText = R"(\bemit\s+apiInfo\s*\([^;]*\?)";
+const char* const uploadReset = R"(\bclearUploadFailure\s*\()";
+// A text that says how a step ended, or a text picked by a condition, shown however apiInfo
+// is emitted.
+const char* const endText = R"(\bapiInfo\s*\([^;]*(失敗|完了|成功))";
+const char* const pickedText = R"(\bapiInfo\s*\([^;]*\?)";
 
-Rules soapRules()
+QList<Guard> soapGuards()
 {
-    Rules r;
-    r.ending = QStringList{QStringLiteral("finishStampBatch"), QStringLiteral("finishSettingsDownload"), QStringLiteral("endBatch")};
-    r.notHandlers = QStringList{QStringLiteral("resGetTokenSeed")};
-    r.endCalls = QStringList{QStringLiteral("endStep"), QStringLiteral("endBatch"), QStringLiteral("endSingle"),
-                  QStringLiteral("stopReceivedForGetTokenFailed"), QStringLiteral("finishStampBatch"),
-                  QStringLiteral("finishSettingsDownload"), QStringLiteral("postOperation")};
-    const QStringList refusals = {QStringLiteral("startDataRequest"), QStringLiteral("putUserIDm"),
-                                  QStringLiteral("getServiceName"), QStringLiteral("getFirmwareVersion"),
-                                  QStringLiteral("getFirmwareFile")};
-    r.guards = {
-        {"emits receiveFinish", receiveFinish, {QStringLiteral("cascadeOrFinish")}},
-        {"hands a code to the cascade", R"(\bcascadeOrFinish\s*\()",
-         {QStringLiteral("cascadeOrFinish"), QStringLiteral("endStep"), QStringLiteral("stopReceivedForGetTokenFailed")}},
-        {"sets the code to report", resultCode,
-         {QStringLiteral("endSingle"), QStringLiteral("endStep"), QStringLiteral("stopReceivedForGetTokenFailed")}},
-        // The end signal of an operation carries what endSingle returns, but for a busy client's
-        // refusal and the chain's end.
-        {"emits an end signal", R"(\bemit\s+finished\w*\s*\((?!\s*endSingle\s*\())", QStringList{QStringLiteral("endChain")} + refusals},
-        {"emits allUpdateFinish", allUpdateFinish, {QStringLiteral("endChain"), QStringLiteral("startDataRequest")}},
+    return {
+        {"emits an end signal", endSignal, {}},
+        // The token step hands its step on to the operation's exchange, which postOperation sends.
+        {"hands its step on beside an exchange", R"(\bhandOn\s*\()", {QStringLiteral("postOperation")}},
         {"calls endChain", R"(\bendChain\s*\()", {QStringLiteral("recieveCB")}},
         {"calls recieveCB", recieveCB, {}},
-        {"ends the mode", modeEnds, {QStringLiteral("endChain"), QStringLiteral("endSingle")}},
-        {"sets the upload's failure code", uploadFailCode, {QStringLiteral("runDataRequest"), QStringLiteral("endBatch")}},
-        {"shows an end text", endText,
-         {QStringLiteral("endStep"), QStringLiteral("endSingle"), QStringLiteral("stopReceivedForGetTokenFailed"),
-          QStringLiteral("recieveCB")},
-         true},
+        {"clears the upload's failure", uploadReset, {QStringLiteral("runDataRequest")}},
+        // The stamp upload's end, which no answer brings.
+        {"shows an end text", endText, {QStringLiteral("recieveCB")}, true},
         {"picks its own shown text", pickedText, {}},
     };
-    return r;
 }
 
-Rules jsonRules()
+QList<Guard> jsonGuards()
 {
-    Rules r;
-    r.ending = QStringList{QStringLiteral("endBatch"), QStringLiteral("endFirmwareFile")};
-    r.endCalls = QStringList{QStringLiteral("endStep"), QStringLiteral("endBatch"), QStringLiteral("endFirmwareFile"),
-                  QStringLiteral("becomeIdle")};
-    r.guards = {
-        {"emits receiveFinish", receiveFinish, {QStringLiteral("endStep")}},
-        {"sets the code to report", resultCode, {QStringLiteral("endStep"), QStringLiteral("becomeIdle")}},
-        {"emits an end signal", R"(\bemit\s+finished\w*\s*\()",
-         {QStringLiteral("finishChain"), QStringLiteral("finishSingle"), QStringLiteral("refuse")}},
-        {"emits allUpdateFinish", allUpdateFinish,
-         {QStringLiteral("finishChain"), QStringLiteral("refuse"), QStringLiteral("startDataRequest")}},
+    return {
+        {"emits an end signal", endSignal, {}},
+        {"signals an end", R"(\bsignal(Chain|Single)End\s*\()", {QStringLiteral("finishChain"), QStringLiteral("finishSingle")}},
         {"calls finishChain", R"(\bfinishChain\s*\()", {QStringLiteral("recieveCB")}},
         {"calls endChain", R"(\bendChain\s*\()", {QStringLiteral("finishChain"), QStringLiteral("finishSingle")}},
         {"calls recieveCB", recieveCB, {}},
         // Idle only once the chain has ended, or its token has been released.
         {"calls becomeIdle", R"(\bbecomeIdle\s*\()", {QStringLiteral("endChain"), QStringLiteral("resDeleteTokenSeed")}},
-        {"ends the mode", modeEnds, {QStringLiteral("becomeIdle")}},
-        {"sets the upload's failure code", uploadFailCode, {QStringLiteral("runDataRequest"), QStringLiteral("endBatch")}},
-        {"shows an end text", endText, {QStringLiteral("endStep")}, true},
+        {"clears the upload's failure", uploadReset, {QStringLiteral("runDataRequest")}},
+        {"shows an end text", endText, {}, true},
         {"picks its own shown text", pickedText, {}},
     };
-    return r;
 }
 
-Rules rulesOf(const QString& className)
+QList<Guard> guardsOf(const QString& className)
 {
-    return className == QLatin1String("CloudAPI") ? soapRules() : jsonRules();
-}
-
-bool isHandler(const Rules& rules, const QString& name)
-{
-    if (rules.notHandlers.contains(name))
-        return false;
-    return name.startsWith(QLatin1String("res")) || rules.ending.contains(name);
+    return className == QLatin1String("CloudAPI") ? soapGuards() : jsonGuards();
 }
 
 }  // namespace
@@ -302,37 +135,43 @@ QList<Function> memberFunctions(const QString& className, const QString& source)
 {
     const QString text = blanked(source, false);
     const QString code = blanked(source, true);
-    const QRegularExpression definition(QStringLiteral(R"(^[A-Za-z][\w:<>&\* ]*\b%1::(~?\w+)\()").arg(className),
-                                        QRegularExpression::MultilineOption);
+    // A definition names the function at the file's level, after a return type of any form.
+    const QRegularExpression name(QStringLiteral(R"(\b%1::(~?\w+)\s*\()").arg(className));
     QList<Function> functions;
-    int from = 0;
-    while (true) {
-        const QRegularExpressionMatch m = definition.match(code, from);
-        if (!m.hasMatch())
-            break;
-        const int open = code.indexOf(QLatin1Char('{'), m.capturedEnd());
-        const int semicolon = code.indexOf(QLatin1Char(';'), m.capturedEnd());
-        if (open < 0)
-            break;
-        from = m.capturedEnd();
+    int depth = 0;
+    int at = 0;
+    for (auto it = name.globalMatch(code); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        if (m.capturedStart() < at)
+            continue;
+        for (; at < m.capturedStart(); ++at) {
+            if (code[at] == QLatin1Char('{'))
+                ++depth;
+            else if (code[at] == QLatin1Char('}'))
+                --depth;
+        }
+        if (depth != 0)
+            continue;
+        const int parameters = closing(code, m.capturedEnd() - 1);
+        const int open = code.indexOf(QLatin1Char('{'), parameters);
+        const int semicolon = code.indexOf(QLatin1Char(';'), parameters);
         // A declaration, not a definition.
-        if (semicolon >= 0 && semicolon < open)
+        if (open < 0 || (semicolon >= 0 && semicolon < open))
             continue;
         const int end = closing(code, open);
         functions.append({m.captured(1), text.mid(open, end - open), code.mid(open, end - open)});
-        from = end;
+        at = end;
     }
     return functions;
 }
 
 QList<Finding> scan(const QString& className, const QList<Function>& functions)
 {
-    const Rules rules = rulesOf(className);
-    const QRegularExpression ending(QStringLiteral(R"(\b(%1)\s*\()").arg(rules.endCalls.join(QLatin1Char('|'))));
+    const QList<Guard> guards = guardsOf(className);
     const QRegularExpression decide(QStringLiteral(R"(\bdecide\s*\()"));
     QList<Finding> found;
     for (const Function& f : functions) {
-        for (const Guard& guard : rules.guards) {
+        for (const Guard& guard : guards) {
             const QString& seen = guard.inTexts ? f.text : f.code;
             if (!guard.allowed.contains(f.name) && seen.contains(QRegularExpression(QString::fromUtf8(guard.pattern))))
                 found.append({f.name, QString::fromLatin1(guard.what)});
@@ -343,20 +182,16 @@ QList<Finding> scan(const QString& className, const QList<Function>& functions)
             ++decisions;
         if (decisions > 1)
             found.append({f.name, QStringLiteral("decides again")});
-        if (isHandler(rules, f.name) && FlowReader(f.code, ending).block(0) != Flow::Ends)
-            found.append({f.name, QStringLiteral("leaves a path without ending its step")});
     }
     return found;
 }
 
-QStringList handlers(const QString& className, const QList<Function>& functions)
+QStringList allowedFunctions(const QString& className)
 {
-    const Rules rules = rulesOf(className);
     QStringList names;
-    for (const Function& f : functions) {
-        if (isHandler(rules, f.name))
-            names << f.name;
-    }
+    for (const Guard& guard : guardsOf(className))
+        names += guard.allowed;
+    names.removeDuplicates();
     return names;
 }
 

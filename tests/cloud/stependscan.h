@@ -4,14 +4,13 @@
 #include <QString>
 #include <QStringList>
 
-// The source check of the step-end rule of both cloud clients (CloudAPI and MeridAPI). Each
-// client ends its steps through a few functions of its own (endStep and its neighbours), which
-// take the code, the text and the cascade from stepend's verdict. The scan finds, in the
-// member functions of a client, each way around them: another function that hands a code to
-// the cascade, sets the code a request reports, emits an end signal, ends the chain or the
-// mode, sets the upload's failure code, shows or picks a step's end text, or decides, stores
-// and decides again; and an answer handler that can leave without ending its step through
-// them on one of its paths.
+// The source check of what the compiler cannot see of the step-end rule of both cloud clients
+// (CloudAPI and MeridAPI). What ends a step is private to each client's ending piece, and an
+// answer handler returns what only that piece makes (stepend_compile_test.cpp); the scan finds,
+// in the member functions of a client, the rest: an end signal emitted with a key made by {},
+// the ending piece's chain ends, hand-on and upload reset called from beside the few functions
+// whose job they are, a step's end text shown or a shown text picked beside the ending piece,
+// and a step that decides, stores and decides again.
 namespace stependscan {
 
 // A member function: its name and its body (from its opening brace to the matching one),
@@ -35,8 +34,9 @@ struct Finding {
 // "MeridAPI").
 QList<Finding> scan(const QString& className, const QList<Function>& functions);
 
-// The functions the scan holds to end their step on every path.
-QStringList handlers(const QString& className, const QList<Function>& functions);
+// The functions the scan's rules name as the ones allowed what they guard: each must be a
+// member function of the client, or its rule guards nothing.
+QStringList allowedFunctions(const QString& className);
 
 QString describe(const Finding& finding);
 

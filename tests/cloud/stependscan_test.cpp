@@ -32,24 +32,19 @@ TEST(StepEndSource, NoStepOfEitherClientEndsBesideTheRule)
     const struct {
         const char* className;
         const char* files;
-        QStringList knownHandlers;
-    } clients[] = {
-        {"CloudAPI", "cloudapi*.cpp",
-         {"resPutStampRawByManual", "resPutStampRaw2ByManual", "resGetVantroUser2", "resGetFirmwareFile",
-          "resGetFirmwareFile2", "finishStampBatch", "finishSettingsDownload", "endBatch"}},
-        {"MeridAPI", "meridapi*.cpp",
-         {"resGetTokenSeed", "resDeleteTokenSeed", "resPutStamp", "resGetVantroUser", "resGetCommCycle",
-          "resGetFirmwareFile", "endBatch", "endFirmwareFile"}},
-    };
+    } clients[] = {{"CloudAPI", "cloudapi*.cpp"}, {"MeridAPI", "meridapi*.cpp"}};
     for (const auto& client : clients) {
         SCOPED_TRACE(client.className);
         const QString className = QString::fromLatin1(client.className);
         const auto functions = clientFunctions(className, QString::fromLatin1(client.files));
-        // The scan reaches the clients' functions and their handlers.
-        ASSERT_GE(functions.size(), 40);
-        const QStringList handlers = stependscan::handlers(className, functions);
-        for (const QString& known : client.knownHandlers)
-            EXPECT_TRUE(handlers.contains(known)) << known.toStdString() << " is not held to end its step";
+        // The scan reaches the clients' functions, the ones its rules allow what they guard
+        // among them.
+        ASSERT_GE(functions.size(), 30);
+        QStringList names;
+        for (const stependscan::Function& f : functions)
+            names << f.name;
+        for (const QString& allowed : stependscan::allowedFunctions(className))
+            EXPECT_TRUE(names.contains(allowed)) << allowed.toStdString() << " is no function of the client";
         QStringList found;
         for (const Finding& finding : stependscan::scan(className, functions))
             found << stependscan::describe(finding);
@@ -84,133 +79,134 @@ TEST_P(StepEndScan, FindsEachWayAroundTheRule)
     EXPECT_EQ(found.join(QLatin1Char('|')).toStdString(), s.found);
 }
 
-// The steps that went around the rule, as they were, each way on its own, and neighbours that
-// go through it.
+// Ways around the rule that build, each on its own, as they were or would be written in the
+// clients, and neighbours that go through it. What no longer builds is in
+// stepend_compile_test.cpp.
 INSTANTIATE_TEST_SUITE_P(
     Handlers, StepEndScan,
     ::testing::Values(
-        Source{"ManualTokenEndsTheUploadItself", "CloudAPI", R"src(
-void CloudAPI::resPutStampRawByManual(int ret, HttpClient* obj)
+        Source{"ManualTokenEndsTheUploadWithAKeyOfItsOwn", "CloudAPI", R"src(
+CloudAPI::StepEnded CloudAPI::resPutStampRawByManual(int ret, HttpClient* obj)
 {
     const stepend::Verdict token = resGetTokenSeed(ret, obj);
     if (token.failed()) {
         DBDakoku::resetDakokuCloudSendStatus();
-        disconnect(obj, nullptr, this, nullptr);
-        m_mode = 0;
-        emit finishedDakokuSending(QString::number(token.code), -1);
-        return;
+        emit finishedDakokuSending(QString::number(token.code), -1, {});
+        return stopReceivedForGetTokenFailed(token, obj, QString(), false);
     }
-    postOperation(QStringLiteral("PutStampRaw"), m_stampBody, &CloudAPI::resPutStampRaw2ByManual);
+    return postOperation(QStringLiteral("PutStampRaw"), m_stampBody, &CloudAPI::resPutStampRaw2ByManual);
 }
 )src",
-               "emits an end signal|ends the mode|leaves a path without ending its step"},
+               "emits an end signal"},
+        Source{"QEmitOfAnEndSignal", "CloudAPI", R"src(
+CloudAPI::StepEnded CloudAPI::resGetServiceName2(int ret, HttpClient* obj)
+{
+    const stepend::Verdict verdict = stepend::decide(readResult(ret, obj));
+    Q_EMIT finishedGetServiceName(QString::number(verdict.reported), {});
+    return endSingle(verdict, {});
+}
+)src",
+               "emits an end signal"},
+        Source{"EmitThroughThis", "MeridAPI", R"src(
+MeridAPI::StepEnded MeridAPI::resPutVantroInfo(int ret, HttpClient* obj)
+{
+    const stepend::Verdict verdict = stepend::decide(readAnswer(ret, obj));
+    if (verdict.failed())
+        emit this->receiveFinish(verdict.code, QString(), {});
+    return endStep(verdict, obj, {});
+}
+)src",
+               "emits an end signal"},
+        Source{"EndTextInALambda", "CloudAPI", R"src(
+CloudAPI::StepEnded CloudAPI::resGetFirmwareFile(int ret, HttpClient* obj)
+{
+    const stepend::Verdict token = resGetTokenSeed(ret, obj);
+    const auto failed = [this] { Q_EMIT apiInfo(mode(), QStringLiteral("トークン 取得失敗")); };
+    if (token.failed()) {
+        failed();
+        return endSingle(token, {}, stepend::ExchangeReport::ExchangeCode);
+    }
+    return postOperation(QStringLiteral("GetFirmwareFile"), QString(), &CloudAPI::resGetFirmwareFile2, 33);
+}
+)src",
+               "shows an end text"},
+        Source{"EndTextThroughThis", "MeridAPI", R"src(
+MeridAPI::StepEnded MeridAPI::resGetFirmwareFile(int ret, HttpClient*)
+{
+    const stepend::Verdict verdict = stepend::decide(stepend::Facts{ret, true});
+    emit this->apiInfo(mode(), verdict.done() ? QStringLiteral("ファームウェア更新データ 受信完了")
+                                              : QStringLiteral("ファームウェア更新データ 受信失敗"));
+    return endFirmwareFile(verdict);
+}
+)src",
+               "shows an end text|picks its own shown text"},
+        Source{"ReturnTypeHoldsAComma", "MeridAPI", R"src(
+QPair<int, int> MeridAPI::resPutVantroInfo(int ret, HttpClient* obj)
+{
+    const stepend::Verdict verdict = stepend::decide(readAnswer(ret, obj));
+    if (verdict.failed())
+        finishChain(QString());
+    return {verdict.code, verdict.reported};
+}
+)src",
+               "calls finishChain"},
+        Source{"TrailingReturnTypeHoldsAComma", "CloudAPI", R"src(
+auto CloudAPI::resGetCommCycle2(int ret, HttpClient* obj) -> std::map<int, QString>
+{
+    emit apiInfo(mode(), QStringLiteral("通信周期 受信失敗"));
+    return {};
+}
+)src",
+               "shows an end text"},
         Source{"HandlerCallsEndChain", "CloudAPI", R"src(
-void CloudAPI::resPutVantroInfo2(int ret, HttpClient* obj)
+CloudAPI::StepEnded CloudAPI::resPutVantroInfo2(int ret, HttpClient* obj)
 {
     const stepend::Verdict verdict = stepend::decide(readResult(ret, obj));
     if (verdict.failed())
-        endChain(verdict.code, QStringLiteral("PutInfoEnd"));
-    endStep(verdict, obj, {}, QStringLiteral("PutInfoEnd"));
+        endChain(verdict.code, QStringLiteral("PutInfoEnd"), m_stampCount);
+    return endStep(verdict, obj, {}, QStringLiteral("PutInfoEnd"));
 }
 )src",
                "calls endChain"},
         Source{"HandlerCallsRecieveCB", "CloudAPI", R"src(
-void CloudAPI::resPutVantroInfo2(int ret, HttpClient* obj)
+CloudAPI::StepEnded CloudAPI::resPutVantroInfo2(int ret, HttpClient* obj)
 {
     const stepend::Verdict verdict = stepend::decide(readResult(ret, obj));
     if (verdict.done())
-        return recieveCB(0, QStringLiteral("PutInfoEnd"));
-    endStep(verdict, obj, {}, QStringLiteral("PutInfoEnd"));
+        recieveCB(0, QStringLiteral("PutInfoEnd"));
+    return endStep(verdict, obj, {}, QStringLiteral("PutInfoEnd"));
 }
 )src",
-               "calls recieveCB|leaves a path without ending its step"},
-        Source{"HandlerEmitsAllUpdateFinish", "CloudAPI", R"src(
-void CloudAPI::resGetCommCycle2(int ret, HttpClient* obj)
+               "calls recieveCB"},
+        Source{"TokenStepHandsOnWithoutAnExchange", "CloudAPI", R"src(
+CloudAPI::StepEnded CloudAPI::resGetServiceName(int ret, HttpClient* obj)
 {
-    const stepend::Verdict verdict = stepend::decide(readResult(ret, obj));
-    if (verdict.failed())
-        emit allUpdateFinish(mode(), QStringLiteral("failed"));
-    endStep(verdict, obj, {});
+    const stepend::Verdict token = resGetTokenSeed(ret, obj);
+    if (token.failed())
+        return handOn(&CloudAPI::resGetServiceName2, [] {});
+    return postOperation(QStringLiteral("GetServiceName"), QString(), &CloudAPI::resGetServiceName2);
 }
 )src",
-               "emits allUpdateFinish"},
-        Source{"HandlerSetsTheUploadFailureCode", "CloudAPI", R"src(
-void CloudAPI::resPutStampRaw2(int ret, HttpClient* obj)
+               "hands its step on beside an exchange"},
+        Source{"BatchClearsTheUploadFailure", "CloudAPI", R"src(
+CloudAPI::StepEnded CloudAPI::resPutStampRaw2(int ret, HttpClient* obj)
 {
-    const stepend::Verdict verdict = stepend::decide(readResult(ret, obj));
-    m_uploadFailCode = QStringLiteral("2");
-    endBatch(verdict, obj, QStringLiteral("PutStampEnd"));
+    clearUploadFailure();
+    return finishStampBatch(ret, obj, QStringLiteral("PutStampEnd"));
 }
 )src",
-               "sets the upload's failure code"},
-        Source{"HandlerEndsTheMode", "CloudAPI", R"src(
-void CloudAPI::resGetServiceName2(int ret, HttpClient* obj)
-{
-    m_mode.store(0);
-    emit finishedGetServiceName(endSingle(stepend::decide(readResult(ret, obj)), {}));
-}
-)src",
-               "ends the mode"},
-        Source{"HandlerHandsItsOwnCodeToTheCascade", "CloudAPI", R"src(
-void CloudAPI::resGetVantroSetting2(int ret, HttpClient* obj)
-{
-    emit receiveFinish(ret, QString());
-    m_resultCode = QString::number(ret);
-    cascadeOrFinish(ret, obj);
-}
-)src",
-               "emits receiveFinish|hands a code to the cascade|sets the code to report|leaves a path without ending its "
-               "step"},
+               "clears the upload's failure"},
         Source{"SingleOperationPicksItsShownText", "CloudAPI", R"src(
-QString CloudAPI::endSingle(const stepend::Verdict& verdict, const QString& doneText, const QString& failedText,
-                            stepend::ExchangeReport report)
+CloudAPI::StepEnded CloudAPI::resGetServiceName2(int ret, HttpClient* obj)
 {
-    disconnect(m_http, nullptr, this, nullptr);
-    m_resultCode = QString::number(stepend::singleCode(verdict, report));
-    m_mode = 0;
-    if (!doneText.isNull())
-        emit apiInfo(mode(), verdict.done() || verdict.outcome == stepend::Outcome::Refused ? doneText : failedText);
-    return m_resultCode;
+    const stepend::Verdict verdict = stepend::decide(readResult(ret, obj));
+    emit apiInfo(mode(), verdict.done() ? m_doneText : m_failedText);
+    return endSingle(verdict, {});
 }
 )src",
                "picks its own shown text"},
-        Source{"FirmwareTokenShowsItsOwnText", "CloudAPI", R"src(
-void CloudAPI::resGetFirmwareFile(int ret, HttpClient* obj)
-{
-    const stepend::Verdict token = resGetTokenSeed(ret, obj);
-    if (token.failed()) {
-        emit apiInfo(mode(), QStringLiteral("トークン 取得失敗"));
-        emit finishedGetFirmware(endSingle(token, {}, stepend::ExchangeReport::ExchangeCode));
-        return;
-    }
-    postOperation(QStringLiteral("GetFirmwareFile"), QString(), &CloudAPI::resGetFirmwareFile2, 33);
-}
-)src",
-               "shows an end text"},
-        Source{"EndStepInOneBranchOnly", "CloudAPI", R"src(
-void CloudAPI::resPutUserIDm2(int ret, HttpClient* obj)
-{
-    const stepend::Verdict verdict = stepend::decide(readResult(ret, obj));
-    if (verdict.done()) {
-        emit finishedPutUserIDm(endSingle(verdict, {}));
-    } else {
-        MyDebug() << "<ERR>" << "endSingle(" << verdict.code;  // endSingle(verdict)
-    }
-}
-)src",
-               "leaves a path without ending its step"},
-        Source{"ABranchReturnsBeforeTheEnd", "MeridAPI", R"src(
-void MeridAPI::resGetServiceName(int ret, HttpClient* obj)
-{
-    const stepend::Facts facts = readAnswer(ret, obj);
-    if (!facts.readWhole)
-        return;
-    endStep(stepend::decide(facts), obj, {});
-}
-)src",
-               "leaves a path without ending its step"},
         Source{"DecideStoreDecideAgain", "MeridAPI", R"src(
-void MeridAPI::resGetCommCycle(int ret, HttpClient* obj)
+MeridAPI::StepEnded MeridAPI::resGetCommCycle(int ret, HttpClient* obj)
 {
     QVariantMap answer;
     stepend::Facts facts = readAnswer(ret, obj, &answer);
@@ -220,93 +216,121 @@ void MeridAPI::resGetCommCycle(int ret, HttpClient* obj)
     }
     const stepend::Verdict verdict = stepend::decide(facts);
     settleDownload(47, verdict.done());
-    endStep(verdict, obj, {});
+    return endStep(verdict, obj, {});
 }
 )src",
                "decides again"},
-        Source{"JsonBatchSetsTheUploadFailureCode", "MeridAPI", R"src(
-void MeridAPI::resPutStamp(int ret, HttpClient* obj)
+        Source{"JsonBatchClearsTheUploadFailure", "MeridAPI", R"src(
+MeridAPI::StepEnded MeridAPI::resPutStamp(int ret, HttpClient* obj)
 {
     const stepend::Verdict verdict = stepend::decideAndKeep(readAnswer(ret, obj), [] { return true; });
-    if (!verdict.done() && m_uploadFailCode == 0 && !verdict.failed())
-        m_uploadFailCode = verdict.reported;
-    endStep(verdict, obj, {});
+    if (verdict.done())
+        clearUploadFailure();
+    return endBatch(verdict, obj, {});
 }
 )src",
-               "sets the upload's failure code"},
+               "clears the upload's failure"},
+        Source{"HandlerSignalsTheChainsEnd", "MeridAPI", R"src(
+MeridAPI::StepEnded MeridAPI::resPutVantroInfo(int ret, HttpClient* obj)
+{
+    const stepend::Verdict verdict = stepend::decide(readAnswer(ret, obj));
+    if (verdict.failed())
+        signalChainEnd(QString(), m_stampCount);
+    return endStep(verdict, obj, {});
+}
+)src",
+               "signals an end"},
         Source{"HandlerCallsFinishChain", "MeridAPI", R"src(
-void MeridAPI::resPutVantroInfo(int ret, HttpClient* obj)
+MeridAPI::StepEnded MeridAPI::resPutVantroInfo(int ret, HttpClient* obj)
 {
     const stepend::Verdict verdict = stepend::decide(readAnswer(ret, obj));
     if (verdict.failed())
         finishChain(QString());
-    endStep(verdict, obj, {});
+    return endStep(verdict, obj, {});
 }
 )src",
                "calls finishChain"},
         Source{"JsonHandlerCallsEndChain", "MeridAPI", R"src(
-void MeridAPI::resGetVantroUser(int ret, HttpClient* obj)
+MeridAPI::StepEnded MeridAPI::resGetVantroUser(int ret, HttpClient* obj)
 {
     const stepend::Verdict verdict = stepend::decide(readAnswer(ret, obj));
     if (verdict.failed()) {
         endChain();
         return endStep(verdict, nullptr, {});
     }
-    endStep(verdict, obj, {});
+    return endStep(verdict, obj, {});
 }
 )src",
                "calls endChain"},
-        Source{"FirmwareDownloadEndsItself", "MeridAPI", R"src(
-void MeridAPI::resGetFirmwareFile(int ret, HttpClient*)
+        Source{"HandlerGoesIdleBesideTheChain", "MeridAPI", R"src(
+MeridAPI::StepEnded MeridAPI::resPutUserIDm(int ret, HttpClient* obj)
 {
-    disconnect(m_http, nullptr, this, nullptr);
-    const stepend::Verdict verdict = stepend::decide(stepend::Facts{ret, true});
-    emit apiInfo(mode(), verdict.done() ? QStringLiteral("ファームウェア更新データ 受信完了")
-                                        : QStringLiteral("ファームウェア更新データ 受信失敗"));
-    m_resultCode = stepend::singleCode(verdict);
-    emit finishedGetFirmware(m_resultCode);
-    m_mode = 0;
-}
-)src",
-               "sets the code to report|emits an end signal|ends the mode|shows an end text|picks its own shown "
-               "text|leaves a path without ending its step"},
-        Source{"ReleaseGoesIdleBesideTheChain", "MeridAPI", R"src(
-void MeridAPI::resPutUserIDm(int ret, HttpClient* obj)
-{
-    endStep(stepend::decide(readAnswer(ret, obj)), obj, {});
-    becomeIdle();
+    if (ret != 0)
+        return becomeIdle();
+    return endStep(stepend::decide(readAnswer(ret, obj)), obj, {});
 }
 )src",
                "calls becomeIdle"},
         Source{"SoapStepsThroughTheRule", "CloudAPI", R"src(
-// endChain(0, x); m_mode = 0; emit allUpdateFinish(1, "");
-void CloudAPI::resGetVantroSetting(int ret, HttpClient* obj)
+// endChain(0, x, 0); recieveCB(0, x); emit finishedGetFirmware(x, {}); emit apiInfo(1, "受信完了");
+CloudAPI::StepEnded CloudAPI::resGetVantroSetting(int ret, HttpClient* obj)
 {
     const stepend::Verdict token = resGetTokenSeed(ret, obj);
     if (token.failed())
         return stopReceivedForGetTokenFailed(token, obj);
-    postOperation(QStringLiteral("GetVantroSetting; m_mode = 0"), QString(), &CloudAPI::resGetVantroSetting2);
+    return postOperation(QStringLiteral("GetVantroSetting; endChain(0)"), QString(), &CloudAPI::resGetVantroSetting2);
 }
 
-void CloudAPI::resGetVantroSetting2(int ret, HttpClient* obj)
+QPair<int, int> CloudAPI::counts() const
+{
+    return {m_stampCount, 0};
+}
+
+CloudAPI::StepEnded CloudAPI::resGetVantroSetting2(int ret, HttpClient* obj)
 {
     const bool complete = readAnswer(obj, [&](QXmlStreamReader& r) {
         if (r.name() == QLatin1String("x"))
             return false;
         return true;
     });
-    if (complete) {
-        endStep(stepend::decide(answerFacts(ret, complete)), obj, {QStringLiteral("完了"), QString(), QString()});
-    } else if (ret != 0) {
+    emit apiInfo(mode(), QStringLiteral("運用設定データ 受信中"));
+    switch (ret) {
+    case 0:
+        return endStep(stepend::decide(answerFacts(ret, complete)), obj, {QStringLiteral("完了"), QString(), QString()});
+    default:
         return finishSettingsDownload(5, answerFacts(ret, false), DownloadedSettings(), obj, QString(), QString());
-    } else {
-        endStep(stepend::storeStep(false), obj, {});
     }
+}
+
+StepEnded CloudAPI::postOperation(const QString& operation, const QString& children, Handler handler, int method)
+{
+    return handOn(handler, [&] { httpClient()->httpRequest(HttpClient::MethodNum(method), m_serviceUrl, {}, children); });
+}
+
+bool CloudAPI::startDataRequest(quint8 mode)
+{
+    if (!claimChain(mode))
+        return false;
+    QMetaObject::invokeMethod(this, [this, mode] { runDataRequest(mode); }, Qt::QueuedConnection);
+    return true;
+}
+
+void CloudAPI::runDataRequest(quint8 mode)
+{
+    clearUploadFailure();
+    connect(this, &CloudAPI::receiveFinish, this, &CloudAPI::recieveCB);
+}
+
+void CloudAPI::recieveCB(int ret, QString option)
+{
+    if (ret != 0)
+        return endChain(ret, option, m_stampCount);
+    emit apiInfo(mode(), QStringLiteral("打刻データ 送信完了"));
 }
 )src",
                ""},
         Source{"JsonStepsThroughTheRule", "MeridAPI", R"src(
-void MeridAPI::resPutStamp(int ret, HttpClient* obj)
+MeridAPI::StepEnded MeridAPI::resPutStamp(int ret, HttpClient* obj)
 {
     const stepend::Verdict verdict = stepend::decideAndKeep(readAnswer(ret, obj), [&] { return mark(); });
     if (verdict.done()) {
@@ -316,12 +340,25 @@ void MeridAPI::resPutStamp(int ret, HttpClient* obj)
         return endStep(verdict, obj, {QString(), QString(), QString(), QStringLiteral("}")});
     }
     const char brace = '}';
-    endBatch(verdict, obj, {QString(), QString(1, QLatin1Char(brace)), QString(), QString()});
+    return endBatch(verdict, obj, {QString(), QString(1, QLatin1Char(brace)), QString(), QString()});
 }
 
-void MeridAPI::resDeleteTokenSeed(int ret, HttpClient* obj)
+MeridAPI::StepEnded MeridAPI::resDeleteTokenSeed(int ret, HttpClient* obj)
 {
     logFailedAnswer(stepend::decide(readAnswer(ret, obj)).reported, ret, obj);
+    return becomeIdle();
+}
+
+void MeridAPI::finishChain(const QString& option)
+{
+    signalChainEnd(option, m_stampCount);
+    endChain();
+}
+
+void MeridAPI::endChain()
+{
+    if (!m_token.isEmpty())
+        return deleteTokenSeed();
     becomeIdle();
 }
 )src",
