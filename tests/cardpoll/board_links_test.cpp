@@ -6,6 +6,7 @@
 // its own in the link's place, or the line the writer gives when it refuses the link. The board
 // runs as ./vq run lays it out, with the display stand-in.
 #include "cardpoll_harness.h"
+#include "liveboard.h"
 #include "presscontrol.h"
 
 #include <QDir>
@@ -19,7 +20,6 @@ namespace {
 
 using cardpolltest::CardpollBoard;
 using cardpolltest::ChildProcess;
-using cardpolltest::buildBoardRoot;
 using cardpolltest::readText;
 using cardpolltest::startTerminal;
 using cardpolltest::waitUntil;
@@ -141,7 +141,7 @@ protected:
 TEST_F(BoardLinks, NoWriteFollowsALinkOutOfTheRoot)
 {
     ASSERT_TRUE(outside.isValid());
-    ASSERT_TRUE(buildBoardRoot(root));
+    ASSERT_TRUE(vnq::test::layOutBoardRoot(root.root()));
     const auto place = [&](bool late) {
         for (const Writer& w : kWriters) {
             if (w.late != late)

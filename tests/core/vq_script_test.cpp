@@ -4,6 +4,7 @@
 #include "dbsetting.h"
 #include "goldenimage.h"
 #include "heldboardroot.h"
+#include "liveboard.h"
 #include "shippeddatabases.h"
 #include "stalesocket.h"
 #include "tempboardroot.h"
@@ -375,13 +376,17 @@ bool showsGreeting(const vnq::test::RgbaImage& screen, const vnq::test::RgbaImag
 
 // The README's walk through stamping, with the display server the build made: a press on the
 // 出勤 panel by its id, a card, and the stamp and greeting that follow. An earlier run with the
-// display stand-in, killed, left its control socket, which the run clears.
+// display stand-in, killed, left its control socket, which the run clears. The root is laid out
+// before the run with the pick held as long as the setting allows, for the card that follows it
+// through ./vq card (holdKindPicksLongest).
 TEST(VqScript, StampingWalkOnTheDisplayServer)
 {
     vnq::test::TempBoardRoot root(QStringLiteral("/tmp/vnq-walk-XXXXXX"));
     ASSERT_TRUE(root.isValid());
     ASSERT_TRUE(root.makeDir(QStringLiteral("/tmp")));
     ASSERT_TRUE(makeStaleSocketFile(QFile::encodeName(root.path(QStringLiteral("/tmp/vistrel-stand-in.ctl")))));
+    ASSERT_TRUE(vnq::test::layOutBoardRoot(root.root()));
+    ASSERT_TRUE(vnq::test::holdKindPicksLongest(root.root()));
     RunningBoard board(root.root());
     ASSERT_TRUE(board.started());
     ASSERT_TRUE(boardIsUp(root.root(), board));
@@ -466,7 +471,8 @@ bool pressUntilShown(const QString& root, const QString& id, const QString& next
 // README's walk of a cloud edition: once the terminal's start-up request has ended, a stamp,
 // then Menu, 次へ, 通信 and 未送信データ送信 send it to the mock cloud at once instead of
 // at the next scheduled upload. The Merid edition holds a stamp back for the double-stamp
-// window, which the walk shortens to 5 s.
+// window, which the walk shortens to 5 s. The 出勤 pick is held as long as the setting allows,
+// for the card that follows it (holdKindPicksLongest).
 struct CloudWalk {
     const char* edition;
     bool shortensTheWindow;
@@ -485,6 +491,8 @@ TEST_P(VqCloudWalk, AStampReachesTheMockThroughTheTsushinScreen)
     const CloudWalk& walk = GetParam();
     vnq::test::TempBoardRoot root(QStringLiteral("/tmp/vnq-cloud-XXXXXX"));
     ASSERT_TRUE(root.isValid());
+    ASSERT_TRUE(vnq::test::layOutBoardRoot(root.root()));
+    ASSERT_TRUE(vnq::test::holdKindPicksLongest(root.root()));
     RunningBoard board(root.root(), {QString::fromLatin1(walk.edition)});
     ASSERT_TRUE(board.started());
     ASSERT_TRUE(boardIsUp(root.root(), board));
