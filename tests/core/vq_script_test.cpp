@@ -91,18 +91,27 @@ bool pollUntil(const std::function<bool()>& done, int timeoutMs)
     return done();
 }
 
-// Presses the item until the terminal's log gains a line with `taken` (what the terminal logs
-// when it acts on the touch), four times at most: the display server logs a touch before the
-// terminal has it, and a touch that reaches the terminal while it redraws its screen (its
-// settings were just reloaded) is dropped, as on the board.
+// Presses the item until the terminal acts on the touch, which it logs as a line with `taken`
+// before the touch's own line, four times at most. It presses again only when the terminal
+// never got the touch (the display server drops a touch on an item its screen no longer shows)
+// or got it without acting on it (a touch that reaches it while it redraws its screen, its
+// settings just reloaded, is dropped, as on the board); never while a touch is on its way,
+// which on a busy machine takes seconds.
 bool pressUntilTaken(const QString& root, const QString& id, const QString& taken)
 {
     const QString log = root + QStringLiteral("/var/log/VantroQo.log");
+    const QString got = QStringLiteral("end parse: \"%1\"").arg(id);
     for (int attempt = 0; attempt < 4; ++attempt) {
-        const int before = fileText(log).count(taken);
+        const QString before = fileText(log);
+        const int touches = before.count(got);
+        const int acts = before.count(taken);
         if (runVq(root, {QStringLiteral("press"), id}) != 0)
             return false;
-        if (pollUntil([&] { return fileText(log).count(taken) > before; }, 5000))
+        if (!pollUntil([&] { return fileText(log).count(got) > touches; }, 20000))
+            continue;
+        // Acted on, the line is there already; a dropped touch is pressed again once the
+        // redraw has had time to end.
+        if (pollUntil([&] { return fileText(log).count(taken) > acts; }, 5000))
             return true;
     }
     return false;
