@@ -101,16 +101,16 @@ protected:
     // The ids on the stand-in's screen, as its answer to an id on no screen lists them.
     static QString screenIds()
     {
-        return vnq::sim::PressControl::press(QStringLiteral("NoSuchItem"), 0, 20000) + QLatin1Char(' ');
+        return vnq::sim::PressControl::press(QStringLiteral("NoSuchItem"), 0) + QLatin1Char(' ');
     }
     // Presses id once it is on the screen, and waits until next is on it.
     static bool step(const QString& id, const QString& next)
     {
         return waitUntil([&] { return screenIds().contains(QLatin1Char(' ') + id + QLatin1Char(' ')); })
-               && vnq::sim::PressControl::press(id, 0, 20000) == QLatin1String("ok")
+               && vnq::sim::PressControl::press(id, 0) == QLatin1String("ok")
                && waitUntil([&] { return screenIds().contains(QLatin1Char(' ') + next + QLatin1Char(' ')); });
     }
-    static bool press(const QString& id) { return vnq::sim::PressControl::press(id, 0, 20000) == QLatin1String("ok"); }
+    static bool press(const QString& id) { return vnq::sim::PressControl::press(id, 0) == QLatin1String("ok"); }
 
     // The time setting: from the menu, the settings password (000000 on a new board), the
     // last page of 初期設定 and 時刻設定, a time typed and saved.
@@ -168,7 +168,7 @@ TEST_F(BoardLinks, NoWriteFollowsALinkOutOfTheRoot)
     // the ids shown, the clock's Menu button among them once the clock is up.
     QString answer;
     EXPECT_TRUE(waitUntil([&] {
-        answer = vnq::sim::PressControl::press(QStringLiteral("NoSuchItem"), 0, 20000);
+        answer = vnq::sim::PressControl::press(QStringLiteral("NoSuchItem"), 0);
         return answer.contains(QLatin1String("_BG_10000"));
     })) << "waited for the clock's Menu button: " << answer.toStdString();
     place(true);

@@ -58,7 +58,7 @@ protected:
     // screens the terminal sent last.
     ::testing::AssertionResult pressed(const char* id) const
     {
-        const QString answer = vnq::sim::PressControl::press(QString::fromLatin1(id), 0, 20000);
+        const QString answer = vnq::sim::PressControl::press(QString::fromLatin1(id), 0);
         if (answer == QLatin1String("ok"))
             return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure() << "press " << id << ": " << answer.toStdString() << "\n== screens:\n"
