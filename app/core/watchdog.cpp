@@ -43,9 +43,9 @@ void* self_watcher(void*)
     const vnq::WatchdogTiming timing = configuredTiming;
     const auto sleepFor = [&timing](int ms) { return timing.sleep ? timing.sleep(ms) : sleepUninterrupted(ms); };
 
-    int _selftick = 0;
-    selftick = 0;
-    selfcheckpass = false;
+    // The shared heartbeat and pass flag are only read here: a thread scheduled late would
+    // otherwise clear an operation the main thread announced meanwhile (the start-up's).
+    int _selftick = selftick;
 
     for (;;) {
         while (!sleepFor(timing.periodMs)) {

@@ -64,16 +64,16 @@ void PressControl::acceptClient()
     }
 }
 
-QString PressControl::press(const QString& id, int event, int timeoutMs)
+QString PressControl::press(const QString& id, int event)
 {
     QLocalSocket socket;
     socket.connectToServer(socketPath());
-    if (!socket.waitForConnected(timeoutMs))
+    if (!socket.waitForConnected(answerWaitMs))
         return {};
     socket.write(QStringLiteral("press %1 %2\n").arg(id).arg(event).toUtf8());
     socket.flush();
     while (!socket.canReadLine()) {
-        if (!socket.waitForReadyRead(timeoutMs))
+        if (!socket.waitForReadyRead(answerWaitMs))
             break;
     }
     return QString::fromUtf8(socket.readLine()).trimmed();

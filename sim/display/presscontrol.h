@@ -20,8 +20,10 @@ public:
 
     static QString socketPath();
     // The client side: sends one press and waits for the answer; the answer, or an empty
-    // text when no stand-in answers.
-    static QString press(const QString& id, int event, int timeoutMs = 2000);
+    // text when no stand-in answers. It waits up to answerWaitMs for the connection and as
+    // long for the answer: a busy machine can hold the stand-in up for seconds.
+    static constexpr int answerWaitMs = 20000;
+    static QString press(const QString& id, int event);
 
 private:
     void acceptClient();

@@ -6,6 +6,7 @@
 // its own in the link's place, or the line the writer gives when it refuses the link. The board
 // runs as ./vq run lays it out, with the display stand-in.
 #include "cardpoll_harness.h"
+#include "liveboard.h"
 #include "presscontrol.h"
 
 #include <QDir>
@@ -19,7 +20,6 @@ namespace {
 
 using cardpolltest::CardpollBoard;
 using cardpolltest::ChildProcess;
-using cardpolltest::buildBoardRoot;
 using cardpolltest::readText;
 using cardpolltest::startTerminal;
 using cardpolltest::waitUntil;
@@ -101,16 +101,16 @@ protected:
     // The ids on the stand-in's screen, as its answer to an id on no screen lists them.
     static QString screenIds()
     {
-        return vnq::sim::PressControl::press(QStringLiteral("NoSuchItem"), 0, 20000) + QLatin1Char(' ');
+        return vnq::sim::PressControl::press(QStringLiteral("NoSuchItem"), 0) + QLatin1Char(' ');
     }
     // Presses id once it is on the screen, and waits until next is on it.
     static bool step(const QString& id, const QString& next)
     {
         return waitUntil([&] { return screenIds().contains(QLatin1Char(' ') + id + QLatin1Char(' ')); })
-               && vnq::sim::PressControl::press(id, 0, 20000) == QLatin1String("ok")
+               && vnq::sim::PressControl::press(id, 0) == QLatin1String("ok")
                && waitUntil([&] { return screenIds().contains(QLatin1Char(' ') + next + QLatin1Char(' ')); });
     }
-    static bool press(const QString& id) { return vnq::sim::PressControl::press(id, 0, 20000) == QLatin1String("ok"); }
+    static bool press(const QString& id) { return vnq::sim::PressControl::press(id, 0) == QLatin1String("ok"); }
 
     // The time setting: from the menu, the settings password (000000 on a new board), the
     // last page of 初期設定 and 時刻設定, a time typed and saved.
@@ -141,7 +141,7 @@ protected:
 TEST_F(BoardLinks, NoWriteFollowsALinkOutOfTheRoot)
 {
     ASSERT_TRUE(outside.isValid());
-    ASSERT_TRUE(buildBoardRoot(root));
+    ASSERT_TRUE(vnq::test::layOutBoardRoot(root.root()));
     const auto place = [&](bool late) {
         for (const Writer& w : kWriters) {
             if (w.late != late)
@@ -168,7 +168,7 @@ TEST_F(BoardLinks, NoWriteFollowsALinkOutOfTheRoot)
     // the ids shown, the clock's Menu button among them once the clock is up.
     QString answer;
     EXPECT_TRUE(waitUntil([&] {
-        answer = vnq::sim::PressControl::press(QStringLiteral("NoSuchItem"), 0, 20000);
+        answer = vnq::sim::PressControl::press(QStringLiteral("NoSuchItem"), 0);
         return answer.contains(QLatin1String("_BG_10000"));
     })) << "waited for the clock's Menu button: " << answer.toStdString();
     place(true);

@@ -1,7 +1,5 @@
 #include "cardpoll_harness.h"
 
-#include <QProcess>
-
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -191,12 +189,6 @@ bool waitUntil(const std::function<bool()>& done, int timeoutMs)
         usleep(2000);
     }
     return true;
-}
-
-bool buildBoardRoot(const vnq::test::TempBoardRoot& root)
-{
-    const QString builder = QString::fromStdString(vnq::test::inSourceTree("sim/make-board-root.sh"));
-    return QProcess::execute(builder, { root.root(), qEnvironmentVariable("VNQ_BUILD_DIR") }) == 0;
 }
 
 bool startTerminal(const vnq::test::TempBoardRoot& root, ChildProcess& terminal)

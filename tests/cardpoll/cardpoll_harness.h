@@ -59,8 +59,6 @@ private:
     pid_t m_pid = -1;
 };
 
-// Lays out the simulated board under root with the board-root builder, as ./vq run does.
-bool buildBoardRoot(const vnq::test::TempBoardRoot& root);
 // Starts the terminal of that board in the basic edition (its output in /vantroqo.out).
 bool startTerminal(const vnq::test::TempBoardRoot& root, ChildProcess& terminal);
 

@@ -2,6 +2,7 @@
 // the simulated reader and the terminal's card lookup for it.
 #include "cardpoll_harness.h"
 #include "dbmaster.h"
+#include "liveboard.h"
 
 namespace {
 
@@ -9,7 +10,6 @@ using cardpolltest::CardpollBoard;
 using cardpolltest::ChildProcess;
 using cardpolltest::countOf;
 using cardpolltest::readText;
-using cardpolltest::buildBoardRoot;
 using cardpolltest::startTerminal;
 using cardpolltest::waitUntil;
 using vnq::sim::CardField;
@@ -22,7 +22,7 @@ protected:
     void SetUp() override
     {
         CardpollBoard::SetUp();
-        ASSERT_TRUE(buildBoardRoot(root));
+        ASSERT_TRUE(vnq::test::layOutBoardRoot(root.root()));
         ASSERT_TRUE(DBMaster::setUser(5, QStringLiteral("山田 太郎"), 1));
         ASSERT_TRUE(DBMaster::setCard(QStringLiteral("012E3C4D5A6B7C8D"), QStringLiteral("FeliCa"), 8, 5));
         ASSERT_TRUE(startTerminal(root, terminal));

@@ -4,6 +4,7 @@
 #include "cardpoll_harness.h"
 #include "dbdakoku.h"
 #include "dbsetting.h"
+#include "liveboard.h"
 #include "presscontrol.h"
 
 #include <csignal>
@@ -14,7 +15,6 @@ using cardpolltest::CardpollBoard;
 using cardpolltest::ChildProcess;
 using cardpolltest::countOf;
 using cardpolltest::readText;
-using cardpolltest::buildBoardRoot;
 using cardpolltest::startTerminal;
 using cardpolltest::waitUntil;
 using vnq::sim::CardField;
@@ -28,7 +28,9 @@ protected:
     void SetUp() override
     {
         CardpollBoard::SetUp();
-        ASSERT_TRUE(buildBoardRoot(root));
+        ASSERT_TRUE(vnq::test::layOutBoardRoot(root.root()));
+        // The cards that follow a pick come through the card service (holdKindPicksLongest).
+        ASSERT_TRUE(vnq::test::holdKindPicksLongest(root.root()));
         // The stand-in is up before the terminal, as ./vq run starts them.
         ASSERT_TRUE(display.start(vnq::test::inBuildTree(VNQ_SIM_DISPLAY_PROGRAM), {}, {}, root.path("/display.out").toStdString()));
         ASSERT_TRUE(waitUntil([&] { return root.exists("/tmp/vistrel-stand-in.ctl"); }));
@@ -56,7 +58,7 @@ protected:
     // screens the terminal sent last.
     ::testing::AssertionResult pressed(const char* id) const
     {
-        const QString answer = vnq::sim::PressControl::press(QString::fromLatin1(id), 0, 20000);
+        const QString answer = vnq::sim::PressControl::press(QString::fromLatin1(id), 0);
         if (answer == QLatin1String("ok"))
             return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure() << "press " << id << ": " << answer.toStdString() << "\n== screens:\n"

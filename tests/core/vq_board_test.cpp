@@ -6,6 +6,8 @@
 #include "goldenimage.h"
 #include "heldboardroot.h"
 #include "presscontrol.h"
+#include "stalesocket.h"
+#include "tempboardroot.h"
 #include "treepaths.h"
 #include "waituntil.h"
 
@@ -14,6 +16,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLocalServer>
 #include <QLocalSocket>
 #include <QProcess>
 
@@ -140,6 +143,47 @@ TEST(VqBoard, PressRefusesAnIdOutsideTheIdsOfTheScreensItems)
         touch += terminal.readAll();
     }
     EXPECT_EQ(touch.toStdString(), "<gui><id>1_BG_1</id><event>0</event></gui>");
+}
+
+// ./vq card holds the card on the reader until the card service's polls have found it three
+// times, however long a busy machine holds the service up. Here this process plays the
+// simulated reader on the run's control socket: its count of reads stays 0 for the first 45
+// questions, some 5 s of asking, and the card comes off only after the count has come.
+TEST(VqBoard, CardStaysOnTheReaderUntilThePollsFoundIt)
+{
+    vnq::test::TempBoardRoot root;
+    ASSERT_TRUE(root.makeDir(QStringLiteral("/tmp")));
+    // The terminal's card socket, which ./vq card looks for.
+    ASSERT_TRUE(makeStaleSocketFile(QFile::encodeName(root.path(QStringLiteral("/tmp/iccard.uds")))));
+    QLocalServer reader;
+    ASSERT_TRUE(reader.listen(root.path(QStringLiteral("/tmp/vnq_sim_reader.ctl"))));
+    QStringList commands;
+    int readQuestions = 0;
+    QObject::connect(&reader, &QLocalServer::newConnection, [&] {
+        while (QLocalSocket* connection = reader.nextPendingConnection()) {
+            QObject::connect(connection, &QLocalSocket::disconnected, connection, &QObject::deleteLater);
+            QObject::connect(connection, &QLocalSocket::readyRead, connection, [&, connection] {
+                if (!connection->canReadLine())
+                    return;
+                commands << QString::fromUtf8(connection->readLine()).trimmed();
+                QByteArray answer = "ok\n";
+                if (commands.last() == QLatin1String("reads"))
+                    answer = ++readQuestions > 45 ? "ok 3\n" : "ok 0\n";
+                connection->write(answer);
+                connection->flush();
+                connection->disconnectFromServer();
+            });
+        }
+    });
+    const vnq::test::HeldBoardRoot running(root.root());
+    ASSERT_TRUE(running.isHeld());
+
+    const VqRun card = vq(root.root(), {QStringLiteral("card"), QStringLiteral("0123456789abcdef")});
+    EXPECT_EQ(card.status, 0) << card.err.toStdString();
+    ASSERT_FALSE(commands.isEmpty());
+    EXPECT_EQ(commands.first(), QStringLiteral("felica 0123456789abcdef"));
+    EXPECT_EQ(commands.count(QStringLiteral("reads")), 46);
+    EXPECT_EQ(commands.last(), QStringLiteral("none"));
 }
 
 // Without a run on the board root, the commands that reach the terminal say that no terminal

@@ -4,6 +4,7 @@
 #include "dbsetting.h"
 #include "goldenimage.h"
 #include "heldboardroot.h"
+#include "liveboard.h"
 #include "shippeddatabases.h"
 #include "stalesocket.h"
 #include "tempboardroot.h"
@@ -90,18 +91,27 @@ bool pollUntil(const std::function<bool()>& done, int timeoutMs)
     return done();
 }
 
-// Presses the item until the terminal's log gains a line with `taken` (what the terminal logs
-// when it acts on the touch), four times at most: the display server logs a touch before the
-// terminal has it, and a touch that reaches the terminal while it redraws its screen (its
-// settings were just reloaded) is dropped, as on the board.
+// Presses the item until the terminal acts on the touch, which it logs as a line with `taken`
+// before the touch's own line, four times at most. It presses again only when the terminal
+// never got the touch (the display server drops a touch on an item its screen no longer shows)
+// or got it without acting on it (a touch that reaches it while it redraws its screen, its
+// settings just reloaded, is dropped, as on the board); never while a touch is on its way,
+// which on a busy machine takes seconds.
 bool pressUntilTaken(const QString& root, const QString& id, const QString& taken)
 {
     const QString log = root + QStringLiteral("/var/log/VantroQo.log");
+    const QString got = QStringLiteral("end parse: \"%1\"").arg(id);
     for (int attempt = 0; attempt < 4; ++attempt) {
-        const int before = fileText(log).count(taken);
+        const QString before = fileText(log);
+        const int touches = before.count(got);
+        const int acts = before.count(taken);
         if (runVq(root, {QStringLiteral("press"), id}) != 0)
             return false;
-        if (pollUntil([&] { return fileText(log).count(taken) > before; }, 5000))
+        if (!pollUntil([&] { return fileText(log).count(got) > touches; }, 20000))
+            continue;
+        // Acted on, the line is there already; a dropped touch is pressed again once the
+        // redraw has had time to end.
+        if (pollUntil([&] { return fileText(log).count(taken) > acts; }, 5000))
             return true;
     }
     return false;
@@ -375,13 +385,17 @@ bool showsGreeting(const vnq::test::RgbaImage& screen, const vnq::test::RgbaImag
 
 // The README's walk through stamping, with the display server the build made: a press on the
 // 出勤 panel by its id, a card, and the stamp and greeting that follow. An earlier run with the
-// display stand-in, killed, left its control socket, which the run clears.
+// display stand-in, killed, left its control socket, which the run clears. The root is laid out
+// before the run with the pick held as long as the setting allows, for the card that follows it
+// through ./vq card (holdKindPicksLongest).
 TEST(VqScript, StampingWalkOnTheDisplayServer)
 {
     vnq::test::TempBoardRoot root(QStringLiteral("/tmp/vnq-walk-XXXXXX"));
     ASSERT_TRUE(root.isValid());
     ASSERT_TRUE(root.makeDir(QStringLiteral("/tmp")));
     ASSERT_TRUE(makeStaleSocketFile(QFile::encodeName(root.path(QStringLiteral("/tmp/vistrel-stand-in.ctl")))));
+    ASSERT_TRUE(vnq::test::layOutBoardRoot(root.root()));
+    ASSERT_TRUE(vnq::test::holdKindPicksLongest(root.root()));
     RunningBoard board(root.root());
     ASSERT_TRUE(board.started());
     ASSERT_TRUE(boardIsUp(root.root(), board));
@@ -466,7 +480,8 @@ bool pressUntilShown(const QString& root, const QString& id, const QString& next
 // README's walk of a cloud edition: once the terminal's start-up request has ended, a stamp,
 // then Menu, 次へ, 通信 and 未送信データ送信 send it to the mock cloud at once instead of
 // at the next scheduled upload. The Merid edition holds a stamp back for the double-stamp
-// window, which the walk shortens to 5 s.
+// window, which the walk shortens to 5 s. The 出勤 pick is held as long as the setting allows,
+// for the card that follows it (holdKindPicksLongest).
 struct CloudWalk {
     const char* edition;
     bool shortensTheWindow;
@@ -485,6 +500,8 @@ TEST_P(VqCloudWalk, AStampReachesTheMockThroughTheTsushinScreen)
     const CloudWalk& walk = GetParam();
     vnq::test::TempBoardRoot root(QStringLiteral("/tmp/vnq-cloud-XXXXXX"));
     ASSERT_TRUE(root.isValid());
+    ASSERT_TRUE(vnq::test::layOutBoardRoot(root.root()));
+    ASSERT_TRUE(vnq::test::holdKindPicksLongest(root.root()));
     RunningBoard board(root.root(), {QString::fromLatin1(walk.edition)});
     ASSERT_TRUE(board.started());
     ASSERT_TRUE(boardIsUp(root.root(), board));

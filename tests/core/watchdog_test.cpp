@@ -62,7 +62,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ProbeCase{"PassFlagHeldThenHeartbeat", "thhhhhct", false},
                       ProbeCase{"PassFlagClearedWithoutHeartbeat", "thhC", true},
                       ProbeCase{"PassFlagFeedsAcrossTheHeartbeatsWrap", "mhhct", false},
-                      ProbeCase{"InterruptedSleepsNeverRebootAlone", "tiiii", false}),
+                      ProbeCase{"InterruptedSleepsNeverRebootAlone", "tiiii", false},
+                      ProbeCase{"AStartUpAnnouncedBeforeTheWatchdogRunsStaysAnnounced", "A---", false}),
     [](const ::testing::TestParamInfo<ProbeCase>& info) { return std::string(info.param.name); });
 
 // Long operations are announced to the watchdog through vnq::WatchdogPause, which nests: an
@@ -73,7 +74,6 @@ TEST(WatchdogAnnouncements, GoThroughThePauseGuard)
     // Each with its reason.
     const QMap<QString, QString> exceptions = {
         {QStringLiteral("app/core/heartbeat.cpp"), QStringLiteral("the guard itself")},
-        {QStringLiteral("app/core/watchdog.cpp"), QStringLiteral("the watchdog clears the flag as it starts")},
         {QStringLiteral("app/core/mytimer_tick.cpp"),
          QStringLiteral("set for good just before the daily reboot ends the process")},
     };

@@ -13,6 +13,8 @@
 #include <QLocalSocket>
 #include <QProcess>
 
+#include <csignal>
+
 namespace {
 
 class StandInProgram : public ::testing::Test {
@@ -101,10 +103,10 @@ TEST_F(StandInProgram, LogsUpdatesAnswersFlashesAndDeliversPresses)
     ASSERT_TRUE(press.waitForFinished());
     EXPECT_EQ(press.exitCode(), 0);
 
-    EXPECT_EQ(vnq::sim::PressControl::press(QStringLiteral("_BG_102"), 0, 20000),
+    EXPECT_EQ(vnq::sim::PressControl::press(QStringLiteral("_BG_102"), 0),
               QStringLiteral("unknown id; on the screen: _BG_1 @@@_BG_@@@"))
         << "an id never sent is refused";
-    EXPECT_EQ(vnq::sim::PressControl::press(QStringLiteral("_BG_1"), 0, 20000), QStringLiteral("ok"));
+    EXPECT_EQ(vnq::sim::PressControl::press(QStringLiteral("_BG_1"), 0), QStringLiteral("ok"));
     EXPECT_EQ(reply(), QStringLiteral("<gui><id>3_BG_1</id><event>0</event></gui>"));
 
     // A new screen, then a window over it: the refusal lists what is on the screen now, the
@@ -114,24 +116,43 @@ TEST_F(StandInProgram, LogsUpdatesAnswersFlashesAndDeliversPresses)
     EXPECT_EQ(reply(), QStringLiteral("<gui><status>ready</status></gui>"));
     send("<items><action>Clear</action><item><id>4Pop_Yes</id></item><action>FadeIn</action></items>");
     EXPECT_EQ(reply(), QStringLiteral("<gui><status>ready</status></gui>"));
-    EXPECT_EQ(vnq::sim::PressControl::press(QStringLiteral("3Back"), 0, 20000),
+    EXPECT_EQ(vnq::sim::PressControl::press(QStringLiteral("3Back"), 0),
               QStringLiteral("unknown id; on the screen: Pop_Yes _SCREENSHOT_ Back @@@_BG_@@@"));
-    EXPECT_EQ(vnq::sim::PressControl::press(QStringLiteral("_BG_1"), 0, 20000),
+    EXPECT_EQ(vnq::sim::PressControl::press(QStringLiteral("_BG_1"), 0),
               QStringLiteral("unknown id; on the screen: Pop_Yes _SCREENSHOT_ Back @@@_BG_@@@"))
         << "an id of the screen before is gone with it";
-    EXPECT_EQ(vnq::sim::PressControl::press(QStringLiteral("Back"), 0, 20000), QStringLiteral("ok"));
+    EXPECT_EQ(vnq::sim::PressControl::press(QStringLiteral("Back"), 0), QStringLiteral("ok"));
     EXPECT_EQ(reply(), QStringLiteral("<gui><id>4Back</id><event>0</event></gui>"));
 
     // With the terminal gone, a press says so rather than that the id is unknown.
     terminal.disconnectFromServer();
     QString answer;
     for (QDeadlineTimer until(20000); !until.hasExpired();) {
-        answer = vnq::sim::PressControl::press(QStringLiteral("Back"), 0, 20000);
+        answer = vnq::sim::PressControl::press(QStringLiteral("Back"), 0);
         if (answer != QLatin1String("ok"))
             break;
         program.waitForFinished(20);
     }
     EXPECT_EQ(answer, QStringLiteral("no terminal is connected to the display stand-in"));
+}
+
+// A press through the program, as ./vq press runs it, waits for a stand-in that a busy machine
+// holds up: here the stand-in is stopped for longer than a short wait would allow, and the
+// press is delivered once it runs on.
+TEST_F(StandInProgram, APressWaitsForAStandInThatIsHeldUp)
+{
+    send("<items><action>New</action><item><id>5_BG_1</id></item><action>Flash</action></items>");
+    ASSERT_EQ(reply(), QStringLiteral("<gui><status>ready</status></gui>"));
+    ASSERT_EQ(::kill(pid_t(program.processId()), SIGSTOP), 0);
+    QProcess press;
+    press.setProcessEnvironment(program.processEnvironment());
+    press.start(vnq::test::builtFile(VNQ_SIM_DISPLAY_PROGRAM), {QStringLiteral("press"), QStringLiteral("_BG_1")});
+    const bool gaveUp = press.waitForFinished(3000);
+    ::kill(pid_t(program.processId()), SIGCONT);
+    EXPECT_FALSE(gaveUp) << press.readAllStandardError().toStdString();
+    EXPECT_EQ(reply(), QStringLiteral("<gui><id>5_BG_1</id><event>0</event></gui>"));
+    ASSERT_TRUE(press.waitForFinished(30000));
+    EXPECT_EQ(press.exitCode(), 0) << press.readAllStandardError().toStdString();
 }
 
 // Its two sockets follow the system's rule for a socket file found in the way: a stale one is

@@ -5,6 +5,8 @@
 //   h  set selfcheckpass, no heartbeat  c  clear selfcheckpass and advance the heartbeat
 //   C  clear selfcheckpass only         i  do nothing and cut the sleep short, as a signal does
 //   m  set the heartbeat to its largest value (the next increment wraps)
+// A leading A is no step: a long operation is announced through vnq::WatchdogPause before the
+// watchdog starts, as the terminal's start-up is, and stays announced to the end.
 // Every command the watchdog runs is printed as "RUN <command>", its pause before the reboot
 // as "PAUSE <ms>". When the watchdog asks for a period past the last step the probe has
 // survived: it prints "SURVIVED" and exits 0.
@@ -18,6 +20,7 @@
 #include <condition_variable>
 #include <limits>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include <unistd.h>
@@ -114,6 +117,11 @@ int main(int argc, char** argv)
     if (argc < 2)
         return 2;
     steps = argv[1];
+    std::optional<vnq::WatchdogPause> announcedBeforeTheStart;
+    if (!steps.empty() && steps.front() == 'A') {
+        announcedBeforeTheStart.emplace();
+        steps.erase(0, 1);
+    }
     QTextCodec::setCodecForLocale(QTextCodec::codecForName("UTF-8"));
 
     static PrintingRunner runner;
