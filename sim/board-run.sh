@@ -177,8 +177,10 @@ step_pid=""
 guard_pid=""
 
 # start_step_guard: the steps of the preparation carry a mark of this run in their environment,
-# and so does everything they start; sim/step-guard.sh ends every process with the mark when
-# the run ends, also when vq itself is killed outright (the guard's parent-death signal).
+# and so does everything they start (sim/step-marks.sh); sim/step-guard.sh ends every process
+# with the mark when the run ends, also when vq itself is killed outright (the guard's
+# parent-death signal).
+. "$here/sim/step-marks.sh"
 start_step_guard() {
   step_mark="$$-$(date +%s%N)"
   run_program "$here/sim/step-guard.sh" "$step_mark" $$ 8<&- &
@@ -208,12 +210,15 @@ beside() {
 }
 
 # end_steps: ends the step under way and every process it started (the guard does), and waits
-# until they are gone; with no step under way only the guard goes.
+# until they are gone; with no step under way only the guard goes. vq then looks for marked
+# processes itself and ends those it finds: none outlives the run on the guard's word alone,
+# whatever became of the guard.
 end_steps() {
   [ -n "$guard_pid" ] || return 0
   if [ -n "$step_pid" ]; then kill -TERM "$step_pid" 2>/dev/null || true; fi
   kill -TERM "$guard_pid" 2>/dev/null || true
   wait "$guard_pid" 2>/dev/null || true
+  end_marked_processes "$step_mark"
   if [ -n "$step_pid" ]; then wait "$step_pid" 2>/dev/null || true; fi
   guard_pid="" step_pid=""
 }

@@ -8,30 +8,14 @@
 # parent-death signal), or once process <pid> is gone where no parent-death signal could be
 # set; it ends itself once none of them is left.
 set -u
-mark=VNQ_RUN_STEP=${1:?usage: step-guard.sh <mark> <pid>}
+mark=${1:?usage: step-guard.sh <mark> <pid>}
 pid=${2:?usage: step-guard.sh <mark> <pid>}
+. "$(dirname "$0")/step-marks.sh"
 
-# marked: the pids of the processes whose environment holds the mark (a process that has ended
-# shows none, nor can another user's be read).
-marked() {
-  grep -lzxF -e "$mark" /proc/[0-9]*/environ 2>/dev/null | cut -d/ -f3
-}
-
-# end_marked: SIGTERM to each marked process, SIGKILL to those still there 5 s later; returns
-# once none is left.
 end_marked() {
   trap '' TERM INT HUP
   if [ -n "$sleeper" ]; then kill "$sleeper" 2>/dev/null; fi
-  local left tries=0
-  while left=$(marked) && [ -n "$left" ]; do
-    if [ $tries -lt 50 ]; then
-      kill -TERM $left 2>/dev/null
-    else
-      kill -KILL $left 2>/dev/null
-    fi
-    sleep 0.1
-    tries=$((tries + 1))
-  done
+  end_marked_processes "$mark"
   exit 0
 }
 

@@ -161,7 +161,13 @@ bool ChildProcess::waitExit(int timeoutMs, int* exitStatus)
 
 bool ChildProcess::running()
 {
-    return m_pid > 0 && waitpid(m_pid, nullptr, WNOHANG) == 0;
+    if (m_pid <= 0)
+        return false;
+    if (waitpid(m_pid, nullptr, WNOHANG) == 0)
+        return true;
+    // Reaped (or gone): its number is free for any new process, which no later signal may reach.
+    m_pid = -1;
+    return false;
 }
 
 bool ChildProcess::signal(int signalNumber)

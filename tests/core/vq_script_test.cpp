@@ -139,6 +139,25 @@ protected:
     }
 };
 
+// The processes of a session that have not ended, as "pid name" (an ended one that nobody has
+// collected yet, a zombie, is left out).
+QStringList liveProcessesOf(qint64 session)
+{
+    QStringList live;
+    const QStringList pids = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& pid : pids) {
+        const QString stat = fileText(QStringLiteral("/proc/%1/stat").arg(pid));
+        const int nameEnd = stat.lastIndexOf(QLatin1Char(')'));
+        if (nameEnd < 0)
+            continue;
+        // After the name: state, parent, process group, session.
+        const QStringList fields = stat.mid(nameEnd + 2).split(QLatin1Char(' '));
+        if (fields.size() > 3 && fields[3].toLongLong() == session && fields[0] != QLatin1String("Z"))
+            live << pid + QLatin1Char(' ') + stat.mid(stat.indexOf(QLatin1Char('(')) + 1, nameEnd - stat.indexOf(QLatin1Char('(')) - 1);
+    }
+    return live;
+}
+
 // How a test starts ./vq run: in a session of its own, as a shell with job control starts a
 // program, or as a script starts it in the background (with SIGINT and SIGQUIT ignored, as a
 // shell without job control starts a job), in a session of its own too (setsid).
@@ -194,7 +213,10 @@ public:
     {
         if (session <= 0)
             return;
-        ::kill(-pid_t(session), signal);
+        // Only while a process of the session lives: the kernel keeps its number from anyone
+        // else until then, and an ended session's number may by now be another's.
+        if (!liveProcessesOf(session).isEmpty())
+            ::kill(-pid_t(session), signal);
         // The script that started it in the background, when that has not ended with it.
         if (vq.processId() > 0 && vq.processId() != session)
             ::kill(pid_t(vq.processId()), signal);
@@ -237,24 +259,6 @@ private:
     return ::testing::AssertionSuccess();
 }
 
-// The processes of a session that have not ended, as "pid name" (an ended one that nobody has
-// collected yet, a zombie, is left out).
-QStringList liveProcessesOf(qint64 session)
-{
-    QStringList live;
-    const QStringList pids = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    for (const QString& pid : pids) {
-        const QString stat = fileText(QStringLiteral("/proc/%1/stat").arg(pid));
-        const int nameEnd = stat.lastIndexOf(QLatin1Char(')'));
-        if (nameEnd < 0)
-            continue;
-        // After the name: state, parent, process group, session.
-        const QStringList fields = stat.mid(nameEnd + 2).split(QLatin1Char(' '));
-        if (fields.size() > 3 && fields[3].toLongLong() == session && fields[0] != QLatin1String("Z"))
-            live << pid + QLatin1Char(' ') + stat.mid(stat.indexOf(QLatin1Char('(')) + 1, nameEnd - stat.indexOf(QLatin1Char('(')) - 1);
-    }
-    return live;
-}
 
 // The pid of the program of that name among "pid name" entries, 0 when none.
 pid_t pidNamed(const QStringList& processes, const QString& name)
@@ -1474,19 +1478,22 @@ TEST(VqScript, EveryNumberGoesThroughNumberIn)
 // it started are gone: also a process the step started whose parent has ended, in a session of
 // its own. SIGKILL, which vq cannot catch, ends them too. Each step here is held up by a
 // stand-in of a program it runs, which never ends by itself; the step is reached when the
-// stand-in has started.
+// stand-in has started. vq itself makes sure none of them is left as it ends: a guard of the
+// steps killed before the signal changes nothing.
 TEST(VqScript, ASignalDuringAStepOfThePreparationEndsTheRunAtOnce)
 {
     struct Case {
         const char* step;
         const char* program;  // what the step runs and the stand-in plays
         int signal;
+        bool guardKilled = false;
     };
     const Case cases[] = {
         {"the package install", "dpkg-query", SIGINT},
         {"the build", "cmake", SIGTERM},
         {"the board root's layout", "mkfifo", SIGHUP},
         {"the build, vq killed", "cmake", SIGKILL},
+        {"the package install, its guard killed first", "dpkg-query", SIGINT, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.step);
@@ -1514,6 +1521,17 @@ TEST(VqScript, ASignalDuringAStepOfThePreparationEndsTheRunAtOnce)
         ASSERT_FALSE(board.ended()) << board.output();
         const pid_t left = pid_t(fileText(child).trimmed().toInt());
         ASSERT_GT(left, 0);
+        if (c.guardKilled) {
+            // A bash running sim/step-guard.sh (its arguments apart by NULs).
+            pid_t guard = 0;
+            for (const QString& process : liveProcessesOf(board.pid())) {
+                QFile arguments(QStringLiteral("/proc/%1/cmdline").arg(process.section(QLatin1Char(' '), 0, 0)));
+                if (arguments.open(QIODevice::ReadOnly) && arguments.readAll().contains("/sim/step-guard.sh"))
+                    guard = pid_t(process.section(QLatin1Char(' '), 0, 0).toInt());
+            }
+            ASSERT_GT(guard, 0) << liveProcessesOf(board.pid()).join(QStringLiteral(", ")).toStdString();
+            ::kill(guard, SIGKILL);
+        }
 
         ::kill(pid_t(board.pid()), c.signal);
         // The stand-in would hold the step for 600 s.
