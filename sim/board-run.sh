@@ -179,12 +179,20 @@ guard_pid=""
 # start_step_guard: the steps of the preparation carry a mark of this run in their environment,
 # and so does everything they start (sim/step-marks.sh); sim/step-guard.sh ends every process
 # with the mark when the run ends, also when vq itself is killed outright (the guard's
-# parent-death signal).
+# parent-death signal). No step starts before the guard says it is ready: a busy machine may
+# take a second or more to start it, and a guard ended before it could take the signal would
+# leave the step running.
 . "$here/sim/step-marks.sh"
 start_step_guard() {
   step_mark="$$-$(date +%s%N)"
-  run_program "$here/sim/step-guard.sh" "$step_mark" $$ 8<&- &
-  guard_pid=$!
+  coproc step_guard { run_program "$here/sim/step-guard.sh" "$step_mark" $$ 8<&-; }
+  guard_pid=$step_guard_PID
+  local from=${step_guard[0]:-} to=${step_guard[1]:-} said=""
+  if [ -n "$from" ]; then
+    read -r -u "$from" said || true
+    exec {from}<&- {to}>&-
+  fi
+  [ "$said" = ready ] || refuse 1 "the guard of the run's steps (sim/step-guard.sh) did not start"
 }
 
 # beside <program> [arguments...]: runs a step of the run's preparation (the package install,

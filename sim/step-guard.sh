@@ -6,7 +6,8 @@
 # parent that ended, so none of them is missed. The guard ends them all on SIGTERM, which ./vq
 # run sends as it ends and the kernel sends should ./vq run be killed outright (the guard's
 # parent-death signal), or once process <pid> is gone where no parent-death signal could be
-# set; it ends itself once none of them is left.
+# set; it ends itself once none of them is left. It says "ready" on its standard output once it
+# takes SIGTERM so.
 set -u
 mark=${1:?usage: step-guard.sh <mark> <pid>}
 pid=${2:?usage: step-guard.sh <mark> <pid>}
@@ -21,6 +22,11 @@ end_marked() {
 
 sleeper=""
 trap end_marked TERM INT HUP
+# Ready: ./vq run starts its steps once it reads this. Nothing more goes to it, and a write to an
+# output whose reader has gone fails rather than ending the guard.
+trap '' PIPE
+echo ready
+exec >/dev/null
 while kill -0 "$pid" 2>/dev/null; do
   sleep 1 &
   sleeper=$!

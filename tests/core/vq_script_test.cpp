@@ -19,6 +19,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -1478,23 +1479,28 @@ TEST(VqScript, EveryNumberGoesThroughNumberIn)
 // it started are gone: also a process the step started whose parent has ended, in a session of
 // its own. SIGKILL, which vq cannot catch, ends them too. Each step here is held up by a
 // stand-in of a program it runs, which never ends by itself; the step is reached when the
-// stand-in has started. vq itself makes sure none of them is left as it ends: a guard of the
-// steps killed before the signal changes nothing.
+// stand-in has started. The guard of the steps (sim/step-guard.sh) is ready before any step
+// starts, however long a busy machine takes to start it (here the shell that runs it is held up
+// 3 s); and vq itself makes sure none of them is left as it ends, so a guard killed before the
+// signal changes nothing.
 TEST(VqScript, ASignalDuringAStepOfThePreparationEndsTheRunAtOnce)
 {
+    enum class Guard { AsItComes, SlowToStart, KilledFirst };
     struct Case {
         const char* step;
         const char* program;  // what the step runs and the stand-in plays
         int signal;
-        bool guardKilled = false;
+        Guard guard = Guard::AsItComes;
     };
     const Case cases[] = {
         {"the package install", "dpkg-query", SIGINT},
         {"the build", "cmake", SIGTERM},
         {"the board root's layout", "mkfifo", SIGHUP},
         {"the build, vq killed", "cmake", SIGKILL},
-        {"the package install, its guard killed first", "dpkg-query", SIGINT, true},
+        {"the package install, vq killed, its guard slow to start", "dpkg-query", SIGKILL, Guard::SlowToStart},
+        {"the package install, its guard killed first", "dpkg-query", SIGINT, Guard::KilledFirst},
     };
+    const QString shell = QStandardPaths::findExecutable(QStringLiteral("bash"));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.step);
         QTemporaryDir bin;
@@ -1510,6 +1516,16 @@ TEST(VqScript, ASignalDuringAStepOfThePreparationEndsTheRunAtOnce)
                      "exec sleep 600\n");
         script.close();
         ASSERT_TRUE(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        if (c.guard == Guard::SlowToStart) {
+            // The guard's script runs in the bash that PATH gives: it comes 3 s late.
+            ASSERT_FALSE(shell.isEmpty());
+            QFile slow(bin.filePath(QStringLiteral("bash")));
+            ASSERT_TRUE(slow.open(QIODevice::WriteOnly));
+            slow.write("#!/bin/sh\ncase \"$1\" in */sim/step-guard.sh) sleep 3 ;; esac\nexec " + QFile::encodeName(shell) +
+                       " \"$@\"\n");
+            slow.close();
+            ASSERT_TRUE(slow.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        }
         const QByteArray path = qgetenv("PATH");
         qputenv("PATH", QFile::encodeName(bin.path()) + ':' + path);
         vnq::test::TempBoardRoot root(QStringLiteral("/tmp/vnq-step-XXXXXX"));
@@ -1521,7 +1537,7 @@ TEST(VqScript, ASignalDuringAStepOfThePreparationEndsTheRunAtOnce)
         ASSERT_FALSE(board.ended()) << board.output();
         const pid_t left = pid_t(fileText(child).trimmed().toInt());
         ASSERT_GT(left, 0);
-        if (c.guardKilled) {
+        if (c.guard == Guard::KilledFirst) {
             // A bash running sim/step-guard.sh (its arguments apart by NULs).
             pid_t guard = 0;
             for (const QString& process : liveProcessesOf(board.pid())) {
