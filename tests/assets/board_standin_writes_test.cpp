@@ -14,9 +14,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <ostream>
+
 #include <fcntl.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -306,65 +310,198 @@ TEST(StandInWrites, ALeftoverOfAKilledReplacementIsRemovedAtTheNextStart)
     EXPECT_TRUE(board.exists(alike));
 }
 
-// The database stand-ins copy the databases in place, as the board's scripts do, through the
-// rule: a link at the database written is refused, never followed, and a FIFO at it or at the
-// database read is refused, never waited on. The script fails (1), saying why; nothing else is
-// written.
-TEST(StandInWrites, TheDatabaseCopiesNeitherFollowALinkNorWait)
+// A small whole database at file whose one row is text, so that each place holds bytes of its own.
+bool makeDatabase(const QString& file, const QString& text)
 {
-    enum class Put { LinkOutside, Fifo };
+    sqlite3* db = nullptr;
+    const QByteArray sql = "PRAGMA synchronous = OFF; CREATE TABLE t(x); INSERT INTO t VALUES('" + text.toUtf8() + "');";
+    const bool made = sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                                      nullptr)
+                          == SQLITE_OK
+                      && sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(db);
+    return made;
+}
+
+// What stands in a folder, each entry with its kind (a link with its target) and a file's
+// content, for "nothing there was written, made or removed". A FIFO is not opened.
+QStringList entriesOf(const QString& folder)
+{
+    QStringList entries;
+    for (const QString& name : QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System)) {
+        const QString path = folder + QLatin1Char('/') + name;
+        struct stat info;
+        if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
+            entries << name + QStringLiteral(" gone");
+        else if (S_ISLNK(info.st_mode))
+            entries << name + QStringLiteral(" -> ") + QFile::symLinkTarget(path);
+        else if (S_ISFIFO(info.st_mode))
+            entries << name + QStringLiteral(" FIFO");
+        else if (S_ISDIR(info.st_mode))
+            entries << name + QLatin1Char('/');
+        else
+            entries << name + QStringLiteral(": ") + QString::fromLatin1(contentOf(path).toHex());
+    }
+    return entries;
+}
+
+// A set of databases a stand-in copies: where it reads them and where it writes them, each
+// folder as the script names it (the stick's through the mount point) and where it is.
+struct CopiedSet {
+    const char* script;
+    const char* readNamed;
+    const char* read;
+    const char* writtenNamed;
+    const char* written;
+    QStringList files;
+};
+
+void PrintTo(const CopiedSet& set, std::ostream* os)
+{
+    *os << set.script;
+}
+
+class DatabaseCopies : public ::testing::TestWithParam<CopiedSet> {};
+
+// The database stand-ins copy a set of databases in place, as the board's scripts do, through
+// the rule, and all of them or none: every file at both ends is looked at, and every database
+// read is copied whole beside the one it goes over, before any is written. A link, a FIFO or a
+// folder at any of them, a database read that is cut short, or one written over that cannot be
+// written whole (a full disk, once, part way) fails the script (1), saying why; a link is never
+// followed nor a FIFO waited on, and both folders are left as they were, byte for byte, with
+// nothing left beside the databases.
+TEST_P(DatabaseCopies, AreAllOrNothing)
+{
+    const CopiedSet& set = GetParam();
+    enum class Put { Nothing, LinkOutside, Fifo, Folder, CutAtAPage, CutWithinAPage, FullDisk };
     const struct {
-        const char* script;
-        const char* at;  // the board path where something is put in the database's place
         Put put;
-        const char* written;  // the database the script writes, as it names it
-        bool read;            // at is the database read (the failure names it), not the one written
-    } cases[] = {
-        {"vnq_dakoku_reset", "/VnQo/app/DB/dakoku.db", Put::LinkOutside, "/VnQo/app/DB/dakoku.db", false},
-        {"vnq_dakoku_reset", "/VnQo/app/DB/dakoku.db", Put::Fifo, "/VnQo/app/DB/dakoku.db", false},
-        {"vnq_dakoku_reset", "/sim/factory/dakoku.db", Put::Fifo, "/VnQo/app/DB/dakoku.db", true},
-        {"vnq_restore", "/VnQo/app/DB/master.db", Put::LinkOutside, "/VnQo/app/DB/master.db", false},
-        {"vnq_restore", "/VnQo/app/DB/setting.db", Put::Fifo, "/VnQo/app/DB/setting.db", false},
-        {"vnqo_usb_restore", "/VnQo/app/DB/dakoku.db", Put::LinkOutside, "/VnQo/app/DB/dakoku.db", false},
-        {"vnqo_usb_restore", "/VnQo/app/DB/master.db", Put::Fifo, "/VnQo/app/DB/master.db", false},
-        // The stick's files, which the backup writes through the mount point.
-        {"vnqo_usb_backup", "/sim/usb-stick/VnQo_backup/setting.db", Put::LinkOutside, "/mnt/usb/VnQo_backup/setting.db", false},
-        {"vnqo_usb_backup", "/sim/usb-stick/VnQo_backup/dakoku.db", Put::Fifo, "/mnt/usb/VnQo_backup/dakoku.db", false},
-        {"vnqo_usb_backup", "/VnQo/app/DB/dakoku.db", Put::Fifo, "/mnt/usb/VnQo_backup/dakoku.db", true},
+        const char* what;
+        const char* reason;  // nullptr: the script is done (0)
+        bool atRead;
+        bool atWritten;
+    } puts[] = {
+        {Put::Nothing, "nothing in the way", nullptr, true, false},
+        {Put::LinkOutside, "a link outside", "a link stands there", true, true},
+        {Put::Fifo, "a FIFO", "a FIFO stands there", true, true},
+        {Put::Folder, "a folder", "a folder stands there", true, true},
+        {Put::CutAtAPage, "a database cut short at a page's end", "no whole database stands there", true, false},
+        {Put::CutWithinAPage, "a database cut short within a page", "no whole database stands there", true, false},
+        {Put::FullDisk, "a full disk", "No space left on device", false, true},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.script) + ": " + (c.put == Put::Fifo ? "a FIFO" : "a link outside") + " at " + c.at);
-        TempBoardRoot board;
-        ASSERT_TRUE(withStandIns(board));
-        for (const char* db : {"dakoku.db", "master.db", "setting.db"}) {
-            const QString name = QLatin1String(db);
-            ASSERT_TRUE(board.writeFile(QStringLiteral("/sim/factory/") + name, "factory " + name.toUtf8()));
-            ASSERT_TRUE(board.writeFile(QStringLiteral("/VnQo/app/DB/") + name, "running " + name.toUtf8()));
-            ASSERT_TRUE(board.writeFile(QStringLiteral("/sim/usb-stick/VnQo_backup/") + name, "stick " + name.toUtf8()));
+    QTemporaryDir tools;
+    ASSERT_TRUE(tools.isValid());
+    // dd, but the first write over $FULL_AT gets part way only, as on a full disk (the folder
+    // $FULL_ONCE is made then).
+    const QString dd = QStandardPaths::findExecutable(QStringLiteral("dd"));
+    ASSERT_FALSE(dd.isEmpty());
+    const QString fullDisk = QStringLiteral(
+                                 "#!/bin/sh\n"
+                                 "for operand; do\n"
+                                 "  if [ \"$operand\" = \"of=$FULL_AT\" ] && mkdir \"$FULL_ONCE\" 2>/dev/null; then\n"
+                                 "    printf 'full' | %1 of=\"$FULL_AT\" conv=notrunc status=none\n"
+                                 "    printf \"dd: error writing '%s': No space left on device\\n\" \"$FULL_AT\" >&2\n"
+                                 "    exit 1\n"
+                                 "  fi\n"
+                                 "done\n"
+                                 "exec %1 \"$@\"\n")
+                                 .arg(dd);
+    ASSERT_TRUE(writeFile(tools.filePath(QStringLiteral("dd")), fullDisk.toUtf8()));
+    ASSERT_EQ(::chmod(QFile::encodeName(tools.filePath(QStringLiteral("dd"))).constData(), 0755), 0);
+    const QString path = tools.path() + QLatin1Char(':') + checkout() + QStringLiteral("/sim/bin:") + qEnvironmentVariable("PATH");
+    // The databases of each place, made once: the factory's, the terminal's and the stick's.
+    const QStringList places{QStringLiteral("/sim/factory/"), QStringLiteral("/VnQo/app/DB/"),
+                             QStringLiteral("/sim/usb-stick/VnQo_backup/")};
+    for (const QString& place : places) {
+        ASSERT_TRUE(QDir().mkpath(tools.path() + place));
+        for (const QString& name : set.files)
+            ASSERT_TRUE(makeDatabase(tools.path() + place + name, place + name));
+    }
+    for (const auto& p : puts) {
+        for (const bool atRead : {true, false}) {
+            if (!(atRead ? p.atRead : p.atWritten))
+                continue;
+            for (const QString& file : p.put == Put::Nothing ? QStringList{set.files.first()} : set.files) {
+                SCOPED_TRACE(std::string(p.what) + " at " + (atRead ? set.read : set.written) + "/" + file.toStdString());
+                TempBoardRoot board;
+                ASSERT_TRUE(withStandIns(board));
+                for (const QString& place : places) {
+                    ASSERT_TRUE(board.makeDir(place));
+                    for (const QString& name : set.files)
+                        ASSERT_TRUE(QFile::copy(tools.path() + place + name, board.path(place + name)));
+                }
+                ASSERT_TRUE(board.writeFile(QStringLiteral("/dev/sda"), {}));
+                QTemporaryDir outside;
+                ASSERT_TRUE(outside.isValid());
+                const QString target = outside.filePath(QStringLiteral("victim"));
+                ASSERT_TRUE(writeFile(target, "outside\n"));
+                const QString at = board.path(QLatin1String(atRead ? set.read : set.written) + QLatin1Char('/') + file);
+                switch (p.put) {
+                case Put::Nothing:
+                case Put::FullDisk:
+                    break;
+                case Put::LinkOutside:
+                    ASSERT_TRUE(QFile::remove(at) && QFile::link(target, at));
+                    break;
+                case Put::Fifo:
+                    ASSERT_TRUE(QFile::remove(at));
+                    ASSERT_EQ(mkfifo(QFile::encodeName(at).constData(), 0644), 0);
+                    break;
+                case Put::Folder:
+                    ASSERT_TRUE(QFile::remove(at) && QDir().mkdir(at));
+                    break;
+                case Put::CutAtAPage:
+                case Put::CutWithinAPage: {
+                    const QByteArray whole = contentOf(at);
+                    ASSERT_GT(whole.size(), 4096);
+                    ASSERT_TRUE(writeFile(at, whole.left(p.put == Put::CutAtAPage ? 4096 : 3000)));
+                    break;
+                }
+                }
+                const QString read = board.path(QLatin1String(set.read));
+                const QString written = board.path(QLatin1String(set.written));
+                const QStringList readBefore = entriesOf(read);
+                const QStringList writtenBefore = entriesOf(written);
+                const QString named = board.root() + QLatin1String(set.writtenNamed) + QLatin1Char('/') + file;
+                const QString once = tools.filePath(QStringLiteral("full"));
+                QStringList variables{QStringLiteral("PATH=") + path};
+                if (p.put == Put::FullDisk)
+                    variables << QStringLiteral("FULL_AT=") + named << QStringLiteral("FULL_ONCE=") + once;
+                const Ran ran =
+                    runScript(board, board.path(QStringLiteral("/VnQo/bin/") + QLatin1String(set.script)), {}, variables);
+                EXPECT_TRUE(ran.ended) << "the stand-in hung";
+                EXPECT_EQ(contentOf(target), QByteArray("outside\n")) << "the file outside was written";
+                if (p.put == Put::Nothing) {
+                    EXPECT_EQ(ran.status, 0) << ran.said.toStdString();
+                    EXPECT_EQ(entriesOf(written), readBefore) << "the set was not copied whole";
+                    EXPECT_EQ(entriesOf(read), readBefore);
+                    continue;
+                }
+                EXPECT_EQ(QDir().rmdir(once), p.put == Put::FullDisk) << "the disk was full elsewhere";
+                EXPECT_EQ(ran.status, 1);
+                const QString line = named + QStringLiteral(" not written: ")
+                                     + (atRead ? board.root() + QLatin1String(set.readNamed) + QLatin1Char('/') + file
+                                                     + QStringLiteral(": ")
+                                               : QString());
+                EXPECT_TRUE(ran.said.contains(line) && ran.said.contains(QLatin1String(p.reason))) << ran.said.toStdString();
+                EXPECT_EQ(entriesOf(read), readBefore) << "what was read was changed";
+                EXPECT_EQ(entriesOf(written), writtenBefore) << "what was written over was changed";
+            }
         }
-        ASSERT_TRUE(board.writeFile(QStringLiteral("/dev/sda"), {}));
-        QTemporaryDir outside;
-        ASSERT_TRUE(outside.isValid());
-        const QString target = outside.filePath(QStringLiteral("victim"));
-        ASSERT_TRUE(writeFile(target, "outside\n"));
-        const QString at = board.path(QLatin1String(c.at));
-        ASSERT_TRUE(QFile::remove(at));
-        if (c.put == Put::Fifo) {
-            ASSERT_EQ(mkfifo(QFile::encodeName(at).constData(), 0644), 0);
-        } else {
-            ASSERT_TRUE(QFile::link(target, at));
-        }
-        const Ran ran = runScript(board, board.path(QStringLiteral("/VnQo/bin/") + QLatin1String(c.script)), {});
-        EXPECT_TRUE(ran.ended) << "the stand-in hung";
-        EXPECT_EQ(ran.status, 1);
-        const QString reason = c.put == Put::Fifo ? QStringLiteral("a FIFO stands there") : QStringLiteral("a link stands there");
-        const QString line = board.path(QLatin1String(c.written)) + QStringLiteral(" not written: ")
-                             + (c.read ? at + QStringLiteral(": ") : QString()) + reason;
-        EXPECT_TRUE(ran.said.contains(line)) << ran.said.toStdString();
-        EXPECT_EQ(contentOf(target), QByteArray("outside\n")) << "the file outside was written";
-        EXPECT_TRUE(c.put == Put::Fifo ? isFifo(at) : QFileInfo(at).isSymLink()) << "what stood there was changed";
     }
 }
+
+const QStringList allThree{QStringLiteral("dakoku.db"), QStringLiteral("master.db"), QStringLiteral("setting.db")};
+
+INSTANTIATE_TEST_SUITE_P(
+    StandIns, DatabaseCopies,
+    ::testing::Values(
+        CopiedSet{"vnqo_usb_restore", "/mnt/usb/VnQo_backup", "/sim/usb-stick/VnQo_backup", "/VnQo/app/DB", "/VnQo/app/DB", allThree},
+        CopiedSet{"vnqo_usb_backup", "/VnQo/app/DB", "/VnQo/app/DB", "/mnt/usb/VnQo_backup", "/sim/usb-stick/VnQo_backup", allThree},
+        CopiedSet{"vnq_restore", "/sim/factory", "/sim/factory", "/VnQo/app/DB", "/VnQo/app/DB", allThree},
+        CopiedSet{"vnq_dakoku_reset", "/sim/factory", "/sim/factory", "/VnQo/app/DB", "/VnQo/app/DB",
+                  {QStringLiteral("dakoku.db")}}),
+    [](const ::testing::TestParamInfo<CopiedSet>& info) { return std::string(info.param.script); });
 
 // The mount stand-in deletes nothing, as a mount does not: at the mount point it replaces only
 // an empty folder or its own link to the stick's files; anything else there is left as it is,

@@ -141,10 +141,30 @@ INSTANTIATE_TEST_SUITE_P(
                "cat <<'TEXT' | board_replace \"$root/x\"\n> in a here document\nTEXT\n"
                "echo \"usage: <file> [x]\" >&2\nls \"$root\" 2>/dev/null\nn=$((a > b ? a : b))\n"
                "(x) >>\"$(board_output \"$log\")\" 2>&1 &\ncp -an \"$a\" \"$b\"\ncp --remove-destination \"$a\" \"$b\"\n"
-               "board_copy \"$root/sim/factory/dakoku.db\" \"$root/VnQo/app/DB/dakoku.db\" || exit 1\n"
+               "board_copy_databases \"$root/sim/factory\" \"$root/VnQo/app/DB\" dakoku.db master.db setting.db || exit 1\n"
                "board_install \"$build/app/VantroQo\" \"$root/VnQo/app/App/VantroQo\"\nboard_link \"$stick\" \"$root$point\"\n"
                "if (((16#$mask >> 1) & 1)); then :; fi\n[[ $a > $b ]] && echo \"a > b\" >&2\nsed -n 's/a/b/p' \"$f\"\n"
                "printf x 2>/dev/null >&2\n", {}},
+        // The restore copied its databases one at a time: a failure at the second left the first
+        // written over.
+        Source{"RestoreCopiesItsDatabasesOneByOne", "sim/board/VnQo/bin/vnqo_usb_restore",
+               "#!/bin/sh\nfor file in dakoku.db master.db setting.db; do\n"
+               "  if ! board_copy_databases \"$folder\" \"$db\" \"$file\"; then exit 1; fi\ndone\n"
+               "board_copy_databases \"$folder\" \"$db\" $names\n",
+               {{3, "a database set named by a variable"}, {5, "a database set named by a variable"}}},
+        Source{"StandInTakesTheRulesStepsApart", "sim/board/VnQo/bin/vnqo_usb_backup",
+               "#!/bin/sh\nboard_new_copy \"$db/dakoku.db\" \"$folder/dakoku.db\" && board_rename_new \"$folder/dakoku.db\"\n"
+               "board_write_over \"$new\" \"$db/master.db\" || board_put_back \"$db\" master.db\n"
+               "(board_cut \"$f\" 0); board_new_name \"$f\"; board_new_file \"$f\" </dev/null; board_remove_copies\n"
+               "echo \"board_cut is said\" >&2\nboard_whole_database \"$new\" || exit 1\n",
+               {{2, "board_new_copy, a step of the rule's own"},
+                {2, "board_rename_new, a step of the rule's own"},
+                {3, "board_write_over, a step of the rule's own"},
+                {3, "board_put_back, a step of the rule's own"},
+                {4, "board_cut, a step of the rule's own"},
+                {4, "board_new_name, a step of the rule's own"},
+                {4, "board_new_file, a step of the rule's own"},
+                {4, "board_remove_copies, a step of the rule's own"}}},
         Source{"SettingsTouchTheMarkerThroughTheShell", "app/settings/form4settei0shosaibase2_save.cpp",
                "    runner.shell(QStringLiteral(\"touch \") + vnq::shellQuoted(vnq::boardPath(\n"
                "        QStringLiteral(\"/var/log/timesync\"))));\n", {{1, "a shell touch"}}},

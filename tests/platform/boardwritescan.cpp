@@ -161,6 +161,14 @@ void scanShell(const QString& file, const QByteArray& text, QVector<Finding>* fi
     static const QRegularExpression commandEnd(QStringLiteral(R"([;&|()])"));
     static const QRegularExpression hereDocument(QStringLiteral(R"((?<!<)<<(?!<)(-?)\s*['"]?(\w+)['"]?)"));
     static const QStringList allowedTargets{"/dev/null", "/dev/stderr", "/dev/stdout", "\"$(board_output "};
+    // The steps the rule's own operations are made of, each of which alone keeps none of their
+    // promises (a database written over without its set, a new file never renamed or removed).
+    static const QRegularExpression ownStep(QStringLiteral(
+        R"((?:^|[\s;&|(){}!])(board_(?:new_name|new_file|new_copy|rename_new|write_over|cut|put_back|remove_copies))(?=\s|$|[;&|)]))"));
+    // A set of databases is copied whole or not at all only when the copy names all of it: a
+    // name from a variable (a loop's) copies it one by one.
+    static const QRegularExpression databaseSet(
+        QStringLiteral(R"re((?:^|[\s;&|(){}!])board_copy_databases\s+(?:"[^"]*"|\S+)\s+(?:"[^"]*"|\S+)([^;&|)]*))re"));
 
     const QStringList lines = QString::fromUtf8(text).split(QLatin1Char('\n'));
     QString hereEnd;
@@ -200,6 +208,13 @@ void scanShell(const QString& file, const QByteArray& text, QVector<Finding>* fi
         }
         if (dd.match(masked).hasMatch())
             found(QStringLiteral("dd of="));
+        for (auto m = ownStep.globalMatch(masked); m.hasNext();)
+            found(m.next().captured(1) + QStringLiteral(", a step of the rule's own"));
+        if (masked.contains(QLatin1String("board_copy_databases"))) {
+            const auto copy = databaseSet.match(line);
+            if (copy.hasMatch() && copy.captured(1).contains(QLatin1Char('$')))
+                found(QStringLiteral("a database set named by a variable"));
+        }
         if (sedInPlace.match(masked).hasMatch())
             found(QStringLiteral("sed -i"));
         for (auto m = cp.globalMatch(masked); m.hasNext();) {

@@ -1,6 +1,7 @@
 // Backup and restore end to end: the screens run the simulated board's stand-in scripts on a
 // temporary board root with a simulated USB stick.
 
+#include "dbdakoku.h"
 #include "dbsetting.h"
 #include "platform/commandrunner.h"
 #include "settingsfixture.h"
@@ -8,6 +9,7 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -92,6 +94,33 @@ TEST_F(UsbStick, BackupAndRestoreThroughTheStick)
     EXPECT_EQ(seconds, 10);
     // The restore time went into the restored database, after the copy.
     EXPECT_EQ(tsushin(QStringLiteral("リストア")), int(fakeClock.now().toSecsSinceEpoch()));
+}
+
+// A restore that fails changes no database: with a link at the backup's setting.db, the stamp
+// made after the backup is still there, and the screen says the restore failed.
+TEST_F(UsbStick, AFailedRestoreKeepsTheStampsMadeSinceTheBackup)
+{
+    insertStick();
+    EXPECT_TRUE(run(new Form4AdminUsbOut(&host)).contains(expect::enc(QStringLiteral("バックアップが完了しました"))));
+    unsigned int backedUp = 99;
+    ASSERT_TRUE(DBDakoku::getDakokuUnsentCount(&backedUp));
+    ASSERT_TRUE(DBDakoku::setDakoku(7, 1, fakeClock.now()));
+    QTemporaryDir outside;
+    ASSERT_TRUE(outside.isValid());
+    const QString setting = board.path(QStringLiteral("/sim/usb-stick/VnQo_backup/setting.db"));
+    ASSERT_TRUE(QFile::rename(setting, outside.filePath(QStringLiteral("setting.db")))
+                && QFile::link(outside.filePath(QStringLiteral("setting.db")), setting));
+    QMap<QString, QByteArray> before;
+    for (const char* name : {"dakoku.db", "master.db", "setting.db"})
+        before[QLatin1String(name)] = database(QLatin1String(name));
+
+    EXPECT_TRUE(run(new Form4AdminRestore(&host)).contains(expect::enc(QStringLiteral("リストアに失敗しました"))));
+    for (const char* name : {"dakoku.db", "master.db", "setting.db"})
+        EXPECT_EQ(database(QLatin1String(name)), before[QLatin1String(name)]) << name;
+    unsigned int unsent = 0;
+    ASSERT_TRUE(DBDakoku::getDakokuUnsentCount(&unsent));
+    EXPECT_EQ(unsent, backedUp + 1);
+    EXPECT_EQ(tsushin(QStringLiteral("リストア")), 0);
 }
 
 TEST_F(UsbStick, WithoutABoardRootTheScriptsTouchNothing)

@@ -142,31 +142,184 @@ board_rename_new() {
   return 1
 }
 
-# board_copy <source> <file>: the content of <source> written into <file> in place, from its
-# start (emptied first, made when it is not there): for a file a rename must not replace, such as
-# a database a running program holds open, which goes on with the file it opened, as for a
-# kernel file. Only a regular file is read or written: a link at either is refused and neither
-# is followed, and nothing waits on a FIFO. What is put at either between the look and the open
-# is opened without following a link and without waiting, but, as board_append's, taken as it
-# is (a FIFO there gives or gets what its other end does). Status 1, said, when it was not
-# written.
-board_copy() {
-  board_refusal "$1"
-  if [ -n "$board_reason" ]; then
-    board_write_failed "$2" "$1: $board_reason"
-    return 1
-  fi
-  board_refusal "$2"
-  if [ -n "$board_reason" ]; then
-    board_write_failed "$2" "$board_reason"
-    return 1
-  fi
-  if board_reason=$(umask 022 && dd if="$1" iflag=nofollow,nonblock of="$2" oflag=nofollow,nonblock,noctty \
+# board_copy_databases <from> <to> <name>...: the databases <name>... of the folder <from>
+# written over those of the folder <to>, all of them or none. Each is written in place, from its
+# start (made when it is not there): a database a running program holds open goes on with the
+# file it opened, which a rename would take from it. Nothing is written before every file at
+# both ends has been looked at (only a regular file is read or written: a link, a FIFO or a
+# folder at any of them refuses the whole set, and none is followed or waited on) and every
+# database read has been copied whole into a new file beside the one it goes over
+# (board_new_copy), where it must be a whole database (board_whole_database): a file that cannot
+# be read, one cut short and a full disk are found before a database is touched. The databases
+# written over are kept beside them likewise, and put back should writing over one of them fail
+# part way; each is cut to its new length only once all are written, so that none has to grow
+# again to be put back. The new and kept files go, whether the copy is done or not. Status 1,
+# said, when the set was not written; it was then left as it was, but for one that could not be
+# put back, said too.
+board_copy_databases() {
+  board_from=$1
+  board_to=$2
+  shift 2
+  for board_name in "$@"; do
+    board_refusal "$board_from/$board_name"
+    if [ -z "$board_reason" ] && [ ! -f "$board_from/$board_name" ]; then
+      board_reason="no file stands there"
+    fi
+    if [ -n "$board_reason" ]; then
+      board_write_failed "$board_to/$board_name" "$board_from/$board_name: $board_reason"
+      return 1
+    fi
+    board_refusal "$board_to/$board_name"
+    if [ -n "$board_reason" ]; then
+      board_write_failed "$board_to/$board_name" "$board_reason"
+      return 1
+    fi
+  done
+  board_copies=0
+  for board_name in "$@"; do
+    board_copies=$((board_copies + 1))
+    eval "board_set_new_$board_copies= board_set_kept_$board_copies="
+    if ! board_new_copy "$board_from/$board_name" "$board_to/$board_name"; then
+      board_write_failed "$board_to/$board_name" "$board_reason"
+      board_remove_copies
+      return 1
+    fi
+    eval "board_set_new_$board_copies=\$board_new"
+    if ! board_whole_database "$board_new"; then
+      board_write_failed "$board_to/$board_name" "$board_from/$board_name: no whole database stands there"
+      board_remove_copies
+      return 1
+    fi
+    if [ -e "$board_to/$board_name" ] || [ -L "$board_to/$board_name" ]; then
+      if ! board_new_copy "$board_to/$board_name" "$board_to/$board_name"; then
+        board_write_failed "$board_to/$board_name" "$board_reason"
+        board_remove_copies
+        return 1
+      fi
+      eval "board_set_kept_$board_copies=\$board_new"
+    fi
+    eval "board_set_length_$board_copies=\$board_length"
+  done
+  board_written=0
+  for board_name in "$@"; do
+    board_written=$((board_written + 1))
+    eval "board_new=\$board_set_new_$board_written"
+    if ! board_write_over "$board_new" "$board_to/$board_name"; then
+      board_write_failed "$board_to/$board_name" "$board_reason"
+      board_put_back "$board_to" "$@"
+      board_remove_copies
+      return 1
+    fi
+  done
+  board_written=0
+  for board_name in "$@"; do
+    board_written=$((board_written + 1))
+    eval "board_length=\$board_set_length_$board_written"
+    if ! board_cut "$board_to/$board_name" "$board_length"; then
+      board_write_failed "$board_to/$board_name" "$board_reason"
+      board_written=$#
+      board_put_back "$board_to" "$@"
+      board_remove_copies
+      return 1
+    fi
+  done
+  board_remove_copies
+}
+
+# board_new_copy <source> <file>: a copy of <source> as the new file of <file>'s replacement
+# (board_new_name), mode 644, made as board_new_file makes one; <source> is read without
+# following a link or waiting. Status 1, with board_reason saying why, when it was not made
+# whole (nothing of it is left then).
+board_new_copy() {
+  board_new_name "$2" || return 1
+  if board_reason=$(umask 022 && dd if="$1" iflag=nofollow,nonblock of="$board_new" oflag=nofollow conv=excl \
     bs=65536 status=none 2>&1); then
     return 0
   fi
-  board_write_failed "$2" "${board_reason#dd: }"
+  board_reason=${board_reason#dd: }
+  rm -f -- "$board_new"
   return 1
+}
+
+# board_write_over <source> <file>: the content of <source> written over <file> from its start,
+# in place, with what stood there past its length left (board_cut cuts it); <file> is made when it
+# is not there. Neither is followed if a link, nor waited on if a FIFO. Status 1, with
+# board_reason saying why, when it was not written whole.
+board_write_over() {
+  if board_reason=$(umask 022 && dd if="$1" iflag=nofollow,nonblock of="$2" oflag=nofollow,nonblock,noctty \
+    conv=notrunc bs=65536 status=none 2>&1); then
+    return 0
+  fi
+  board_reason=${board_reason#dd: }
+  return 1
+}
+
+# board_cut <file> <length>: <file> cut to <length> bytes, opened as board_write_over opens it.
+# Status 1, with board_reason saying why, when it was not.
+board_cut() {
+  if board_reason=$(dd if=/dev/null of="$1" oflag=nofollow,nonblock,noctty seek="$2" bs=1 count=0 status=none 2>&1); then
+    return 0
+  fi
+  board_reason=${board_reason#dd: }
+  return 1
+}
+
+# board_put_back <to> <name>...: board_copy_databases's undoing: the first board_written
+# databases of the set in <to> put back as they were kept, one that was not there removed. One
+# that cannot be put back is said.
+board_put_back() {
+  board_to=$1
+  shift
+  board_back=0
+  for board_name in "$@"; do
+    board_back=$((board_back + 1))
+    [ "$board_back" -le "$board_written" ] || return 0
+    eval "board_new=\$board_set_kept_$board_back"
+    if [ -z "$board_new" ]; then
+      rm -f -- "$board_to/$board_name"
+    elif ! board_write_over "$board_new" "$board_to/$board_name" \
+      || ! board_cut "$board_to/$board_name" "$(stat -c %s -- "$board_new")"; then
+      printf '%s: %s not put back: %s\n' "${says:-${0##*/}}" "$board_to/$board_name" "$board_reason" >&2
+    fi
+  done
+}
+
+# board_remove_copies: removes the new and kept files of the board_copies databases
+# board_copy_databases copied.
+board_remove_copies() {
+  set --
+  while [ "$board_copies" -gt 0 ]; do
+    eval "board_new=\$board_set_new_$board_copies board_kept=\$board_set_kept_$board_copies"
+    [ -z "$board_new" ] || set -- "$@" "$board_new"
+    [ -z "$board_kept" ] || set -- "$@" "$board_kept"
+    board_copies=$((board_copies - 1))
+  done
+  [ $# -eq 0 ] || rm -f -- "$@"
+}
+
+# board_whole_database <file>: whether <file> is a whole SQLite database: it begins with the
+# database header, its length is a whole number of its pages, and it holds as many pages as the
+# header counts where that count holds (its change counter matches the one it was written with).
+# board_length is set to its length.
+board_whole_database() {
+  board_length=$(stat -c %s -- "$1") || return 1
+  [ "$board_length" -ge 100 ] || return 1
+  # shellcheck disable=SC2046
+  set -- $(od -An -v -tu1 -N100 -- "$1")
+  [ $# -eq 100 ] || return 1
+  [ "$1 $2 $3 $4 $5 $6 $7 $8 $9 ${10} ${11} ${12} ${13} ${14} ${15} ${16}" \
+    = "83 81 76 105 116 101 32 102 111 114 109 97 116 32 51 0" ] || return 1
+  board_page=$((${17} * 256 + ${18}))
+  [ "$board_page" -ne 1 ] || board_page=65536
+  case $board_page in
+    512 | 1024 | 2048 | 4096 | 8192 | 16384 | 32768 | 65536) ;;
+    *) return 1 ;;
+  esac
+  [ $((board_length % board_page)) -eq 0 ] || return 1
+  board_pages=$(((((${29} * 256 + ${30}) * 256) + ${31}) * 256 + ${32}))
+  if [ "${25} ${26} ${27} ${28}" = "${93} ${94} ${95} ${96}" ]; then
+    [ $((board_pages * board_page)) -le "$board_length" ] || return 1
+  fi
 }
 
 # board_link <target> <link>: makes <link> a symbolic link to <target>, only where nothing stands:
