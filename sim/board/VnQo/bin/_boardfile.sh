@@ -279,7 +279,9 @@ board_put_back() {
       rm -f -- "$board_to/$board_name"
     elif ! board_write_over "$board_new" "$board_to/$board_name" \
       || ! board_cut "$board_to/$board_name" "$(stat -c %s -- "$board_new")"; then
-      printf '%s: %s not put back: %s\n' "${says:-${0##*/}}" "$board_to/$board_name" "$board_reason" >&2
+      # One that could not be opened to be written was never written over.
+      dd if="$board_to/$board_name" iflag=nofollow,nonblock status=none 2>/dev/null | cmp -s -- - "$board_new" \
+        || printf '%s: %s not put back: %s\n' "${says:-${0##*/}}" "$board_to/$board_name" "$board_reason" >&2
     fi
   done
 }
