@@ -156,7 +156,8 @@ INSTANTIATE_TEST_SUITE_P(
                "#!/bin/sh\nboard_new_copy \"$db/dakoku.db\" \"$folder/dakoku.db\" && board_rename_new \"$folder/dakoku.db\"\n"
                "board_write_over \"$new\" \"$db/master.db\" || board_put_back \"$db\" master.db\n"
                "(board_cut \"$f\" 0); board_new_name \"$f\"; board_new_file \"$f\" </dev/null; board_remove_copies\n"
-               "echo \"board_cut is said\" >&2\nboard_whole_database \"$new\" || exit 1\n",
+               "echo \"board_cut is said\" >&2\nboard_whole_database \"$new\" || exit 1\n"
+               "board_copy_set_beside dakoku.db && board_each_new board_write_over dakoku.db && board_cut_new \"$n\" \"$f\"\n",
                {{2, "board_new_copy, a step of the rule's own"},
                 {2, "board_rename_new, a step of the rule's own"},
                 {3, "board_write_over, a step of the rule's own"},
@@ -164,7 +165,11 @@ INSTANTIATE_TEST_SUITE_P(
                 {4, "board_cut, a step of the rule's own"},
                 {4, "board_new_name, a step of the rule's own"},
                 {4, "board_new_file, a step of the rule's own"},
-                {4, "board_remove_copies, a step of the rule's own"}}},
+                {4, "board_remove_copies, a step of the rule's own"},
+                {7, "board_copy_set_beside, a step of the rule's own"},
+                {7, "board_each_new, a step of the rule's own"},
+                {7, "board_write_over, a step of the rule's own"},
+                {7, "board_cut_new, a step of the rule's own"}}},
         Source{"SettingsTouchTheMarkerThroughTheShell", "app/settings/form4settei0shosaibase2_save.cpp",
                "    runner.shell(QStringLiteral(\"touch \") + vnq::shellQuoted(vnq::boardPath(\n"
                "        QStringLiteral(\"/var/log/timesync\"))));\n", {{1, "a shell touch"}}},

@@ -163,8 +163,9 @@ void scanShell(const QString& file, const QByteArray& text, QVector<Finding>* fi
     static const QStringList allowedTargets{"/dev/null", "/dev/stderr", "/dev/stdout", "\"$(board_output "};
     // The steps the rule's own operations are made of, each of which alone keeps none of their
     // promises (a database written over without its set, a new file never renamed or removed).
-    static const QRegularExpression ownStep(QStringLiteral(
-        R"((?:^|[\s;&|(){}!])(board_(?:new_name|new_file|new_copy|rename_new|write_over|cut|put_back|remove_copies))(?=\s|$|[;&|)]))"));
+    static const QRegularExpression ownStep(
+        QStringLiteral(R"((?:^|[\s;&|(){}!])(board_(?:new_name|new_file|new_copy|rename_new|write_over|cut|put_back)"
+                       R"(|remove_copies|copy_set_beside|each_new|cut_new))(?=\s|$|[;&|)]))"));
     // A set of databases is copied whole or not at all only when the copy names all of it: a
     // name from a variable (a loop's) copies it one by one.
     static const QRegularExpression databaseSet(

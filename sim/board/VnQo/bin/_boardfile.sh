@@ -160,70 +160,84 @@ board_copy_databases() {
   board_from=$1
   board_to=$2
   shift 2
+  board_copies=0
+  board_begun=0
+  if board_look_at_set "$@" && board_copy_set_beside "$@"; then
+    if board_each_new board_write_over "$@"; then
+      if board_each_new board_cut_new "$@"; then
+        board_remove_copies
+        return 0
+      fi
+      board_begun=$#
+    fi
+  fi
+  board_write_failed "$board_at" "$board_reason"
+  board_put_back "$@"
+  board_remove_copies
+  return 1
+}
+
+# The steps of board_copy_databases, each over the set <name>... from board_from to board_to. A
+# step that fails returns 1 with board_at set to the database not written and board_reason to why.
+
+# board_look_at_set <name>...: whether each database stands at both ends as a regular file, or
+# not at all where it is written.
+board_look_at_set() {
   for board_name in "$@"; do
+    board_at=$board_to/$board_name
     board_refusal "$board_from/$board_name"
     if [ -z "$board_reason" ] && [ ! -f "$board_from/$board_name" ]; then
       board_reason="no file stands there"
     fi
     if [ -n "$board_reason" ]; then
-      board_write_failed "$board_to/$board_name" "$board_from/$board_name: $board_reason"
+      board_reason="$board_from/$board_name: $board_reason"
       return 1
     fi
-    board_refusal "$board_to/$board_name"
-    if [ -n "$board_reason" ]; then
-      board_write_failed "$board_to/$board_name" "$board_reason"
-      return 1
-    fi
+    board_refusal "$board_at"
+    [ -z "$board_reason" ] || return 1
   done
-  board_copies=0
+}
+
+# board_copy_set_beside <name>...: each database read into a new file beside the one it goes
+# over (board_set_new_<n>, its length board_set_length_<n>), which must be a whole database, and
+# the one it goes over, if any, kept likewise (board_set_kept_<n>); board_copies counts them.
+board_copy_set_beside() {
   for board_name in "$@"; do
+    board_at=$board_to/$board_name
     board_copies=$((board_copies + 1))
     eval "board_set_new_$board_copies= board_set_kept_$board_copies="
-    if ! board_new_copy "$board_from/$board_name" "$board_to/$board_name"; then
-      board_write_failed "$board_to/$board_name" "$board_reason"
-      board_remove_copies
-      return 1
-    fi
+    board_new_copy "$board_from/$board_name" "$board_at" || return 1
     eval "board_set_new_$board_copies=\$board_new"
     if ! board_whole_database "$board_new"; then
-      board_write_failed "$board_to/$board_name" "$board_from/$board_name: no whole database stands there"
-      board_remove_copies
+      board_reason="$board_from/$board_name: no whole database stands there"
       return 1
-    fi
-    if [ -e "$board_to/$board_name" ] || [ -L "$board_to/$board_name" ]; then
-      if ! board_new_copy "$board_to/$board_name" "$board_to/$board_name"; then
-        board_write_failed "$board_to/$board_name" "$board_reason"
-        board_remove_copies
-        return 1
-      fi
-      eval "board_set_kept_$board_copies=\$board_new"
     fi
     eval "board_set_length_$board_copies=\$board_length"
-  done
-  board_written=0
-  for board_name in "$@"; do
-    board_written=$((board_written + 1))
-    eval "board_new=\$board_set_new_$board_written"
-    if ! board_write_over "$board_new" "$board_to/$board_name"; then
-      board_write_failed "$board_to/$board_name" "$board_reason"
-      board_put_back "$board_to" "$@"
-      board_remove_copies
-      return 1
+    if [ -e "$board_at" ] || [ -L "$board_at" ]; then
+      board_new_copy "$board_at" "$board_at" || return 1
+      eval "board_set_kept_$board_copies=\$board_new"
     fi
   done
-  board_written=0
+}
+
+# board_each_new <step> <name>...: <step> <new file> <database> for each database of the set and
+# its new file, in order, with board_length set to the new file's length, until one fails;
+# board_begun counts those it was begun for.
+board_each_new() {
+  board_step=$1
+  shift
+  board_begun=0
   for board_name in "$@"; do
-    board_written=$((board_written + 1))
-    eval "board_length=\$board_set_length_$board_written"
-    if ! board_cut "$board_to/$board_name" "$board_length"; then
-      board_write_failed "$board_to/$board_name" "$board_reason"
-      board_written=$#
-      board_put_back "$board_to" "$@"
-      board_remove_copies
-      return 1
-    fi
+    board_at=$board_to/$board_name
+    board_begun=$((board_begun + 1))
+    eval "board_new=\$board_set_new_$board_begun board_length=\$board_set_length_$board_begun"
+    "$board_step" "$board_new" "$board_at" || return 1
   done
-  board_remove_copies
+}
+
+# board_cut_new <new file> <database>: <database> cut to its new file's length (board_length).
+board_cut_new() {
+  board_cut "$2" "$board_length"
 }
 
 # board_new_copy <source> <file>: a copy of <source> as the new file of <file>'s replacement
@@ -264,16 +278,14 @@ board_cut() {
   return 1
 }
 
-# board_put_back <to> <name>...: board_copy_databases's undoing: the first board_written
-# databases of the set in <to> put back as they were kept, one that was not there removed. One
-# that cannot be put back is said.
+# board_put_back <name>...: board_copy_databases's undoing: the first board_begun databases of
+# the set put back as they were kept, one that was not there removed. One that cannot be put back
+# is said.
 board_put_back() {
-  board_to=$1
-  shift
   board_back=0
   for board_name in "$@"; do
     board_back=$((board_back + 1))
-    [ "$board_back" -le "$board_written" ] || return 0
+    [ "$board_back" -le "$board_begun" ] || return 0
     eval "board_new=\$board_set_kept_$board_back"
     if [ -z "$board_new" ]; then
       rm -f -- "$board_to/$board_name"
