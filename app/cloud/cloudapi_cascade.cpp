@@ -88,7 +88,7 @@ void CloudAPI::recieveCB(int ret, QString option)
     // full update asks for those kinds again.
     const stepend::Verdict recorded = stepend::storeStep(recordUpdateTimes(m_updateStates));
     if (recorded.failed()) {
-        endStep(recorded, nullptr, {}, option);
+        stepend::endWithoutAnswer(endStep(recorded, nullptr, {}, option));
         return;
     }
     MyDebug() << "<IFO>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << "更新チェックおわり" << option;

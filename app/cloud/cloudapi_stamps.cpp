@@ -76,8 +76,8 @@ void CloudAPI::sendStampBatch(const QString& endStep)
         m_allSent = 1;
         m_batchRowids.clear();
         m_stampBody = QStringLiteral("<stamps></stamps>");
-        this->endStep(stepend::storeStep(read), nullptr, {QString(), QStringLiteral("打刻データ 送信失敗"), QString()},
-                      endStep);
+        stepend::endWithoutAnswer(this->endStep(stepend::storeStep(read), nullptr,
+                                                {QString(), QStringLiteral("打刻データ 送信失敗"), QString()}, endStep));
         return;
     }
     buildStampBatch(rows, manual);

@@ -122,7 +122,7 @@ void MeridAPI::endChain()
         deleteTokenSeed();
         return;
     }
-    becomeIdle();
+    stepend::endWithoutAnswer(becomeIdle());
 }
 
 void MeridAPI::updateWalk(const QString& option)
@@ -146,7 +146,8 @@ void MeridAPI::updateWalk(const QString& option)
     // update asks for those kinds again.
     const stepend::Verdict recorded = stepend::storeStep(recordUpdateTimes(m_updateStates));
     if (recorded.failed()) {
-        endStep(recorded, nullptr, {QString(), QString(), QString(), QStringLiteral("データ更新日時 記録失敗")});
+        stepend::endWithoutAnswer(
+            endStep(recorded, nullptr, {QString(), QString(), QString(), QStringLiteral("データ更新日時 記録失敗")}));
         return;
     }
     MyDebug() << "<IFO>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << "更新チェックおわり" << option;

@@ -117,7 +117,7 @@ void MeridAPI::getFirmwareFile()
                   << vnq::loggableText(m_firmwareUrl.left(200));
         stepend::Facts facts;
         facts.exchange = HttpClient::StartFailed;
-        endFirmwareFile(stepend::decide(facts));
+        stepend::endWithoutAnswer(endFirmwareFile(stepend::decide(facts)));
         return;
     }
     connect(httpClient(), &HttpClient::finish, this, &MeridAPI::resGetFirmwareFile);

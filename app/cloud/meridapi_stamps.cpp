@@ -60,8 +60,8 @@ void MeridAPI::putStamp()
         // still there, unsent.
         const stepend::Verdict verdict = stepend::storeStep(read);
         DebugLine() << "<DBG>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << (read ? "打刻データ 送信完了" : "打刻データ 読み出し失敗");
-        endStep(verdict, nullptr,
-                {QString(), QStringLiteral("打刻データ 送信失敗"), QString(), QStringLiteral("打刻データ 送信完了")});
+        stepend::endWithoutAnswer(endStep(
+            verdict, nullptr, {QString(), QStringLiteral("打刻データ 送信失敗"), QString(), QStringLiteral("打刻データ 送信完了")}));
         if (verdict.done()) {
             DBDakoku::trimDakokuSent(30000);
             dropPageCache();

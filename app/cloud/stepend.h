@@ -106,9 +106,11 @@ struct FirmwareDescription {
 // to its next exchange, through Owner, the one piece of the client that ends steps. Only
 // Owner's functions make one, and none can be copied or kept, so a handler can return one only
 // from such a function, and one with a path that returns none does not compile (the cloud area
-// builds with -Werror=return-type).
+// builds with -Werror=return-type). Nor can one be dropped or left unused in a variable: a step
+// ended and then ended again would go on twice (the cloud area builds with
+// -Werror=unused-result and -Werror=unused-variable).
 template <class Owner>
-class Ended {
+class [[nodiscard, gnu::warn_unused]] Ended {
 public:
     Ended(const Ended&) = delete;
     Ended& operator=(const Ended&) = delete;
@@ -120,5 +122,13 @@ private:
     // aggregate, which anyone could make with {}.
     Ended() {}
 };
+
+// A step that ends in a function that returns nothing, not in an answer handler (a step that
+// needs no answer, a request that cannot start, a chain that ends without releasing its
+// token), gives its end here.
+template <class Owner>
+void endWithoutAnswer(Ended<Owner>)
+{
+}
 
 }  // namespace stepend

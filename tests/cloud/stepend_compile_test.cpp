@@ -3,15 +3,18 @@
 // handler returns what only that piece makes. The table writes each way around into a handler
 // of its client, as the client's own sources would hold it, and compiles the handlers against
 // the clients' headers with the cloud area's flags: once without the ways, which must build,
-// and once with all of them, each in a block of its own, where each must draw an error and
-// nothing else may (one compile for all, as a compile takes seconds). The compiler looks for a
-// path that returns nothing only in code without other errors: those ways are compiled apart.
+// and once with all of them, each in a block of its own, where each must draw the error that
+// holds it and nothing else may (one compile for all, as a compile takes seconds): a way that
+// fails for another reason, say a name that is no longer declared, shows no rule at all. The
+// compiler looks for a path that returns nothing only in code without other errors: those ways
+// are compiled apart.
 #include "treepaths.h"
 
 #include <gtest/gtest.h>
 
 #include <QFile>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QVector>
@@ -49,11 +52,16 @@ MeridAPI::StepEnded MeridAPI::resGetServiceName(int ret, HttpClient* obj)
 }
 )src";
 
+// An error the compiler reported in the handlers' source.
+struct Error {
+    int line = 0;
+    QString message;
+};
+
 struct Compiled {
     bool started = false;
     bool built = false;
-    // The lines of the handlers' source that the compiler reported an error at.
-    QList<int> errorLines;
+    QList<Error> errors;
     QString output;
 };
 
@@ -73,6 +81,10 @@ Compiled compile(const QString& source)
     file.close();
     QProcess cc;
     cc.setProcessChannelMode(QProcess::MergedChannels);
+    // The compiler's own messages, which the ways are held to.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+    cc.setProcessEnvironment(environment);
     args << QStringLiteral("-c") << handler << QStringLiteral("-o") << dir.filePath(QStringLiteral("handler.o"));
     cc.start(compiler, args);
     result.started = cc.waitForStarted(60000);
@@ -83,71 +95,102 @@ Compiled compile(const QString& source)
     }
     result.output = QString::fromUtf8(cc.readAll());
     result.built = cc.exitStatus() == QProcess::NormalExit && cc.exitCode() == 0;
-    const QRegularExpression error(QStringLiteral(R"(handler\.cpp:(\d+):\d+: error:)"));
-    for (auto it = error.globalMatch(result.output); it.hasNext();)
-        result.errorLines << it.next().captured(1).toInt();
+    const QRegularExpression error(QStringLiteral(R"(handler\.cpp:(\d+):\d+: error: ([^\n]*))"));
+    for (auto it = error.globalMatch(result.output); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        result.errors.append({m.captured(1).toInt(), m.captured(2)});
+    }
     return result;
 }
+
+// The errors that hold the ways, as the compiler words them (in the C locale).
+namespace held {
+// A member of the ending piece is private to it.
+const char* const privateMember = "is private within this context";
+// An end signal takes the ending piece's private key.
+const char* const noMatchingFunction = "no matching function for call to";
+// Every path of a handler returns an end,
+const char* const returnWithoutValue = "return-statement with no value, in function returning";
+// and every path of what returns one for it.
+const char* const pathWithoutReturn = "control reaches end of non-void function [-Werror=return-type]";
+// An end cannot be copied, nor kept,
+const char* const deletedFunction = "use of deleted function";
+// nor dropped,
+const char* const ignoredEnd = "ignoring returned value of type";
+// nor left unused.
+const char* const unusedEnd = "unused variable";
+}  // namespace held
 
 struct Way {
     const char* name;
     const char* client;
     // Whole lines, each with its end of line.
     const char* code;
-    // A path that returns nothing, which the compiler's flow analysis finds.
-    bool flow = false;
+    // The error that holds it.
+    const char* held;
 };
 
 // The six ways the source scan missed, each in both clients, and their neighbours.
 const Way ways[] = {
-    Way{"SoapModeExchanged", "CloudAPI", "    m_mode.exchange(0);\n"},
-    Way{"JsonModeExchanged", "MeridAPI", "    m_mode.exchange(0);\n"},
-    Way{"SoapModeStored", "CloudAPI", "    m_mode.store(0);\n"},
-    Way{"SoapQEmitOfAnEndSignal", "CloudAPI", "    Q_EMIT finishedGetServiceName(QString::number(verdict.reported));\n"},
-    Way{"JsonQEmitOfAnEndSignal", "MeridAPI", "    Q_EMIT finishedGetServiceName(facts.result);\n"},
-    Way{"SoapEmitThroughThis", "CloudAPI", "    emit this->finishedGetServiceName(QString::number(verdict.reported));\n"},
-    Way{"JsonEmitThroughThis", "MeridAPI", "    emit this->finishedGetServiceName(facts.result);\n"},
-    Way{"SoapCascadeSignalThroughThis", "CloudAPI", "    emit this->receiveFinish(verdict.code, QString());\n"},
-    Way{"JsonChainEndThroughThis", "MeridAPI", "    emit this->allUpdateFinish(mode(), QStringLiteral(\"failed\"));\n"},
+    Way{"SoapModeExchanged", "CloudAPI", "    m_mode.exchange(0);\n", held::privateMember},
+    Way{"JsonModeExchanged", "MeridAPI", "    m_mode.exchange(0);\n", held::privateMember},
+    Way{"SoapModeStored", "CloudAPI", "    m_mode.store(0);\n", held::privateMember},
+    Way{"SoapQEmitOfAnEndSignal", "CloudAPI", "    Q_EMIT finishedGetServiceName(QString::number(verdict.reported));\n",
+        held::noMatchingFunction},
+    Way{"JsonQEmitOfAnEndSignal", "MeridAPI", "    Q_EMIT finishedGetServiceName(facts.result);\n",
+        held::noMatchingFunction},
+    Way{"SoapEmitThroughThis", "CloudAPI", "    emit this->finishedGetServiceName(QString::number(verdict.reported));\n",
+        held::noMatchingFunction},
+    Way{"JsonEmitThroughThis", "MeridAPI", "    emit this->finishedGetServiceName(facts.result);\n",
+        held::noMatchingFunction},
+    Way{"SoapCascadeSignalThroughThis", "CloudAPI", "    emit this->receiveFinish(verdict.code, QString());\n",
+        held::noMatchingFunction},
+    Way{"JsonChainEndThroughThis", "MeridAPI", "    emit this->allUpdateFinish(mode(), QStringLiteral(\"failed\"));\n",
+        held::noMatchingFunction},
     // The end lies in a lambda that this path leaves uncalled.
-    Way{"SoapEndLeftInALambda", "CloudAPI", "    if (verdict.failed())\n        return;\n"},
-    Way{"JsonEndLeftInALambda", "MeridAPI", "    if (!facts.readWhole)\n        return;\n"},
+    Way{"SoapEndLeftInALambda", "CloudAPI", "    if (verdict.failed())\n        return;\n", held::returnWithoutValue},
+    Way{"JsonEndLeftInALambda", "MeridAPI", "    if (!facts.readWhole)\n        return;\n", held::returnWithoutValue},
     Way{"SoapEndDeferredToALambda", "CloudAPI",
-        "    QMetaObject::invokeMethod(this, [this] { m_mode = 0; }, Qt::QueuedConnection);\n"},
+        "    QMetaObject::invokeMethod(this, [this] { m_mode = 0; }, Qt::QueuedConnection);\n", held::privateMember},
     Way{"JsonEndDeferredToALambda", "MeridAPI",
-        "    QMetaObject::invokeMethod(this, [this] { emit finishedGetServiceName(0); }, Qt::QueuedConnection);\n"},
+        "    QMetaObject::invokeMethod(this, [this] { emit finishedGetServiceName(0); }, Qt::QueuedConnection);\n",
+        held::noMatchingFunction},
     Way{"SoapReturnTypeHoldsAComma", "CloudAPI",
         "    const auto codes = [&]() -> QPair<int, int> {\n"
         "        emit finishedGetServiceName(QString::number(verdict.reported));\n"
         "        return {verdict.code, verdict.reported};\n"
-        "    };\n"},
+        "    };\n",
+        held::noMatchingFunction},
     Way{"JsonReturnTypeHoldsAComma", "MeridAPI",
         "    const auto codes = [&]() -> QPair<int, int> {\n"
         "        m_mode.exchange(0);\n"
         "        return {facts.exchange, facts.result};\n"
-        "    };\n"},
+        "    };\n",
+        held::privateMember},
     Way{"SoapReturnUnderACaseLabel", "CloudAPI",
         "    switch (verdict.outcome) {\n"
         "    case stepend::Outcome::Refused:\n"
         "        return;\n"
         "    default:\n"
         "        break;\n"
-        "    }\n"},
+        "    }\n",
+        held::returnWithoutValue},
     Way{"JsonReturnUnderACaseLabel", "MeridAPI",
         "    switch (ret) {\n"
         "    case 0:\n"
         "        return;\n"
         "    default:\n"
         "        break;\n"
-        "    }\n"},
+        "    }\n",
+        held::returnWithoutValue},
     // A path that falls off the end of what returns the step's end.
     Way{"SoapPathFallsOffTheEnd", "CloudAPI",
         "    const auto ended = [&]() -> StepEnded {\n"
         "        if (verdict.done())\n"
         "            return end();\n"
         "    };\n"
-        "    ended();\n",
-        true},
+        "    return ended();\n",
+        held::pathWithoutReturn},
     Way{"JsonPathFallsOffTheEnd", "MeridAPI",
         "    const auto ended = [&]() -> StepEnded {\n"
         "        switch (ret) {\n"
@@ -157,24 +200,45 @@ const Way ways[] = {
         "            break;\n"
         "        }\n"
         "    };\n"
-        "    ended();\n",
-        true},
+        "    return ended();\n",
+        held::pathWithoutReturn},
     // A handler cannot make the end it returns, nor keep one.
-    Way{"SoapMakesItsOwnEnd", "CloudAPI", "    if (verdict.failed())\n        return {};\n"},
-    Way{"JsonMakesItsOwnEnd", "MeridAPI", "    if (!facts.readWhole)\n        return StepEnded();\n"},
+    Way{"SoapMakesItsOwnEnd", "CloudAPI", "    if (verdict.failed())\n        return {};\n", held::privateMember},
+    Way{"JsonMakesItsOwnEnd", "MeridAPI", "    if (!facts.readWhole)\n        return StepEnded();\n",
+        held::privateMember},
     Way{"JsonKeepsAnEnd", "MeridAPI",
         "    if (!facts.readWhole) {\n"
         "        const StepEnded ended = end();\n"
         "        return ended;\n"
-        "    }\n"},
+        "    }\n",
+        held::deletedFunction},
+    // A step ended and then ended again (the cascade would go on twice), or an end dropped.
+    Way{"SoapEndsTwice", "CloudAPI", "    if (verdict.failed())\n        end();\n", held::ignoredEnd},
+    Way{"JsonEndsTwice", "MeridAPI", "    if (!facts.readWhole)\n        end();\n", held::ignoredEnd},
+    Way{"SoapEndFunctionDropped", "CloudAPI", "    endSingle(verdict, {});\n", held::ignoredEnd},
+    Way{"JsonEndFunctionDropped", "MeridAPI", "    endStep(stepend::decide(facts), obj, {});\n", held::ignoredEnd},
+    Way{"SoapHandOnDropped", "CloudAPI", "    handOn(&CloudAPI::resGetServiceName2, [] {});\n", held::ignoredEnd},
+    Way{"JsonHandlerCalledAndDropped", "MeridAPI", "    resGetTokenSeed(ret, obj);\n", held::ignoredEnd},
+    Way{"SoapEndKeptUnused", "CloudAPI", "    const StepEnded ended = end();\n", held::unusedEnd},
+    Way{"JsonEndKeptUnused", "MeridAPI", "    const auto ended = endStep(stepend::decide(facts), obj, {});\n",
+        held::unusedEnd},
     // What the end functions alone set.
-    Way{"SoapSetsTheCodeToReport", "CloudAPI", "    m_resultCode = QString::number(verdict.reported);\n"},
-    Way{"JsonSetsTheCodeToReport", "MeridAPI", "    m_resultCode = facts.result;\n"},
-    Way{"SoapHandsItsOwnCodeToTheCascade", "CloudAPI", "    cascadeOrFinish(ret, obj, QString());\n"},
-    Way{"SoapSetsTheUploadFailureCode", "CloudAPI", "    m_uploadFailCode = QStringLiteral(\"2\");\n"},
-    Way{"JsonSetsTheUploadFailureCode", "MeridAPI", "    m_uploadFailCode = facts.result;\n"},
-    Way{"JsonRefusesBesideTheClaim", "MeridAPI", "    refuse(7);\n"},
+    Way{"SoapSetsTheCodeToReport", "CloudAPI", "    m_resultCode = QString::number(verdict.reported);\n",
+        held::privateMember},
+    Way{"JsonSetsTheCodeToReport", "MeridAPI", "    m_resultCode = facts.result;\n", held::privateMember},
+    Way{"SoapHandsItsOwnCodeToTheCascade", "CloudAPI", "    cascadeOrFinish(ret, obj, QString());\n",
+        held::privateMember},
+    Way{"SoapSetsTheUploadFailureCode", "CloudAPI", "    m_uploadFailCode = QStringLiteral(\"2\");\n",
+        held::privateMember},
+    Way{"JsonSetsTheUploadFailureCode", "MeridAPI", "    m_uploadFailCode = facts.result;\n", held::privateMember},
+    Way{"JsonRefusesBesideTheClaim", "MeridAPI", "    refuse(7);\n", held::privateMember},
 };
+
+// The compiler finds a path that returns nothing by its flow analysis.
+bool foundByFlow(const Way& way)
+{
+    return way.held == held::pathWithoutReturn;
+}
 
 // The lines a way takes in the handlers.
 struct Lines {
@@ -197,7 +261,8 @@ QString handlerSource(Ways kind, QVector<Lines>* lines = nullptr)
         int at = source.indexOf(mark);
         source.remove(at, mark.size());
         for (int i = 0; kind != Ways::None && i < int(std::size(ways)); ++i) {
-            if (QLatin1String(ways[i].client) != QLatin1String(client) || ways[i].flow != (kind == Ways::FoundByFlow))
+            if (QLatin1String(ways[i].client) != QLatin1String(client)
+                || foundByFlow(ways[i]) != (kind == Ways::FoundByFlow))
                 continue;
             const QString block = QStringLiteral("    {\n") + QString::fromUtf8(ways[i].code) + QStringLiteral("    }\n");
             source.insert(at, block);
@@ -221,16 +286,24 @@ TEST(StepEndCompile, EachWayAroundTheRuleDoesNotBuild)
         const Compiled compiled = compile(handlerSource(kind, &lines));
         EXPECT_FALSE(compiled.built);
         for (int i = 0; i < int(std::size(ways)); ++i) {
-            if (ways[i].flow != (kind == Ways::FoundByFlow))
+            if (foundByFlow(ways[i]) != (kind == Ways::FoundByFlow))
                 continue;
-            const bool fails = std::any_of(compiled.errorLines.begin(), compiled.errorLines.end(),
-                                           [&](int line) { return lines[i].hold(line); });
-            EXPECT_TRUE(fails) << ways[i].name << " builds:\n" << ways[i].code;
+            const QString held = QString::fromLatin1(ways[i].held);
+            QStringList errors;
+            for (const Error& error : compiled.errors) {
+                if (lines[i].hold(error.line))
+                    errors << error.message;
+            }
+            EXPECT_FALSE(errors.isEmpty()) << ways[i].name << " builds:\n" << ways[i].code;
+            for (const QString& error : errors)
+                EXPECT_TRUE(error.contains(held)) << ways[i].name << " fails other than by \"" << held.toStdString()
+                                                  << "\": " << error.toStdString() << "\n" << ways[i].code;
         }
-        for (int line : compiled.errorLines) {
+        for (const Error& error : compiled.errors) {
             const bool inAWay
-                = std::any_of(lines.begin(), lines.end(), [&](const Lines& way) { return way.hold(line); });
-            EXPECT_TRUE(inAWay) << "an error beside the ways, at line " << line << ":\n" << compiled.output.toStdString();
+                = std::any_of(lines.begin(), lines.end(), [&](const Lines& way) { return way.hold(error.line); });
+            EXPECT_TRUE(inAWay) << "an error beside the ways, at line " << error.line << ":\n"
+                                << compiled.output.toStdString();
         }
     }
 }

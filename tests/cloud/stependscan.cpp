@@ -78,40 +78,56 @@ int closing(const QString& code, int open)
 // (inTexts) with the contents of their literals.
 struct Guard {
     const char* what;
-    const char* pattern;
+    QString pattern;
     QStringList allowed;
     bool inTexts = false;
 };
 
+// The names of the end signals of both clients.
+const char* const endSignalName = R"((receiveFinish|allUpdateFinish|allStampSend|putInfoFinish|finished[A-Z]\w*))";
+
 // Patterns both clients guard alike. The end signals are private to the ending piece, so a
 // client emits one only with a key made by {}.
-const char* const endSignal = R"(\b(receiveFinish|allUpdateFinish|allStampSend|putInfoFinish|finished\w*)\s*\()";
+QString endSignal()
+{
+    return QStringLiteral(R"(\b%1\s*\()").arg(QLatin1String(endSignalName));
+}
 const char* const recieveCB = R"(\brecieveCB\s*\()";
 const char* const uploadReset = R"(\bclearUploadFailure\s*\()";
 // A text that says how a step ended, or a text picked by a condition, shown however apiInfo
 // is emitted.
 const char* const endText = R"(\bapiInfo\s*\([^;]*(失敗|完了|成功))";
 const char* const pickedText = R"(\bapiInfo\s*\([^;]*\?)";
+// An end the compiler refuses to see dropped or unused (stepend::Ended), dropped on purpose.
+const char* const droppedEnd
+    = R"(\(\s*void\s*\)|\bstatic_cast\s*<\s*void\s*>|\bstd\s*::\s*ignore\b|\bmaybe_unused\b|\bQ_UNUSED\s*\()";
+// A step ends outside an answer handler only where it needs no answer or cannot start.
+const char* const endWithoutAnswer = R"(\bendWithoutAnswer\s*\()";
 
 QList<Guard> soapGuards()
 {
     return {
-        {"emits an end signal", endSignal, {}},
+        {"emits an end signal", endSignal(), {}},
         // The token step hands its step on to the operation's exchange, which postOperation sends.
         {"hands its step on beside an exchange", R"(\bhandOn\s*\()", {QStringLiteral("postOperation")}},
         {"calls endChain", R"(\bendChain\s*\()", {QStringLiteral("recieveCB")}},
         {"calls recieveCB", recieveCB, {}},
         {"clears the upload's failure", uploadReset, {QStringLiteral("runDataRequest")}},
+        // The update times the store records, and an upload with nothing (or nothing readable)
+        // to send.
+        {"ends a step without an answer", endWithoutAnswer,
+         {QStringLiteral("recieveCB"), QStringLiteral("sendStampBatch")}},
         // The stamp upload's end, which no answer brings.
         {"shows an end text", endText, {QStringLiteral("recieveCB")}, true},
         {"picks its own shown text", pickedText, {}},
+        {"drops a step's end", droppedEnd, {}},
     };
 }
 
 QList<Guard> jsonGuards()
 {
     return {
-        {"emits an end signal", endSignal, {}},
+        {"emits an end signal", endSignal(), {}},
         {"signals an end", R"(\bsignal(Chain|Single)End\s*\()", {QStringLiteral("finishChain"), QStringLiteral("finishSingle")}},
         {"calls finishChain", R"(\bfinishChain\s*\()", {QStringLiteral("recieveCB")}},
         {"calls endChain", R"(\bendChain\s*\()", {QStringLiteral("finishChain"), QStringLiteral("finishSingle")}},
@@ -119,8 +135,14 @@ QList<Guard> jsonGuards()
         // Idle only once the chain has ended, or its token has been released.
         {"calls becomeIdle", R"(\bbecomeIdle\s*\()", {QStringLiteral("endChain"), QStringLiteral("resDeleteTokenSeed")}},
         {"clears the upload's failure", uploadReset, {QStringLiteral("runDataRequest")}},
+        // The update times the store records, an upload with nothing (or nothing readable) to
+        // send, a firmware URL that may not be fetched, and a chain without a token to release.
+        {"ends a step without an answer", endWithoutAnswer,
+         {QStringLiteral("updateWalk"), QStringLiteral("putStamp"), QStringLiteral("getFirmwareFile"),
+          QStringLiteral("endChain")}},
         {"shows an end text", endText, {}, true},
         {"picks its own shown text", pickedText, {}},
+        {"drops a step's end", droppedEnd, {}},
     };
 }
 
@@ -173,7 +195,7 @@ QList<Finding> scan(const QString& className, const QList<Function>& functions)
     for (const Function& f : functions) {
         for (const Guard& guard : guards) {
             const QString& seen = guard.inTexts ? f.text : f.code;
-            if (!guard.allowed.contains(f.name) && seen.contains(QRegularExpression(QString::fromUtf8(guard.pattern))))
+            if (!guard.allowed.contains(f.name) && seen.contains(QRegularExpression(guard.pattern)))
                 found.append({f.name, QString::fromLatin1(guard.what)});
         }
         // Decide, keep, decide again is stepend::decideAndKeep's.
@@ -193,6 +215,30 @@ QStringList allowedFunctions(const QString& className)
         names += guard.allowed;
     names.removeDuplicates();
     return names;
+}
+
+QList<Finding> namedEndSignals(const QString& source)
+{
+    const QString text = blanked(source, false);
+    const QString code = blanked(source, true);
+    const auto lineOf = [&](int at) {
+        return QStringLiteral("line %1").arg(source.left(at).count(QLatin1Char('\n')) + 1);
+    };
+    const QString what = QStringLiteral("names an end signal");
+    QList<Finding> found;
+    // In a literal, which the code holds blank: as a name, or coded as moc codes it ("2name(...)").
+    const QRegularExpression name(QStringLiteral(R"((?<![A-Za-z_])%1)").arg(QLatin1String(endSignalName)));
+    for (auto it = name.globalMatch(text); it.hasNext();) {
+        const int at = it.next().capturedStart();
+        if (code[at] != text[at])
+            found.append({lineOf(at), what});
+    }
+    // In the macros that make such a literal of their argument.
+    const QRegularExpression macro(
+        QStringLiteral(R"(\b(SIGNAL|SLOT|METHOD)\s*\(\s*%1\b)").arg(QLatin1String(endSignalName)));
+    for (auto it = macro.globalMatch(code); it.hasNext();)
+        found.append({lineOf(it.next().capturedStart()), what});
+    return found;
 }
 
 QString describe(const Finding& finding)

@@ -10,7 +10,8 @@
 // in the member functions of a client, the rest: an end signal emitted with a key made by {},
 // the ending piece's chain ends, hand-on and upload reset called from beside the few functions
 // whose job they are, a step's end text shown or a shown text picked beside the ending piece,
-// and a step that decides, stores and decides again.
+// a step's end dropped on purpose, and a step that decides, stores and decides again; and, in
+// the whole of a source, an end signal named in a string, which emits it beside its key.
 namespace stependscan {
 
 // A member function: its name and its body (from its opening brace to the matching one),
@@ -37,6 +38,10 @@ QList<Finding> scan(const QString& className, const QList<Function>& functions);
 // The functions the scan's rules name as the ones allowed what they guard: each must be a
 // member function of the client, or its rule guards nothing.
 QStringList allowedFunctions(const QString& className);
+
+// Every end signal of either client that a source names in a string literal, or in a macro that
+// makes one (SIGNAL, SLOT, METHOD); the finding's function is its line.
+QList<Finding> namedEndSignals(const QString& source);
 
 QString describe(const Finding& finding);
 

@@ -50,6 +50,17 @@ TEST(StepEndSource, NoStepOfEitherClientEndsBesideTheRule)
             found << stependscan::describe(finding);
         EXPECT_TRUE(found.isEmpty()) << "ends a step beside the rule:\n" << found.join(QLatin1Char('\n')).toStdString();
     }
+    // A signal named in a string is emitted by whatever holds it: no source of the cloud area
+    // names one, the clients' ending pieces and the workers that hold the clients among them.
+    QStringList named;
+    const QDir dir(QString::fromStdString(inSourceTree("app/cloud")));
+    for (const QString& name : dir.entryList({QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files)) {
+        QFile file(dir.filePath(name));
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
+        for (const Finding& finding : stependscan::namedEndSignals(QString::fromUtf8(file.readAll())))
+            named << name + QLatin1Char(' ') + stependscan::describe(finding);
+    }
+    EXPECT_TRUE(named.isEmpty()) << "names an end signal:\n" << named.join(QLatin1Char('\n')).toStdString();
 }
 
 struct Source {
@@ -71,10 +82,11 @@ TEST_P(StepEndScan, FindsEachWayAroundTheRule)
 {
     const Source& s = GetParam();
     const QString className = QString::fromLatin1(s.className);
-    const auto functions = stependscan::memberFunctions(className, QString::fromUtf8(s.text));
+    const QString text = QString::fromUtf8(s.text);
+    const auto functions = stependscan::memberFunctions(className, text);
     ASSERT_FALSE(functions.isEmpty());
     QStringList found;
-    for (const Finding& finding : stependscan::scan(className, functions))
+    for (const Finding& finding : stependscan::scan(className, functions) + stependscan::namedEndSignals(text))
         found << finding.what;
     EXPECT_EQ(found.join(QLatin1Char('|')).toStdString(), s.found);
 }
@@ -271,6 +283,123 @@ MeridAPI::StepEnded MeridAPI::resPutUserIDm(int ret, HttpClient* obj)
 }
 )src",
                "calls becomeIdle"},
+        Source{"InvokesAnEndSignalByName", "CloudAPI", R"src(
+CloudAPI::StepEnded CloudAPI::resGetServiceName2(int ret, HttpClient* obj)
+{
+    const stepend::Verdict verdict = stepend::decide(readResult(ret, obj));
+    if (verdict.failed())
+        QMetaObject::invokeMethod(this, "finishedGetServiceName", Q_ARG(QString, QStringLiteral("-1")));
+    return endSingle(verdict, {});
+}
+)src",
+               "names an end signal"},
+        Source{"QueuesAnEndSignalByName", "MeridAPI", R"src(
+MeridAPI::StepEnded MeridAPI::resPutVantroInfo(int ret, HttpClient* obj)
+{
+    const stepend::Verdict verdict = stepend::decide(readAnswer(ret, obj));
+    if (verdict.failed())
+        QMetaObject::invokeMethod(this, QStringLiteral("receiveFinish").toLatin1(), Qt::QueuedConnection,
+                                  Q_ARG(int, verdict.code), Q_ARG(QString, QString()));
+    return endStep(verdict, obj, {});
+}
+)src",
+               "names an end signal"},
+        Source{"EndSignalNameInARawString", "MeridAPI", R"src(
+MeridAPI::StepEnded MeridAPI::resPutUserIDm(int ret, HttpClient* obj)
+{
+    const char* const name = R"(finishedPutUserIDm)";
+    QMetaObject::invokeMethod(this, name, Q_ARG(int, ret));
+    return endStep(stepend::decide(readAnswer(ret, obj)), obj, {});
+}
+)src",
+               "names an end signal"},
+        Source{"SignalConnectedToAnEndSignalByMacro", "CloudAPI", R"src(
+CloudAPI::StepEnded CloudAPI::resPutVantroInfo2(int ret, HttpClient* obj)
+{
+    connect(this, SIGNAL(apiInfo(int, QString)), this, SIGNAL(allUpdateFinish(int, QString)));
+    return endStep(stepend::decide(readResult(ret, obj)), obj, {}, QStringLiteral("PutInfoEnd"));
+}
+)src",
+               "emits an end signal|names an end signal"},
+        Source{"SignalConnectedToAnEndSignalByItsCodedName", "MeridAPI", R"src(
+void MeridAPI::runDataRequest(int mode)
+{
+    connect(this, "2apiInfo(int,QString)", this, "2allStampSend(int,QString)");
+}
+)src",
+               "names an end signal"},
+        // An end the compiler would refuse to drop, dropped all the same.
+        Source{"EndCastToVoid", "CloudAPI", R"src(
+CloudAPI::StepEnded CloudAPI::resGetServiceName2(int ret, HttpClient* obj)
+{
+    const stepend::Verdict verdict = stepend::decide(readResult(ret, obj));
+    if (verdict.failed())
+        (void)endSingle(verdict, {});
+    return endSingle(verdict, {});
+}
+)src",
+               "drops a step's end"},
+        Source{"EndCastToVoidByName", "CloudAPI", R"src(
+CloudAPI::StepEnded CloudAPI::resPutUserIDm2(int ret, HttpClient* obj)
+{
+    const stepend::Verdict verdict = stepend::decide(readResult(ret, obj));
+    static_cast<void>(endSingle(verdict, {}));
+    return endSingle(verdict, {});
+}
+)src",
+               "drops a step's end"},
+        Source{"EndKeptUnusedOnPurpose", "MeridAPI", R"src(
+MeridAPI::StepEnded MeridAPI::resPutUserIDm(int ret, HttpClient* obj)
+{
+    const stepend::Verdict verdict = stepend::decide(readAnswer(ret, obj));
+    [[maybe_unused]] const StepEnded first = endStep(verdict, obj, {});
+    return endStep(verdict, obj, {});
+}
+)src",
+               "drops a step's end"},
+        Source{"HandlerEndsWithoutAnAnswer", "CloudAPI", R"src(
+CloudAPI::StepEnded CloudAPI::resPutVantroInfo2(int ret, HttpClient* obj)
+{
+    const stepend::Verdict verdict = stepend::decide(readResult(ret, obj));
+    if (verdict.failed())
+        stepend::endWithoutAnswer(endStep(verdict, obj, {}, QStringLiteral("PutInfoEnd")));
+    return endStep(verdict, obj, {}, QStringLiteral("PutInfoEnd"));
+}
+)src",
+               "ends a step without an answer"},
+        Source{"JsonHandlerEndsWithoutAnAnswer", "MeridAPI", R"src(
+MeridAPI::StepEnded MeridAPI::resGetVantroUser(int ret, HttpClient* obj)
+{
+    const stepend::Verdict verdict = stepend::decide(readAnswer(ret, obj));
+    stepend::endWithoutAnswer(endStep(verdict, obj, {}));
+    return endStep(verdict, obj, {});
+}
+)src",
+               "ends a step without an answer"},
+        Source{"EndAssignedToIgnore", "MeridAPI", R"src(
+MeridAPI::StepEnded MeridAPI::resPutVantroInfo(int ret, HttpClient* obj)
+{
+    const stepend::Verdict verdict = stepend::decide(readAnswer(ret, obj));
+    std::ignore = endStep(verdict, obj, {});
+    return endStep(verdict, obj, {});
+}
+)src",
+               "drops a step's end"},
+        // Whatever holds a client can emit its signals by name, so the whole source is read.
+        Source{"EndSignalNamedBesideTheClientsFunctions", "CloudAPI", R"src(
+namespace {
+void failServiceName(QObject* api)
+{
+    QMetaObject::invokeMethod(api, "finishedGetServiceName", Q_ARG(QString, QStringLiteral("-1")));
+}
+}  // namespace
+
+CloudAPI::StepEnded CloudAPI::resGetServiceName2(int ret, HttpClient* obj)
+{
+    return endSingle(stepend::decide(readResult(ret, obj)), {});
+}
+)src",
+               "names an end signal"},
         Source{"SoapStepsThroughTheRule", "CloudAPI", R"src(
 // endChain(0, x, 0); recieveCB(0, x); emit finishedGetFirmware(x, {}); emit apiInfo(1, "受信完了");
 CloudAPI::StepEnded CloudAPI::resGetVantroSetting(int ret, HttpClient* obj)
@@ -318,6 +447,7 @@ bool CloudAPI::startDataRequest(quint8 mode)
 void CloudAPI::runDataRequest(quint8 mode)
 {
     clearUploadFailure();
+    MyDebug() << "<IFO>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << "cascade or finished!!" << mode;
     connect(this, &CloudAPI::receiveFinish, this, &CloudAPI::recieveCB);
 }
 
