@@ -9,6 +9,11 @@ namespace vnq {
 
 namespace {
 CommandRunner* installedRunner = nullptr;
+
+// How long a command may take to start, apart from its own time-out, which limits its running:
+// a busy machine may take longer than a short time-out only to start a program, and such a
+// command has started all the same. A program that cannot be started is said at once.
+constexpr int StartLimitMs = 30000;
 }
 
 CommandRunner& commandRunner()
@@ -37,7 +42,7 @@ CommandResult ProcessCommandRunner::run(const QString& command, int timeoutMs)
 
     QProcess process;
     process.start(program, words);
-    result.started = process.waitForStarted(timeoutMs);
+    result.started = process.waitForStarted(StartLimitMs);
     if (!result.started)
         return result;
     result.finished = process.waitForFinished(timeoutMs);

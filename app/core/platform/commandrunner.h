@@ -24,7 +24,8 @@ public:
     virtual int shell(const QString& line) = 0;
 
     // A program with its arguments written as one command text (split the way QProcess
-    // splits it), waited for up to timeoutMs with its output captured.
+    // splits it), waited for up to timeoutMs once it has started (the start has a limit of
+    // its own), with its output captured.
     virtual CommandResult run(const QString& command, int timeoutMs = 30000) = 0;
 
     // A long-lived program started on its own and not waited for.
