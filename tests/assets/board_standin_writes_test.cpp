@@ -691,6 +691,47 @@ TEST(StandInWrites, TheUsbStandInsActThroughNoLink)
     }
 }
 
+// The mount point is a board path: one that does not begin with / or climbs out with .. would have
+// the mount make its link, or the unmount remove one, beside the board root or above it.
+TEST(StandInWrites, TheUsbStandInsTakeOnlyABoardPath)
+{
+    const struct {
+        const char* program;
+        const char* point;  // <base>: the board root's folder name
+        const char* beside;  // where the link would be, beside the root: <root><beside>
+        const char* said;
+    } cases[] = {
+        {"mount", "mnt-beside/usb", "mnt-beside", "mount: nothing mounted on mnt-beside/usb: no board path: it does not begin with /"},
+        {"mount", "/../<base>-above", "-above",
+         "mount: nothing mounted on /../<base>-above: no board path: a . or .. part would leave the folder it names"},
+        {"mount", "/mnt/./../../<base>-dots", "-dots",
+         "mount: nothing mounted on /mnt/./../../<base>-dots: no board path: a . or .. part would leave the folder it names"},
+        {"umount", "/../<base>-out", "-out",
+         "umount: nothing unmounted from /../<base>-out: no board path: a . or .. part would leave the folder it names"},
+        {"umount", "-out", "-out", "umount: nothing unmounted from -out: no board path: it does not begin with /"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.program) + " " + c.point);
+        TempBoardRoot board;
+        ASSERT_TRUE(withStandIns(board) && board.writeFile(QStringLiteral("/dev/sda"), {})
+                    && board.makeDir(QStringLiteral("/sim/usb-stick")));
+        const QString base = QFileInfo(board.root()).fileName();
+        const QString point = QString::fromUtf8(c.point).replace(QStringLiteral("<base>"), base);
+        const QString beside = board.root() + QLatin1String(c.beside);
+        const bool unmount = QLatin1String(c.program) == QLatin1String("umount");
+        // The unmount finds a link to the stick there, as a mount through that path would have left.
+        if (unmount)
+            ASSERT_TRUE(QFile::link(board.path(QStringLiteral("/sim/usb-stick")), beside));
+        const Ran ran = runScript(board, checkout() + QStringLiteral("/sim/bin/") + QLatin1String(c.program),
+                                  unmount ? QStringList{point} : QStringList{QStringLiteral("/dev/sda1"), point});
+        EXPECT_EQ(ran.status, 32) << ran.said.toStdString();
+        EXPECT_EQ(ran.said.trimmed(), QString::fromUtf8(c.said).replace(QStringLiteral("<base>"), base));
+        EXPECT_EQ(QFileInfo(beside).isSymLink() || QFileInfo::exists(beside), unmount) << "beside the root: "
+                                                                                         << beside.toStdString();
+        QFile::remove(beside);
+    }
+}
+
 // The mount's own link is removed by the unmount, however the root was spelled when it was made.
 TEST(StandInWrites, TheUnmountRemovesTheMountsOwnLink)
 {

@@ -346,12 +346,34 @@ board_link() {
   return 1
 }
 
+# board_path <path>: whether <path> is a board path that stays in the board root once the root is
+# put in front of it: it begins with "/" and has no "." or ".." part. Status 1, with board_reason
+# saying why, when it is none.
+board_path() {
+  case $1 in
+    /*) ;;
+    *)
+      board_reason="no board path: it does not begin with /"
+      return 1 ;;
+  esac
+  case /$1/ in
+    */./* | */../*)
+      board_reason="no board path: a . or .. part would leave the folder it names"
+      return 1 ;;
+  esac
+}
+
 # board_folder <root> <path> [make]: whether <path> (under <root>) and each folder on its way are
 # real folders of the root's own: none of them a link, which would take what is written there out
-# of the root. With "make", one not there is made; without, one not there fails too. Status 1,
-# with board_at set to the first path at fault and board_reason to why ("a link stands there").
+# of the root, and no "." or ".." part on the way. With "make", one not there is made; without, one
+# not there fails too. Status 1, with board_at set to the first path at fault and board_reason to
+# why ("a link stands there").
 board_folder() {
   board_at=$1
+  if ! board_path "/${2#/}"; then
+    board_at=$1/${2#/}
+    return 1
+  fi
   board_rest=${2#/}
   while [ -n "$board_rest" ]; do
     board_part=${board_rest%%/*}
