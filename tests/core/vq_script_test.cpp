@@ -702,15 +702,24 @@ TEST(VqScript, ARunWhileACloudRequestRunsIsRefused)
 }
 
 // A mock cloud that serves a board root holds it for the cloud editions: a second mock on the
-// root ends at once, and ./vq run -Cloud or -Merid on it is refused before anything on the root
-// changes, naming the mock's pid and how to end it (README's walks start one alone for ./vq
-// cloud). The two would share the mock's state, and the run's would write its own cloud.param
+// root ends at once, naming the first and the root, and ./vq run -Cloud or -Merid on it is
+// refused before anything on the root changes, naming the mock's pid and how to end it (README's
+// walks start one alone for ./vq cloud, which says so where none runs). The two would share the mock's state, and the run's would write its own cloud.param
 // over the first's.
 TEST(VqScript, ACloudRunOnARootWhoseMockIsUpIsRefused)
 {
     vnq::test::TempBoardRoot root(QStringLiteral("/tmp/vnq-mock-XXXXXX"));
     ASSERT_TRUE(root.isValid());
     const QString program = qEnvironmentVariable("VNQ_BUILD_DIR") + QStringLiteral("/sim/cloud/vnq_mock_cloud");
+    // Without a mock, ./vq cloud has no service to ask, and says how to start one for it.
+    QByteArray unserved;
+    EXPECT_EQ(runVq(root.root(), {QStringLiteral("cloud"), QStringLiteral("1")}, &unserved), 1);
+    EXPECT_EQ(unserved.toStdString(),
+              QStringLiteral("vq cloud: no %1/VnQo/var/cloud.param, which the mock cloud writes as it starts; start it alone first: "
+                             "%2 --root %1 &\n")
+                  .arg(root.root(), program)
+                  .toStdString());
+    EXPECT_TRUE(rootIsFree(root.root()));
     const QStringList alone{QStringLiteral("--root"), root.root(), QStringLiteral("--max-seconds"), QStringLiteral("300")};
     QProcess mock;
     mock.setProcessChannelMode(QProcess::MergedChannels);
@@ -721,12 +730,21 @@ TEST(VqScript, ACloudRunOnARootWhoseMockIsUpIsRefused)
         << mock.readAll().toStdString();
     const QString params = fileText(root.path(QStringLiteral("/VnQo/var/cloud.param"))) + fileText(merid);
 
+    // The second, given the root relative to its working directory, names the root as resolved
+    // and the first mock's pid.
     QProcess second;
     second.setProcessChannelMode(QProcess::MergedChannels);
-    second.start(program, alone);
+    second.setWorkingDirectory(QFileInfo(root.root()).path());
+    second.start(program, {QStringLiteral("--root"), QStringLiteral("./") + QFileInfo(root.root()).fileName() + QStringLiteral("/."),
+                           QStringLiteral("--max-seconds"), QStringLiteral("300")});
     ASSERT_TRUE(second.waitForFinished(30000));
     EXPECT_EQ(second.exitCode(), 1);
-    EXPECT_TRUE(second.readAll().contains("vnq_mock_cloud: another mock cloud serves " + root.root().toUtf8()));
+    const QString served = QFileInfo(root.root()).canonicalFilePath();
+    EXPECT_EQ(second.readAll().toStdString(), QStringLiteral("vnq_mock_cloud: another mock cloud serves %1 (vnq_mock_cloud, pid %2, "
+                                                             "holding %1/var/mock-cloud locked); end it first (kill %2)\n")
+                                                  .arg(served)
+                                                  .arg(mock.processId())
+                                                  .toStdString());
 
     for (const QString& edition : {QStringLiteral("-Cloud"), QStringLiteral("-Merid")}) {
         SCOPED_TRACE(edition.toStdString());
