@@ -10,7 +10,8 @@
 # however it ended), so no file removed or replaced under the root frees it. A root in use is
 # refused with status 2 before anything on it changes.
 hold_board_root() {
-  mkdir -p "$VNQ_ROOT"
+  local made
+  made=$(mkdir -p -- "$VNQ_ROOT" 2>&1) || refuse 1 "cannot make the board root $VNQ_ROOT: ${made#mkdir: }"
   exec 8<"$VNQ_ROOT"
   flock -n 8 || refuse_held_root
   record_holder "$1"

@@ -103,7 +103,7 @@ TEST(VqBoard, ShotAndTouchSayWhatTheyCannotDoInTheirOwnName)
 // whichever display runs: the stand-in's control line, which it reads as words, would take an
 // id with blanks around it, or a line after it, for the id alone and press that item. Here the
 // terminal's side, a local socket client, has sent a screen with _BG_1 on it, and a press of
-// _BG_1 itself reaches it.
+// _BG_1 itself reaches it; one of an id not on it is refused, naming _BG_1 alone.
 TEST(VqBoard, PressRefusesAnIdOutsideTheIdsOfTheScreensItems)
 {
     vnq::test::TempBoardRoot root;
@@ -131,6 +131,12 @@ TEST(VqBoard, PressRefusesAnIdOutsideTheIdsOfTheScreensItems)
         terminal.waitForReadyRead(0);
         EXPECT_EQ(terminal.bytesAvailable(), 0) << "a touch reached the terminal: " << terminal.readAll().toStdString();
     }
+
+    // An id the screen does not show is refused with those it shows: the display's own
+    // background is none of them.
+    const VqRun absent = vq(root.root(), {QStringLiteral("press"), QStringLiteral("Next")});
+    EXPECT_EQ(absent.status, 1);
+    EXPECT_EQ(absent.err.toStdString(), "vq press: no item \"Next\" on the screen; on the screen: _BG_1\n");
 
     const VqRun press = vq(root.root(), {QStringLiteral("press"), QStringLiteral("_BG_1")});
     EXPECT_EQ(press.status, 0) << press.err.toStdString();

@@ -987,9 +987,11 @@ TEST(VqScript, OnlyCommandsThatReachASocketRefuseALongRoot)
 // Every refusal of a word says what is wrong in a first line that begins with the command and
 // names the word, then gives the command's usage, with status 2, before the command does
 // anything: the board root here has no terminal running, which the commands would otherwise
-// report (status 1). A word that names no command is refused so too, with vq's own usage. The
-// numbers take their range however many digits they have (bash's own comparisons fail past
-// 2^63).
+// report (status 1). A word that names no command is refused so too, with vq's own usage, also
+// an empty one. The numbers take their range however many digits they have (bash's own
+// comparisons fail past 2^63). A setting's name is looked up before its value is read. Every
+// command's -h or --help, as the word after it, is no refusal: it prints the command's usage and
+// its part of ./vq help on standard output, with status 0, and does nothing else.
 TEST(VqScript, RefusesWordsACommandDoesNotTakeNamingThem)
 {
     vnq::test::TempBoardRoot root;
@@ -1000,7 +1002,7 @@ TEST(VqScript, RefusesWordsACommandDoesNotTakeNamingThem)
     ASSERT_TRUE(root.writeFile(QStringLiteral("/VnQo/var/merid.param"), "http://127.0.0.1:9/\n"));
     struct Case {
         QStringList args;
-        const char* said;  // the first line, after "vq <command>: "
+        const char* said;  // the first line, after "vq <command>: "; nullptr for the command's help
     };
     const QString card = QStringLiteral("0123456789abcdef");
     const QString huge = QStringLiteral("99999999999999999999"), past64 = QStringLiteral("18446744073709551617");
@@ -1008,9 +1010,25 @@ TEST(VqScript, RefusesWordsACommandDoesNotTakeNamingThem)
     const Case cases[] = {
         {{QStringLiteral("bogus")}, "unknown command 'bogus'"},
         {{}, "no command given"},
+        {{QString()}, "unknown command ''"},
         {words("help me"), "'me' is one word too many"},
         {words("-h extra"), "'extra' is one word too many"},
         {words("--help x y"), "'x' and the words after it are too many"},
+        {words("run --help"), nullptr},
+        {words("run -h"), nullptr},
+        {words("card -h"), nullptr},
+        {words("usb --help"), nullptr},
+        {words("touch -h"), nullptr},
+        {words("press --help"), nullptr},
+        {words("set -h"), nullptr},
+        {words("cloud --help"), nullptr},
+        {words("shot -h"), nullptr},
+        {words("pid --help"), nullptr},
+        {words("test --help"), nullptr},
+        {words("bench --help"), nullptr},
+        {words("help -h"), nullptr},
+        {words("run --help -Cloud"), "'-Cloud' is one word too many"},
+        {words("test -h x y"), "'x' and the words after it are too many"},
         {words("run -Foo"), "unknown edition '-Foo'"},
         {words("run -cloud"), "unknown edition '-cloud'"},
         {words("run -Basic x"), "'x' is one word too many"},
@@ -1057,6 +1075,7 @@ TEST(VqScript, RefusesWordsACommandDoesNotTakeNamingThem)
         {words("press Back 100 extra"), "'extra' is one word too many"},
         {{QStringLiteral("press"), QStringLiteral("Back"), past64}, "hold-ms takes 1 to 60000; '18446744073709551617' is out of its range"},
         {words("press Back 9223372036854775807"), "hold-ms takes 1 to 60000; '9223372036854775807' is out of its range"},
+        {words("press @@@_BG_@@@"), "'@@@_BG_@@@' is no item id: letters, digits and _, at most 62, as the screens name their items"},
         {{QStringLiteral("press"), QStringLiteral("_BG_1\nextra")},
          "$'_BG_1\\nextra' is no item id: letters, digits and _, at most 62, as the screens name their items"},
         {words("usb"), "no action given"},
@@ -1068,13 +1087,15 @@ TEST(VqScript, RefusesWordsACommandDoesNotTakeNamingThem)
         {words("set 動作モード 2 extra"), "'extra' is one word too many"},
         {words("set 動作モード 99"), "'動作モード' takes 1 to 4; '99' is out of its range"},
         {{QStringLiteral("set"), QStringLiteral("動作モード"), QStringLiteral("1\n2")}, "'動作モード' takes a whole number; $'1\\n2' is none"},
-        {{QStringLiteral("set"), QStringLiteral("mode\nx"), QStringLiteral("two")}, "$'mode\\nx' takes a whole number; 'two' is none"},
+        {{QStringLiteral("set"), QStringLiteral("mode\nx"), QStringLiteral("two")}, "no setting named $'mode\\nx' in %1/VnQo/app/DB/setting.db"},
+        {words("set ない項目 abc"), "no setting named 'ない項目' in %1/VnQo/app/DB/setting.db"},
         {{QStringLiteral("set"), QString(), QStringLiteral("1")}, "no setting named '' in %1/VnQo/app/DB/setting.db"},
         {{QStringLiteral("set"), QStringLiteral("mode\nx"), QStringLiteral("1")}, "no setting named $'mode\\nx' in %1/VnQo/app/DB/setting.db"},
         {words("set ない項目 1"), "no setting named 'ない項目' in %1/VnQo/app/DB/setting.db"},
         {words("shot -x"), "unknown option '-x'"},
         {words("shot a.png b.png"), "'b.png' is one word too many"},
         {words("shot --as-is a.png b.png"), "'b.png' is one word too many"},
+        {words("shot --as-is --as-is"), "'--as-is' is given twice"},
         {words("pid x"), "'x' is one word too many"},
         {words("test x"), "'x' is one word too many"},
         {words("bench x"), "'x' is no benchmark option (those begin with --)"},
@@ -1088,6 +1109,17 @@ TEST(VqScript, RefusesWordsACommandDoesNotTakeNamingThem)
         const QString says = command.isEmpty() ? QStringLiteral("vq") : QStringLiteral("vq ") + command;
         const QString usage = QStringLiteral("usage: ./vq ") + (command.isEmpty() ? QStringLiteral("run | card") : command);
         QByteArray errors, output;
+        if (!c.said) {
+            EXPECT_EQ(runVq(root.root(), c.args, &errors, &output), 0);
+            EXPECT_TRUE(errors.isEmpty()) << errors.toStdString();
+            // The usage, then the command's part of ./vq help, which begins with the command.
+            const QStringList lines = QString::fromUtf8(output).split(QLatin1Char('\n'));
+            ASSERT_GE(lines.size(), 3) << output.toStdString();
+            EXPECT_TRUE(lines[0].startsWith(usage)) << output.toStdString();
+            EXPECT_TRUE(lines[1].trimmed().startsWith(QStringLiteral("./vq ") + command + QLatin1Char(' '))) << output.toStdString();
+            EXPECT_FALSE(output.contains(command == QLatin1String("help") ? "./vq run " : "./vq help ")) << output.toStdString();
+            continue;
+        }
         EXPECT_EQ(runVq(root.root(), c.args, &errors, &output), 2);
         const QStringList lines = QString::fromUtf8(errors).split(QLatin1Char('\n'));
         ASSERT_EQ(lines.size(), 3) << errors.toStdString();  // two lines and the end of the last
@@ -1141,8 +1173,8 @@ TEST(VqScript, EveryMessageGoesThroughSayAndRefuse)
             // Standard error only in say and refuse.
             if (line.contains(QStringLiteral(">&2")) && !(messages && (function == QLatin1String("say") || function == QLatin1String("refuse"))))
                 around << where;
-            // A usage only after a refusal.
-            if (line.contains(QStringLiteral("usage:")) && !(messages && function == QLatin1String("refuse")))
+            // A usage only through print_usage, after a refusal or for a command's help.
+            if (line.contains(QStringLiteral("usage:")) && !(messages && function == QLatin1String("print_usage")))
                 around << where;
             // Status 2, a word refused, only through refuse.
             if (QRegularExpression(QStringLiteral(R"(\bexit 2\b)")).match(line).hasMatch())
@@ -1196,8 +1228,8 @@ TEST(VqScript, UsbSaysWhetherTheStickIsInserted)
 
 // Each command says a fault of the board root it is given in one message that names the
 // command, with status 1, and makes nothing there: a root that is not there (given relative to
-// the checkout, named as resolved) and a file in the place of the root, which ./vq run refuses
-// too.
+// the checkout, named as resolved), a file in the place of the root and a root under a file,
+// which ./vq run refuses too.
 TEST(VqScript, EachCommandSaysAFaultyBoardRootInOneMessageNamingItself)
 {
     QTemporaryDir dir(QStringLiteral("/tmp/vnq-noroot-XXXXXX"));
@@ -1232,6 +1264,12 @@ TEST(VqScript, EachCommandSaysAFaultyBoardRootInOneMessageNamingItself)
         EXPECT_EQ(runVq(file, args, &errors), 1);
         EXPECT_EQ(errors.toStdString(),
                   (says + QStringLiteral("board root %1 is no folder; a board root is a folder (VNQ_ROOT=<dir>)\n").arg(file)).toStdString());
+        // A root under the file, where no folder can be made.
+        EXPECT_EQ(runVq(file + QStringLiteral("/sub"), args, &errors), 1);
+        EXPECT_EQ(errors.toStdString(),
+                  (says + QStringLiteral("board root %1/sub cannot be a folder: %1 is no folder; a board root is a folder (VNQ_ROOT=<dir>)\n")
+                              .arg(file))
+                      .toStdString());
     }
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{QStringLiteral("a-file")});
 }
@@ -1291,6 +1329,9 @@ TEST(VqScript, SetRefusesAValueOutsideTheItemsRange)
     EXPECT_EQ(mode, 3);
 }
 
+// A press of an id the screen does not show is refused, naming the items it shows as the display
+// server's table lists them, newest first, without their generation digit; the table's entry of
+// the display server's own background is no item of the screen.
 TEST(VqScript, PressListsTheItemsOnTheScreenForAnIdNotThere)
 {
     // The display server's table of the screen: newest first, ids with the screen's generation.
@@ -1304,7 +1345,7 @@ TEST(VqScript, PressListsTheItemsOnTheScreenForAnIdNotThere)
         SCOPED_TRACE(id.toStdString());
         QByteArray errors;
         EXPECT_EQ(runVq(root.root(), {QStringLiteral("press"), id}, &errors), 1);
-        EXPECT_TRUE(errors.contains("on the screen: Pop_Yes Back _BG_1 @@@_BG_@@@")) << errors.toStdString();
+        EXPECT_EQ(errors.toStdString(), "vq press: no item \"" + id.toStdString() + "\" on the screen; on the screen: Pop_Yes Back _BG_1\n");
     }
 }
 
