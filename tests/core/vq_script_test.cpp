@@ -325,8 +325,10 @@ TEST(VqScript, RunsTheTerminalOnARelativeBoardRoot)
     EXPECT_EQ(board.output().find("XDG_RUNTIME_DIR"), std::string::npos) << board.output();
     EXPECT_EQ(runVq(relative, {QStringLiteral("card"), QStringLiteral("0123456789abcdef")}), 0);
 
-    // The terminal takes the card: its clock check runs for every card event.
+    // The terminal has taken the card once ./vq card has ended (its log names it), and runs its
+    // clock check for every card event.
     const QString log = dir.path() + QStringLiteral("/var/log/VantroQo.log");
+    EXPECT_TRUE(fileText(log).contains(QStringLiteral("\"0123456789ABCDEF\""))) << tailOf(log);
     const bool handled = pollUntil([&] { return fileText(log).contains(QStringLiteral("Tikwarden -D 180")); }, 10000);
     board.stop();
     EXPECT_TRUE(handled) << board.output();
