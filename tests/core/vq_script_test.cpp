@@ -225,6 +225,8 @@ public:
         session = 0;
     }
     std::string output() const { return tailOf(outputDir.filePath(QStringLiteral("vq-run.out")), 60); }
+    // All that ./vq run has printed so far, the terminal's log lines among vq's own.
+    QString printed() const { return fileText(outputDir.filePath(QStringLiteral("vq-run.out"))); }
     // Waits up to 30 s for ./vq run to end by itself (a refusal) and gives its output.
     QString refusal()
     {
@@ -394,7 +396,8 @@ bool showsGreeting(const vnq::test::RgbaImage& screen, const vnq::test::RgbaImag
 // 出勤 panel by its id, a card, and the stamp and greeting that follow. An earlier run with the
 // display stand-in, killed, left its control socket, which the run clears. The root is laid out
 // before the run with the pick held as long as the setting allows, for the card that follows it
-// through ./vq card (holdKindPicksLongest).
+// through ./vq card (holdKindPicksLongest). At the end the terminal ends by itself, and the run
+// ends with it, saying how in its last line.
 TEST(VqScript, StampingWalkOnTheDisplayServer)
 {
     vnq::test::TempBoardRoot root(QStringLiteral("/tmp/vnq-walk-XXXXXX"));
@@ -451,6 +454,14 @@ TEST(VqScript, StampingWalkOnTheDisplayServer)
     EXPECT_EQ(stamps.at(0).at(3), QStringLiteral("1"));
     // ... and the screen greets him by name.
     EXPECT_TRUE(greeted);
+
+    // A terminal that ends by itself (here killed outright) ends the run, which says how.
+    ::kill(terminal, SIGKILL);
+    EXPECT_TRUE(pollUntil([&] { return board.ended(); }, 30000)) << board.output();
+    EXPECT_EQ(board.exitStatus(), 137);
+    EXPECT_TRUE(board.printed().endsWith(QStringLiteral("\nvq run: the terminal ended (on SIGKILL, status 137); board root free\n")))
+        << board.output();
+    EXPECT_TRUE(rootIsFree(root.root()));
     board.stop();
 }
 
@@ -785,14 +796,16 @@ int endTheRunAsReadmeSays(const QString& root)
 
 // Ctrl-C, SIGTERM or SIGHUP to the pid of ./vq run alone, as from another shell, ends the
 // terminal and everything else the run started, removes their sockets and the record of the run
-// and frees the board root; so does SIGKILL, which vq cannot catch: its programs get SIGTERM as it
-// ends, and the record it leaves is not taken for a run. SIGINT does so also to a run that a
-// script started in the background, which starts with SIGINT ignored; it is sent as README says,
-// to the pid ./vq pid says, which after the run has ended says none, whatever the record names.
+// and frees the board root, and vq says so in its last line; so does SIGKILL, which vq cannot
+// catch (nor say): its programs get SIGTERM as it ends, and the record it leaves is not taken for
+// a run. SIGINT does so also to a run that a script started in the background, which starts with
+// SIGINT ignored; it is sent as README says, to the pid ./vq pid says, which after the run has
+// ended says none, whatever the record names. Each run has said that its clock screen is up.
 struct EndingSignal {
     int signal;
     const char* name;
     Start start;
+    const char* said;  // vq's last line, nullptr where it cannot say one
 };
 
 void PrintTo(const EndingSignal& ending, std::ostream* out)
@@ -809,6 +822,8 @@ TEST_P(VqRunEnding, EndsEveryProgramOfTheRunAndFreesTheRoot)
     RunningBoard board(root.root(), {}, {}, GetParam().start);
     ASSERT_TRUE(board.started());
     ASSERT_TRUE(boardIsUp(root.root(), board));
+    const QRegularExpression up(QStringLiteral(R"(\nvq run: the clock screen is up \(\d+ s after \./vq run started\)\n)"));
+    EXPECT_TRUE(pollUntil([&] { return up.match(board.printed()).hasMatch(); }, 60000)) << board.output();
     const QStringList programs = liveProcessesOf(board.pid());
     for (const char* program : {"VantroQo", "Vistrel", "cardpoll", "vnq_sim_reader"})
         ASSERT_NE(pidNamed(programs, QLatin1String(program)), 0) << program << ": " << programs.join(QStringLiteral(", ")).toStdString();
@@ -829,6 +844,8 @@ TEST_P(VqRunEnding, EndsEveryProgramOfTheRunAndFreesTheRoot)
     // session of its own) still holds the root until it ends by itself.
     EXPECT_TRUE(pollUntil([&] { return rootIsFree(root.root()); }, 10000))
         << "held by: " << rootHolders(root.root()).join(QStringLiteral(", ")).toStdString();
+    if (GetParam().said)
+        EXPECT_TRUE(board.printed().endsWith(QLatin1String(GetParam().said))) << board.output();
     const QString record = QStringLiteral("/sim/vq-run.holder");
     if (GetParam().signal != SIGKILL) {
         for (const char* socket : {"/tmp/iccard.uds", "/tmp/vistrel.uds", "/tmp/vnq_sim_reader.ctl"})
@@ -854,11 +871,12 @@ TEST_P(VqRunEnding, EndsEveryProgramOfTheRunAndFreesTheRoot)
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, VqRunEnding,
-                         ::testing::Values(EndingSignal{SIGINT, "INT", Start::InASession},
-                                           EndingSignal{SIGTERM, "TERM", Start::InASession},
-                                           EndingSignal{SIGHUP, "HUP", Start::InASession},
-                                           EndingSignal{SIGKILL, "KILL", Start::InASession},
-                                           EndingSignal{SIGINT, "INTToARunInTheBackgroundOfAScript", Start::InTheBackgroundOfAScript}),
+                         ::testing::Values(EndingSignal{SIGINT, "INT", Start::InASession, "\nvq run: ended on INT; board root free\n"},
+                                           EndingSignal{SIGTERM, "TERM", Start::InASession, "\nvq run: ended on TERM; board root free\n"},
+                                           EndingSignal{SIGHUP, "HUP", Start::InASession, "\nvq run: ended on HUP; board root free\n"},
+                                           EndingSignal{SIGKILL, "KILL", Start::InASession, nullptr},
+                                           EndingSignal{SIGINT, "INTToARunInTheBackgroundOfAScript", Start::InTheBackgroundOfAScript,
+                                                        "\nvq run: ended on INT; board root free\n"}),
                          [](const ::testing::TestParamInfo<EndingSignal>& info) { return std::string(info.param.name); });
 
 // A root of that many bytes under /tmp (its folder not made).
