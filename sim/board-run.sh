@@ -319,7 +319,7 @@ end_run_on() {
 # whichever display runs. vq looks four times a second beside the terminal and takes a signal
 # at once; a terminal that ends first ends the wait.
 await_clock_screen() {
-  until tail -c +"$(($1 + 1))" -- "$VNQ_ROOT/var/log/VantroQo.log" 2>/dev/null | grep -q -F 'アクティブ化'; do
+  until grep -q -F 'アクティブ化' < <(tail -c +"$(($1 + 1))" -- "$VNQ_ROOT/var/log/VantroQo.log" 2>/dev/null); do
     [ -n "$(still_running "$terminal_pid")" ] || return 0
     sleep 0.25 8<&- &
     wait $!
