@@ -291,8 +291,8 @@ say_run_ended() {
   trap '' PIPE
   exec 8<&-
   local held=""
-  if ! (exec 9<"$VNQ_ROOT" && flock -w 5 -s 9); then
-    held=$(holders_of "$VNQ_ROOT" | awk '{ printf "%s%s %s", sep, $1, $3; sep = ", " }')
+  if ! (exec 9<"$VNQ_ROOT" && flock -w 5 -s 9) 2>/dev/null; then
+    held=$(holders_of "$VNQ_ROOT" | awk '{ printf "%s%s %s", sep, $1, $3; sep = ", " }') || true
   fi
   if [ -z "$held" ] && ! root_locked; then
     echo "$says: $1; board root free" 2>/dev/null || true
