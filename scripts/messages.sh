@@ -14,8 +14,14 @@ say() {
 # the end of the command with that status (2 for a word it does not take, 1 for anything else).
 refuse() {
   say "$2"
-  if [ -n "${3:-}" ]; then printf 'usage: %s\n' "$3" >&2; fi
+  if [ -n "${3:-}" ]; then print_usage "$3" >&2; fi
   exit "$1"
+}
+
+# print_usage <usage>: the usage line, "usage: <usage>", on standard output (refuse's on
+# standard error).
+print_usage() {
+  printf 'usage: %s\n' "$1"
 }
 
 # quoted <word>: the word as a message names it, in single quotes ('bogus'); one that holds a

@@ -17,10 +17,11 @@ here=$(cd "$(dirname "$0")/.." && pwd -P)
 says=soak-suite
 . "$here/scripts/messages.sh"
 usage="scripts/soak-suite.sh [rounds [sanitizer-rounds]]   (3 and 2 by default; 0 skips; VNQ_SOAK_CORES=<cores>, 0,1 by default)"
-cores=${VNQ_SOAK_CORES:-0,1}
+# A word given empty, or VNQ_SOAK_CORES set empty, is no default: it is refused as what it is.
+cores=${VNQ_SOAK_CORES-0,1}
 at_once=8
-rounds=${1:-3}
-sanitizer_rounds=${2:-2}
+rounds=${1-3}
+sanitizer_rounds=${2-2}
 if [ $# -gt 2 ]; then refuse 2 "$(quoted "$3") is one word too many" "$usage"; fi
 for word in "$rounds" "$sanitizer_rounds"; do
   [[ $word =~ ^[0-9]{1,3}$ ]] || refuse 2 "$(quoted "$word") is no number of rounds (0 to 999)" "$usage"

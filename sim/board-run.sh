@@ -10,7 +10,8 @@
 # however it ended), so no file removed or replaced under the root frees it. A root in use is
 # refused with status 2 before anything on it changes.
 hold_board_root() {
-  mkdir -p "$VNQ_ROOT"
+  local made
+  made=$(mkdir -p -- "$VNQ_ROOT" 2>&1) || refuse 1 "cannot make the board root $VNQ_ROOT: ${made#mkdir: }"
   exec 8<"$VNQ_ROOT"
   flock -n 8 || refuse_held_root
   record_holder "$1"
@@ -281,15 +282,49 @@ end_run() {
   drop_holder
 }
 
+# say_run_ended <how it ended>: the run's last line, once every program of it has ended
+# (end_run): "vq run: <how it ended>; board root free". vq lets its hold of the root go first and
+# waits up to 5 s for what it started to let go too (a command the terminal started in a session
+# of its own ends by itself); whatever holds the root after that is named. A reader of vq's
+# output that has gone (a pipe, a closed terminal) takes the line with it, and nothing else.
+say_run_ended() {
+  trap '' PIPE
+  exec 8<&-
+  local held=""
+  if ! (exec 9<"$VNQ_ROOT" && flock -w 5 -s 9) 2>/dev/null; then
+    held=$(holders_of "$VNQ_ROOT" | awk '{ printf "%s%s %s", sep, $1, $3; sep = ", " }') || true
+  fi
+  if [ -z "$held" ] && ! root_locked; then
+    echo "$says: $1; board root free" 2>/dev/null || true
+  else
+    echo "$says: $1; board root $VNQ_ROOT still held by ${held:-a process vq cannot see}" 2>/dev/null || true
+  fi
+}
+
 # end_run_on <signal>: Ctrl-C (SIGINT), SIGTERM or SIGHUP to ./vq run ends the run, then vq
 # itself by the same signal, as its caller expects of a program the signal ended.
 end_run_on() {
   if [ -n "$starting" ]; then pending_signal=$1; return; fi
   trap - EXIT
   end_run
+  say_run_ended "ended on $1"
   trap - "$1"
   kill -s "$1" $$
   exit 1
+}
+
+# await_clock_screen <log size>: says, in one line, once the terminal's clock screen is on the
+# display and takes cards: the display has answered that it shows it, which the terminal logs
+# ("アクティブ化") in its log past the size it had as the terminal started (runs append to it),
+# whichever display runs. vq looks four times a second beside the terminal and takes a signal
+# at once; a terminal that ends first ends the wait.
+await_clock_screen() {
+  until grep -q -F 'アクティブ化' < <(tail -c +"$(($1 + 1))" -- "$VNQ_ROOT/var/log/VantroQo.log" 2>/dev/null); do
+    [ -n "$(still_running "$terminal_pid")" ] || return 0
+    sleep 0.25 8<&- &
+    wait $!
+  done
+  echo "$says: the clock screen is up ($SECONDS s after ./vq run started)"
 }
 
 # The display server Vistrel, started first from /VnQo/app/App (the terminal's screen client

@@ -34,6 +34,8 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 namespace {
 
@@ -68,6 +70,32 @@ bool holdStateFolder(const QString& stateDir)
     QDir().mkpath(stateDir);
     const int fd = ::open(QFile::encodeName(stateDir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     return fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+}
+
+// The pid of the process that holds the folder's flock lock, as the kernel lists it in
+// /proc/locks ("1: FLOCK  ADVISORY  WRITE <pid> <major>:<minor>:<inode> 0 EOF", the device's
+// numbers in hex); 0 when none is listed.
+long lockHolder(const QString& folder)
+{
+    struct stat folderStat {};
+    if (::stat(QFile::encodeName(folder).constData(), &folderStat) != 0)
+        return 0;
+    QFile locks(QStringLiteral("/proc/locks"));
+    if (!locks.open(QIODevice::ReadOnly | QIODevice::Text))
+        return 0;
+    const QList<QByteArray> lines = locks.readAll().split('\n');
+    for (const QByteArray& line : lines) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        // A process waiting for the lock is listed after its holder with "->" in front.
+        if (fields.size() < 6 || fields.at(1) != "FLOCK")
+            continue;
+        unsigned deviceMajor = 0, deviceMinor = 0;
+        unsigned long inode = 0;
+        if (std::sscanf(fields.at(5).constData(), "%x:%x:%lu", &deviceMajor, &deviceMinor, &inode) == 3
+            && inode == folderStat.st_ino && deviceMajor == major(folderStat.st_dev) && deviceMinor == minor(folderStat.st_dev))
+            return fields.at(4).toLong();
+    }
+    return 0;
 }
 
 void serveSeedData(MockSoapService& service)
@@ -168,8 +196,13 @@ int main(int argc, char** argv)
 
     const QString stateDir = root + QStringLiteral("/var/mock-cloud");
     if (!holdStateFolder(stateDir)) {
-        std::fprintf(stderr, "vnq_mock_cloud: another mock cloud serves %s (it holds %s locked); end that one first\n",
-                     qPrintable(root), qPrintable(stateDir));
+        // The root as the other mock serves it, whichever way it was named to either.
+        const QString served = QFileInfo(root).canonicalFilePath();
+        const long holder = lockHolder(stateDir);
+        const QString who = holder > 0 ? QStringLiteral("vnq_mock_cloud, pid %1, ").arg(holder) : QString();
+        const QString how = holder > 0 ? QStringLiteral("end it first (kill %1)").arg(holder) : QStringLiteral("end that one first");
+        std::fprintf(stderr, "vnq_mock_cloud: another mock cloud serves %s (%sholding %s/var/mock-cloud locked); %s\n",
+                     qPrintable(served), qPrintable(who), qPrintable(served), qPrintable(how));
         return 1;
     }
 

@@ -32,8 +32,9 @@ ScriptRun runScript(const QString& script, const QStringList& args, const QStrin
 }
 
 // The soak refuses a word or a core list it cannot take with status 2, before it runs or
-// removes anything: one line that names the word, then its usage. Every case asks for no
-// rounds, so that a soak that took the word would run nothing.
+// removes anything: one line that names the word, then its usage. A word given empty, or
+// VNQ_SOAK_CORES set empty, is no default. Every case asks for no rounds, or names cores that
+// taskset refuses, so that a soak that took the word would run nothing.
 TEST(SoakSuite, RefusesWhatItCannotRunBeforeItStarts)
 {
     struct Case {
@@ -47,6 +48,9 @@ TEST(SoakSuite, RefusesWhatItCannotRunBeforeItStarts)
         {{QStringLiteral("0"), QStringLiteral("0")}, "0-", "VNQ_SOAK_CORES '0-' is no list of this machine's cores"},
         {{QStringLiteral("0"), QStringLiteral("0")}, "4096", "VNQ_SOAK_CORES '4096' is no list of this machine's cores"},
         {{QStringLiteral("0"), QStringLiteral("0")}, "0\n1", "VNQ_SOAK_CORES $'0\\n1' is no list of this machine's cores"},
+        {{QStringLiteral("0"), QStringLiteral("0")}, "", "VNQ_SOAK_CORES '' is no list of this machine's cores"},
+        {{QString()}, "bogus", "'' is no number of rounds (0 to 999)"},
+        {{QStringLiteral("0"), QString()}, "bogus", "'' is no number of rounds (0 to 999)"},
         {{QStringLiteral("x")}, nullptr, "'x' is no number of rounds (0 to 999)"},
         {{QStringLiteral("0"), QStringLiteral("1000")}, nullptr, "'1000' is no number of rounds (0 to 999)"},
         {{QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0")}, nullptr, "'0' is one word too many"},

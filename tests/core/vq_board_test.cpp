@@ -19,6 +19,7 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QProcess>
+#include <QTimer>
 
 #include <memory>
 
@@ -103,7 +104,7 @@ TEST(VqBoard, ShotAndTouchSayWhatTheyCannotDoInTheirOwnName)
 // whichever display runs: the stand-in's control line, which it reads as words, would take an
 // id with blanks around it, or a line after it, for the id alone and press that item. Here the
 // terminal's side, a local socket client, has sent a screen with _BG_1 on it, and a press of
-// _BG_1 itself reaches it.
+// _BG_1 itself reaches it; one of an id not on it is refused, naming _BG_1 alone.
 TEST(VqBoard, PressRefusesAnIdOutsideTheIdsOfTheScreensItems)
 {
     vnq::test::TempBoardRoot root;
@@ -132,6 +133,12 @@ TEST(VqBoard, PressRefusesAnIdOutsideTheIdsOfTheScreensItems)
         EXPECT_EQ(terminal.bytesAvailable(), 0) << "a touch reached the terminal: " << terminal.readAll().toStdString();
     }
 
+    // An id the screen does not show is refused with those it shows: the display's own
+    // background is none of them.
+    const VqRun absent = vq(root.root(), {QStringLiteral("press"), QStringLiteral("Next")});
+    EXPECT_EQ(absent.status, 1);
+    EXPECT_EQ(absent.err.toStdString(), "vq press: no item \"Next\" on the screen; on the screen: _BG_1\n");
+
     const VqRun press = vq(root.root(), {QStringLiteral("press"), QStringLiteral("_BG_1")});
     EXPECT_EQ(press.status, 0) << press.err.toStdString();
     QByteArray touch;
@@ -145,45 +152,80 @@ TEST(VqBoard, PressRefusesAnIdOutsideTheIdsOfTheScreensItems)
     EXPECT_EQ(touch.toStdString(), "<gui><id>1_BG_1</id><event>0</event></gui>");
 }
 
-// ./vq card holds the card on the reader until the card service's polls have found it three
-// times, however long a busy machine holds the service up. Here this process plays the
-// simulated reader on the run's control socket: its count of reads stays 0 for the first 45
-// questions, some 5 s of asking, and the card comes off only after the count has come.
-TEST(VqBoard, CardStaysOnTheReaderUntilThePollsFoundIt)
+// ./vq card holds the card on the reader until the terminal has taken it, and ends then, as the
+// terminal acts on it: however long a busy machine holds the card service or the terminal up.
+// The terminal has taken it when its log names the card since the card came (in capitals, a
+// Type A ID padded with zeros as the card service sends it), or, on a dark screen, which the
+// card only lights, when the backlight is on. Here this process plays the simulated reader on
+// the run's control socket, whose polls found the card at once, and the terminal: it names an
+// earlier card of the same ID before the card comes and another card a second after, and takes
+// this one two seconds after it came.
+TEST(VqBoard, CardStaysOnTheReaderUntilTheTerminalTookIt)
 {
-    vnq::test::TempBoardRoot root;
-    ASSERT_TRUE(root.makeDir(QStringLiteral("/tmp")));
-    // The terminal's card socket, which ./vq card looks for.
-    ASSERT_TRUE(makeStaleSocketFile(QFile::encodeName(root.path(QStringLiteral("/tmp/iccard.uds")))));
-    QLocalServer reader;
-    ASSERT_TRUE(reader.listen(root.path(QStringLiteral("/tmp/vnq_sim_reader.ctl"))));
-    QStringList commands;
-    int readQuestions = 0;
-    QObject::connect(&reader, &QLocalServer::newConnection, [&] {
-        while (QLocalSocket* connection = reader.nextPendingConnection()) {
-            QObject::connect(connection, &QLocalSocket::disconnected, connection, &QObject::deleteLater);
-            QObject::connect(connection, &QLocalSocket::readyRead, connection, [&, connection] {
-                if (!connection->canReadLine())
-                    return;
-                commands << QString::fromUtf8(connection->readLine()).trimmed();
-                QByteArray answer = "ok\n";
-                if (commands.last() == QLatin1String("reads"))
-                    answer = ++readQuestions > 45 ? "ok 3\n" : "ok 0\n";
-                connection->write(answer);
-                connection->flush();
-                connection->disconnectFromServer();
-            });
-        }
-    });
-    const vnq::test::HeldBoardRoot running(root.root());
-    ASSERT_TRUE(running.isHeld());
+    struct Case {
+        const char* what;
+        QStringList args;
+        bool dark;
+        const char* logged;  // the card as the terminal's log names it
+    };
+    const Case cases[] = {
+        {"a FeliCa card", {QStringLiteral("0123456789abcdef")}, false, "\"0123456789ABCDEF\""},
+        {"a Type A card", {QStringLiteral("--typea"), QStringLiteral("04a1b2c3")}, false, "\"04A1B2C300000000\""},
+        {"a card on a dark screen", {QStringLiteral("0123456789abcdef")}, true, "\"0123456789ABCDEF\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        vnq::test::TempBoardRoot root;
+        ASSERT_TRUE(root.makeDir(QStringLiteral("/tmp")));
+        // The terminal's card socket, which ./vq card looks for.
+        ASSERT_TRUE(makeStaleSocketFile(QFile::encodeName(root.path(QStringLiteral("/tmp/iccard.uds")))));
+        const QString log = root.path(QStringLiteral("/var/log/VantroQo.log"));
+        const QString backlight = QStringLiteral("/sys/class/gpio/gpio0/value");
+        ASSERT_TRUE(root.writeFile(QStringLiteral("/var/log/VantroQo.log"), QByteArray("an earlier card: ") + c.logged + '\n'));
+        ASSERT_TRUE(root.writeFile(backlight, c.dark ? "0\n" : "1\n"));
+        const auto terminalLogs = [&](const QByteArray& line) {
+            QFile file(log);
+            if (file.open(QIODevice::Append))
+                file.write(line + '\n');
+        };
+        QLocalServer reader;
+        ASSERT_TRUE(reader.listen(root.path(QStringLiteral("/tmp/vnq_sim_reader.ctl"))));
+        QStringList commands;
+        QObject::connect(&reader, &QLocalServer::newConnection, [&] {
+            while (QLocalSocket* connection = reader.nextPendingConnection()) {
+                QObject::connect(connection, &QLocalSocket::disconnected, connection, &QObject::deleteLater);
+                QObject::connect(connection, &QLocalSocket::readyRead, connection, [&, connection] {
+                    if (!connection->canReadLine())
+                        return;
+                    const QString command = QString::fromUtf8(connection->readLine()).trimmed();
+                    connection->write(command == QLatin1String("reads") ? "ok 3\n" : "ok\n");
+                    connection->flush();
+                    connection->disconnectFromServer();
+                    if (command == QLatin1String("reads"))
+                        return;
+                    commands << command;
+                    if (commands.size() > 1)
+                        return;
+                    QTimer::singleShot(1000, &reader, [&] { terminalLogs("another card: \"1111222233334444\""); });
+                    QTimer::singleShot(2000, &reader, [&] {
+                        if (c.dark)
+                            root.writeFile(backlight, "1\n");
+                        else
+                            terminalLogs(QByteArray("the card: ") + c.logged);
+                        commands << QStringLiteral("(taken)");
+                    });
+                });
+            }
+        });
+        const vnq::test::HeldBoardRoot running(root.root());
+        ASSERT_TRUE(running.isHeld());
 
-    const VqRun card = vq(root.root(), {QStringLiteral("card"), QStringLiteral("0123456789abcdef")});
-    EXPECT_EQ(card.status, 0) << card.err.toStdString();
-    ASSERT_FALSE(commands.isEmpty());
-    EXPECT_EQ(commands.first(), QStringLiteral("felica 0123456789abcdef"));
-    EXPECT_EQ(commands.count(QStringLiteral("reads")), 46);
-    EXPECT_EQ(commands.last(), QStringLiteral("none"));
+        const VqRun card = vq(root.root(), QStringList{QStringLiteral("card")} + c.args);
+        EXPECT_EQ(card.status, 0) << card.err.toStdString();
+        const QString put = (c.args.first() == QLatin1String("--typea") ? QStringLiteral("typea ") : QStringLiteral("felica "))
+                          + c.args.last();
+        EXPECT_EQ(commands, (QStringList{put, QStringLiteral("(taken)"), QStringLiteral("none")}));
+    }
 }
 
 // Without a run on the board root, the commands that reach the terminal say that no terminal

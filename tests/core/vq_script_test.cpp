@@ -225,6 +225,8 @@ public:
         session = 0;
     }
     std::string output() const { return tailOf(outputDir.filePath(QStringLiteral("vq-run.out")), 60); }
+    // All that ./vq run has printed so far, the terminal's log lines among vq's own.
+    QString printed() const { return fileText(outputDir.filePath(QStringLiteral("vq-run.out"))); }
     // Waits up to 30 s for ./vq run to end by itself (a refusal) and gives its output.
     QString refusal()
     {
@@ -325,8 +327,10 @@ TEST(VqScript, RunsTheTerminalOnARelativeBoardRoot)
     EXPECT_EQ(board.output().find("XDG_RUNTIME_DIR"), std::string::npos) << board.output();
     EXPECT_EQ(runVq(relative, {QStringLiteral("card"), QStringLiteral("0123456789abcdef")}), 0);
 
-    // The terminal takes the card: its clock check runs for every card event.
+    // The terminal has taken the card once ./vq card has ended (its log names it), and runs its
+    // clock check for every card event.
     const QString log = dir.path() + QStringLiteral("/var/log/VantroQo.log");
+    EXPECT_TRUE(fileText(log).contains(QStringLiteral("\"0123456789ABCDEF\""))) << tailOf(log);
     const bool handled = pollUntil([&] { return fileText(log).contains(QStringLiteral("Tikwarden -D 180")); }, 10000);
     board.stop();
     EXPECT_TRUE(handled) << board.output();
@@ -392,7 +396,8 @@ bool showsGreeting(const vnq::test::RgbaImage& screen, const vnq::test::RgbaImag
 // 出勤 panel by its id, a card, and the stamp and greeting that follow. An earlier run with the
 // display stand-in, killed, left its control socket, which the run clears. The root is laid out
 // before the run with the pick held as long as the setting allows, for the card that follows it
-// through ./vq card (holdKindPicksLongest).
+// through ./vq card (holdKindPicksLongest). At the end the terminal ends by itself, and the run
+// ends with it, saying how in its last line.
 TEST(VqScript, StampingWalkOnTheDisplayServer)
 {
     vnq::test::TempBoardRoot root(QStringLiteral("/tmp/vnq-walk-XXXXXX"));
@@ -449,6 +454,14 @@ TEST(VqScript, StampingWalkOnTheDisplayServer)
     EXPECT_EQ(stamps.at(0).at(3), QStringLiteral("1"));
     // ... and the screen greets him by name.
     EXPECT_TRUE(greeted);
+
+    // A terminal that ends by itself (here killed outright) ends the run, which says how.
+    ::kill(terminal, SIGKILL);
+    EXPECT_TRUE(pollUntil([&] { return board.ended(); }, 30000)) << board.output();
+    EXPECT_EQ(board.exitStatus(), 137);
+    EXPECT_TRUE(board.printed().endsWith(QStringLiteral("\nvq run: the terminal ended (on SIGKILL, status 137); board root free\n")))
+        << board.output();
+    EXPECT_TRUE(rootIsFree(root.root()));
     board.stop();
 }
 
@@ -702,15 +715,24 @@ TEST(VqScript, ARunWhileACloudRequestRunsIsRefused)
 }
 
 // A mock cloud that serves a board root holds it for the cloud editions: a second mock on the
-// root ends at once, and ./vq run -Cloud or -Merid on it is refused before anything on the root
-// changes, naming the mock's pid and how to end it (README's walks start one alone for ./vq
-// cloud). The two would share the mock's state, and the run's would write its own cloud.param
+// root ends at once, naming the first and the root, and ./vq run -Cloud or -Merid on it is
+// refused before anything on the root changes, naming the mock's pid and how to end it (README's
+// walks start one alone for ./vq cloud, which says so where none runs). The two would share the mock's state, and the run's would write its own cloud.param
 // over the first's.
 TEST(VqScript, ACloudRunOnARootWhoseMockIsUpIsRefused)
 {
     vnq::test::TempBoardRoot root(QStringLiteral("/tmp/vnq-mock-XXXXXX"));
     ASSERT_TRUE(root.isValid());
     const QString program = qEnvironmentVariable("VNQ_BUILD_DIR") + QStringLiteral("/sim/cloud/vnq_mock_cloud");
+    // Without a mock, ./vq cloud has no service to ask, and says how to start one for it.
+    QByteArray unserved;
+    EXPECT_EQ(runVq(root.root(), {QStringLiteral("cloud"), QStringLiteral("1")}, &unserved), 1);
+    EXPECT_EQ(unserved.toStdString(),
+              QStringLiteral("vq cloud: no %1/VnQo/var/cloud.param, which the mock cloud writes as it starts; start it alone first: "
+                             "%2 --root %1 &\n")
+                  .arg(root.root(), program)
+                  .toStdString());
+    EXPECT_TRUE(rootIsFree(root.root()));
     const QStringList alone{QStringLiteral("--root"), root.root(), QStringLiteral("--max-seconds"), QStringLiteral("300")};
     QProcess mock;
     mock.setProcessChannelMode(QProcess::MergedChannels);
@@ -721,12 +743,21 @@ TEST(VqScript, ACloudRunOnARootWhoseMockIsUpIsRefused)
         << mock.readAll().toStdString();
     const QString params = fileText(root.path(QStringLiteral("/VnQo/var/cloud.param"))) + fileText(merid);
 
+    // The second, given the root relative to its working directory, names the root as resolved
+    // and the first mock's pid.
     QProcess second;
     second.setProcessChannelMode(QProcess::MergedChannels);
-    second.start(program, alone);
+    second.setWorkingDirectory(QFileInfo(root.root()).path());
+    second.start(program, {QStringLiteral("--root"), QStringLiteral("./") + QFileInfo(root.root()).fileName() + QStringLiteral("/."),
+                           QStringLiteral("--max-seconds"), QStringLiteral("300")});
     ASSERT_TRUE(second.waitForFinished(30000));
     EXPECT_EQ(second.exitCode(), 1);
-    EXPECT_TRUE(second.readAll().contains("vnq_mock_cloud: another mock cloud serves " + root.root().toUtf8()));
+    const QString served = QFileInfo(root.root()).canonicalFilePath();
+    EXPECT_EQ(second.readAll().toStdString(), QStringLiteral("vnq_mock_cloud: another mock cloud serves %1 (vnq_mock_cloud, pid %2, "
+                                                             "holding %1/var/mock-cloud locked); end it first (kill %2)\n")
+                                                  .arg(served)
+                                                  .arg(mock.processId())
+                                                  .toStdString());
 
     for (const QString& edition : {QStringLiteral("-Cloud"), QStringLiteral("-Merid")}) {
         SCOPED_TRACE(edition.toStdString());
@@ -765,14 +796,16 @@ int endTheRunAsReadmeSays(const QString& root)
 
 // Ctrl-C, SIGTERM or SIGHUP to the pid of ./vq run alone, as from another shell, ends the
 // terminal and everything else the run started, removes their sockets and the record of the run
-// and frees the board root; so does SIGKILL, which vq cannot catch: its programs get SIGTERM as it
-// ends, and the record it leaves is not taken for a run. SIGINT does so also to a run that a
-// script started in the background, which starts with SIGINT ignored; it is sent as README says,
-// to the pid ./vq pid says, which after the run has ended says none, whatever the record names.
+// and frees the board root, and vq says so in its last line; so does SIGKILL, which vq cannot
+// catch (nor say): its programs get SIGTERM as it ends, and the record it leaves is not taken for
+// a run. SIGINT does so also to a run that a script started in the background, which starts with
+// SIGINT ignored; it is sent as README says, to the pid ./vq pid says, which after the run has
+// ended says none, whatever the record names. Each run has said that its clock screen is up.
 struct EndingSignal {
     int signal;
     const char* name;
     Start start;
+    const char* said;  // vq's last line, nullptr where it cannot say one
 };
 
 void PrintTo(const EndingSignal& ending, std::ostream* out)
@@ -789,6 +822,8 @@ TEST_P(VqRunEnding, EndsEveryProgramOfTheRunAndFreesTheRoot)
     RunningBoard board(root.root(), {}, {}, GetParam().start);
     ASSERT_TRUE(board.started());
     ASSERT_TRUE(boardIsUp(root.root(), board));
+    const QRegularExpression up(QStringLiteral(R"(\nvq run: the clock screen is up \(\d+ s after \./vq run started\)\n)"));
+    EXPECT_TRUE(pollUntil([&] { return up.match(board.printed()).hasMatch(); }, 60000)) << board.output();
     const QStringList programs = liveProcessesOf(board.pid());
     for (const char* program : {"VantroQo", "Vistrel", "cardpoll", "vnq_sim_reader"})
         ASSERT_NE(pidNamed(programs, QLatin1String(program)), 0) << program << ": " << programs.join(QStringLiteral(", ")).toStdString();
@@ -809,6 +844,8 @@ TEST_P(VqRunEnding, EndsEveryProgramOfTheRunAndFreesTheRoot)
     // session of its own) still holds the root until it ends by itself.
     EXPECT_TRUE(pollUntil([&] { return rootIsFree(root.root()); }, 10000))
         << "held by: " << rootHolders(root.root()).join(QStringLiteral(", ")).toStdString();
+    if (GetParam().said)
+        EXPECT_TRUE(board.printed().endsWith(QLatin1String(GetParam().said))) << board.output();
     const QString record = QStringLiteral("/sim/vq-run.holder");
     if (GetParam().signal != SIGKILL) {
         for (const char* socket : {"/tmp/iccard.uds", "/tmp/vistrel.uds", "/tmp/vnq_sim_reader.ctl"})
@@ -834,11 +871,12 @@ TEST_P(VqRunEnding, EndsEveryProgramOfTheRunAndFreesTheRoot)
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, VqRunEnding,
-                         ::testing::Values(EndingSignal{SIGINT, "INT", Start::InASession},
-                                           EndingSignal{SIGTERM, "TERM", Start::InASession},
-                                           EndingSignal{SIGHUP, "HUP", Start::InASession},
-                                           EndingSignal{SIGKILL, "KILL", Start::InASession},
-                                           EndingSignal{SIGINT, "INTToARunInTheBackgroundOfAScript", Start::InTheBackgroundOfAScript}),
+                         ::testing::Values(EndingSignal{SIGINT, "INT", Start::InASession, "\nvq run: ended on INT; board root free\n"},
+                                           EndingSignal{SIGTERM, "TERM", Start::InASession, "\nvq run: ended on TERM; board root free\n"},
+                                           EndingSignal{SIGHUP, "HUP", Start::InASession, "\nvq run: ended on HUP; board root free\n"},
+                                           EndingSignal{SIGKILL, "KILL", Start::InASession, nullptr},
+                                           EndingSignal{SIGINT, "INTToARunInTheBackgroundOfAScript", Start::InTheBackgroundOfAScript,
+                                                        "\nvq run: ended on INT; board root free\n"}),
                          [](const ::testing::TestParamInfo<EndingSignal>& info) { return std::string(info.param.name); });
 
 // A root of that many bytes under /tmp (its folder not made).
@@ -969,9 +1007,11 @@ TEST(VqScript, OnlyCommandsThatReachASocketRefuseALongRoot)
 // Every refusal of a word says what is wrong in a first line that begins with the command and
 // names the word, then gives the command's usage, with status 2, before the command does
 // anything: the board root here has no terminal running, which the commands would otherwise
-// report (status 1). A word that names no command is refused so too, with vq's own usage. The
-// numbers take their range however many digits they have (bash's own comparisons fail past
-// 2^63).
+// report (status 1). A word that names no command is refused so too, with vq's own usage, also
+// an empty one. The numbers take their range however many digits they have (bash's own
+// comparisons fail past 2^63). A setting's name is looked up before its value is read. Every
+// command's -h or --help, as the word after it, is no refusal: it prints the command's usage and
+// its part of ./vq help on standard output, with status 0, and does nothing else.
 TEST(VqScript, RefusesWordsACommandDoesNotTakeNamingThem)
 {
     vnq::test::TempBoardRoot root;
@@ -982,7 +1022,7 @@ TEST(VqScript, RefusesWordsACommandDoesNotTakeNamingThem)
     ASSERT_TRUE(root.writeFile(QStringLiteral("/VnQo/var/merid.param"), "http://127.0.0.1:9/\n"));
     struct Case {
         QStringList args;
-        const char* said;  // the first line, after "vq <command>: "
+        const char* said;  // the first line, after "vq <command>: "; nullptr for the command's help
     };
     const QString card = QStringLiteral("0123456789abcdef");
     const QString huge = QStringLiteral("99999999999999999999"), past64 = QStringLiteral("18446744073709551617");
@@ -990,9 +1030,25 @@ TEST(VqScript, RefusesWordsACommandDoesNotTakeNamingThem)
     const Case cases[] = {
         {{QStringLiteral("bogus")}, "unknown command 'bogus'"},
         {{}, "no command given"},
+        {{QString()}, "unknown command ''"},
         {words("help me"), "'me' is one word too many"},
         {words("-h extra"), "'extra' is one word too many"},
         {words("--help x y"), "'x' and the words after it are too many"},
+        {words("run --help"), nullptr},
+        {words("run -h"), nullptr},
+        {words("card -h"), nullptr},
+        {words("usb --help"), nullptr},
+        {words("touch -h"), nullptr},
+        {words("press --help"), nullptr},
+        {words("set -h"), nullptr},
+        {words("cloud --help"), nullptr},
+        {words("shot -h"), nullptr},
+        {words("pid --help"), nullptr},
+        {words("test --help"), nullptr},
+        {words("bench --help"), nullptr},
+        {words("help -h"), nullptr},
+        {words("run --help -Cloud"), "'-Cloud' is one word too many"},
+        {words("test -h x y"), "'x' and the words after it are too many"},
         {words("run -Foo"), "unknown edition '-Foo'"},
         {words("run -cloud"), "unknown edition '-cloud'"},
         {words("run -Basic x"), "'x' is one word too many"},
@@ -1039,6 +1095,7 @@ TEST(VqScript, RefusesWordsACommandDoesNotTakeNamingThem)
         {words("press Back 100 extra"), "'extra' is one word too many"},
         {{QStringLiteral("press"), QStringLiteral("Back"), past64}, "hold-ms takes 1 to 60000; '18446744073709551617' is out of its range"},
         {words("press Back 9223372036854775807"), "hold-ms takes 1 to 60000; '9223372036854775807' is out of its range"},
+        {words("press @@@_BG_@@@"), "'@@@_BG_@@@' is no item id: letters, digits and _, at most 62, as the screens name their items"},
         {{QStringLiteral("press"), QStringLiteral("_BG_1\nextra")},
          "$'_BG_1\\nextra' is no item id: letters, digits and _, at most 62, as the screens name their items"},
         {words("usb"), "no action given"},
@@ -1050,13 +1107,15 @@ TEST(VqScript, RefusesWordsACommandDoesNotTakeNamingThem)
         {words("set 動作モード 2 extra"), "'extra' is one word too many"},
         {words("set 動作モード 99"), "'動作モード' takes 1 to 4; '99' is out of its range"},
         {{QStringLiteral("set"), QStringLiteral("動作モード"), QStringLiteral("1\n2")}, "'動作モード' takes a whole number; $'1\\n2' is none"},
-        {{QStringLiteral("set"), QStringLiteral("mode\nx"), QStringLiteral("two")}, "$'mode\\nx' takes a whole number; 'two' is none"},
+        {{QStringLiteral("set"), QStringLiteral("mode\nx"), QStringLiteral("two")}, "no setting named $'mode\\nx' in %1/VnQo/app/DB/setting.db"},
+        {words("set ない項目 abc"), "no setting named 'ない項目' in %1/VnQo/app/DB/setting.db"},
         {{QStringLiteral("set"), QString(), QStringLiteral("1")}, "no setting named '' in %1/VnQo/app/DB/setting.db"},
         {{QStringLiteral("set"), QStringLiteral("mode\nx"), QStringLiteral("1")}, "no setting named $'mode\\nx' in %1/VnQo/app/DB/setting.db"},
         {words("set ない項目 1"), "no setting named 'ない項目' in %1/VnQo/app/DB/setting.db"},
         {words("shot -x"), "unknown option '-x'"},
         {words("shot a.png b.png"), "'b.png' is one word too many"},
         {words("shot --as-is a.png b.png"), "'b.png' is one word too many"},
+        {words("shot --as-is --as-is"), "'--as-is' is given twice"},
         {words("pid x"), "'x' is one word too many"},
         {words("test x"), "'x' is one word too many"},
         {words("bench x"), "'x' is no benchmark option (those begin with --)"},
@@ -1070,6 +1129,17 @@ TEST(VqScript, RefusesWordsACommandDoesNotTakeNamingThem)
         const QString says = command.isEmpty() ? QStringLiteral("vq") : QStringLiteral("vq ") + command;
         const QString usage = QStringLiteral("usage: ./vq ") + (command.isEmpty() ? QStringLiteral("run | card") : command);
         QByteArray errors, output;
+        if (!c.said) {
+            EXPECT_EQ(runVq(root.root(), c.args, &errors, &output), 0);
+            EXPECT_TRUE(errors.isEmpty()) << errors.toStdString();
+            // The usage, then the command's part of ./vq help, which begins with the command.
+            const QStringList lines = QString::fromUtf8(output).split(QLatin1Char('\n'));
+            ASSERT_GE(lines.size(), 3) << output.toStdString();
+            EXPECT_TRUE(lines[0].startsWith(usage)) << output.toStdString();
+            EXPECT_TRUE(lines[1].trimmed().startsWith(QStringLiteral("./vq ") + command + QLatin1Char(' '))) << output.toStdString();
+            EXPECT_FALSE(output.contains(command == QLatin1String("help") ? "./vq run " : "./vq help ")) << output.toStdString();
+            continue;
+        }
         EXPECT_EQ(runVq(root.root(), c.args, &errors, &output), 2);
         const QStringList lines = QString::fromUtf8(errors).split(QLatin1Char('\n'));
         ASSERT_EQ(lines.size(), 3) << errors.toStdString();  // two lines and the end of the last
@@ -1123,8 +1193,8 @@ TEST(VqScript, EveryMessageGoesThroughSayAndRefuse)
             // Standard error only in say and refuse.
             if (line.contains(QStringLiteral(">&2")) && !(messages && (function == QLatin1String("say") || function == QLatin1String("refuse"))))
                 around << where;
-            // A usage only after a refusal.
-            if (line.contains(QStringLiteral("usage:")) && !(messages && function == QLatin1String("refuse")))
+            // A usage only through print_usage, after a refusal or for a command's help.
+            if (line.contains(QStringLiteral("usage:")) && !(messages && function == QLatin1String("print_usage")))
                 around << where;
             // Status 2, a word refused, only through refuse.
             if (QRegularExpression(QStringLiteral(R"(\bexit 2\b)")).match(line).hasMatch())
@@ -1178,8 +1248,8 @@ TEST(VqScript, UsbSaysWhetherTheStickIsInserted)
 
 // Each command says a fault of the board root it is given in one message that names the
 // command, with status 1, and makes nothing there: a root that is not there (given relative to
-// the checkout, named as resolved) and a file in the place of the root, which ./vq run refuses
-// too.
+// the checkout, named as resolved), a file in the place of the root and a root under a file,
+// which ./vq run refuses too.
 TEST(VqScript, EachCommandSaysAFaultyBoardRootInOneMessageNamingItself)
 {
     QTemporaryDir dir(QStringLiteral("/tmp/vnq-noroot-XXXXXX"));
@@ -1214,6 +1284,12 @@ TEST(VqScript, EachCommandSaysAFaultyBoardRootInOneMessageNamingItself)
         EXPECT_EQ(runVq(file, args, &errors), 1);
         EXPECT_EQ(errors.toStdString(),
                   (says + QStringLiteral("board root %1 is no folder; a board root is a folder (VNQ_ROOT=<dir>)\n").arg(file)).toStdString());
+        // A root under the file, where no folder can be made.
+        EXPECT_EQ(runVq(file + QStringLiteral("/sub"), args, &errors), 1);
+        EXPECT_EQ(errors.toStdString(),
+                  (says + QStringLiteral("board root %1/sub cannot be a folder: %1 is no folder; a board root is a folder (VNQ_ROOT=<dir>)\n")
+                              .arg(file))
+                      .toStdString());
     }
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{QStringLiteral("a-file")});
 }
@@ -1273,6 +1349,9 @@ TEST(VqScript, SetRefusesAValueOutsideTheItemsRange)
     EXPECT_EQ(mode, 3);
 }
 
+// A press of an id the screen does not show is refused, naming the items it shows as the display
+// server's table lists them, newest first, without their generation digit; the table's entry of
+// the display server's own background is no item of the screen.
 TEST(VqScript, PressListsTheItemsOnTheScreenForAnIdNotThere)
 {
     // The display server's table of the screen: newest first, ids with the screen's generation.
@@ -1286,7 +1365,7 @@ TEST(VqScript, PressListsTheItemsOnTheScreenForAnIdNotThere)
         SCOPED_TRACE(id.toStdString());
         QByteArray errors;
         EXPECT_EQ(runVq(root.root(), {QStringLiteral("press"), id}, &errors), 1);
-        EXPECT_TRUE(errors.contains("on the screen: Pop_Yes Back _BG_1 @@@_BG_@@@")) << errors.toStdString();
+        EXPECT_EQ(errors.toStdString(), "vq press: no item \"" + id.toStdString() + "\" on the screen; on the screen: Pop_Yes Back _BG_1\n");
     }
 }
 
