@@ -1248,6 +1248,44 @@ TEST(VqScript, EachCommandSaysAFaultyBoardRootInOneMessageNamingItself)
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{QStringLiteral("a-file")});
 }
 
+// ./vq set opens setting.db with SQLite, which opens the files beside it by their names: a
+// link, a FIFO (whose open would wait for a writer for good) or a folder there is refused, named,
+// before the store is opened; the setting stays as it was.
+TEST(VqScript, SetRefusesAnythingButAFileWhereSqliteOpensBesideTheStore)
+{
+    const struct {
+        const char* beside;
+        const char* kind;
+    } cases[] = {{"setting.db-journal", "a FIFO"}, {"setting.db-wal", "a link"}, {"setting.db-shm", "a folder"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.beside);
+        vnq::test::TempBoardRoot root;
+        ASSERT_TRUE(vnq::test::installShippedDatabases(root));
+        ASSERT_TRUE(root.makeDir(QStringLiteral("/tmp")));
+        QTemporaryDir outside;
+        const QString at = root.path(QStringLiteral("/VnQo/app/DB/") + QLatin1String(c.beside));
+        if (QByteArray(c.kind) == "a FIFO") {
+            ASSERT_EQ(mkfifo(QFile::encodeName(at).constData(), 0644), 0);
+        } else if (QByteArray(c.kind) == "a link") {
+            ASSERT_TRUE(QFile::link(outside.filePath(QStringLiteral("wal")), at));
+        } else {
+            ASSERT_TRUE(QDir().mkdir(at));
+        }
+        QByteArray errors;
+        EXPECT_EQ(runVq(root.root(), {QStringLiteral("set"), QStringLiteral("動作モード"), QStringLiteral("2")}, &errors), 1);
+        EXPECT_EQ(errors.toStdString(), QStringLiteral("vq set: %1 is %2 where ./vq set puts its %3; move it away, or use another "
+                                                       "board root (VNQ_ROOT=<dir> ./vq set)\n")
+                                            .arg(at, QLatin1String(c.kind), QLatin1String(c.beside))
+                                            .toStdString());
+        EXPECT_TRUE(QDir(outside.path()).isEmpty()) << "written through the link";
+        EXPECT_FALSE(root.exists(QStringLiteral("/tmp/vantroq.unlock")));
+        ASSERT_TRUE(QFile::remove(at) || QDir().rmdir(at));
+        int mode = 0;
+        EXPECT_TRUE(DBSetting::getSetting(QStringLiteral("動作モード"), &mode));
+        EXPECT_EQ(mode, 1);
+    }
+}
+
 TEST(VqScript, SetRefusesAValueOutsideTheItemsRange)
 {
     vnq::test::TempBoardRoot root;
