@@ -110,13 +110,17 @@ Fault storeFault(const QString& file, StoreUse use)
     return superJournalFault(file + QLatin1String("-journal"));
 }
 
-// "<file> not opened: <reason>", or "<file> not opened: <path at fault>: <reason>", once for
-// each file, path and errno.
-void logOnce(const QString& file, const Fault& fault)
+// Whether this refusal of file is the first in this process: each is logged once for each file,
+// path at fault and errno.
+bool firstRefusal(const QString& file, const Fault& fault)
 {
     const QString key = fault.at == file ? file : file + QLatin1Char('\n') + fault.at;
-    if (!vnq_first_write_failure(QFile::encodeName(key).constData(), fault.error))
-        return;
+    return vnq_first_write_failure(QFile::encodeName(key).constData(), fault.error);
+}
+
+// "<file> not opened: <reason>", or "<file> not opened: <path at fault>: <reason>".
+QString refusalText(const QString& file, const Fault& fault)
+{
     QString reason = fault.reason;
     if (reason.isEmpty()) {
         char text[128];
@@ -125,7 +129,7 @@ void logOnce(const QString& file, const Fault& fault)
     }
     if (fault.at != file)
         reason = fault.at + QStringLiteral(": ") + reason;
-    MyDebug() << "<ERR>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << QStringLiteral("%1 not opened: %2").arg(file, reason);
+    return QStringLiteral("%1 not opened: %2").arg(file, reason);
 }
 
 }  // namespace
@@ -133,8 +137,8 @@ void logOnce(const QString& file, const Fault& fault)
 int storeRefusal(const QString& file, StoreUse use)
 {
     const Fault fault = storeFault(file, use);
-    if (fault.error != 0 && fault.error != ENOENT)
-        logOnce(file, fault);
+    if (fault.error != 0 && fault.error != ENOENT && firstRefusal(file, fault))
+        MyDebug() << "<ERR>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << refusalText(file, fault);
     return fault.error;
 }
 
