@@ -16,18 +16,23 @@ in_the_way() {
 # its way, every one a real folder of the root's own. A link on the way, which would take what
 # is written there out of the root, or a file in the place of a folder, is refused (in_the_way).
 root_folders() {
-  local root=$1 folder path part parts
+  local root=$1 folder
   shift
-  for folder; do
-    path=$root
-    IFS=/ read -r -a parts <<<"$folder"
-    for part in "${parts[@]}"; do
-      [ -n "$part" ] || continue
-      path=$path/$part
-      if [ -L "$path" ]; then in_the_way "$path" "a link" "own ${path#"$root"/} folder"; fi
-      if [ -e "$path" ] && [ ! -d "$path" ]; then in_the_way "$path" "no folder" "${path#"$root"/} folder"; fi
-      [ -d "$path" ] || mkdir -- "$path"
-    done
+  for folder; do folders_on_the_way "$root" "$folder" make; done
+}
+
+# folders_on_the_way <root> <folder> [make]: refuses, as root_folders does, a link or a file on the
+# way to the folder (a path under the root), the folder itself included; with "make", one not
+# there is made.
+folders_on_the_way() {
+  local root=$1 path=$1 part parts
+  IFS=/ read -r -a parts <<<"$2"
+  for part in "${parts[@]}"; do
+    [ -n "$part" ] || continue
+    path=$path/$part
+    if [ -L "$path" ]; then in_the_way "$path" "a link" "own ${path#"$root"/} folder"; fi
+    if [ -e "$path" ] && [ ! -d "$path" ]; then in_the_way "$path" "no folder" "${path#"$root"/} folder"; fi
+    [ -d "$path" ] || [ "${3:-}" != make ] || mkdir -- "$path"
   done
 }
 
@@ -42,13 +47,35 @@ unlink_links() {
 
 # refuse_links_at_rest: what a run finds at rest on the root and its programs open by their path,
 # through a link too: the databases (SQLite has no open that refuses a link; the terminal looks
-# before it opens) and the USB stick's files (the stand-in mount links the mount point to them).
-# A link at one of them, which would take what the programs write there out of the root, stops
-# the run before anything is written (in_the_way).
+# before it opens), the folders on their way, and the USB stick's files (the stand-in mount links
+# the mount point to them). A link at one of them, which would take what the programs write there
+# out of the root, stops the run before anything is written (in_the_way). So does anything but a
+# regular file at a file SQLite opens beside a database by its name: a rollback journal it finds
+# is opened to see whether it is hot, which waits for good on a FIFO nobody writes.
 refuse_links_at_rest() {
-  local db
-  for db in dakoku.db master.db setting.db; do
+  local db file
+  folders_on_the_way "$VNQ_ROOT" VnQo/app/DB/def
+  for db in dakoku.db master.db setting.db def/master.db; do
     if [ -L "$VNQ_ROOT/VnQo/app/DB/$db" ]; then in_the_way "$VNQ_ROOT/VnQo/app/DB/$db" "a link" "$db"; fi
   done
+  for db in dakoku.db master.db setting.db; do
+    for file in "$db-journal" "$db-wal" "$db-shm"; do
+      refuse_at_rest_but_a_file "$VNQ_ROOT/VnQo/app/DB/$file" "$file"
+    done
+  done
   if [ -L "$VNQ_ROOT/sim/usb-stick" ]; then in_the_way "$VNQ_ROOT/sim/usb-stick" "a link" "own sim/usb-stick folder"; fi
+}
+
+# refuse_at_rest_but_a_file <path> <what the run puts there>: refuses (in_the_way) a link, a FIFO,
+# a folder or anything else but a regular file at the path; nothing there is no refusal.
+refuse_at_rest_but_a_file() {
+  if [ -L "$1" ]; then
+    in_the_way "$1" "a link" "$2"
+  elif [ -p "$1" ]; then
+    in_the_way "$1" "a FIFO" "$2"
+  elif [ -d "$1" ]; then
+    in_the_way "$1" "a folder" "$2"
+  elif [ -e "$1" ] && [ ! -f "$1" ]; then
+    in_the_way "$1" "no regular file" "$2"
+  fi
 }

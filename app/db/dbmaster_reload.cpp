@@ -6,6 +6,7 @@
 #include "durablefile.h"
 #include "masterfiles.h"
 #include "mydebug.h"
+#include "storerule.h"
 
 #include <QFileInfo>
 #include <QMutexLocker>
@@ -39,7 +40,9 @@ bool stepDone(const char* function, int line, const QString& step, int error)
 bool removeReloadCopy(const char* function)
 {
     const QString copy = DB::filePath(masterTempDb);
-    int error = vnq::removeFileIfPresent(journalOf(copy));
+    int error = vnq::storeRefusal(copy, vnq::StoreUse::Folder);
+    if (error == 0)
+        error = vnq::removeFileIfPresent(journalOf(copy));
     if (error == 0)
         error = vnq::removeFileIfPresent(copy);
     if (error == 0)
@@ -74,8 +77,10 @@ bool DBMaster::makeMasterReloadCopy()
         return false;
     const QString source = DB::filePath(templateDb);
     const QString copy = DB::filePath(masterTempDb);
-    return stepDone(Q_FUNC_INFO, __LINE__, QStringLiteral("cp %1 %2").arg(source, copy),
-                    vnq::copyFileDurably(source, copy));
+    int error = vnq::storeRefusal(source, vnq::StoreUse::File);
+    if (error == 0)
+        error = vnq::copyFileDurably(source, copy);
+    return stepDone(Q_FUNC_INFO, __LINE__, QStringLiteral("cp %1 %2").arg(source, copy), error);
 }
 
 bool DBMaster::replaceMasterByReloadCopy()

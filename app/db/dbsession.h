@@ -12,9 +12,11 @@
 // connection at the file and opens it; the destructor closes it and releases the mutex.
 // Declare it before any QSqlQuery of the stretch so the queries are gone before the close.
 //
-// A file that does not exist is an open failure: nothing is ever created. So is a link at the
-// path, or anything else but a regular file: no store is opened through a link. Every store of
-// the programs is opened here, on the connection only this class reaches (DB::getDBBase()).
+// A file that does not exist is an open failure: nothing is ever created. So is whatever the
+// store rule refuses (vnq::storeRefusal): a link at the path or at a folder on its way, anything
+// else but a regular file there, or a link, FIFO or folder at a file SQLite opens beside it. Every
+// store of the programs is opened here, on the connection only this class reaches
+// (DB::getDBBase()).
 class DBSession {
 public:
     // pauseWatchdog holds a watchdog pause for the session's life (every single statement

@@ -7,7 +7,11 @@
 #include "liveboard.h"
 #include "presscontrol.h"
 
+#include <QFile>
+
 #include <csignal>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -144,6 +148,33 @@ TEST_F(DemoBoard, CardsStampOpenTheDoorOrAreRefused)
     sim.setField(CardField::felica(kProhibited, vnq::sim::kDefaultPmm));
     ASSERT_TRUE(waitUntil([&] { return countOf(commands(), "/ERROR.wav") == errors + 1; })) << terminalLog();
     EXPECT_EQ(stamps().size(), 2);
+    EXPECT_TRUE(terminal.running());
+}
+
+// A FIFO put where SQLite looks for the stamp store's rollback journal while the terminal runs
+// fails the stamp (the error sound, nothing stored) rather than holding the terminal up in an
+// open that waits for a writer: once it is gone, the same card stamps.
+TEST_F(DemoBoard, AFifoBesideTheStampStoreFailsTheStampAndTheNextCardStampsOnceItIsGone)
+{
+    const QString journal = root.path("/VnQo/app/DB/dakoku.db-journal");
+    ASSERT_EQ(mkfifo(QFile::encodeName(journal).constData(), 0644), 0);
+    ASSERT_TRUE(pressed("_BG_1"));
+    ASSERT_TRUE(waitUntil([&] { return shown("ボタン_出勤_選択.png") > 0; })) << terminalLog();
+    const char* const errorSound = "/VnQo/app/Sound/2/ERROR.wav";
+    const size_t errors = countOf(commands(), errorSound);
+    sim.setField(CardField::felica(kYamada, vnq::sim::kDefaultPmm));
+    ASSERT_TRUE(waitUntil([&] { return countOf(commands(), errorSound) == errors + 1; })) << terminalLog();
+    sim.setField(CardField::none());
+    ASSERT_TRUE(waitForFelicaPolls(2));
+    ASSERT_TRUE(QFile::remove(journal));
+    EXPECT_TRUE(stamps().isEmpty());
+
+    // The pick is held after the failure; the same card stamps now.
+    sim.setField(CardField::felica(kYamada, vnq::sim::kDefaultPmm));
+    ASSERT_TRUE(waitUntil([&] { return stamps().size() == 1; })) << terminalLog();
+    EXPECT_EQ(stamps().at(0).at(0), QStringLiteral("1001"));
+    ASSERT_TRUE(waitUntil([&] { return countOf(commands(), "/VnQo/app/Sound/2/IN.wav") == 1; })) << commands();
+    sim.setField(CardField::none());
     EXPECT_TRUE(terminal.running());
 }
 

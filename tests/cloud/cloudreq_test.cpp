@@ -10,6 +10,7 @@
 #include "meridapi.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -151,32 +152,42 @@ TEST_F(CloudReqTool, EveryModeEndsWithItsChainsEndSignalAndStatus)
     }
 }
 
-// A stamp store at rest behind a link, here to a file outside the board root, is not opened: the
-// upload of either client fails (exit 1), the stamps in the file outside stay unsent, and the
-// refusal is logged once.
+// A stamp store at rest behind a link, here to a file outside the board root, or in a folder
+// that is a link to one outside, is not opened: the upload of either client fails (exit 1), the
+// stamps in the file outside stay unsent, and the refusal is logged once.
 TEST_F(CloudReqTool, AStampStoreBehindALinkIsNotOpened)
 {
     const QDateTime stamp(QDate(2024, 1, 1), QTime(9, 0, 0));
     const QString store = board.path(QStringLiteral("/VnQo/app/DB/dakoku.db"));
+    const QString folder = board.path(QStringLiteral("/VnQo/app/DB"));
     QTemporaryDir outside;
     ASSERT_TRUE(outside.isValid());
-    const QString away = outside.filePath(QStringLiteral("dakoku.db"));
-    const QByteArray refusal = QFile::encodeName(store) + " not opened: a link stands there";
-    int runs = 0;
-    for (const QStringList& args : {QStringList{QStringLiteral("4")}, QStringList{QStringLiteral("-Merid"), QStringLiteral("4")}}) {
-        SCOPED_TRACE(args.join(QLatin1Char(' ')).toStdString());
-        addStamps(args.size() == 1 ? 1 : 102, stamp);
-        ASSERT_TRUE(QFile::rename(store, away));
-        ASSERT_TRUE(QFile::link(away, store));
-        const Run run = cloudreq(args);
-        ++runs;
-        EXPECT_TRUE(run.ended);
-        EXPECT_EQ(run.status, 1) << run.errors;
-        ASSERT_TRUE(QFile::remove(store) && QFile::rename(away, store));
-        uint unsent = 0;
-        EXPECT_TRUE(DBDakoku::getDakokuUnsentCount(&unsent));
-        EXPECT_EQ(unsent, 2u) << "stamps in the file outside were marked sent";
-        EXPECT_EQ(board.readFile(QStringLiteral("/var/log/cloudreq.log")).count(refusal), runs);
+    const struct {
+        const char* what;
+        QString linked;  // the link's place: the store's file or its folder
+        QByteArray refusal;
+    } cases[] = {
+        {"a link at the store", store, QFile::encodeName(store) + " not opened: a link stands there"},
+        {"a link at its folder", folder, QFile::encodeName(store + QStringLiteral(" not opened: ") + folder + QStringLiteral(": a link stands there"))},
+    };
+    for (const auto& c : cases) {
+        const QString away = outside.filePath(QFileInfo(c.linked).fileName());
+        int runs = 0;
+        for (const QStringList& args : {QStringList{QStringLiteral("4")}, QStringList{QStringLiteral("-Merid"), QStringLiteral("4")}}) {
+            SCOPED_TRACE(c.what + (" with " + args.join(QLatin1Char(' ')).toStdString()));
+            addStamps(args.size() == 1 ? 1 : 102, stamp);
+            ASSERT_TRUE(QFile::rename(c.linked, away));
+            ASSERT_TRUE(QFile::link(away, c.linked));
+            const Run run = cloudreq(args);
+            ++runs;
+            EXPECT_TRUE(run.ended);
+            EXPECT_EQ(run.status, 1) << run.errors;
+            ASSERT_TRUE(QFile::remove(c.linked) && QFile::rename(away, c.linked));
+            uint unsent = 0;
+            EXPECT_TRUE(DBDakoku::getDakokuUnsentCount(&unsent));
+            EXPECT_EQ(unsent, 2u) << "stamps in the file outside were marked sent";
+            EXPECT_EQ(board.readFile(QStringLiteral("/var/log/cloudreq.log")).count(c.refusal), runs);
+        }
     }
 }
 

@@ -936,16 +936,32 @@ TEST(VqScript, RefusesARunItCannotStart)
     EXPECT_EQ(throughALink.exitStatus(), 1);
     EXPECT_TRUE(QDir(elsewhere.path()).isEmpty());
 
-    // Nor a link at what the programs open by its path where the run finds it at rest: a
-    // database, here leading to one outside the root, or the USB stick's files.
+    // Nor what the programs open by its path where the run finds it at rest: a link at a
+    // database (here leading to one outside the root), at a folder on their way or at the USB
+    // stick's files, and a link, a FIFO (whose open waits for a writer for good) or a folder at
+    // a file SQLite opens beside a database.
+    enum class Put { Link, Fifo, Folder };
     const struct {
         const char* at;
-        const char* puts;
+        Put put;
+        const char* said;  // after the path
     } atRest[] = {
-        {"/VnQo/app/DB/dakoku.db", "its dakoku.db"},
-        {"/VnQo/app/DB/master.db", "its master.db"},
-        {"/VnQo/app/DB/setting.db", "its setting.db"},
-        {"/sim/usb-stick", "its own sim/usb-stick folder"},
+        {"/VnQo/app/DB/dakoku.db", Put::Link, " is a link where the run puts its dakoku.db"},
+        {"/VnQo/app/DB/master.db", Put::Link, " is a link where the run puts its master.db"},
+        {"/VnQo/app/DB/setting.db", Put::Link, " is a link where the run puts its setting.db"},
+        {"/VnQo/app/DB/def/master.db", Put::Link, " is a link where the run puts its def/master.db"},
+        {"/VnQo/app/DB", Put::Link, " is a link where the run puts its own VnQo/app/DB folder"},
+        {"/VnQo", Put::Link, " is a link where the run puts its own VnQo folder"},
+        {"/VnQo/app/DB/dakoku.db-journal", Put::Fifo, " is a FIFO where the run puts its dakoku.db-journal"},
+        {"/VnQo/app/DB/master.db-journal", Put::Link, " is a link where the run puts its master.db-journal"},
+        {"/VnQo/app/DB/setting.db-journal", Put::Folder, " is a folder where the run puts its setting.db-journal"},
+        {"/VnQo/app/DB/dakoku.db-wal", Put::Link, " is a link where the run puts its dakoku.db-wal"},
+        {"/VnQo/app/DB/master.db-wal", Put::Folder, " is a folder where the run puts its master.db-wal"},
+        {"/VnQo/app/DB/setting.db-wal", Put::Fifo, " is a FIFO where the run puts its setting.db-wal"},
+        {"/VnQo/app/DB/dakoku.db-shm", Put::Folder, " is a folder where the run puts its dakoku.db-shm"},
+        {"/VnQo/app/DB/master.db-shm", Put::Fifo, " is a FIFO where the run puts its master.db-shm"},
+        {"/VnQo/app/DB/setting.db-shm", Put::Link, " is a link where the run puts its setting.db-shm"},
+        {"/sim/usb-stick", Put::Link, " is a link where the run puts its own sim/usb-stick folder"},
     };
     for (const auto& c : atRest) {
         SCOPED_TRACE(c.at);
@@ -954,15 +970,29 @@ TEST(VqScript, RefusesARunItCannotStart)
         ASSERT_TRUE(vnq::test::installShippedDatabases(root) && root.makeDir(QStringLiteral("/sim/usb-stick")));
         const QString at = root.path(QLatin1String(c.at));
         const QString target = away.filePath(QFileInfo(at).fileName());
-        ASSERT_TRUE(QFileInfo(at).isDir() ? QDir().rename(at, target) : QFile::rename(at, target));
-        ASSERT_TRUE(QFile::link(target, at));
+        switch (c.put) {
+        case Put::Link:
+            // What stood there is moved outside the root, or a file made there, and linked to.
+            if (QFileInfo::exists(at))
+                ASSERT_TRUE(QFileInfo(at).isDir() ? QDir().rename(at, target) : QFile::rename(at, target));
+            else
+                ASSERT_TRUE(QFile(target).open(QIODevice::WriteOnly));
+            ASSERT_TRUE(QFile::link(target, at));
+            break;
+        case Put::Fifo:
+            ASSERT_EQ(mkfifo(QFile::encodeName(at).constData(), 0644), 0);
+            break;
+        case Put::Folder:
+            ASSERT_TRUE(QDir().mkdir(at));
+            break;
+        }
         const QStringList before = QDir(away.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
         const QDateTime modified = QFileInfo(target).lastModified();
         RunningBoard run(root.root());
         const QString refusal = run.refusal();
         EXPECT_EQ(run.exitStatus(), 1) << refusal.toStdString();
-        EXPECT_TRUE(refusal.contains(at + QStringLiteral(" is a link where the run puts ") + QLatin1String(c.puts)))
-            << refusal.toStdString();
+        // Said by vq itself, before its build.
+        EXPECT_TRUE(refusal.contains(QStringLiteral("vq run: ") + at + QLatin1String(c.said))) << refusal.toStdString();
         EXPECT_FALSE(QFileInfo::exists(root.path(QStringLiteral("/VnQo/app/App/VantroQo")))) << "the board was laid out";
         EXPECT_EQ(QDir(away.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
         EXPECT_EQ(QFileInfo(target).lastModified(), modified) << "what the link leads to was written";
@@ -1292,6 +1322,44 @@ TEST(VqScript, EachCommandSaysAFaultyBoardRootInOneMessageNamingItself)
                       .toStdString());
     }
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{QStringLiteral("a-file")});
+}
+
+// ./vq set opens setting.db with SQLite, which opens the files beside it by their names: a
+// link, a FIFO (whose open would wait for a writer for good) or a folder there is refused, named,
+// before the store is opened; the setting stays as it was.
+TEST(VqScript, SetRefusesAnythingButAFileWhereSqliteOpensBesideTheStore)
+{
+    const struct {
+        const char* beside;
+        const char* kind;
+    } cases[] = {{"setting.db-journal", "a FIFO"}, {"setting.db-wal", "a link"}, {"setting.db-shm", "a folder"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.beside);
+        vnq::test::TempBoardRoot root;
+        ASSERT_TRUE(vnq::test::installShippedDatabases(root));
+        ASSERT_TRUE(root.makeDir(QStringLiteral("/tmp")));
+        QTemporaryDir outside;
+        const QString at = root.path(QStringLiteral("/VnQo/app/DB/") + QLatin1String(c.beside));
+        if (QByteArray(c.kind) == "a FIFO") {
+            ASSERT_EQ(mkfifo(QFile::encodeName(at).constData(), 0644), 0);
+        } else if (QByteArray(c.kind) == "a link") {
+            ASSERT_TRUE(QFile::link(outside.filePath(QStringLiteral("wal")), at));
+        } else {
+            ASSERT_TRUE(QDir().mkdir(at));
+        }
+        QByteArray errors;
+        EXPECT_EQ(runVq(root.root(), {QStringLiteral("set"), QStringLiteral("動作モード"), QStringLiteral("2")}, &errors), 1);
+        EXPECT_EQ(errors.toStdString(), QStringLiteral("vq set: %1 is %2 where ./vq set puts its %3; move it away, or use another "
+                                                       "board root (VNQ_ROOT=<dir> ./vq set)\n")
+                                            .arg(at, QLatin1String(c.kind), QLatin1String(c.beside))
+                                            .toStdString());
+        EXPECT_TRUE(QDir(outside.path()).isEmpty()) << "written through the link";
+        EXPECT_FALSE(root.exists(QStringLiteral("/tmp/vantroq.unlock")));
+        ASSERT_TRUE(QFile::remove(at) || QDir().rmdir(at));
+        int mode = 0;
+        EXPECT_TRUE(DBSetting::getSetting(QStringLiteral("動作モード"), &mode));
+        EXPECT_EQ(mode, 1);
+    }
 }
 
 TEST(VqScript, SetRefusesAValueOutsideTheItemsRange)

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QtEndian>
 
 #include <atomic>
 #include <thread>
@@ -102,38 +103,96 @@ TEST_F(DbCore, FailedStatementsAndOpensAreLogged)
         << "the statement still ran";
 }
 
+// The content of a regular file (through a link too); a FIFO there, which would wait for a
+// writer, is not read.
 QByteArray contentOf(const QString& file)
 {
+    struct stat info;
+    if (::stat(QFile::encodeName(file).constData(), &info) != 0 || !S_ISREG(info.st_mode))
+        return "<no file>";
     QFile f(file);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
 }
 
-// A store is opened only where a regular file stands at its path. A link (to a store of the
-// root, to one outside it, or leading nowhere), a FIFO or a folder there fails every operation
-// as a missing file does: nothing is read or written through it, nor made in its place. The
-// refusal is logged once, however often the store is asked for.
+// A rollback journal whose end names superJournal, as SQLite writes one for a transaction over
+// several databases: a header that rolls nothing back, then the name, its length, its checksum
+// and the journal's magic. SQLite, finding it hot, opens the file of that name and deletes it.
+QByteArray journalNaming(const QByteArray& superJournal, quint32 pages)
+{
+    const QByteArray magic = QByteArray::fromHex("d9d505f920a163d7");
+    const auto bigEndian = [](quint32 value) {
+        QByteArray bytes(4, '\0');
+        qToBigEndian(value, bytes.data());
+        return bytes;
+    };
+    quint32 checksum = 0;
+    for (const char c : superJournal)
+        checksum += uchar(c);
+    QByteArray journal = magic + bigEndian(0) + bigEndian(0) + bigEndian(pages) + bigEndian(512) + bigEndian(4096);
+    journal.append(QByteArray(512 - journal.size(), '\0'));
+    return journal + bigEndian(0x40000) + superJournal + bigEndian(quint32(superJournal.size())) + bigEndian(checksum) + magic;
+}
+
+// The names in the folder, one a line.
+std::string entriesOf(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System | QDir::Hidden).join(QLatin1Char('\n')).toStdString();
+}
+
+// A store is opened only where a regular file stands at its path, every folder between the
+// board root and it is a folder of the root's own, and each file SQLite opens beside it (the
+// rollback journal, the write-ahead log and its shared memory) is a regular file or not there. A
+// link (to a store of the root, to one outside it, or leading nowhere), a FIFO or a folder at any
+// of them, a link or a file on the way, or a journal naming a super-journal (a file SQLite would
+// open and delete, anywhere) fails every operation as a missing file does: nothing is read or
+// written through it, waited on, nor made in its place. The refusal is logged once, naming what
+// stands where, however often the store is asked for.
 TEST_F(DbCore, AStoreIsOpenedOnlyWhereARegularFileStands)
 {
     QTemporaryDir outside;
     ASSERT_TRUE(outside.isValid());
     const QString outsideStore = outside.filePath(QStringLiteral("core.db"));
     ASSERT_TRUE(QFile::copy(dbFile(QStringLiteral("core.db")), outsideStore));
+    const QString superJournal = outside.filePath(QStringLiteral("super-journal"));
+    ASSERT_TRUE(QFile::copy(outsideStore, superJournal));
     const QByteArray inside = contentOf(dbFile(QStringLiteral("core.db")));
-    enum class Put { LinkInside, LinkOutside, DanglingLink, Fifo, Folder };
+    enum class Put { LinkInside, LinkOutside, DanglingLink, Fifo, Folder, LinkToFolderOutside, File, JournalNamingSuper };
+    const QString link = QStringLiteral("a link stands there"), fifo = QStringLiteral("a FIFO stands there"),
+                  folder = QStringLiteral("a folder stands there");
     const struct {
-        const char* name;  // the store's file in /VnQo/app/DB
+        QString store;  // the store's file, under /VnQo/app/DB
+        QString at;     // what is put there, under /VnQo/app/DB
         Put put;
-        const char* reason;
+        QString reason;
     } cases[] = {
-        {"linked-inside.db", Put::LinkInside, "a link stands there"},
-        {"linked-outside.db", Put::LinkOutside, "a link stands there"},
-        {"linked-nowhere.db", Put::DanglingLink, "a link stands there"},
-        {"fifo.db", Put::Fifo, "a FIFO stands there"},
-        {"folder.db", Put::Folder, "a folder stands there"},
+        {QStringLiteral("linked-inside.db"), QStringLiteral("linked-inside.db"), Put::LinkInside, link},
+        {QStringLiteral("linked-outside.db"), QStringLiteral("linked-outside.db"), Put::LinkOutside, link},
+        {QStringLiteral("linked-nowhere.db"), QStringLiteral("linked-nowhere.db"), Put::DanglingLink, link},
+        {QStringLiteral("fifo.db"), QStringLiteral("fifo.db"), Put::Fifo, fifo},
+        {QStringLiteral("folder.db"), QStringLiteral("folder.db"), Put::Folder, folder},
+        {QStringLiteral("journal-link.db"), QStringLiteral("journal-link.db-journal"), Put::LinkOutside, link},
+        {QStringLiteral("journal-fifo.db"), QStringLiteral("journal-fifo.db-journal"), Put::Fifo, fifo},
+        {QStringLiteral("journal-folder.db"), QStringLiteral("journal-folder.db-journal"), Put::Folder, folder},
+        {QStringLiteral("wal-link.db"), QStringLiteral("wal-link.db-wal"), Put::LinkOutside, link},
+        {QStringLiteral("wal-fifo.db"), QStringLiteral("wal-fifo.db-wal"), Put::Fifo, fifo},
+        {QStringLiteral("wal-folder.db"), QStringLiteral("wal-folder.db-wal"), Put::Folder, folder},
+        {QStringLiteral("shm-link.db"), QStringLiteral("shm-link.db-shm"), Put::LinkOutside, link},
+        {QStringLiteral("shm-fifo.db"), QStringLiteral("shm-fifo.db-shm"), Put::Fifo, fifo},
+        {QStringLiteral("shm-folder.db"), QStringLiteral("shm-folder.db-shm"), Put::Folder, folder},
+        {QStringLiteral("super.db"), QStringLiteral("super.db-journal"), Put::JournalNamingSuper,
+         QStringLiteral("names a super-journal, ") + superJournal},
+        {QStringLiteral("linked/core.db"), QStringLiteral("linked"), Put::LinkToFolderOutside, link},
+        {QStringLiteral("file/core.db"), QStringLiteral("file"), Put::File, QStringLiteral("no folder stands there")},
     };
+    const QString storeFolder = dbFile(QString());
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        const QString at = dbFile(QLatin1String(c.name));
+        SCOPED_TRACE(c.at.toStdString());
+        const QString storeFile = dbFile(c.store);
+        const QString at = dbFile(c.at);
+        // Beside a store of its own (a copy of core.db), what stands beside it or on its way.
+        if (c.at != c.store && !c.store.startsWith(c.at + QLatin1Char('/'))) {
+            ASSERT_TRUE(QFile::copy(dbFile(QStringLiteral("core.db")), storeFile));
+        }
         switch (c.put) {
         case Put::LinkInside:
             ASSERT_TRUE(QFile::link(dbFile(QStringLiteral("core.db")), at));
@@ -150,8 +209,24 @@ TEST_F(DbCore, AStoreIsOpenedOnlyWhereARegularFileStands)
         case Put::Folder:
             ASSERT_TRUE(QDir().mkdir(at));
             break;
+        case Put::LinkToFolderOutside:
+            ASSERT_TRUE(QFile::link(outside.path(), at));
+            break;
+        case Put::File:
+            ASSERT_TRUE(QFile::copy(dbFile(QStringLiteral("core.db")), at));
+            break;
+        case Put::JournalNamingSuper: {
+            QFile journal(at);
+            ASSERT_TRUE(journal.open(QIODevice::WriteOnly));
+            const quint32 pages = quint32(QFileInfo(storeFile).size() / 4096);
+            ASSERT_TRUE(journal.write(journalNaming(QFile::encodeName(superJournal), pages)) > 0);
+            break;
         }
-        const QString store = QStringLiteral("../DB/") + QLatin1String(c.name);
+        }
+        const std::string besideBefore = entriesOf(storeFolder);
+        const std::string outsideBefore = entriesOf(outside.path());
+        const QByteArray journalBefore = contentOf(storeFile + QStringLiteral("-journal"));
+        const QString store = QStringLiteral("../DB/") + c.store;
         vnq::test::MessageCapture capture;
         for (int attempt = 0; attempt < 2; ++attempt) {
             EXPECT_FALSE(db()->execQueryBase(store, QStringLiteral("UPDATE t SET v = 0"), nullptr));
@@ -160,12 +235,18 @@ TEST_F(DbCore, AStoreIsOpenedOnlyWhereARegularFileStands)
             EXPECT_FALSE(db()->readRows(store, QStringLiteral("SELECT id FROM t"), &rows));
             EXPECT_TRUE(rows.isEmpty());
         }
-        EXPECT_EQ(capture.matching(at + QStringLiteral(" not opened: ") + QLatin1String(c.reason)).size(), 1)
-            << capture.messages().join(QLatin1Char('\n')).toStdString();
+        const QString refusal = storeFile + QStringLiteral(" not opened: ") + (at == storeFile ? QString() : at + QStringLiteral(": ")) + c.reason;
+        EXPECT_EQ(capture.matching(refusal).size(), 1) << refusal.toStdString() << "\n"
+                                                       << capture.messages().join(QLatin1Char('\n')).toStdString();
         EXPECT_TRUE(contentOf(dbFile(QStringLiteral("core.db"))) == inside) << "the store the link leads to was written";
         EXPECT_TRUE(contentOf(outsideStore) == inside) << "the store outside was written";
-        EXPECT_FALSE(QFileInfo::exists(outside.filePath(QStringLiteral("none.db")))) << "a store was made outside";
-        EXPECT_FALSE(QFileInfo::exists(at + QStringLiteral("-journal")));
+        EXPECT_TRUE(contentOf(superJournal) == inside) << "the super-journal was opened";
+        if (QFileInfo(storeFile).isFile()) {
+            EXPECT_TRUE(contentOf(storeFile) == inside) << "the store was written";
+        }
+        EXPECT_EQ(entriesOf(storeFolder), besideBefore) << "a file beside the store was made or removed";
+        EXPECT_EQ(entriesOf(outside.path()), outsideBefore) << "a file outside was made or removed";
+        EXPECT_TRUE(contentOf(storeFile + QStringLiteral("-journal")) == journalBefore) << "the journal was changed";
     }
 }
 

@@ -3,8 +3,13 @@
 #include "fakeclock.h"
 #include "messagecapture.h"
 
+#include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -261,6 +266,68 @@ TEST_F(MasterReload, AnUnreadableCopyNeverReplacesTheMasterAndARemovedCopyTakesI
     EXPECT_FALSE(QFileInfo::exists(temp()));
     EXPECT_FALSE(QFileInfo::exists(temp() + QStringLiteral("-journal")));
     EXPECT_TRUE(DBMaster::removeMasterReloadCopy());  // nothing left to remove is no failure
+}
+
+// The reload reads the template and makes and removes its copy only as a store is opened: the
+// template a regular file, no folder on the way a link. Anything else there fails the step,
+// which reads, makes and removes nothing there or outside the root, and waits on no FIFO.
+TEST_F(MasterReload, TheTemplateAndTheCopyFollowTheStoreRule)
+{
+    enum class Put { FifoAtTemplate, LinkAtTemplate, LinkAtTemplateFolder, LinkAtStoreFolder };
+    for (const Put put : {Put::FifoAtTemplate, Put::LinkAtTemplate, Put::LinkAtTemplateFolder, Put::LinkAtStoreFolder}) {
+        SCOPED_TRACE(int(put));
+        QTemporaryDir outside;
+        ASSERT_TRUE(outside.isValid());
+        const QString folder = dbFile(QString()).chopped(1);
+        const QString templateFile = dbFile(QStringLiteral("def/master.db"));
+        const QString moved = outside.filePath(QStringLiteral("moved"));
+        switch (put) {
+        case Put::FifoAtTemplate:
+            ASSERT_TRUE(QFile::rename(templateFile, moved));
+            ASSERT_EQ(mkfifo(QFile::encodeName(templateFile).constData(), 0644), 0);
+            break;
+        case Put::LinkAtTemplate:
+            ASSERT_TRUE(QFile::rename(templateFile, moved));
+            ASSERT_TRUE(QFile::link(moved, templateFile));
+            break;
+        case Put::LinkAtTemplateFolder:
+            ASSERT_TRUE(QDir().rename(dbFile(QStringLiteral("def")), moved));
+            ASSERT_TRUE(QFile::link(moved, dbFile(QStringLiteral("def"))));
+            break;
+        case Put::LinkAtStoreFolder:
+            // An earlier copy and its journal in the folder outside, which the reload's start
+            // would remove.
+            ASSERT_TRUE(QFile::copy(templateFile, temp()));
+            ASSERT_TRUE(board.writeFile(QStringLiteral("/VnQo/app/DB/master.temp.db-journal"), QByteArray(512, 'j')));
+            ASSERT_TRUE(QDir().rename(folder, moved));
+            ASSERT_TRUE(QFile::link(moved, folder));
+            break;
+        }
+        const auto outsideFiles = [&] {
+            QStringList files;
+            for (QDirIterator it(outside.path(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System, QDirIterator::Subdirectories); it.hasNext();)
+                files << it.next() + QLatin1Char(' ') + QString::number(QFileInfo(it.filePath()).size());
+            files.sort();
+            return files.join(QLatin1Char('\n')).toStdString();
+        };
+        const std::string before = outsideFiles();
+        EXPECT_FALSE(DBMaster::makeMasterReloadCopy());
+        if (put == Put::LinkAtStoreFolder) {
+            EXPECT_FALSE(DBMaster::removeMasterReloadCopy());
+        }
+        EXPECT_EQ(outsideFiles(), before);
+        // The board as it was, for the next case.
+        if (put == Put::LinkAtStoreFolder) {
+            ASSERT_TRUE(QFile::remove(folder) && QDir().rename(moved, folder));
+            ASSERT_TRUE(DBMaster::removeMasterReloadCopy());
+        } else {
+            EXPECT_FALSE(QFileInfo::exists(temp())) << "a copy was made";
+            QFile::remove(temp());
+            const QString at = put == Put::LinkAtTemplateFolder ? dbFile(QStringLiteral("def")) : templateFile;
+            ASSERT_TRUE(QFile::remove(at) && QDir().rename(moved, at));
+        }
+    }
+    EXPECT_TRUE(DBMaster::makeMasterReloadCopy());
 }
 
 TEST_F(MasterReload, AMissingTempFileIsRefusedNotCreated)

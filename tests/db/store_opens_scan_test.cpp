@@ -1,26 +1,25 @@
-// Every store the programs open is opened by DBSession, which refuses a link or anything but a
-// regular file at the store's path: no program source names a database file to a connection of
-// its own, or opens one with SQLite's own calls.
+// Every store the programs open is opened by DBSession, which opens one only where the store
+// rule (storerule.h) allows it: no program source names a database file to a connection of its
+// own, or opens one with SQLite's own calls. The stores' own file steps (durablefile.h, the
+// master reload's) are taken only where the source looks with the same rule.
 #include "treepaths.h"
 
 #include <gtest/gtest.h>
 
 #include <QDirIterator>
 #include <QFile>
+#include <QMap>
 #include <QRegularExpression>
 #include <QSet>
 
 namespace {
 
-TEST(StoreOpens, OnlyTheSessionOpensAStore)
+// The program sources under the tree's areas, each with its path from the tree; a file that
+// cannot be read fails the test.
+QMap<QString, QString> programSources()
 {
     const QString root = QString::fromStdString(vnq::test::inSourceTree("."));
-    const QRegularExpression opens(
-        QStringLiteral(R"(\b(addDatabase|cloneDatabase|setDatabaseName|sqlite3_open(?:_v2|16)?)\s*\()"));
-    // The thread's connection, made once, and the session that points it at a store.
-    const QSet<QString> allowed{QStringLiteral("app/db/db.cpp: addDatabase"),
-                                QStringLiteral("app/db/dbsession.cpp: setDatabaseName")};
-    QSet<QString> found;
+    QMap<QString, QString> sources;
     for (const char* area : {"app", "tools", "reader", "Vistrel", "sim", "common", "src"}) {
         QDirIterator it(root + QLatin1Char('/') + QLatin1String(area),
                         {QStringLiteral("*.cpp"), QStringLiteral("*.h"), QStringLiteral("*.c")}, QDir::Files,
@@ -28,14 +27,44 @@ TEST(StoreOpens, OnlyTheSessionOpensAStore)
         while (it.hasNext()) {
             const QString file = it.next();
             QFile source(file);
-            ASSERT_TRUE(source.open(QIODevice::ReadOnly)) << file.toStdString();
-            const QString text = QString::fromUtf8(source.readAll());
-            for (auto m = opens.globalMatch(text); m.hasNext();)
-                found << file.mid(root.size() + 1) + QStringLiteral(": ") + m.next().captured(1);
+            EXPECT_TRUE(source.open(QIODevice::ReadOnly)) << file.toStdString();
+            sources.insert(file.mid(root.size() + 1), QString::fromUtf8(source.readAll()));
         }
+    }
+    return sources;
+}
+
+TEST(StoreOpens, OnlyTheSessionOpensAStore)
+{
+    const QRegularExpression opens(
+        QStringLiteral(R"(\b(addDatabase|cloneDatabase|setDatabaseName|sqlite3_open(?:_v2|16)?)\s*\()"));
+    // The thread's connection, made once, and the session that points it at a store.
+    const QSet<QString> allowed{QStringLiteral("app/db/db.cpp: addDatabase"),
+                                QStringLiteral("app/db/dbsession.cpp: setDatabaseName")};
+    QSet<QString> found;
+    const QMap<QString, QString> sources = programSources();
+    for (auto source = sources.cbegin(); source != sources.cend(); ++source) {
+        for (auto m = opens.globalMatch(source.value()); m.hasNext();)
+            found << source.key() + QStringLiteral(": ") + m.next().captured(1);
     }
     EXPECT_EQ(found, allowed) << "opened outside DBSession: "
                               << QStringList((found - allowed).values()).join(QStringLiteral(", ")).toStdString();
+}
+
+TEST(StoreOpens, TheStoresFileStepsLookWithTheStoreRule)
+{
+    const QRegularExpression steps(QStringLiteral(R"(\b(copyFileDurably|removeFileIfPresent|renameDurably)\s*\()"));
+    const QMap<QString, QString> sources = programSources();
+    QStringList taking, withoutTheRule;
+    for (auto source = sources.cbegin(); source != sources.cend(); ++source) {
+        if (source.key().startsWith(QLatin1String("app/db/durablefile.")) || !steps.match(source.value()).hasMatch())
+            continue;
+        taking << source.key();
+        if (!source.value().contains(QLatin1String("storeRefusal(")))
+            withoutTheRule << source.key();
+    }
+    EXPECT_FALSE(taking.isEmpty()) << "the scan found no file step: the names it looks for are gone";
+    EXPECT_TRUE(withoutTheRule.isEmpty()) << withoutTheRule.join(QStringLiteral(", ")).toStdString();
 }
 
 }  // namespace

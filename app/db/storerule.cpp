@@ -1,0 +1,145 @@
+#include "storerule.h"
+
+#include "mydebug.h"
+#include "platform/boardroot.h"
+#include "superjournal.h"
+
+#include "vnq_boardfile.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace vnq {
+
+namespace {
+
+// Where a use of a store is refused: the path at fault, the errno that says what stands there,
+// and, where that errno does not say it, the reason the log gives.
+struct Fault {
+    QString at;
+    int error = 0;
+    QString reason;
+};
+
+// 0 when mode is that of a regular file, else the errno that refuses what stands there.
+int regularFileError(mode_t mode)
+{
+    if (S_ISREG(mode))
+        return 0;
+    if (S_ISLNK(mode))
+        return ELOOP;
+    if (S_ISDIR(mode))
+        return EISDIR;
+    return VNQ_ENOTREGULAR;
+}
+
+// What stands at path, not followed: 0 for a regular file, else the errno that refuses it (ENOENT
+// for nothing).
+int regularFileAt(const QString& path)
+{
+    struct stat info;
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
+        return errno;
+    return regularFileError(info.st_mode);
+}
+
+// The first folder between the board root and file that is no real folder of the root's own.
+Fault folderFault(const QString& file)
+{
+    QString at = QDir::cleanPath(boardRoot());
+    const QString path = QDir::cleanPath(file);
+    if (!path.startsWith(at + QLatin1Char('/')))
+        return {file, EXDEV, {}};
+    const QStringList folders = path.mid(at.size()).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    for (int i = 0; i + 1 < folders.size(); ++i) {
+        at += QLatin1Char('/') + folders.at(i);
+        struct stat info;
+        if (::lstat(QFile::encodeName(at).constData(), &info) != 0)
+            return {at, errno, {}};
+        if (S_ISLNK(info.st_mode))
+            return {at, ELOOP, {}};
+        if (!S_ISDIR(info.st_mode))
+            return {at, ENOTDIR, QStringLiteral("no folder stands there")};
+    }
+    return {};
+}
+
+// A journal beside the store that names a super-journal where anything stands (not followed:
+// a link that leads nowhere too). The journal is opened without following a link or waiting,
+// should something else have been put there since it was looked at.
+Fault superJournalFault(const QString& journal)
+{
+    const int fd = ::open(QFile::encodeName(journal).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return errno == ENOENT ? Fault{} : Fault{journal, errno, {}};
+    struct stat info;
+    int error = ::fstat(fd, &info) == 0 ? regularFileError(info.st_mode) : errno;
+    QByteArray name;
+    if (error == 0)
+        error = superJournalNamedBy(fd, &name);
+    ::close(fd);
+    if (error != 0)
+        return {journal, error, {}};
+    struct stat named;
+    if (name.isEmpty() || (::lstat(name.constData(), &named) != 0 && errno == ENOENT))
+        return {};
+    return {journal, EEXIST, QStringLiteral("names a super-journal, ") + QFile::decodeName(name)};
+}
+
+Fault storeFault(const QString& file, StoreUse use)
+{
+    Fault fault = folderFault(file);
+    if (fault.error != 0 || use == StoreUse::Folder)
+        return fault;
+    if (const int error = regularFileAt(file))
+        return {file, error, {}};
+    if (use == StoreUse::File)
+        return {};
+    for (const char* beside : {"-journal", "-wal", "-shm"}) {
+        const QString sibling = file + QLatin1String(beside);
+        const int error = regularFileAt(sibling);
+        if (error != 0 && error != ENOENT)
+            return {sibling, error, {}};
+    }
+    return superJournalFault(file + QLatin1String("-journal"));
+}
+
+// Whether this refusal of file is the first in this process: each is logged once for each file,
+// path at fault and errno.
+bool firstRefusal(const QString& file, const Fault& fault)
+{
+    const QString key = fault.at == file ? file : file + QLatin1Char('\n') + fault.at;
+    return vnq_first_write_failure(QFile::encodeName(key).constData(), fault.error);
+}
+
+// "<file> not opened: <reason>", or "<file> not opened: <path at fault>: <reason>".
+QString refusalText(const QString& file, const Fault& fault)
+{
+    QString reason = fault.reason;
+    if (reason.isEmpty()) {
+        char text[128];
+        reason = QString::fromLocal8Bit(
+            vnq_write_failure_reason(QFile::encodeName(fault.at).constData(), fault.error, text, sizeof text));
+    }
+    if (fault.at != file)
+        reason = fault.at + QStringLiteral(": ") + reason;
+    return QStringLiteral("%1 not opened: %2").arg(file, reason);
+}
+
+}  // namespace
+
+int storeRefusal(const QString& file, StoreUse use)
+{
+    const Fault fault = storeFault(file, use);
+    if (fault.error != 0 && fault.error != ENOENT && firstRefusal(file, fault))
+        MyDebug() << "<ERR>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << refusalText(file, fault);
+    return fault.error;
+}
+
+}  // namespace vnq

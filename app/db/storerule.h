@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+
+namespace vnq {
+
+// What a use of a store reaches, beside the folders between the board root and it.
+enum class StoreUse {
+    // Names in the store's folder only: a file there removed or made new (the master reload's
+    // copy).
+    Folder,
+    // The store's file itself, read as a file (the template the master reload copies).
+    File,
+    // The store opened by SQLite, which also opens files beside it by their names: its rollback
+    // journal ("-journal", opened to see whether it is hot, which waits for a writer when a FIFO
+    // stands there), the write-ahead log and its shared memory ("-wal", "-shm"), and a
+    // super-journal that a hot journal names, anywhere (opened, and deleted).
+    Sqlite,
+};
+
+// The rule of every store the programs use, looked at just before the use: each folder between
+// the board root (VNQ_ROOT; "/" on the board, so there every folder of the path) and the store
+// is a real folder, no link; the store is a regular file, no link; and for SQLite, each file
+// beside it is a regular file or not there, and no journal names a super-journal where anything
+// stands (the programs never write one). A link, FIFO, folder or any other file where that does
+// not hold refuses the use, logged once for each store, path and reason; a store or folder that
+// is not there refuses it too, unlogged. Returns 0 when the use may go ahead, else the errno
+// that says why not. What is put there between this look and the use is not guarded.
+int storeRefusal(const QString& file, StoreUse use);
+
+}  // namespace vnq
