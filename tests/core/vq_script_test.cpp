@@ -1714,22 +1714,13 @@ TEST(VqScript, ASignalAtAnyMomentOfTheRunsStartEndsIt)
 }
 
 // A board root reached through a link (VNQ_ROOT a link to a folder) is that folder to every
-// command: ./vq pid names the run on it however each names the root, a second run is refused
-// naming the first and the folder, and README's way ends the run through the link. The run is
-// held at its first step.
+// command: through the link, ./vq pid names the run on it, whether that run was started through
+// the link or on the folder, a second run is refused naming the first and the folder, and
+// README's way ends the run. The run is held at its first step.
 TEST(VqScript, ARootReachedThroughALinkIsTheFolderItLeadsTo)
 {
-    struct Case {
-        const char* what;
-        bool runThroughTheLink;
-        bool commandsThroughTheLink;
-    };
-    const Case cases[] = {
-        {"the run and the commands through the link", true, true},
-        {"the run on the folder, the commands through the link", false, true},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
+    for (const bool runThroughTheLink : {true, false}) {
+        SCOPED_TRACE(runThroughTheLink ? "the run started through the link" : "the run started on the folder");
         vnq::test::TempBoardRoot root(QStringLiteral("/tmp/vnq-linked-root-XXXXXX"));
         QTemporaryDir links(QStringLiteral("/tmp/vnq-links-XXXXXX"));
         ASSERT_TRUE(root.isValid() && links.isValid());
@@ -1737,20 +1728,19 @@ TEST(VqScript, ARootReachedThroughALinkIsTheFolderItLeadsTo)
         ASSERT_TRUE(QFile::link(root.root(), link));
         const HeldCommand held(QStringLiteral("dpkg"), QStringLiteral("--print-architecture"));
         ASSERT_TRUE(held.isReady());
-        const std::unique_ptr<RunningBoard> board = runBeside(held, c.runThroughTheLink ? link : root.root());
+        const std::unique_ptr<RunningBoard> board = runBeside(held, runThroughTheLink ? link : root.root());
         ASSERT_TRUE(heldAtIt(*board, held)) << board->output();
-        const QString named = c.commandsThroughTheLink ? link : root.root();
 
         QByteArray said, errors;
-        EXPECT_EQ(runVq(named, {QStringLiteral("pid")}, &errors, &said), 0) << errors.toStdString();
+        EXPECT_EQ(runVq(link, {QStringLiteral("pid")}, &errors, &said), 0) << errors.toStdString();
         EXPECT_EQ(said.toStdString(), std::to_string(board->pid()) + "\n");
-        EXPECT_EQ(runVq(named, {QStringLiteral("run")}, &errors), 2);
+        EXPECT_EQ(runVq(link, {QStringLiteral("run")}, &errors), 2);
         EXPECT_TRUE(errors.startsWith(QStringLiteral("vq run: a terminal already runs on board root %1 (./vq run, pid %2,")
                                           .arg(root.root())
                                           .arg(board->pid())
                                           .toUtf8()))
             << errors.toStdString();
-        EXPECT_EQ(endTheRunAsReadmeSays(named), 0);
+        EXPECT_EQ(endTheRunAsReadmeSays(link), 0);
         held.release();
         EXPECT_TRUE(endedLeavingNothing(root, *board));
         EXPECT_TRUE(QFileInfo(link).isSymLink());
