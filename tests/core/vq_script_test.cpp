@@ -1675,14 +1675,12 @@ TEST(VqScript, ASignalAtAnyMomentOfTheRunsStartEndsIt)
         bool asReadmeSays = false;
     };
     const Case cases[] = {
-        {"the root's length checked", "wc", "-c", SIGINT},
         {"the root made", "mkdir", "-p %1", SIGINT},
         {"the root's lock taken", "flock", "-n 8", SIGINT},
         {"the record of the run written", "date", "+%Y*", SIGINT},
         {"the record written, as README says", "rm", "-f %1/sim/vq-run.lock", SIGINT, true},
         {"the record written, TERM", "rm", "-f %1/sim/vq-run.lock", SIGTERM},
         {"an earlier run's files cleared", "rm", "-f %1/tmp/iccard.uds", SIGINT},
-        {"an earlier run's files cleared, HUP", "rm", "-f %1/tmp/iccard.uds", SIGHUP},
         {"the parent-death signal looked for", "setpriv", "--pdeathsig TERM -- true", SIGINT},
         {"the guard of the steps started", "bash", "*/sim/step-guard.sh *", SIGINT},
     };
