@@ -1584,7 +1584,6 @@ TEST(VqScript, ASignalDuringAStepOfThePreparationEndsTheRunAtOnce)
     }
 }
 
-
 // A stand-in, first on PATH, for a command that ./vq runs: the first call whose arguments match
 // the pattern (a shell case pattern of "$*", its blanks taken as they are) holds ./vq at that
 // command until the test lets it go on, then runs the real command, as every other call does at
