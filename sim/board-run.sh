@@ -78,9 +78,10 @@ refuse_held_root() {
 }
 
 # read_holder: sets holder to the record of what holds the root (sim/vq-run.holder's line) and
-# pid to its pid while that process holds the root's lock, both empty otherwise: a record that
-# a run killed outright left names a process that has ended, or by now another process of that
-# pid. record is the line as it stands, taken or not.
+# pid to its pid while that process, a ./vq run or ./vq cloud of this checkout, holds the root's
+# lock, both empty otherwise: a record that a run killed outright left names a process that has
+# ended, or by now another process of that pid, and a record anyone wrote may name any process.
+# record is the line as it stands, taken or not.
 read_holder() {
   record=$(head -n 1 "$VNQ_ROOT/sim/vq-run.holder" 2>/dev/null) || true
   holder=$record
@@ -91,7 +92,34 @@ read_holder() {
 # root_locked: whether the board root's lock is held (by a run, a cloud request, or programs
 # that outlived theirs).
 root_locked() {
-  [ -d "$VNQ_ROOT" ] && ! (exec 9<"$VNQ_ROOT" && flock -n -s 9)
+  [ -d "$VNQ_ROOT" ] && lock_held "$VNQ_ROOT"
+}
+
+# lock_held <folder>: whether a lock (flock) is held on the folder: a look that takes no lock
+# itself, so a program that takes the lock meanwhile (a run, a mock cloud) never finds it taken
+# by the look. /proc/locks lists the lock by the device and inode of its file system
+# ("fe:00:1234"), all of it at one moment as long as it comes in one read of 4 KiB; a longer
+# list comes in pieces, and a lock taken or let go between two of them may hide another's line.
+# Nor is the device it names always the one stat says (a btrfs subvolume's). In those cases, and
+# only then, the descriptors on the folder tell: one that carries the lock lists it in its
+# /proc/<pid>/fdinfo.
+lock_held() {
+  local dev ino id locks kind where others="" descriptor
+  read -r dev ino 2>/dev/null < <(stat -c '%d %i' -- "$1" 2>/dev/null) || return 1
+  id=$(printf '%02x:%02x:%s' $(((dev >> 8 & 0xfff) | (dev >> 32 & ~0xfff))) $(((dev & 0xff) | (dev >> 12 & ~0xff))) "$ino")
+  # A line per lock, "1: FLOCK  ADVISORY  WRITE <pid> <device>:<inode> 0 EOF"; one that waits
+  # for it has "->" before its kind.
+  locks=$(</proc/locks)
+  while read -r _ kind _ _ _ where _; do
+    if [ "$kind" = FLOCK ] && [ "$where" = "$id" ]; then return 0; fi
+    if [[ $where == *":$ino" ]]; then others=1; fi
+  done <<<"$locks"
+  if [ ${#locks} -lt 3072 ] && [ -z "$others" ]; then return 1; fi
+  for descriptor in $(descriptors_on "$1"); do
+    descriptor=${descriptor#/proc/}
+    if grep -qs '^lock:.* FLOCK ' "/proc/${descriptor%%/*}/fdinfo/${descriptor##*/}"; then return 0; fi
+  done
+  return 1
 }
 
 # terminal_runs: whether a ./vq run holds the board root. The run is the recorded holder while
@@ -106,23 +134,40 @@ terminal_runs() {
   fi
 }
 
-# vq_run_among <"pid group name" lines>: the pid of the ./vq run among those processes, if any.
+# vq_run_among <"pid group name" lines>: the pid of the ./vq run of this checkout among those
+# processes, if any.
 vq_run_among() {
-  local pid rest args i
+  local pid rest
   while read -r pid rest; do
-    [ -n "$pid" ] && mapfile -d '' args 2>/dev/null <"/proc/$pid/cmdline" || continue
-    for ((i = 0; i + 1 < ${#args[@]}; i++)); do
-      if [ "${args[i]##*/}" = vq ] && [ "${args[i + 1]}" = run ]; then
-        printf '%s' "$pid"
-        return
-      fi
-    done
+    if [ -n "$pid" ] && [ "$(vq_command "$pid")" = run ]; then
+      printf '%s' "$pid"
+      return
+    fi
   done <<<"$1"
 }
 
-# holds_root <pid>: whether that process is a run holding this board root (its descriptor 8).
+# vq_command <pid>: the command, run or cloud, that process runs when it is this checkout's vq
+# running one: its arguments name this checkout's vq (a relative name from its working
+# directory, a link to it too), the command after it. Nothing for any other process.
+vq_command() {
+  local args i path
+  mapfile -d '' args 2>/dev/null <"/proc/$1/cmdline" || return 0
+  for ((i = 0; i + 1 < ${#args[@]}; i++)); do
+    if [ "${args[i]##*/}" != vq ] || [[ ! ${args[i + 1]} =~ ^(run|cloud)$ ]]; then continue; fi
+    path=${args[i]}
+    [[ $path == /* ]] || path=/proc/$1/cwd/$path
+    if [ "$path" -ef "$here/vq" ]; then
+      printf '%s' "${args[i + 1]}"
+      return 0
+    fi
+  done
+}
+
+# holds_root <pid>: whether that process is a ./vq run or ./vq cloud of this checkout holding
+# this board root (its descriptor 8): only such a holder is named, so that a signal sent to the
+# pid named never reaches another program.
 holds_root() {
-  [ -e "/proc/$1/fd/8" ] && [ "$(stat -L -c %d:%i "/proc/$1/fd/8" 2>/dev/null)" = "$(stat -c %d:%i "$VNQ_ROOT")" ]
+  [ "/proc/$1/fd/8" -ef "$VNQ_ROOT" ] && [ -n "$(vq_command "$1")" ]
 }
 
 # process_group <pid>: its process group, from /proc/<pid>/stat (after the name in parentheses:
@@ -134,14 +179,22 @@ process_group() {
   printf '%s' "$3"
 }
 
+# descriptors_on <folder>: the descriptors, /proc/<pid>/fd/<n>, that processes hold the folder
+# open by.
+descriptors_on() {
+  local id
+  id=$(stat -L -c %d:%i "$1")
+  # The names reach stat through xargs, however many there are. (Some of them end while stat
+  # looks: it fails for their descriptors.)
+  printf '%s\0' /proc/[0-9]*/fd/* | { xargs -0 stat -L -c '%d:%i %n' 2>/dev/null || true; } |
+    awk -v id="$id" '$1 == id { print $2 }'
+}
+
 # holders_of <folder>: "pid group name" of every process but this one that has the folder open
 # (the board root, the mock cloud's state).
 holders_of() {
-  local id pid stat name
-  id=$(stat -c %d:%i "$1")
-  # (Some of them end while stat looks: it fails for their descriptors.)
-  { stat -L -c '%d:%i %n' /proc/[0-9]*/fd/* 2>/dev/null || true; } |
-    awk -v id="$id" '$1 == id { split($2, part, "/"); print part[3] }' | sort -un |
+  local pid stat name
+  descriptors_on "$1" | cut -d/ -f3 | sort -un |
     while read -r pid; do
       [ "$pid" != $$ ] || continue
       read -r stat 2>/dev/null <"/proc/$pid/stat" || continue
@@ -159,14 +212,18 @@ run_folders=(sim tmp dev dev/input var/log var/tmp VnQo/var)
 # The files a run makes afresh on the board root: its sockets, the reader's link and the card
 # service's start gate. Each run removes what earlier ones left (a socket of a run that ended
 # would have ./vq press or ./vq card talk to no one); a folder in the place of one, or of the
-# touch feed, is no leftover of a run and stops it.
+# touch feed, is no leftover of a run and stops it. From then on the run's files are its own to
+# remove as it ends (cleared): before, the root may be another run's, and its folders are not
+# yet known to be real folders of the root.
 run_files=("${run_sockets[@]}" /dev/ttyS0 /var/log/iccard_start)
+cleared=""
 clear_earlier_run() {
   local path
   for path in "${run_files[@]}" /dev/input/event0; do
     if [ -d "$VNQ_ROOT$path" ] && [ ! -L "$VNQ_ROOT$path" ]; then in_the_way "$VNQ_ROOT$path" "a folder" "${path##*/}"; fi
   done
   root_folders "$VNQ_ROOT" "${run_folders[@]}"
+  cleared=1
   for path in "${run_files[@]}"; do rm -f "$VNQ_ROOT$path"; done
 }
 
@@ -221,13 +278,15 @@ beside() {
 # end_steps: ends the step under way and every process it started (the guard does), and waits
 # until they are gone; with no step under way only the guard goes. vq then looks for marked
 # processes itself and ends those it finds: none outlives the run on the guard's word alone,
-# whatever became of the guard.
+# whatever became of the guard; but those the guard named as left running (its status 3) are
+# not waited for twice.
 end_steps() {
   [ -n "$guard_pid" ] || return 0
   if [ -n "$step_pid" ]; then kill -TERM "$step_pid" 2>/dev/null || true; fi
   kill -TERM "$guard_pid" 2>/dev/null || true
-  wait "$guard_pid" 2>/dev/null || true
-  end_marked_processes "$step_mark"
+  local guard_status=0
+  wait "$guard_pid" 2>/dev/null || guard_status=$?
+  if [ "$guard_status" -ne 3 ]; then end_marked_processes "$step_mark" || true; fi
   if [ -n "$step_pid" ]; then wait "$step_pid" 2>/dev/null || true; fi
   guard_pid="" step_pid=""
 }
@@ -270,15 +329,17 @@ still_running() {
 }
 
 # end_run: ends every program of the run, the terminal first, and removes the sockets they
-# leave and the record of the run; vq runs it on its way out, however that comes (a second
-# Ctrl-C meanwhile is ignored).
+# leave and the record of the run, as far as the run has come; vq runs it on its way out,
+# however that comes (a second Ctrl-C meanwhile is ignored).
 end_run() {
   trap '' INT TERM HUP
   end_steps
   end_programs $terminal_pid
   end_programs $card_pids
   local socket
-  for socket in "${run_sockets[@]}"; do rm -f "$VNQ_ROOT$socket" || true; done
+  if [ -n "$cleared" ]; then
+    for socket in "${run_sockets[@]}"; do rm -f "$VNQ_ROOT$socket" || true; done
+  fi
   drop_holder
 }
 
@@ -376,10 +437,11 @@ start_card_reader() {
 # mock-cloud, locked for as long as it serves the root (vnq_mock_cloud), and the run of a cloud
 # edition starts its own: a root whose mock is up (one started alone, for ./vq cloud) is refused,
 # with status 2, before anything on it changes, naming that mock and how to end it. Two mocks
-# would share that folder, and the run's would write over the other's cloud.param.
+# would share that folder, and the run's would write over the other's cloud.param. The lock is
+# looked at, never taken (lock_held): a mock that starts meanwhile finds it free.
 need_no_mock_cloud() {
   local state="$VNQ_ROOT/var/mock-cloud"
-  if [ ! -d "$state" ] || (exec 9<"$state" && flock -n 9); then return 0; fi
+  if [ ! -d "$state" ] || ! lock_held "$state"; then return 0; fi
   local mocks="" pids="" mpid group name
   while read -r mpid group name; do
     [ -n "$mpid" ] || continue

@@ -6,17 +6,21 @@
 # parent that ended, so none of them is missed. The guard ends them all on SIGTERM, which ./vq
 # run sends as it ends and the kernel sends should ./vq run be killed outright (the guard's
 # parent-death signal), or once process <pid> is gone where no parent-death signal could be
-# set; it ends itself once none of them is left. It says "ready" on its standard output once it
+# set; it ends itself once none of them is left, or with status 3 once it has named those that
+# SIGKILL did not end (end_marked_processes). It says "ready" on its standard output once it
 # takes SIGTERM so.
 set -u
 mark=${1:?usage: step-guard.sh <mark> <pid>}
 pid=${2:?usage: step-guard.sh <mark> <pid>}
+# What it says is said as ./vq run's.
+says="vq run"
+. "$(dirname "$0")/../scripts/messages.sh"
 . "$(dirname "$0")/step-marks.sh"
 
 end_marked() {
   trap '' TERM INT HUP
   if [ -n "$sleeper" ]; then kill "$sleeper" 2>/dev/null; fi
-  end_marked_processes "$mark"
+  end_marked_processes "$mark" || exit 3
   exit 0
 }
 

@@ -1,7 +1,8 @@
 # Sourced by sim/step-guard.sh and by vq (sim/board-run.sh): the steps of a run's preparation
 # (the package install, the build, the board root's layout) run with VNQ_RUN_STEP=<mark> in their
 # environment, and every process they start inherits it, also one in a process group or a
-# session of its own, or left behind by a parent that ended. The mark finds them all.
+# session of its own, or left behind by a parent that ended. The mark finds them all. Needs say
+# (scripts/messages.sh).
 
 # marked_processes <mark>: the pids of the processes whose environment holds VNQ_RUN_STEP=<mark>
 # (one that has ended shows none). The names of /proc's entries reach grep through xargs, which
@@ -12,16 +13,26 @@ marked_processes() {
 }
 
 # end_marked_processes <mark>: SIGTERM to each marked process, SIGKILL to those still there 5 s
-# later; returns once none is left.
+# later; returns once none is left. A process that SIGKILL has not ended 3 s later (one in
+# uninterruptible sleep, which ends only once what it waits for answers) is left as it is: they
+# are named (say), and the status is 1.
 end_marked_processes() {
-  local left tries=0
+  local left pid stat named="" ms start=${EPOCHREALTIME/[.,]/}
   while left=$(marked_processes "$1") && [ -n "$left" ]; do
-    if [ $tries -lt 50 ]; then
+    ms=$(((${EPOCHREALTIME/[.,]/} - start) / 1000))
+    if [ $ms -lt 5000 ]; then
       kill -TERM $left 2>/dev/null
-    else
+    elif [ $ms -lt 8000 ]; then
       kill -KILL $left 2>/dev/null
+    else
+      for pid in $left; do
+        read -r stat 2>/dev/null <"/proc/$pid/stat" || continue
+        stat=${stat#*(}
+        named="$named${named:+, }$pid ${stat%)*}"
+      done
+      say "processes of the run's preparation that SIGKILL did not end, left running: ${named:-none by now}"
+      return 1
     fi
     sleep 0.1
-    tries=$((tries + 1))
   done
 }

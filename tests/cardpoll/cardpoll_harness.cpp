@@ -137,6 +137,8 @@ bool ChildProcess::start(const std::string& program, const std::vector<std::stri
         _exit(127);
     }
     close(out);
+    // Taken before the child is waited for: its number stays its own until then.
+    m_process = vnq::test::OwnProcess::child(m_pid);
     return m_pid > 0;
 }
 
@@ -154,6 +156,7 @@ bool ChildProcess::waitExit(int timeoutMs, int* exitStatus)
     if (!ended)
         return false;
     m_pid = -1;
+    m_process = {};
     if (exitStatus)
         *exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return true;
@@ -167,20 +170,22 @@ bool ChildProcess::running()
         return true;
     // Reaped (or gone): its number is free for any new process, which no later signal may reach.
     m_pid = -1;
+    m_process = {};
     return false;
 }
 
 bool ChildProcess::signal(int signalNumber)
 {
-    return m_pid > 0 && ::kill(m_pid, signalNumber) == 0;
+    return m_process.signal(signalNumber);
 }
 
 void ChildProcess::kill()
 {
     if (m_pid > 0) {
-        ::kill(m_pid, SIGKILL);
+        m_process.signal(SIGKILL);
         waitpid(m_pid, nullptr, 0);
         m_pid = -1;
+        m_process = {};
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ownprocess.h"
 #include "simulated_reader.h"
 #include "tempboardroot.h"
 #include "treepaths.h"
@@ -57,6 +58,7 @@ public:
 
 private:
     pid_t m_pid = -1;
+    vnq::test::OwnProcess m_process;
 };
 
 // Starts the terminal of that board in the basic edition (its output in /vantroqo.out).

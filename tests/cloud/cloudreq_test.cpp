@@ -2,6 +2,7 @@
 #include "httptestbase.h"
 #include "mockcloud.h"
 #include "mocksoapservice.h"
+#include "ownprocess.h"
 #include "secretlog.h"
 #include "treepaths.h"
 
@@ -94,7 +95,7 @@ protected:
 
     void TearDown() override
     {
-        ::kill(program.processId(), SIGTERM);
+        vnq::test::OwnProcess::child(program.processId()).signal(SIGTERM);
         program.waitForFinished(10000);
         CloudReqBoard::TearDown();
     }

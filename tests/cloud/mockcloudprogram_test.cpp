@@ -1,4 +1,5 @@
 #include "cloudchain.h"
+#include "ownprocess.h"
 #include "treepaths.h"
 
 #include "dbmaster.h"
@@ -75,7 +76,7 @@ TEST(MockCloudProgram, ServesAFullUpdateAndEndsOnSigterm)
     EXPECT_TRUE(log.contains("<token>****</token>"));
     EXPECT_TRUE(log.contains("\"token\":\"****\""));
 
-    ::kill(program.processId(), SIGTERM);
+    vnq::test::OwnProcess::child(program.processId()).signal(SIGTERM);
     EXPECT_TRUE(program.waitForFinished(10000));
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
 }
@@ -134,7 +135,7 @@ TEST(MockCloudProgram, ProxyOptionsGiveAnAuthenticatingLoopbackProxyAndSigintEnd
         EXPECT_TRUE(connectStatus(proxyPort, c.target, c.credentials).startsWith(c.status));
     }
 
-    ::kill(program.processId(), SIGINT);
+    vnq::test::OwnProcess::child(program.processId()).signal(SIGINT);
     EXPECT_TRUE(program.waitForFinished(10000));
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
 }

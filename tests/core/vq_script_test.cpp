@@ -5,6 +5,7 @@
 #include "goldenimage.h"
 #include "heldboardroot.h"
 #include "liveboard.h"
+#include "ownprocess.h"
 #include "shippeddatabases.h"
 #include "stalesocket.h"
 #include "tempboardroot.h"
@@ -50,11 +51,14 @@ QString sourceTree()
     return qEnvironmentVariable("VNQ_SOURCE_DIR");
 }
 
+// The environment of ./vq on that board root, marked as the test's own: the test may signal
+// what ./vq started (vnq::test::OwnProcess::marked).
 QProcessEnvironment withRoot(const QString& root)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("VNQ_ROOT"), root);
     env.insert(QStringLiteral("VNQ_JOBS"), QStringLiteral("1"));
+    vnq::test::markAsOwn(env);
     return env;
 }
 
@@ -187,7 +191,8 @@ public:
         if (start == Start::InASession) {
             vq.start(QStringLiteral("bash"), QStringList{QStringLiteral("./vq"), QStringLiteral("run")} + args);
             if (vq.waitForStarted(5000))
-                session = vq.processId();
+                leader = vnq::test::OwnProcess::child(vq.processId());
+            session = leader.pid();
             return;
         }
         // The script says the pid of ./vq run, which leads a session of its own, and waits for it.
@@ -196,8 +201,11 @@ public:
                                                      QStringLiteral("setsid bash ./vq run \"$@\" & echo $! >\"$0\"; wait $!"),
                                                      pidFile}
                                              + args);
-        if (vq.waitForStarted(5000) && pollUntil([&] { return fileText(pidFile).endsWith(QLatin1Char('\n')); }, 5000))
-            session = fileText(pidFile).trimmed().toLongLong();
+        if (vq.waitForStarted(5000) && pollUntil([&] { return fileText(pidFile).endsWith(QLatin1Char('\n')); }, 5000)) {
+            script = vnq::test::OwnProcess::child(vq.processId());
+            leader = vnq::test::OwnProcess::childOf(script, fileText(pidFile).trimmed().toLongLong());
+        }
+        session = leader.pid();
     }
     ~RunningBoard() { stop(); }
 
@@ -214,16 +222,16 @@ public:
     {
         if (session <= 0)
             return;
-        // Only while a process of the session lives: the kernel keeps its number from anyone
-        // else until then, and an ended session's number may by now be another's.
-        if (!liveProcessesOf(session).isEmpty())
-            ::kill(-pid_t(session), signal);
+        leader.signalGroup(signal);
         // The script that started it in the background, when that has not ended with it.
-        if (vq.processId() > 0 && vq.processId() != session)
-            ::kill(pid_t(vq.processId()), signal);
+        script.signal(signal);
         vq.waitForFinished(10000);
         session = 0;
     }
+    // The signal to ./vq run alone, as from another shell; to its process group (all it
+    // started, but what left the group), also after vq itself has ended.
+    bool signal(int signal) const { return leader.signal(signal); }
+    bool signalGroup(int signal) const { return leader.signalGroup(signal); }
     std::string output() const { return tailOf(outputDir.filePath(QStringLiteral("vq-run.out")), 60); }
     // All that ./vq run has printed so far, the terminal's log lines among vq's own.
     QString printed() const { return fileText(outputDir.filePath(QStringLiteral("vq-run.out"))); }
@@ -237,6 +245,8 @@ public:
 private:
     QTemporaryDir outputDir;
     SessionProcess vq;
+    // ./vq run, and the script that started it in the background.
+    vnq::test::OwnProcess leader, script;
     qint64 session = 0;
 };
 
@@ -430,8 +440,8 @@ TEST(VqScript, StampingWalkOnTheDisplayServer)
     const QString log = root.path(QStringLiteral("/var/log/VantroQo.log"));
     const QString greetingSent = QStringLiteral("タイムアウト時間(msec): 2000");
     const int greetingsBefore = fileText(log).count(greetingSent);
-    const pid_t terminal = pidNamed(liveProcessesOf(board.pid()), QStringLiteral("VantroQo"));
-    ASSERT_NE(terminal, 0);
+    const vnq::test::OwnProcess terminal = vnq::test::OwnProcess::marked(pidNamed(liveProcessesOf(board.pid()), QStringLiteral("VantroQo")));
+    ASSERT_TRUE(terminal.isValid());
     QProcess card;
     card.setWorkingDirectory(sourceTree());
     card.setProcessEnvironment(withRoot(root.root()));
@@ -439,9 +449,9 @@ TEST(VqScript, StampingWalkOnTheDisplayServer)
     card.start(QStringLiteral("bash"), {QStringLiteral("./vq"), QStringLiteral("card"), QStringLiteral("0123456789abcdef")});
     const bool sent = pollUntil([&] { return fileText(log).count(greetingSent) > greetingsBefore; }, 30000);
     if (sent)
-        ::kill(terminal, SIGSTOP);
+        terminal.signal(SIGSTOP);
     const bool greeted = sent && pollUntil([&] { return showsGreeting(screenOf(root.root()), touchPicture, 4); }, 30000);
-    ::kill(terminal, SIGCONT);
+    terminal.signal(SIGCONT);
     ASSERT_TRUE(card.waitForFinished(30000));
     EXPECT_EQ(card.exitCode(), 0) << card.readAll().toStdString();
     ASSERT_TRUE(sent) << tailOf(log);
@@ -631,11 +641,11 @@ TEST(VqScript, ASecondRunOnARunningBoardRootIsRefused)
     EXPECT_TRUE(pollUntil([&] { return fileText(log).contains(QStringLiteral("Tikwarden -D 180")); }, 10000));
 
     const qint64 session = first->pid();
-    const pid_t terminal = pidNamed(liveProcessesOf(session), QStringLiteral("VantroQo"));
-    ASSERT_NE(terminal, 0);
-    ::kill(terminal, SIGSTOP);
-    ::kill(pid_t(session), SIGKILL);
-    const QStringList survivor{QStringLiteral("%1 VantroQo").arg(terminal)};
+    const vnq::test::OwnProcess terminal = vnq::test::OwnProcess::marked(pidNamed(liveProcessesOf(session), QStringLiteral("VantroQo")));
+    ASSERT_TRUE(terminal.isValid());
+    terminal.signal(SIGSTOP);
+    first->signal(SIGKILL);
+    const QStringList survivor{QStringLiteral("%1 VantroQo").arg(terminal.pid())};
     EXPECT_TRUE(pollUntil([&] { return liveProcessesOf(session) == survivor; }, 10000))
         << liveProcessesOf(session).join(QStringLiteral(", ")).toStdString();
     {
@@ -645,13 +655,13 @@ TEST(VqScript, ASecondRunOnARunningBoardRootIsRefused)
         EXPECT_EQ(next.exitStatus(), 2) << refusal.toStdString();
         EXPECT_TRUE(refusal.contains(QStringLiteral("vq run: board root %1 is held by programs that outlived their ./vq run").arg(root.root())))
             << refusal.toStdString();
-        EXPECT_TRUE(refusal.contains(QStringLiteral(": %1 VantroQo;").arg(terminal))) << refusal.toStdString();
+        EXPECT_TRUE(refusal.contains(QStringLiteral(": %1 VantroQo;").arg(terminal.pid()))) << refusal.toStdString();
         EXPECT_TRUE(refusal.contains(QStringLiteral("end them with kill -- -%1 (their process group)").arg(session)))
             << refusal.toStdString();
     }
     // As the refusal says (the stopped terminal takes the signal once it runs on).
-    ::kill(-pid_t(session), SIGTERM);
-    ::kill(-pid_t(session), SIGCONT);
+    first->signalGroup(SIGTERM);
+    first->signalGroup(SIGCONT);
     EXPECT_TRUE(pollUntil([&] { return liveProcessesOf(session).isEmpty(); }, 10000));
     first.reset();
 
@@ -706,7 +716,7 @@ TEST(VqScript, ARunWhileACloudRequestRunsIsRefused)
     EXPECT_EQ(said.toStdString(), std::to_string(request.processId()) + "\n");
 
     // Its record goes with it.
-    ::kill(-pid_t(request.processId()), SIGTERM);
+    vnq::test::OwnProcess::child(request.processId()).signalGroup(SIGTERM);
     request.waitForFinished(10000);
     ::close(listener);
     EXPECT_TRUE(pollUntil([&] { return rootIsFree(root.root()); }, 10000));
@@ -778,7 +788,7 @@ TEST(VqScript, ACloudRunOnARootWhoseMockIsUpIsRefused)
     EXPECT_EQ(mock.state(), QProcess::Running);
 
     // As the refusal says.
-    ::kill(pid_t(mock.processId()), SIGTERM);
+    vnq::test::OwnProcess::child(mock.processId()).signal(SIGTERM);
     EXPECT_TRUE(mock.waitForFinished(10000));
 }
 
@@ -835,7 +845,7 @@ TEST_P(VqRunEnding, EndsEveryProgramOfTheRunAndFreesTheRoot)
     if (GetParam().signal == SIGINT)
         EXPECT_EQ(endTheRunAsReadmeSays(root.root()), 0);
     else
-        ::kill(pid_t(board.pid()), GetParam().signal);
+        board.signal(GetParam().signal);
     EXPECT_TRUE(pollUntil([&] { return liveProcessesOf(board.pid()).isEmpty(); }, 15000))
         << "still running: " << liveProcessesOf(board.pid()).join(QStringLiteral(", ")).toStdString() << "\n"
         << board.output();
@@ -1684,6 +1694,15 @@ TEST(VqScript, ASignalDuringAStepOfThePreparationEndsTheRunAtOnce)
         ASSERT_FALSE(board.ended()) << board.output();
         const pid_t left = pid_t(fileText(child).trimmed().toInt());
         ASSERT_GT(left, 0);
+        // Its environment does not show while it starts a program (setsid starts sleep).
+        vnq::test::OwnProcess leftProcess;
+        ASSERT_TRUE(pollUntil(
+            [&] {
+                if (!leftProcess.isValid())
+                    leftProcess = vnq::test::OwnProcess::marked(left);
+                return leftProcess.isValid();
+            },
+            10000));
         if (c.guard == Guard::KilledFirst) {
             // A bash running sim/step-guard.sh (its arguments apart by NULs).
             pid_t guard = 0;
@@ -1693,10 +1712,10 @@ TEST(VqScript, ASignalDuringAStepOfThePreparationEndsTheRunAtOnce)
                     guard = pid_t(process.section(QLatin1Char(' '), 0, 0).toInt());
             }
             ASSERT_GT(guard, 0) << liveProcessesOf(board.pid()).join(QStringLiteral(", ")).toStdString();
-            ::kill(guard, SIGKILL);
+            vnq::test::OwnProcess::marked(guard).signal(SIGKILL);
         }
 
-        ::kill(pid_t(board.pid()), c.signal);
+        board.signal(c.signal);
         // The stand-in would hold the step for 600 s.
         EXPECT_TRUE(pollUntil([&] { return board.ended() && liveProcessesOf(board.pid()).isEmpty(); }, 60000))
             << "./vq run or its step still running: " << liveProcessesOf(board.pid()).join(QStringLiteral(", ")).toStdString();
@@ -1706,10 +1725,274 @@ TEST(VqScript, ASignalDuringAStepOfThePreparationEndsTheRunAtOnce)
             EXPECT_TRUE(pollUntil([&] { return liveProcessesOf(left).isEmpty(); }, 10000))
                 << "the step's process in a session of its own still runs";
         }
-        ::kill(left, SIGKILL);
+        leftProcess.signal(SIGKILL);
         EXPECT_TRUE(pollUntil([&] { return rootIsFree(root.root()); }, 10000));
         EXPECT_FALSE(root.exists(QStringLiteral("/var/log/VantroQo.log"))) << "the terminal started";
     }
+}
+
+// A stand-in, first on PATH, for a command that ./vq runs: the first call whose arguments match
+// the pattern (a shell case pattern of "$*", its blanks taken as they are) holds ./vq at that
+// command until the test lets it go on, then runs the real command, as every other call does at
+// once. A test holds ./vq so at a moment of its choosing, however fast or slow the machine is.
+// The folder takes other stand-ins beside it (addStandIn).
+class HeldCommand {
+public:
+    HeldCommand(const QString& command, const QString& pattern)
+    {
+        const QString real = QStandardPaths::findExecutable(command);
+        const QString sleep = QStandardPaths::findExecutable(QStringLiteral("sleep"));
+        const QByteArray dir = QFile::encodeName(bin.path());
+        ready = bin.isValid() && !real.isEmpty() && !sleep.isEmpty()
+             && addStandIn(command, "case \"$*\" in\n  " + QString(pattern).replace(QLatin1Char(' '), QLatin1String("\\ ")).toUtf8() + ")\n"
+                                    "    if (set -C; : >\"" + dir + "/held\") 2>/dev/null; then\n"
+                                    "      : >\"" + dir + "/reached\"\n"
+                                    "      while [ ! -e \"" + dir + "/go\" ]; do " + QFile::encodeName(sleep) + " 0.01; done\n"
+                                    "    fi ;;\nesac\nexec " + QFile::encodeName(real) + " \"$@\"\n");
+    }
+    bool isReady() const { return ready; }
+    // A shell script of that name in the folder.
+    bool addStandIn(const QString& name, const QByteArray& script) const
+    {
+        QFile file(bin.filePath(name));
+        return file.open(QIODevice::WriteOnly) && file.write("#!/bin/sh\n" + script) > 0
+            && file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    // PATH with the stand-ins first.
+    QByteArray path() const { return QFile::encodeName(bin.path()) + ':' + qgetenv("PATH"); }
+    bool reached() const { return QFileInfo::exists(bin.filePath(QStringLiteral("reached"))); }
+    // Lets ./vq go on with the real command.
+    void release() const { QFile(bin.filePath(QStringLiteral("go"))).open(QIODevice::WriteOnly); }
+
+private:
+    QTemporaryDir bin;
+    bool ready = false;
+};
+
+// `./vq run` with these arguments on the root, the stand-ins first on its PATH.
+std::unique_ptr<RunningBoard> runBeside(const HeldCommand& held, const QString& root, const QStringList& args = {})
+{
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", held.path());
+    auto board = std::make_unique<RunningBoard>(root, args);
+    qputenv("PATH", path);
+    return board;
+}
+
+// Whether ./vq run has come to the held command (however long a busy machine takes).
+bool heldAtIt(RunningBoard& board, const HeldCommand& held)
+{
+    return board.started() && pollUntil([&] { return held.reached() || board.ended(); }, 240000) && held.reached();
+}
+
+// Whether ./vq run has ended, with all it started, and left nothing on the root: the root
+// free, no record of the run, no socket, and ./vq pid naming no run.
+::testing::AssertionResult endedLeavingNothing(const vnq::test::TempBoardRoot& root, RunningBoard& board)
+{
+    if (!pollUntil([&] { return board.ended() && liveProcessesOf(board.pid()).isEmpty(); }, 30000))
+        return ::testing::AssertionFailure() << "still running: " << liveProcessesOf(board.pid()).join(QStringLiteral(", ")).toStdString()
+                                             << "\n" << board.output();
+    if (!pollUntil([&] { return rootIsFree(root.root()); }, 10000))
+        return ::testing::AssertionFailure() << "held by: " << rootHolders(root.root()).join(QStringLiteral(", ")).toStdString();
+    for (const char* file : {"/sim/vq-run.holder", "/tmp/iccard.uds", "/tmp/vistrel.uds", "/tmp/vnq_sim_reader.ctl"})
+        if (root.exists(QLatin1String(file)))
+            return ::testing::AssertionFailure() << file << " is there\n" << board.output();
+    QByteArray errors;
+    if (runVq(root.root(), {QStringLiteral("pid")}, &errors) != 1)
+        return ::testing::AssertionFailure() << "./vq pid names a run: " << errors.toStdString();
+    return ::testing::AssertionSuccess();
+}
+
+// A signal to ./vq run ends it at every moment of a new root's preparation, before it holds the
+// root too, also a SIGINT that comes while bash waits for a command it runs (bash would drop
+// it there if the run had not taken it): the run ends, leaves nothing on the root, and the
+// root is free. Each moment is held by a stand-in of the command vq runs then (HeldCommand).
+// The signal goes to vq's pid alone, as from another shell, or as README says to the pid that
+// ./vq pid says, which it says from the moment the record of the run is written; last, as a
+// user would, with no moment held, as soon as ./vq pid first answers (a busy machine, as in the
+// soak, spreads that moment wide).
+TEST(VqScript, ASignalAtAnyMomentOfTheRunsStartEndsIt)
+{
+    struct Case {
+        const char* moment;
+        const char* command;
+        const char* pattern;  // %1 is the root
+        int signal;
+        bool asReadmeSays = false;
+    };
+    const Case cases[] = {
+        {"the root made", "mkdir", "-p %1", SIGINT},
+        {"the root's lock taken", "flock", "-n 8", SIGINT},
+        {"the record of the run written", "date", "+%Y*", SIGINT},
+        {"the record written, as README says", "rm", "-f %1/sim/vq-run.lock", SIGINT, true},
+        {"the record written, TERM", "rm", "-f %1/sim/vq-run.lock", SIGTERM},
+        {"an earlier run's files cleared", "rm", "-f %1/tmp/iccard.uds", SIGINT},
+        {"the parent-death signal looked for", "setpriv", "--pdeathsig TERM -- true", SIGINT},
+        {"the guard of the steps started", "bash", "*/sim/step-guard.sh *", SIGINT},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.moment);
+        vnq::test::TempBoardRoot root(QStringLiteral("/tmp/vnq-moment-XXXXXX"));
+        ASSERT_TRUE(root.isValid());
+        const HeldCommand held(QLatin1String(c.command), QString::fromLatin1(c.pattern).replace(QStringLiteral("%1"), root.root()));
+        ASSERT_TRUE(held.isReady());
+        const std::unique_ptr<RunningBoard> board = runBeside(held, root.root());
+        ASSERT_TRUE(heldAtIt(*board, held)) << board->output();
+        if (c.asReadmeSays)
+            EXPECT_EQ(endTheRunAsReadmeSays(root.root()), 0);
+        else
+            EXPECT_TRUE(board->signal(c.signal));
+        held.release();
+        EXPECT_TRUE(endedLeavingNothing(root, *board));
+        EXPECT_FALSE(root.exists(QStringLiteral("/VnQo/app"))) << "the board was laid out";
+    }
+
+    SCOPED_TRACE("as soon as ./vq pid answers");
+    vnq::test::TempBoardRoot root(QStringLiteral("/tmp/vnq-moment-XXXXXX"));
+    ASSERT_TRUE(root.isValid());
+    RunningBoard board(root.root());
+    ASSERT_TRUE(board.started());
+    ASSERT_TRUE(pollUntil([&] { return runVq(root.root(), {QStringLiteral("pid")}) == 0 || board.ended(); }, 240000)) << board.output();
+    EXPECT_EQ(endTheRunAsReadmeSays(root.root()), 0);
+    EXPECT_TRUE(endedLeavingNothing(root, board));
+}
+
+// A board root reached through a link (VNQ_ROOT a link to a folder) is that folder to every
+// command: through the link, ./vq pid names the run on it, whether that run was started through
+// the link or on the folder, a second run is refused naming the first and the folder, and
+// README's way ends the run. The run is held at its first step.
+TEST(VqScript, ARootReachedThroughALinkIsTheFolderItLeadsTo)
+{
+    for (const bool runThroughTheLink : {true, false}) {
+        SCOPED_TRACE(runThroughTheLink ? "the run started through the link" : "the run started on the folder");
+        vnq::test::TempBoardRoot root(QStringLiteral("/tmp/vnq-linked-root-XXXXXX"));
+        QTemporaryDir links(QStringLiteral("/tmp/vnq-links-XXXXXX"));
+        ASSERT_TRUE(root.isValid() && links.isValid());
+        const QString link = links.filePath(QStringLiteral("root"));
+        ASSERT_TRUE(QFile::link(root.root(), link));
+        const HeldCommand held(QStringLiteral("dpkg"), QStringLiteral("--print-architecture"));
+        ASSERT_TRUE(held.isReady());
+        const std::unique_ptr<RunningBoard> board = runBeside(held, runThroughTheLink ? link : root.root());
+        ASSERT_TRUE(heldAtIt(*board, held)) << board->output();
+
+        QByteArray said, errors;
+        EXPECT_EQ(runVq(link, {QStringLiteral("pid")}, &errors, &said), 0) << errors.toStdString();
+        EXPECT_EQ(said.toStdString(), std::to_string(board->pid()) + "\n");
+        EXPECT_EQ(runVq(link, {QStringLiteral("run")}, &errors), 2);
+        EXPECT_TRUE(errors.startsWith(QStringLiteral("vq run: a terminal already runs on board root %1 (./vq run, pid %2,")
+                                          .arg(root.root())
+                                          .arg(board->pid())
+                                          .toUtf8()))
+            << errors.toStdString();
+        EXPECT_EQ(endTheRunAsReadmeSays(link), 0);
+        held.release();
+        EXPECT_TRUE(endedLeavingNothing(root, *board));
+        EXPECT_TRUE(QFileInfo(link).isSymLink());
+    }
+}
+
+// ./vq pid names a process only when it is a ./vq run or ./vq cloud of this checkout holding the
+// root: one of another kind that holds the root's folder open as descriptor 8 and locked, which
+// a record of a run names, is not named (as a run that outlived theirs), so README's way to end
+// a run signals nothing: a plain program, and the vq of another checkout.
+TEST(VqScript, PidNamesNoProcessButARunOfThisCheckout)
+{
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(elsewhere.isValid());
+    const QString otherVq = elsewhere.filePath(QStringLiteral("vq"));
+    QFile script(otherVq);
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write("exec 8<\"$VNQ_ROOT\" && flock -n 8 && sleep 600\n");
+    script.close();
+    struct Case {
+        const char* what;
+        QStringList command;
+    };
+    const Case cases[] = {
+        {"a plain program", {QStringLiteral("bash"), QStringLiteral("-c"), QStringLiteral(R"(exec 8<"$VNQ_ROOT" && flock -n 8 && exec sleep 600)")}},
+        {"another checkout's ./vq run", {QStringLiteral("bash"), otherVq, QStringLiteral("run")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        vnq::test::TempBoardRoot root(QStringLiteral("/tmp/vnq-stranger-XXXXXX"));
+        ASSERT_TRUE(root.isValid());
+        SessionProcess holder;
+        holder.setProcessEnvironment(withRoot(root.root()));
+        holder.start(c.command.first(), c.command.mid(1));
+        ASSERT_TRUE(holder.waitForStarted(5000));
+        ASSERT_TRUE(pollUntil([&] { return !rootIsFree(root.root()); }, 30000));
+        ASSERT_TRUE(root.writeFile(QStringLiteral("/sim/vq-run.holder"),
+                                   QStringLiteral("./vq run, pid %1, since 2024-01-01 00:00:00\n").arg(holder.processId()).toUtf8()));
+
+        QByteArray said, errors;
+        EXPECT_EQ(runVq(root.root(), {QStringLiteral("pid")}, &errors, &said), 1);
+        EXPECT_TRUE(said.isEmpty()) << said.toStdString();
+        EXPECT_EQ(errors.toStdString(), "vq pid: no ./vq run holds board root " + root.root().toStdString()
+                                            + "; programs that outlived theirs do (./vq run names them)\n");
+        EXPECT_NE(endTheRunAsReadmeSays(root.root()), 0);
+        EXPECT_FALSE(holder.waitForFinished(500)) << "README's way to end a run signalled " << c.what;
+        vnq::test::OwnProcess::child(holder.processId()).signalGroup(SIGKILL);
+        holder.waitForFinished(5000);
+    }
+}
+
+// Looking whether a lock is held takes none: ./vq run -Cloud looks for a mock cloud on the root
+// without taking the lock of the mock's state folder (a mock starting at that moment would find
+// it taken and end: "another mock cloud serves"), and ./vq pid looks at the root's lock without
+// taking it (a ./vq cloud taking it at that moment would be refused). A stand-in of flock notes
+// every folder locked: the run locks its root, and nothing else is locked.
+TEST(VqScript, LooksAtALockWithoutTakingIt)
+{
+    vnq::test::TempBoardRoot root(QStringLiteral("/tmp/vnq-looks-XXXXXX"));
+    ASSERT_TRUE(root.isValid());
+    ASSERT_TRUE(root.makeDir(QStringLiteral("/var/mock-cloud")));
+    const HeldCommand held(QStringLiteral("dpkg"), QStringLiteral("--print-architecture"));
+    ASSERT_TRUE(held.isReady());
+    QTemporaryDir notes;
+    ASSERT_TRUE(notes.isValid());
+    const QString locked = notes.filePath(QStringLiteral("locked"));
+    // The descriptor flock locks is its last word.
+    ASSERT_TRUE(held.addStandIn(QStringLiteral("flock"), "for fd; do :; done\nreadlink \"/proc/$$/fd/$fd\" >>\"" + QFile::encodeName(locked)
+                                                           + "\"\nexec " + QFile::encodeName(QStandardPaths::findExecutable(QStringLiteral("flock")))
+                                                           + " \"$@\"\n"));
+    const std::unique_ptr<RunningBoard> board = runBeside(held, root.root(), {QStringLiteral("-Cloud")});
+    ASSERT_TRUE(heldAtIt(*board, held)) << board->output();
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", held.path());
+    QByteArray said;
+    const int pid = runVq(root.root(), {QStringLiteral("pid")}, nullptr, &said);
+    qputenv("PATH", path);
+    EXPECT_EQ(pid, 0);
+    EXPECT_EQ(said.toStdString(), std::to_string(board->pid()) + "\n");
+    EXPECT_EQ(fileText(locked).toStdString(), QFileInfo(root.root()).canonicalFilePath().toStdString() + "\n");
+    EXPECT_EQ(endTheRunAsReadmeSays(root.root()), 0);
+    held.release();
+    EXPECT_TRUE(endedLeavingNothing(root, *board));
+}
+
+// The sweep of a run's steps is bounded: a marked process that SIGKILL does not end (here the
+// first process of a PID namespace, which no signal from inside it ends; on a machine one in
+// uninterruptible sleep) is named as left running, and the guard of the steps ends, 5 s of
+// SIGTERM and 3 s of SIGKILL after it began, instead of holding ./vq run for good. The guard
+// sweeps here as it does once the run it guards has gone.
+TEST(VqScript, TheSweepOfARunsStepsEndsNamingWhatSigkillDidNotEnd)
+{
+    const QStringList namespaced{QStringLiteral("--pid"), QStringLiteral("--fork"), QStringLiteral("--mount-proc"), QStringLiteral("--kill-child")};
+    if (QProcess::execute(QStringLiteral("unshare"), namespaced + QStringList{QStringLiteral("true")}) != 0)
+        GTEST_SKIP() << "no PID namespace can be made here (unshare --pid)";
+    const QString mark = QStringLiteral("VNQ_RUN_STEP=sweep-test");
+    QProcess guarded;
+    guarded.setProcessChannelMode(QProcess::MergedChannels);
+    guarded.start(QStringLiteral("unshare"),
+                  namespaced + QStringList{QStringLiteral("env"), mark, QStringLiteral("bash"), QStringLiteral("-c"),
+                                           QStringLiteral(R"(sleep 1 & env -u VNQ_RUN_STEP bash "$0" "$1" $!; echo "guard status $?")"),
+                                           sourceTree() + QStringLiteral("/sim/step-guard.sh"), mark.section(QLatin1Char('='), 1)});
+    ASSERT_TRUE(guarded.waitForFinished(60000)) << guarded.readAll().toStdString();
+    const QString said = QString::fromUtf8(guarded.readAll());
+    EXPECT_TRUE(said.contains(QStringLiteral("ready\n"))) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("vq run: processes of the run's preparation that SIGKILL did not end, left running: 1 bash\n")))
+        << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("guard status 3"))) << said.toStdString();
 }
 
 }  // namespace

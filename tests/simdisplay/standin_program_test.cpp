@@ -1,6 +1,7 @@
 // The display stand-in's program serving a temporary board root: the terminal's side is
 // played by a local socket client. Its two sockets are also started in the test's own process.
 #include "displaystandin.h"
+#include "ownprocess.h"
 #include "presscontrol.h"
 #include "stalesocket.h"
 #include "tempboardroot.h"
@@ -143,12 +144,13 @@ TEST_F(StandInProgram, APressWaitsForAStandInThatIsHeldUp)
 {
     send("<items><action>New</action><item><id>5_BG_1</id></item><action>Flash</action></items>");
     ASSERT_EQ(reply(), QStringLiteral("<gui><status>ready</status></gui>"));
-    ASSERT_EQ(::kill(pid_t(program.processId()), SIGSTOP), 0);
+    const vnq::test::OwnProcess standIn = vnq::test::OwnProcess::child(program.processId());
+    ASSERT_TRUE(standIn.signal(SIGSTOP));
     QProcess press;
     press.setProcessEnvironment(program.processEnvironment());
     press.start(vnq::test::builtFile(VNQ_SIM_DISPLAY_PROGRAM), {QStringLiteral("press"), QStringLiteral("_BG_1")});
     const bool gaveUp = press.waitForFinished(3000);
-    ::kill(pid_t(program.processId()), SIGCONT);
+    standIn.signal(SIGCONT);
     EXPECT_FALSE(gaveUp) << press.readAllStandardError().toStdString();
     EXPECT_EQ(reply(), QStringLiteral("<gui><id>5_BG_1</id><event>0</event></gui>"));
     ASSERT_TRUE(press.waitForFinished(30000));

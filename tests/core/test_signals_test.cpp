@@ -1,0 +1,155 @@
+// How the tests signal a process: only through vnq::test::OwnProcess, which signals a process
+// only while it is proven to be the test's own, never one that got its number since.
+#include "ownprocess.h"
+
+#include <gtest/gtest.h>
+
+#include <QDirIterator>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <csignal>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace test_signals_test {
+
+using vnq::test::OwnProcess;
+
+// What the process's /proc/<pid>/stat says of its state ("S", "Z", ...), empty once it has
+// been waited for.
+QString stateOf(pid_t pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    const QByteArray line = stat.open(QIODevice::ReadOnly) ? stat.readAll() : QByteArray();
+    const int nameEnd = line.lastIndexOf(')');
+    return nameEnd < 0 ? QString() : QString::fromLatin1(line.mid(nameEnd + 2, 1));
+}
+
+// A child is the test's while it has not been waited for; after that, the same OwnProcess
+// signals nothing, whatever process has its number by then.
+TEST(TestSignals, AChildIsOwnUntilItHasBeenWaitedFor)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::pause();
+        ::_exit(0);
+    }
+    ASSERT_GT(child, 0);
+    const OwnProcess own = OwnProcess::child(child);
+    ASSERT_TRUE(own.isValid());
+    EXPECT_TRUE(own.isThere());
+    EXPECT_TRUE(own.signal(SIGTERM));
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
+    EXPECT_FALSE(own.isThere());
+    EXPECT_FALSE(own.signal(SIGKILL));
+    EXPECT_FALSE(own.signalGroup(SIGKILL));
+    EXPECT_FALSE(OwnProcess::child(child).isValid());
+}
+
+// A process that is not the test's is never taken for its own: this program's parent, the
+// first process, and one that no process has.
+TEST(TestSignals, AProcessNotStartedByTheTestIsNotItsOwn)
+{
+    for (const pid_t stranger : {::getppid(), pid_t(1), pid_t(0), pid_t(-1)}) {
+        SCOPED_TRACE(stranger);
+        EXPECT_FALSE(OwnProcess::child(stranger).isValid());
+        EXPECT_FALSE(OwnProcess::marked(stranger).isValid());
+    }
+    // A child of this program is no child of another process of its own.
+    QProcess first;
+    first.start(QStringLiteral("sleep"), {QStringLiteral("60")});
+    ASSERT_TRUE(first.waitForStarted(5000));
+    QProcess second;
+    second.start(QStringLiteral("sleep"), {QStringLiteral("60")});
+    ASSERT_TRUE(second.waitForStarted(5000));
+    const OwnProcess parent = OwnProcess::child(first.processId());
+    ASSERT_TRUE(parent.isValid());
+    EXPECT_FALSE(OwnProcess::childOf(parent, second.processId()).isValid());
+    // Started without the mark, it is no marked process either.
+    EXPECT_FALSE(OwnProcess::marked(second.processId()).isValid());
+    first.kill();
+    second.kill();
+    first.waitForFinished(5000);
+    second.waitForFinished(5000);
+}
+
+// A process started with the test's mark is the test's own wherever it went: here the leader of
+// a session of its own, whose parent ended, and a member of its group. A signal to the group it
+// leads reaches the member also after the leader itself has ended.
+TEST(TestSignals, AMarkedProcessIsOwnAfterItsParentEnded)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString numbers = dir.filePath(QStringLiteral("numbers"));
+    QProcess starter;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    vnq::test::markAsOwn(environment);
+    starter.setProcessEnvironment(environment);
+    starter.setStandardOutputFile(QProcess::nullDevice());
+    // The leader starts the member, writes both numbers and waits; the starter ends at once.
+    starter.start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("setsid sh -c 'sleep 60 & echo $$ $! >\"$0.new\"; "
+                                                                              "mv \"$0.new\" \"$0\"; wait' \"$0\" &"),
+                                         numbers});
+    ASSERT_TRUE(starter.waitForFinished(10000));
+    QFile file(numbers);
+    for (int i = 0; i < 1000 && !file.exists(); ++i)
+        ::usleep(10000);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QList<QByteArray> pids = file.readAll().trimmed().split(' ');
+    ASSERT_EQ(pids.size(), 2);
+    const OwnProcess leader = OwnProcess::marked(pids[0].toInt());
+    const OwnProcess member = OwnProcess::marked(pids[1].toInt());
+    ASSERT_TRUE(leader.isValid());
+    ASSERT_TRUE(member.isValid());
+    EXPECT_FALSE(OwnProcess::child(leader.pid()).isValid());
+
+    // Ended (collected by its new parent, or not yet).
+    ASSERT_TRUE(leader.signal(SIGKILL));
+    for (int i = 0; i < 1000 && leader.isThere() && stateOf(leader.pid()) != QLatin1String("Z"); ++i)
+        ::usleep(10000);
+    ASSERT_TRUE(!leader.isThere() || stateOf(leader.pid()) == QLatin1String("Z"));
+    ASSERT_TRUE(member.isThere());
+    EXPECT_TRUE(leader.signalGroup(SIGTERM));
+    for (int i = 0; i < 1000 && member.isThere() && stateOf(member.pid()) != QLatin1String("Z"); ++i)
+        ::usleep(10000);
+    const QString state = stateOf(member.pid());
+    EXPECT_TRUE(state.isEmpty() || state == QLatin1String("Z")) << state.toStdString();
+    member.signal(SIGKILL);
+}
+
+// Every signal a test sends goes through OwnProcess: no test calls kill(), killpg() or the like
+// itself, which would reach whatever process has the number by then. A QProcess's own kill()
+// and terminate() signal its child only while it runs, and take no number.
+TEST(TestSignals, GoThroughOwnProcessAlone)
+{
+    const QString tests = qEnvironmentVariable("VNQ_SOURCE_DIR") + QStringLiteral("/tests");
+    const QRegularExpression raw(QStringLiteral(R"((?:^|[^\w.>:])(?:::)?(?:kill|killpg|tgkill|tkill|sigqueue|pidfd_send_signal)\s*\(\s*[^)\s])"
+                                                R"(|\bSYS_(?:kill|tgkill|tkill|pidfd_send_signal|rt_sigqueueinfo)\b)"));
+    QStringList found;
+    int files = 0;
+    QDirIterator it(tests, {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (path.endsWith(QLatin1String("/support/ownprocess.cpp")))
+            continue;
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+        ++files;
+        const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+        for (int i = 0; i < lines.size(); ++i) {
+            const QString code = lines[i].section(QStringLiteral("//"), 0, 0);
+            if (raw.match(code).hasMatch())
+                found << QStringLiteral("%1:%2: %3").arg(path.mid(tests.size() + 1)).arg(i + 1).arg(lines[i].trimmed());
+        }
+    }
+    EXPECT_GT(files, 0) << "no test sources under " << tests.toStdString();
+    EXPECT_TRUE(found.isEmpty()) << found.join(QLatin1Char('\n')).toStdString();
+}
+
+}  // namespace test_signals_test

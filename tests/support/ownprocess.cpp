@@ -1,0 +1,177 @@
+#include "ownprocess.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+
+#include <cerrno>
+#include <csignal>
+#include <utility>
+
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace vnq::test {
+
+// Kept to this file: the sources of the support library are compiled in batches.
+namespace ownprocess {
+
+// pidfd_send_signal's flag for the process group that the pidfd's process leads (Linux 6.9).
+constexpr unsigned signalProcessGroup = 1U << 2;
+
+const char markName[] = "VNQ_TEST_OWNER";
+
+// The mark of this test program's processes: its pid and 128 random bits.
+const QByteArray& ownMark()
+{
+    static const QByteArray mark = [] {
+        QByteArray value = QByteArray::number(qint64(::getpid())) + '-';
+        for (int i = 0; i < 4; ++i)
+            value += QByteArray::number(QRandomGenerator::system()->generate(), 16).rightJustified(8, '0');
+        return value;
+    }();
+    return mark;
+}
+
+int sendThrough(int fd, int signal, unsigned flags)
+{
+    return int(::syscall(SYS_pidfd_send_signal, fd, signal, nullptr, flags));
+}
+
+// A number of /proc/<pid>/stat after the name in parentheses (1 the parent, 2 the process
+// group), 0 when it cannot be read.
+pid_t statNumber(pid_t pid, int field)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    const QByteArray line = stat.open(QIODevice::ReadOnly) ? stat.readAll() : QByteArray();
+    const int nameEnd = line.lastIndexOf(')');
+    if (nameEnd < 0)
+        return 0;
+    const QList<QByteArray> fields = line.mid(nameEnd + 2).split(' ');
+    return fields.size() > field ? pid_t(fields[field].toInt()) : 0;
+}
+
+pid_t parentOf(pid_t pid)
+{
+    return statNumber(pid, 1);
+}
+
+pid_t groupOf(pid_t pid)
+{
+    return statNumber(pid, 2);
+}
+
+// The processes whose process group is that one.
+QList<pid_t> membersOf(pid_t group)
+{
+    QList<pid_t> members;
+    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& entry : entries) {
+        bool number = false;
+        const pid_t pid = pid_t(entry.toInt(&number));
+        if (number && groupOf(pid) == group)
+            members << pid;
+    }
+    return members;
+}
+
+}  // namespace ownprocess
+
+OwnProcess::~OwnProcess()
+{
+    if (fd >= 0)
+        ::close(fd);
+}
+
+OwnProcess::OwnProcess(OwnProcess&& other) noexcept
+    : fd(std::exchange(other.fd, -1))
+    , number(std::exchange(other.number, 0))
+{
+}
+
+OwnProcess& OwnProcess::operator=(OwnProcess&& other) noexcept
+{
+    if (this != &other) {
+        if (fd >= 0)
+            ::close(fd);
+        fd = std::exchange(other.fd, -1);
+        number = std::exchange(other.number, 0);
+    }
+    return *this;
+}
+
+// The pidfd is opened first, then the process is looked at: the look was at the process the
+// pidfd holds when that is still there afterwards, since a process keeps its number until it
+// has been waited for.
+template <typename IsOurs>
+OwnProcess OwnProcess::proven(qint64 pid, IsOurs isOurs)
+{
+    if (pid <= 0)
+        return {};
+    const int opened = int(::syscall(SYS_pidfd_open, pid_t(pid), 0));
+    if (opened < 0)
+        return {};
+    OwnProcess process(opened, pid_t(pid));
+    if (!isOurs(pid_t(pid)) || !process.isThere())
+        return {};
+    return process;
+}
+
+OwnProcess OwnProcess::child(qint64 pid)
+{
+    return proven(pid, [](pid_t p) { return ownprocess::parentOf(p) == ::getpid(); });
+}
+
+OwnProcess OwnProcess::childOf(const OwnProcess& parent, qint64 pid)
+{
+    // The parent, there after the look, had its number then.
+    return proven(pid, [&](pid_t p) { return parent.isValid() && ownprocess::parentOf(p) == parent.pid() && parent.isThere(); });
+}
+
+OwnProcess OwnProcess::marked(qint64 pid)
+{
+    return proven(pid, [](pid_t p) {
+        QFile environment(QStringLiteral("/proc/%1/environ").arg(p));
+        const QByteArray entries = environment.open(QIODevice::ReadOnly) ? '\0' + environment.readAll() : QByteArray();
+        return entries.contains('\0' + QByteArray(ownprocess::markName) + '=' + ownprocess::ownMark() + '\0');
+    });
+}
+
+bool OwnProcess::isThere() const
+{
+    return fd >= 0 && ownprocess::sendThrough(fd, 0, 0) == 0;
+}
+
+bool OwnProcess::signal(int signal) const
+{
+    return fd >= 0 && ownprocess::sendThrough(fd, signal, 0) == 0;
+}
+
+bool OwnProcess::signalGroup(int signal) const
+{
+    if (fd < 0)
+        return false;
+    // The kernel finds the group by the process's own entry, which no later group shares.
+    if (ownprocess::sendThrough(fd, signal, ownprocess::signalProcessGroup) == 0)
+        return true;
+    if (errno != EINVAL)
+        return false;
+    // A kernel older than 6.9: the group's number is no other group's while a member lives, and
+    // a member of the test's own proves it, seen in the group while there.
+    if (isThere())
+        return ::kill(-number, signal) == 0;
+    for (const pid_t member : ownprocess::membersOf(number)) {
+        const OwnProcess own = marked(member);
+        if (own.isValid() && ownprocess::groupOf(member) == number && own.isThere())
+            return ::kill(-number, signal) == 0;
+    }
+    return false;
+}
+
+void markAsOwn(QProcessEnvironment& environment)
+{
+    environment.insert(QLatin1String(ownprocess::markName), QString::fromLatin1(ownprocess::ownMark()));
+}
+
+}  // namespace vnq::test
