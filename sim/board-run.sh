@@ -14,6 +14,7 @@ hold_board_root() {
   made=$(mkdir -p -- "$VNQ_ROOT" 2>&1) || refuse 1 "cannot make the board root $VNQ_ROOT: ${made#mkdir: }"
   exec 8<"$VNQ_ROOT"
   flock -n 8 || refuse_held_root
+  root_held=1
   record_holder "$1"
 }
 
@@ -368,7 +369,14 @@ end_run_on() {
   if [ -n "$starting" ]; then pending_signal=$1; return; fi
   trap - EXIT
   end_run
-  say_run_ended "ended on $1"
+  # Before it held the board root, the run had nothing of the root's to free, and the root may
+  # be another run's.
+  if [ -n "${root_held:-}" ]; then
+    say_run_ended "ended on $1"
+  else
+    trap '' PIPE
+    echo "$says: ended on $1 before it held a board root" 2>/dev/null || true
+  fi
   trap - "$1"
   kill -s "$1" $$
   exit 1

@@ -466,7 +466,7 @@ TEST(VqScript, StampingWalkOnTheDisplayServer)
     EXPECT_TRUE(greeted);
 
     // A terminal that ends by itself (here killed outright) ends the run, which says how.
-    ::kill(terminal, SIGKILL);
+    terminal.signal(SIGKILL);
     EXPECT_TRUE(pollUntil([&] { return board.ended(); }, 30000)) << board.output();
     EXPECT_EQ(board.exitStatus(), 137);
     EXPECT_TRUE(board.printed().endsWith(QStringLiteral("\nvq run: the terminal ended (on SIGKILL, status 137); board root free\n")))
@@ -1821,7 +1821,7 @@ TEST(VqScript, ASignalAtAnyMomentOfTheRunsStartEndsIt)
         bool asReadmeSays = false;
     };
     const Case cases[] = {
-        {"the root made", "mkdir", "-p %1", SIGINT},
+        {"the root made", "mkdir", "-p -- %1", SIGINT},
         {"the root's lock taken", "flock", "-n 8", SIGINT},
         {"the record of the run written", "date", "+%Y*", SIGINT},
         {"the record written, as README says", "rm", "-f %1/sim/vq-run.lock", SIGINT, true},
@@ -1845,6 +1845,13 @@ TEST(VqScript, ASignalAtAnyMomentOfTheRunsStartEndsIt)
         held.release();
         EXPECT_TRUE(endedLeavingNothing(root, *board));
         EXPECT_FALSE(root.exists(QStringLiteral("/VnQo/app"))) << "the board was laid out";
+        // Its last line says whether it held the root: before it had taken the root's lock, the
+        // root was not its own to call free.
+        const bool heldTheRoot = QLatin1String(c.command) != QLatin1String("mkdir") && QLatin1String(c.command) != QLatin1String("flock");
+        const QString signalName = c.signal == SIGTERM ? QStringLiteral("TERM") : QStringLiteral("INT");
+        EXPECT_TRUE(board->printed().endsWith(heldTheRoot ? QStringLiteral("vq run: ended on %1; board root free\n").arg(signalName)
+                                                           : QStringLiteral("vq run: ended on %1 before it held a board root\n").arg(signalName)))
+            << board->printed().toStdString();
     }
 
     SCOPED_TRACE("as soon as ./vq pid answers");
