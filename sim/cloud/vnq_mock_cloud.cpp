@@ -30,7 +30,9 @@
 #include <atomic>
 #include <csignal>
 #include <cstdio>
+#include <fstream>
 #include <memory>
+#include <string>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -80,12 +82,12 @@ long lockHolder(const QString& folder)
     struct stat folderStat {};
     if (::stat(QFile::encodeName(folder).constData(), &folderStat) != 0)
         return 0;
-    QFile locks(QStringLiteral("/proc/locks"));
-    if (!locks.open(QIODevice::ReadOnly | QIODevice::Text))
-        return 0;
-    const QList<QByteArray> lines = locks.readAll().split('\n');
-    for (const QByteArray& line : lines) {
-        const QList<QByteArray> fields = line.simplified().split(' ');
+    // A file of the kernel's, read with the standard streams: the mock's own reads of its peers
+    // go through the one acknowledging read alone.
+    std::ifstream locks("/proc/locks");
+    std::string text;
+    while (std::getline(locks, text)) {
+        const QList<QByteArray> fields = QByteArray::fromStdString(text).simplified().split(' ');
         // A process waiting for the lock is listed after its holder with "->" in front.
         if (fields.size() < 6 || fields.at(1) != "FLOCK")
             continue;
