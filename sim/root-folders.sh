@@ -15,8 +15,11 @@ in_the_way() {
 # root_folders <root> <folder>...: makes each folder (a path under the root) and the folders on
 # its way, every one a real folder of the root's own. A link on the way, which would take what
 # is written there out of the root, or a file in the place of a folder, is refused (in_the_way).
+# Every path is looked at before any is made, and those missing are made by one mkdir, parents
+# first: a fresh board root has seventy.
 root_folders() {
-  local root=$1 folder path part parts
+  local root=$1 folder path part parts missing=()
+  local -A listed=()
   shift
   for folder; do
     path=$root
@@ -26,9 +29,13 @@ root_folders() {
       path=$path/$part
       if [ -L "$path" ]; then in_the_way "$path" "a link" "own ${path#"$root"/} folder"; fi
       if [ -e "$path" ] && [ ! -d "$path" ]; then in_the_way "$path" "no folder" "${path#"$root"/} folder"; fi
-      [ -d "$path" ] || mkdir -- "$path"
+      if [ ! -d "$path" ] && [ -z "${listed[$path]:-}" ]; then
+        listed[$path]=1
+        missing+=("$path")
+      fi
     done
   done
+  [ ${#missing[@]} -eq 0 ] || mkdir -- "${missing[@]}"
 }
 
 # unlink_links <file>...: a link in the place of a file about to be written is removed, so the
