@@ -91,3 +91,20 @@ function(vnq_use_qt_pch)
     endif()
   endforeach()
 endfunction()
+
+# vnq_moc_without_pch(<targets...>): the file through which AUTOMOC compiles a target's moc
+# output takes no precompiled header. Loading the set costs as much as parsing the few headers a
+# moc output needs, and most targets have no moc output at all: their file is empty.
+function(vnq_moc_without_pch)
+  foreach(target ${ARGN})
+    get_target_property(automoc ${target} AUTOMOC)
+    get_target_property(pch_from ${target} PRECOMPILE_HEADERS_REUSE_FROM)
+    get_target_property(pch ${target} PRECOMPILE_HEADERS)
+    if(NOT automoc OR (NOT pch_from AND NOT pch))
+      continue()
+    endif()
+    get_target_property(binary_dir ${target} BINARY_DIR)
+    set_source_files_properties(${binary_dir}/${target}_autogen/mocs_compilation.cpp
+      TARGET_DIRECTORY ${target} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+  endforeach()
+endfunction()

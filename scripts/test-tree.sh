@@ -16,6 +16,9 @@ jobs=${VNQ_JOBS:-$(nproc 2>/dev/null || echo 2)}
 test_jobs=$((jobs * 2))
 dir=${1:?usage: test-tree.sh <dir> per-test | one-process}
 way=${2:?usage: test-tree.sh <dir> per-test | one-process}
+# The tree by its absolute path: each program runs from its own directory, and its log and the
+# pass's counts are written under the tree wherever the program runs.
+dir=$(cd "$dir" && pwd -P)
 
 # failed_tests_of <log>: the output of each test that failed, from its RUN line to its FAILED
 # line, and of the test that was running when the program died (a sanitizer's report, a crash,

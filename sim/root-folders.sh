@@ -15,24 +15,32 @@ in_the_way() {
 # root_folders <root> <folder>...: makes each folder (a path under the root) and the folders on
 # its way, every one a real folder of the root's own. A link on the way, which would take what
 # is written there out of the root, or a file in the place of a folder, is refused (in_the_way).
+# Every path is looked at before any is made, and those missing are made by one mkdir, parents
+# first: a fresh board root has seventy.
 root_folders() {
-  local root=$1 folder
+  local root=$1 folder missing=()
   shift
-  for folder; do folders_on_the_way "$root" "$folder" make; done
+  for folder; do folders_on_the_way "$root" "$folder" missing; done
+  [ ${#missing[@]} -eq 0 ] || mkdir -- "${missing[@]}"
 }
 
-# folders_on_the_way <root> <folder> [make]: refuses, as root_folders does, a link or a file on the
-# way to the folder (a path under the root), the folder itself included; with "make", one not
-# there is made.
+# folders_on_the_way <root> <folder> [list]: refuses, as root_folders does, a link or a file on
+# the way to the folder (a path under the root), the folder itself included; with the name of an
+# array, each folder on the way that is not there yet and not in the array is added to it,
+# parents first.
 folders_on_the_way() {
-  local root=$1 path=$1 part parts
+  local root=$1 path=$1 part parts listed
   IFS=/ read -r -a parts <<<"$2"
   for part in "${parts[@]}"; do
     [ -n "$part" ] || continue
     path=$path/$part
     if [ -L "$path" ]; then in_the_way "$path" "a link" "own ${path#"$root"/} folder"; fi
     if [ -e "$path" ] && [ ! -d "$path" ]; then in_the_way "$path" "no folder" "${path#"$root"/} folder"; fi
-    [ -d "$path" ] || [ "${3:-}" != make ] || mkdir -- "$path"
+    if [ ! -d "$path" ] && [ -n "${3:-}" ]; then
+      local -n missing_folders=$3
+      for listed in "${missing_folders[@]}"; do [ "$listed" != "$path" ] || continue 2; done
+      missing_folders+=("$path")
+    fi
   done
 }
 

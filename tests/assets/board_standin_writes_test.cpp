@@ -203,21 +203,24 @@ TEST(StandInWrites, AReplacedFileTakesTheLinksPlaceButLeavesAFifo)
 
 // The new file of a replacement is made and filled by one open that makes it new and follows no
 // link. A racer that always wins puts its own thing at the name the replacement chose, before
-// the replacement opens it: here mktemp, which picks the name, is wrapped to do so. Whatever it
+// the replacement opens it: here dd, which opens it, is wrapped to do so first. Whatever it
 // put there is neither written through nor waited on; the file keeps its content and the write
 // is said to have failed. Both shells that source the rule (the stand-ins' sh, vq's bash) run it.
 TEST(StandInWrites, ANewFileIsMadeByOneOpenThatFollowsNoLink)
 {
     const QString racer = QStringLiteral(
         ". \"$1\"\n"
-        "mktemp() {\n"
-        "  name=$(command mktemp \"$@\") || return\n"
-        "  rm -f -- \"$name\"\n"
-        "  case $RACE in\n"
-        "    link) ln -s -- \"$OUTSIDE\" \"$name\" ;;\n"
-        "    fifo) mkfifo -- \"$name\" ;;\n"
-        "  esac\n"
-        "  printf '%s\\n' \"$name\"\n"
+        "dd() {\n"
+        "  for arg; do\n"
+        "    case $arg in\n"
+        "      of=*.vnqtmp.*)\n"
+        "        case $RACE in\n"
+        "          link) ln -s -- \"$OUTSIDE\" \"${arg#of=}\" ;;\n"
+        "          fifo) mkfifo -- \"${arg#of=}\" ;;\n"
+        "        esac ;;\n"
+        "    esac\n"
+        "  done\n"
+        "  command dd \"$@\"\n"
         "}\n"
         "printf 'new\\n' | board_replace \"$2\"\n"
         "board_write \"$2\" 'newer'\n");

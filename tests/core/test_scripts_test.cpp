@@ -83,40 +83,46 @@ void writeProgram(const QString& path, const QByteArray& body)
 
 // The one-process pass says each program as it ends: how many have ended of how many, its name,
 // whether it passed, its time and how many are left, so a pass of many minutes is seen to move;
-// a program that failed is named at the end with its failed test.
+// a program that failed is named at the end with its failed test. The tree is named by its
+// absolute path, as ./vq test names it, or relative to the working directory.
 TEST(TestTree, OneProcessPassSaysEachProgramAsItEnds)
 {
-    QTemporaryDir tree;
-    ASSERT_TRUE(tree.isValid());
-    const QByteArray passes = "echo '[ RUN      ] A.B'; echo '[       OK ] A.B (0 ms)'\n";
-    writeProgram(tree.filePath(QStringLiteral("tests/a/test_one")), passes);
-    writeProgram(tree.filePath(QStringLiteral("tests/a/test_two")), passes);
-    writeProgram(tree.filePath(QStringLiteral("tests/b/test_three")),
-                 "echo '[ RUN      ] C.D'; echo 'c.cpp:1: Failure'; echo '[  FAILED  ] C.D (3 ms)'; exit 1\n");
+    for (const bool relative : {false, true}) {
+        SCOPED_TRACE(relative ? "the tree named relative to the checkout" : "the tree named by its absolute path");
+        QTemporaryDir tree;
+        ASSERT_TRUE(tree.isValid());
+        const QByteArray passes = "echo '[ RUN      ] A.B'; echo '[       OK ] A.B (0 ms)'\n";
+        writeProgram(tree.filePath(QStringLiteral("tests/a/test_one")), passes);
+        writeProgram(tree.filePath(QStringLiteral("tests/a/test_two")), passes);
+        writeProgram(tree.filePath(QStringLiteral("tests/b/test_three")),
+                     "echo '[ RUN      ] C.D'; echo 'c.cpp:1: Failure'; echo '[  FAILED  ] C.D (3 ms)'; exit 1\n");
+        // runScript starts the script in the checkout.
+        const QString dir = relative ? QDir(qEnvironmentVariable("VNQ_SOURCE_DIR")).relativeFilePath(tree.path()) : tree.path();
 
-    const ScriptRun run = runScript(QStringLiteral("scripts/test-tree.sh"), {tree.path(), QStringLiteral("one-process")},
-                                    {QStringLiteral("VNQ_JOBS=1")});
-    EXPECT_EQ(run.status, 1) << run.out.toStdString() << run.err.toStdString();
-    EXPECT_TRUE(run.out.contains(QStringLiteral("vq test: 3 test programs, each with all its tests in one process, 2 at a time\n")))
-        << run.out.toStdString();
-    const QRegularExpression ended(QStringLiteral(R"(^vq test: (\d)/3 (test_\w+) (passed|FAILED) in \d+ s, (\d) left$)"),
-                                   QRegularExpression::MultilineOption);
-    QStringList programs;
-    int count = 0;
-    for (auto it = ended.globalMatch(run.out); it.hasNext();) {
-        const auto line = it.next();
-        ++count;
-        EXPECT_EQ(line.captured(1).toInt(), count) << run.out.toStdString();
-        EXPECT_EQ(line.captured(4).toInt(), 3 - count) << run.out.toStdString();
-        EXPECT_EQ(line.captured(3), line.captured(2) == QLatin1String("test_three") ? QStringLiteral("FAILED") : QStringLiteral("passed"));
-        programs << line.captured(2);
+        const ScriptRun run = runScript(QStringLiteral("scripts/test-tree.sh"), {dir, QStringLiteral("one-process")},
+                                        {QStringLiteral("VNQ_JOBS=1")});
+        EXPECT_EQ(run.status, 1) << run.out.toStdString() << run.err.toStdString();
+        EXPECT_TRUE(run.out.contains(QStringLiteral("vq test: 3 test programs, each with all its tests in one process, 2 at a time\n")))
+            << run.out.toStdString();
+        const QRegularExpression ended(QStringLiteral(R"(^vq test: (\d)/3 (test_\w+) (passed|FAILED) in \d+ s, (\d) left$)"),
+                                       QRegularExpression::MultilineOption);
+        QStringList programs;
+        int count = 0;
+        for (auto it = ended.globalMatch(run.out); it.hasNext();) {
+            const auto line = it.next();
+            ++count;
+            EXPECT_EQ(line.captured(1).toInt(), count) << run.out.toStdString();
+            EXPECT_EQ(line.captured(4).toInt(), 3 - count) << run.out.toStdString();
+            EXPECT_EQ(line.captured(3), line.captured(2) == QLatin1String("test_three") ? QStringLiteral("FAILED") : QStringLiteral("passed"));
+            programs << line.captured(2);
+        }
+        programs.sort();
+        EXPECT_EQ(programs, (QStringList{QStringLiteral("test_one"), QStringLiteral("test_three"), QStringLiteral("test_two")}))
+            << run.out.toStdString();
+        EXPECT_TRUE(run.err.contains(QStringLiteral("c.cpp:1: Failure"))) << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(QStringLiteral("vq test: test programs that fail with all their tests in one process: test_three")))
+            << run.err.toStdString();
     }
-    programs.sort();
-    EXPECT_EQ(programs, (QStringList{QStringLiteral("test_one"), QStringLiteral("test_three"), QStringLiteral("test_two")}))
-        << run.out.toStdString();
-    EXPECT_TRUE(run.err.contains(QStringLiteral("c.cpp:1: Failure"))) << run.err.toStdString();
-    EXPECT_TRUE(run.err.contains(QStringLiteral("vq test: test programs that fail with all their tests in one process: test_three")))
-        << run.err.toStdString();
 }
 
 }  // namespace test_scripts_test

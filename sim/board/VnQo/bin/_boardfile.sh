@@ -101,16 +101,25 @@ board_write() {
 }
 
 # board_new_name <file>: sets board_new to a name for the new file of <file>'s replacement,
-# "<file>.vnqtmp.<pid>.XXXXXX", where nothing stood when it was chosen. Nothing is made there:
-# what makes the file must open it exclusively. Status 1, with board_reason set, when no name
-# could be chosen.
+# "<file>.vnqtmp.<pid>.<6 digits>", where nothing stood when it was chosen. Nothing is made
+# there: what makes the file must open it exclusively. The digits count this shell's names, so
+# no two live writers pick one name; a leftover at a name is passed over. Chosen by the shell
+# itself, without a process: a fresh board root writes dozens of files. Status 1, with
+# board_reason set, when no name could be chosen.
 board_new_name() {
   # /proc/self, opened by the shell itself, is this (sub)shell: $$ would name the script's.
   read -r board_pid _ </proc/self/stat
-  if board_new=$(mktemp -u -- "$1.vnqtmp.$board_pid.XXXXXX" 2>&1); then
-    return 0
-  fi
-  board_reason=${board_new##*: }
+  board_tries=0
+  while [ "$board_tries" -lt 100 ]; do
+    board_names=$(((${board_names:-0} + 1) % 1000000))
+    board_digits=$((1000000 + board_names))
+    board_new=$1.vnqtmp.$board_pid.${board_digits#1}
+    if [ ! -e "$board_new" ] && [ ! -L "$board_new" ]; then
+      return 0
+    fi
+    board_tries=$((board_tries + 1))
+  done
+  board_reason="no free name for its new file"
   return 1
 }
 
