@@ -68,3 +68,13 @@ function(vnq_test_built_files test)
     add_dependencies(${test} ${target})
   endwhile()
 endfunction()
+
+# vnq_library_from_process(<target>): a reader library that links only libc and takes its
+# neighbours' functions from the process that loads it. Every program linking it keeps each such
+# library it names as needed: the linker's --as-needed (the compiler's default here) would drop
+# one the program itself calls nothing of, and a neighbour's call into it would then fail at run
+# time with an undefined symbol.
+function(vnq_library_from_process target)
+  set_target_properties(${target} PROPERTIES C_VISIBILITY_PRESET hidden)
+  target_link_options(${target} INTERFACE "LINKER:--no-as-needed")
+endfunction()

@@ -94,6 +94,18 @@ TEST(ReaderLibraries, NeedOnlyLibc)
     }
 }
 
+// The programs take them all by name: a library a program calls nothing of itself is still
+// needed, for its neighbours' calls into it.
+TEST(ReaderLibraries, TheCardServiceNeedsEachOneItLinks)
+{
+    const ElfFile elf = readElf(vnq::test::inBuildTree(CARDPOLL_PROGRAM));
+    ASSERT_TRUE(elf.ok) << CARDPOLL_PROGRAM << " has no dynamic section";
+    for (const char* library : { "libktr610.so", "libktr610_uart.so", "libserlink_uart.so", "libutl.so" }) {
+        EXPECT_NE(std::find(elf.needed.begin(), elf.needed.end(), library), elf.needed.end())
+            << CARDPOLL_PROGRAM << " does not need " << library;
+    }
+}
+
 // The USB transport is also built for the board's i386 processor, without sanitizers.
 TEST(ReaderLibraries, UsbTransportForI386IsElf32NeedingOnlyLibc)
 {
