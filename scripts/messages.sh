@@ -1,7 +1,7 @@
 # Sourced by vq (and the files it sources) and by sim/make-board-root.sh: the one way their
 # messages on standard error are said, and the one way they refuse. The caller sets says to
 # the command whose messages they are ("vq set", "vq" before a command is known,
-# "make-board-root"); every message begins with it. tests/core/vq_script_test.cpp scans these
+# "make-board-root"); every message begins with it. tests/vq/vq_words_test.cpp scans these
 # scripts for a message or a refusal that goes around say and refuse.
 
 # say <text>: one line on standard error, "<says>: <text>".

@@ -58,8 +58,9 @@ longest_first() {
 }
 
 # A test program that has not ended after this many seconds in the one-process pass is taken
-# for hung and ended. The longest, test_core (the walks of ./vq), took 14 to 15 min in the
-# sanitizer build on a machine whose cores other builds and test runs kept busy.
+# for hung and ended. The longest (test_vqrun, test_vq, test_cloudreq and test_cloud, of about
+# one length) took 4 to 5 min each in the sanitizer build, run all at once on 4 cores that other
+# builds and test runs kept busy.
 one_process_limit=1800
 
 # one_process_runs <dir>: every test program once with all its tests in one process, several

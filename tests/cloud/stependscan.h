@@ -6,12 +6,13 @@
 
 // The source check of what the compiler cannot see of the step-end rule of both cloud clients
 // (CloudAPI and MeridAPI). What ends a step is private to each client's ending piece, and an
-// answer handler returns what only that piece makes (stepend_compile_test.cpp); the scan finds,
-// in the member functions of a client, the rest: an end signal emitted with a key made by {},
-// the ending piece's chain ends, hand-on and upload reset called from beside the few functions
-// whose job they are, a step's end text shown or a shown text picked beside the ending piece,
-// a step's end dropped on purpose, and a step that decides, stores and decides again; and, in
-// the whole of a source, an end signal named in a string, which emits it beside its key.
+// answer handler returns what only that piece makes (tests/cloudreq/stepend_compile_test.cpp);
+// the scan finds, in the member functions of a client, the rest: an end signal emitted with a
+// key made by {}, the ending piece's chain ends, hand-on and upload reset called from beside the
+// few functions whose job they are, a step's end text shown or a shown text picked beside the
+// ending piece, a step's end dropped on purpose, and a step that decides, stores and decides
+// again; and, in the whole of a source, an end signal named in a string, which emits it beside
+// its key.
 namespace stependscan {
 
 // A member function: its name and its body (from its opening brace to the matching one),

@@ -93,7 +93,7 @@ TEST_P(StepEndScan, FindsEachWayAroundTheRule)
 
 // Ways around the rule that build, each on its own, as they were or would be written in the
 // clients, and neighbours that go through it. What no longer builds is in
-// stepend_compile_test.cpp.
+// tests/cloudreq/stepend_compile_test.cpp.
 INSTANTIATE_TEST_SUITE_P(
     Handlers, StepEndScan,
     ::testing::Values(

@@ -25,8 +25,8 @@
 namespace vnq::test {
 namespace stepend_compile_test {
 
-// The compiler and the cloud area's flags, one to a line (tests/cloud/CMakeLists.txt).
-const char* const flagsFile = "tests/cloud/stepend_compile.txt";
+// The compiler and the cloud area's flags, one to a line (tests/cloudreq/CMakeLists.txt).
+const char* const flagsFile = "tests/cloudreq/stepend_compile.txt";
 
 // A handler of each client whose end is left to a lambda, so that a way around placed before
 // the end can leave the handler without it too; the ways go where the marks are.

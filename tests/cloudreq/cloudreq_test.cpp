@@ -1,14 +1,20 @@
 #include "fakeclock.h"
-#include "httptestbase.h"
 #include "mockcloud.h"
 #include "mocksoapservice.h"
 #include "ownprocess.h"
+#include "qtprinting.h"
 #include "secretlog.h"
+#include "shippeddatabases.h"
+#include "tempboardroot.h"
 #include "treepaths.h"
+#include "waituntil.h"
 
 #include "dbdakoku.h"
 #include "dbsetting.h"
+#include "httpclient.h"
 #include "meridapi.h"
+
+#include <gtest/gtest.h>
 
 #include <QFile>
 #include <QFileInfo>

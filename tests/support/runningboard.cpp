@@ -1,0 +1,145 @@
+#include "runningboard.h"
+
+#include "vqcommand.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <fcntl.h>
+#include <sys/file.h>
+
+namespace vnq::test {
+
+QStringList liveProcessesOf(qint64 session)
+{
+    QStringList live;
+    const QStringList pids = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& pid : pids) {
+        const QString stat = fileText(QStringLiteral("/proc/%1/stat").arg(pid));
+        const int nameEnd = stat.lastIndexOf(QLatin1Char(')'));
+        if (nameEnd < 0)
+            continue;
+        // After the name: state, parent, process group, session.
+        const QStringList fields = stat.mid(nameEnd + 2).split(QLatin1Char(' '));
+        if (fields.size() > 3 && fields[3].toLongLong() == session && fields[0] != QLatin1String("Z"))
+            live << pid + QLatin1Char(' ') + stat.mid(stat.indexOf(QLatin1Char('(')) + 1, nameEnd - stat.indexOf(QLatin1Char('(')) - 1);
+    }
+    return live;
+}
+
+RunningBoard::RunningBoard(const QString& root, const QStringList& args, const QString& display, RunStart start)
+{
+    QProcessEnvironment env = withRoot(root);
+    // The board as the README starts it: the display server drawing on a 16-bit screen, from
+    // a shell of no login session (no runtime folder for Qt programs).
+    for (const char* name : {"VNQ_DISPLAY", "VNQ_FB_BPP", "VNQ_VISTREL_DRAW", "XDG_RUNTIME_DIR"})
+        env.remove(QString::fromLatin1(name));
+    if (!display.isEmpty())
+        env.insert(QStringLiteral("VNQ_DISPLAY"), display);
+    vq.setWorkingDirectory(sourceTree());
+    vq.setProcessEnvironment(env);
+    vq.setProcessChannelMode(QProcess::MergedChannels);
+    vq.setStandardOutputFile(outputDir.filePath(QStringLiteral("vq-run.out")));
+    if (start == RunStart::InASession) {
+        vq.start(QStringLiteral("bash"), QStringList{QStringLiteral("./vq"), QStringLiteral("run")} + args);
+        if (vq.waitForStarted(5000))
+            leader = OwnProcess::child(vq.processId());
+        session = leader.pid();
+        return;
+    }
+    // The script says the pid of ./vq run, which leads a session of its own, and waits for it.
+    const QString pidFile = outputDir.filePath(QStringLiteral("vq-run.pid"));
+    vq.start(QStringLiteral("bash"), QStringList{QStringLiteral("-c"),
+                                                 QStringLiteral("setsid bash ./vq run \"$@\" & echo $! >\"$0\"; wait $!"),
+                                                 pidFile}
+                                         + args);
+    if (vq.waitForStarted(5000) && pollUntil([&] { return fileText(pidFile).endsWith(QLatin1Char('\n')); }, 5000)) {
+        script = OwnProcess::child(vq.processId());
+        leader = OwnProcess::childOf(script, fileText(pidFile).trimmed().toLongLong());
+    }
+    session = leader.pid();
+}
+
+void RunningBoard::stop(int signal)
+{
+    if (session <= 0)
+        return;
+    leader.signalGroup(signal);
+    // The script that started it in the background, when that has not ended with it.
+    script.signal(signal);
+    vq.waitForFinished(10000);
+    session = 0;
+}
+
+std::string RunningBoard::output() const
+{
+    return tailOf(outputDir.filePath(QStringLiteral("vq-run.out")), 60);
+}
+
+QString RunningBoard::printed() const
+{
+    return fileText(outputDir.filePath(QStringLiteral("vq-run.out")));
+}
+
+QString RunningBoard::refusal()
+{
+    pollUntil([&] { return ended(); }, 30000);
+    return QString::fromStdString(output());
+}
+
+::testing::AssertionResult boardIsUp(const QString& root, RunningBoard& board)
+{
+    const auto failure = [&](const std::string& what) {
+        ::testing::AssertionResult result = ::testing::AssertionFailure() << what << "\n== ./vq run:\n" << board.output();
+        for (const char* log : {"VantroQo.log", "Vistrel.log", "cardpoll.log"})
+            result << "\n== " << log << ":\n" << tailOf(root + QStringLiteral("/var/log/") + QLatin1String(log));
+        return result;
+    };
+    const QString socket = root + QStringLiteral("/tmp/iccard.uds");
+    const QString commands = root + QStringLiteral("/var/log/sim-commands.log");
+    const auto gateWritten = [&] { return fileText(commands).contains(QStringLiteral("SyncFile OK!!")); };
+    pollUntil([&] { return (QFileInfo(socket).exists() && gateWritten()) || board.ended(); }, 240000);
+    if (!QFileInfo(socket).exists())
+        return failure("no card socket at " + socket.toStdString() + (board.ended() ? " (./vq run ended)" : ""));
+    if (!gateWritten())
+        return failure("no start gate for the card service" + std::string(board.ended() ? " (./vq run ended)" : ""));
+    return ::testing::AssertionSuccess();
+}
+
+pid_t pidNamed(const QStringList& processes, const QString& name)
+{
+    for (const QString& process : processes)
+        if (process.section(QLatin1Char(' '), 1) == name)
+            return pid_t(process.section(QLatin1Char(' '), 0, 0).toInt());
+    return 0;
+}
+
+bool rootIsFree(const QString& root)
+{
+    const int fd = ::open(QFile::encodeName(root).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const bool free = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    if (fd >= 0)
+        ::close(fd);
+    return free;
+}
+
+QStringList rootHolders(const QString& root)
+{
+    const QString target = QFileInfo(root).canonicalFilePath();
+    QStringList holders;
+    const QStringList pids = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& pid : pids) {
+        const QDir fds(QStringLiteral("/proc/%1/fd").arg(pid));
+        for (const QString& fd : fds.entryList(QDir::System | QDir::NoDotAndDotDot)) {
+            if (QFile::symLinkTarget(fds.filePath(fd)) == target) {
+                const QString stat = fileText(QStringLiteral("/proc/%1/stat").arg(pid));
+                holders << pid + QLatin1Char(' ') + stat.section(QLatin1Char('('), 1).section(QLatin1Char(')'), 0, 0);
+                break;
+            }
+        }
+    }
+    return holders;
+}
+
+}  // namespace vnq::test

@@ -1,0 +1,99 @@
+#pragma once
+
+#include "ownprocess.h"
+
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <csignal>
+#include <string>
+
+#include <sys/types.h>
+#include <unistd.h>
+
+// `./vq run` started by a test, and what the test sees of a run from outside: the processes of
+// its session and the lock it holds on the board root.
+namespace vnq::test {
+
+// A process that is the leader of a session of its own from before it runs its program, so a
+// signal to that session reaches it and all it starts, however soon after the start it is sent.
+// It takes the signals that end a program as a shell with job control starts one: a shell that
+// starts its program with SIGINT ignored cannot catch it (nor can this test program, when its
+// own caller ignored it).
+class SessionProcess : public QProcess {
+protected:
+    void setupChildProcess() override
+    {
+        ::setsid();
+        for (int signal : {SIGINT, SIGTERM, SIGHUP})
+            ::signal(signal, SIG_DFL);
+    }
+};
+
+// The processes of a session that have not ended, as "pid name" (an ended one that nobody has
+// collected yet, a zombie, is left out).
+QStringList liveProcessesOf(qint64 session);
+
+// How a test starts ./vq run: in a session of its own, as a shell with job control starts a
+// program, or as a script starts it in the background (with SIGINT and SIGQUIT ignored, as a
+// shell without job control starts a job), in a session of its own too (setsid).
+enum class RunStart { InASession, InTheBackgroundOfAScript };
+
+// `./vq run` in a session of its own, so the terminal and its helpers end together when the
+// object goes. What vq prints goes to a file, readable while it runs.
+class RunningBoard {
+public:
+    // Starts ./vq run with these arguments (an edition) on the root (relative to the source
+    // tree or absolute) with the display server of the build, or with the display named.
+    explicit RunningBoard(const QString& root, const QStringList& args = {}, const QString& display = QString(),
+                          RunStart start = RunStart::InASession);
+    ~RunningBoard() { stop(); }
+
+    bool started() const { return session > 0; }
+    // The process id of ./vq run, which also names its session.
+    qint64 pid() const { return session; }
+    // Whether ./vq run has ended (it only ends by itself when it fails).
+    bool ended() { return vq.state() == QProcess::NotRunning || vq.waitForFinished(0); }
+    // Its exit status once it has ended, -1 before or after a signal.
+    int exitStatus() { return ended() && vq.exitStatus() == QProcess::NormalExit ? vq.exitCode() : -1; }
+    // Ends vq and everything it started: with SIGTERM as Ctrl-C would, with SIGKILL leaving
+    // whatever vq would have cleaned up.
+    void stop(int signal = SIGTERM);
+    // The signal to ./vq run alone, as from another shell; to its process group (all it
+    // started, but what left the group), also after vq itself has ended.
+    bool signal(int signal) const { return leader.signal(signal); }
+    bool signalGroup(int signal) const { return leader.signalGroup(signal); }
+    std::string output() const;
+    // All that ./vq run has printed so far, the terminal's log lines among vq's own.
+    QString printed() const;
+    // Waits up to 30 s for ./vq run to end by itself (a refusal) and gives its output.
+    QString refusal();
+
+private:
+    QTemporaryDir outputDir;
+    SessionProcess vq;
+    // ./vq run, and the script that started it in the background.
+    OwnProcess leader, script;
+    qint64 session = 0;
+};
+
+// Waits for the terminal's card socket (the first ./vq run of a tree builds first) and for the
+// card service, which polls once the terminal has written its start gate at its settings load.
+// A failure shows what vq printed and the ends of the board's logs.
+::testing::AssertionResult boardIsUp(const QString& root, RunningBoard& board);
+
+// The pid of the program of that name among "pid name" entries, 0 when none.
+pid_t pidNamed(const QStringList& processes, const QString& name);
+
+// Whether no run holds the board root: ./vq run locks the root's folder while it or anything
+// it started lives.
+bool rootIsFree(const QString& root);
+
+// The processes ("pid name") that hold the board root's folder open, as the run's lock.
+QStringList rootHolders(const QString& root);
+
+}  // namespace vnq::test

@@ -1,0 +1,76 @@
+#include "vqcommand.h"
+
+#include "ownprocess.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QThread>
+
+#include <algorithm>
+
+namespace vnq::test {
+
+QString sourceTree()
+{
+    return qEnvironmentVariable("VNQ_SOURCE_DIR");
+}
+
+QProcessEnvironment withRoot(const QString& root)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("VNQ_ROOT"), root);
+    env.insert(QStringLiteral("VNQ_JOBS"), QStringLiteral("1"));
+    markAsOwn(env);
+    return env;
+}
+
+int runVq(const QString& root, const QStringList& args, QByteArray* errors, QByteArray* output)
+{
+    QProcess vq;
+    vq.setWorkingDirectory(sourceTree());
+    vq.setProcessEnvironment(withRoot(root));
+    vq.start(QStringLiteral("bash"), QStringList{QStringLiteral("./vq")} + args);
+    if (!vq.waitForFinished(30000))
+        return -1;
+    if (errors)
+        *errors = vq.readAllStandardError();
+    if (output)
+        *output = vq.readAllStandardOutput();
+    return vq.exitStatus() == QProcess::NormalExit ? vq.exitCode() : -1;
+}
+
+int endTheRunAsReadmeSays(const QString& root)
+{
+    QProcess recipe;
+    recipe.setWorkingDirectory(sourceTree());
+    recipe.setProcessEnvironment(withRoot(root));
+    recipe.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    recipe.start(QStringLiteral("bash"), {QStringLiteral("-c"), QStringLiteral(R"sh(kill -INT "$(./vq pid)")sh")});
+    return recipe.waitForFinished(30000) && recipe.exitStatus() == QProcess::NormalExit ? recipe.exitCode() : -1;
+}
+
+QString fileText(const QString& path)
+{
+    // Only a file: a FIFO in a log's place would hold the reading test up.
+    QFile file(path);
+    return QFileInfo(path).isFile() && file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+bool pollUntil(const std::function<bool()>& done, int timeoutMs)
+{
+    QElapsedTimer elapsed;
+    elapsed.start();
+    while (!done() && elapsed.elapsed() < timeoutMs)
+        QThread::msleep(50);
+    return done();
+}
+
+std::string tailOf(const QString& path, int lines)
+{
+    QStringList all = fileText(path).split(QLatin1Char('\n'));
+    return QStringList(all.mid(std::max(0, int(all.size()) - lines))).join(QLatin1Char('\n')).toStdString();
+}
+
+}  // namespace vnq::test

@@ -1,0 +1,76 @@
+#include "heldrun.h"
+
+#include "vqcommand.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace vnq::test {
+
+HeldCommand::HeldCommand(const QString& command, const QString& pattern)
+{
+    const QString real = QStandardPaths::findExecutable(command);
+    const QString sleep = QStandardPaths::findExecutable(QStringLiteral("sleep"));
+    const QByteArray dir = QFile::encodeName(bin.path());
+    ready = bin.isValid() && !real.isEmpty() && !sleep.isEmpty()
+         && addStandIn(command, "case \"$*\" in\n  " + QString(pattern).replace(QLatin1Char(' '), QLatin1String("\\ ")).toUtf8() + ")\n"
+                                "    if (set -C; : >\"" + dir + "/held\") 2>/dev/null; then\n"
+                                "      : >\"" + dir + "/reached\"\n"
+                                "      while [ ! -e \"" + dir + "/go\" ]; do " + QFile::encodeName(sleep) + " 0.01; done\n"
+                                "    fi ;;\nesac\nexec " + QFile::encodeName(real) + " \"$@\"\n");
+}
+
+bool HeldCommand::addStandIn(const QString& name, const QByteArray& script) const
+{
+    QFile file(bin.filePath(name));
+    return file.open(QIODevice::WriteOnly) && file.write("#!/bin/sh\n" + script) > 0
+        && file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+QByteArray HeldCommand::path() const
+{
+    return QFile::encodeName(bin.path()) + ':' + qgetenv("PATH");
+}
+
+bool HeldCommand::reached() const
+{
+    return QFileInfo::exists(bin.filePath(QStringLiteral("reached")));
+}
+
+void HeldCommand::release() const
+{
+    QFile(bin.filePath(QStringLiteral("go"))).open(QIODevice::WriteOnly);
+}
+
+std::unique_ptr<RunningBoard> runBeside(const HeldCommand& held, const QString& root, const QStringList& args)
+{
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", held.path());
+    auto board = std::make_unique<RunningBoard>(root, args);
+    qputenv("PATH", path);
+    return board;
+}
+
+bool heldAtIt(RunningBoard& board, const HeldCommand& held)
+{
+    return board.started() && pollUntil([&] { return held.reached() || board.ended(); }, 240000) && held.reached();
+}
+
+::testing::AssertionResult endedLeavingNothing(const TempBoardRoot& root, RunningBoard& board)
+{
+    if (!pollUntil([&] { return board.ended() && liveProcessesOf(board.pid()).isEmpty(); }, 30000))
+        return ::testing::AssertionFailure() << "still running: " << liveProcessesOf(board.pid()).join(QStringLiteral(", ")).toStdString()
+                                             << "\n" << board.output();
+    if (!pollUntil([&] { return rootIsFree(root.root()); }, 10000))
+        return ::testing::AssertionFailure() << "held by: " << rootHolders(root.root()).join(QStringLiteral(", ")).toStdString();
+    for (const char* file : {"/sim/vq-run.holder", "/tmp/iccard.uds", "/tmp/vistrel.uds", "/tmp/vnq_sim_reader.ctl"})
+        if (root.exists(QLatin1String(file)))
+            return ::testing::AssertionFailure() << file << " is there\n" << board.output();
+    QByteArray errors;
+    if (runVq(root.root(), {QStringLiteral("pid")}, &errors) != 1)
+        return ::testing::AssertionFailure() << "./vq pid names a run: " << errors.toStdString();
+    return ::testing::AssertionSuccess();
+}
+
+}  // namespace vnq::test

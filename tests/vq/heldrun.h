@@ -1,0 +1,51 @@
+#pragma once
+
+#include "runningboard.h"
+#include "tempboardroot.h"
+
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <memory>
+
+// `./vq run` held at one of the commands it runs, at a moment of the test's choosing, and what
+// the run leaves once it has ended.
+namespace vnq::test {
+
+// A stand-in, first on PATH, for a command that ./vq runs: the first call whose arguments match
+// the pattern (a shell case pattern of "$*", its blanks taken as they are) holds ./vq at that
+// command until the test lets it go on, then runs the real command, as every other call does at
+// once. A test holds ./vq so at a moment of its choosing, however fast or slow the machine is.
+// The folder takes other stand-ins beside it (addStandIn).
+class HeldCommand {
+public:
+    HeldCommand(const QString& command, const QString& pattern);
+    bool isReady() const { return ready; }
+    // A shell script of that name in the folder.
+    bool addStandIn(const QString& name, const QByteArray& script) const;
+    // PATH with the stand-ins first.
+    QByteArray path() const;
+    bool reached() const;
+    // Lets ./vq go on with the real command.
+    void release() const;
+
+private:
+    QTemporaryDir bin;
+    bool ready = false;
+};
+
+// `./vq run` with these arguments on the root, the stand-ins first on its PATH.
+std::unique_ptr<RunningBoard> runBeside(const HeldCommand& held, const QString& root, const QStringList& args = {});
+
+// Whether ./vq run has come to the held command (however long a busy machine takes).
+bool heldAtIt(RunningBoard& board, const HeldCommand& held);
+
+// Whether ./vq run has ended, with all it started, and left nothing on the root: the root
+// free, no record of the run, no socket, and ./vq pid naming no run.
+::testing::AssertionResult endedLeavingNothing(const TempBoardRoot& root, RunningBoard& board);
+
+}  // namespace vnq::test

@@ -1,0 +1,172 @@
+// The commands of ./vq that act on the board root without a terminal: ./vq usb says the stick's
+// state, ./vq set takes only a value in the item's range and a store SQLite can open as it is,
+// and ./vq press names the items on the screen for an id not there.
+#include "dbsetting.h"
+#include "heldboardroot.h"
+#include "shippeddatabases.h"
+#include "tempboardroot.h"
+#include "vqcommand.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <sys/stat.h>
+
+namespace vnq::test {
+namespace vq_commands_test {
+
+// ./vq usb says the USB memory's state: insert and remove what changed, or that it was so
+// already, in one line; ls whether it is inserted, then its files, which stay in the root while
+// it is removed.
+TEST(VqScript, UsbSaysWhetherTheStickIsInserted)
+{
+    vnq::test::TempBoardRoot root;
+    ASSERT_TRUE(root.writeFile(QStringLiteral("/sim/usb-stick/backup/setting.db"), "kept\n"));
+    const QString stick = root.path(QStringLiteral("/sim/usb-stick"));
+    struct Step {
+        const char* action;
+        const char* said;  // the first line, after "vq usb: "
+        bool inserted;     // afterwards
+    };
+    const Step steps[] = {
+        {"insert", "USB memory inserted; its files are in %1", true},
+        {"insert", "USB memory already inserted; its files are in %1", true},
+        {"ls", "USB memory inserted; its files in %1:", true},
+        {"remove", "USB memory removed; its files stay in %1", false},
+        {"remove", "USB memory already removed; its files stay in %1", false},
+        {"ls", "USB memory not inserted (./vq usb insert inserts it); the files it holds, in %1:", false},
+        {"insert", "USB memory inserted; its files are in %1", true},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.action);
+        QByteArray errors, output;
+        EXPECT_EQ(runVq(root.root(), {QStringLiteral("usb"), QLatin1String(step.action)}, &errors, &output), 0) << errors.toStdString();
+        EXPECT_TRUE(errors.isEmpty()) << errors.toStdString();
+        const QStringList lines = QString::fromUtf8(output).split(QLatin1Char('\n'));
+        EXPECT_EQ(lines.first().toStdString(), (QStringLiteral("vq usb: ") + QString::fromUtf8(step.said).arg(stick)).toStdString());
+        if (QLatin1String(step.action) == QLatin1String("ls"))
+            EXPECT_TRUE(output.contains(" setting.db\n")) << output.toStdString();
+        else
+            EXPECT_EQ(lines.size(), 2) << output.toStdString();  // one line
+        EXPECT_EQ(root.exists(QStringLiteral("/dev/sda")), step.inserted);
+    }
+}
+
+// ./vq set opens setting.db with SQLite, which opens the files beside it by their names: a
+// link, a FIFO (whose open would wait for a writer for good) or a folder there is refused, named,
+// before the store is opened; the setting stays as it was.
+TEST(VqScript, SetRefusesAnythingButAFileWhereSqliteOpensBesideTheStore)
+{
+    const struct {
+        const char* beside;
+        const char* kind;
+    } cases[] = {{"setting.db-journal", "a FIFO"}, {"setting.db-wal", "a link"}, {"setting.db-shm", "a folder"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.beside);
+        vnq::test::TempBoardRoot root;
+        ASSERT_TRUE(vnq::test::installShippedDatabases(root));
+        ASSERT_TRUE(root.makeDir(QStringLiteral("/tmp")));
+        QTemporaryDir outside;
+        const QString at = root.path(QStringLiteral("/VnQo/app/DB/") + QLatin1String(c.beside));
+        if (QByteArray(c.kind) == "a FIFO") {
+            ASSERT_EQ(mkfifo(QFile::encodeName(at).constData(), 0644), 0);
+        } else if (QByteArray(c.kind) == "a link") {
+            ASSERT_TRUE(QFile::link(outside.filePath(QStringLiteral("wal")), at));
+        } else {
+            ASSERT_TRUE(QDir().mkdir(at));
+        }
+        QByteArray errors;
+        EXPECT_EQ(runVq(root.root(), {QStringLiteral("set"), QStringLiteral("動作モード"), QStringLiteral("2")}, &errors), 1);
+        EXPECT_EQ(errors.toStdString(), QStringLiteral("vq set: %1 is %2 where ./vq set puts its %3; move it away, or use another "
+                                                       "board root (VNQ_ROOT=<dir> ./vq set)\n")
+                                            .arg(at, QLatin1String(c.kind), QLatin1String(c.beside))
+                                            .toStdString());
+        EXPECT_TRUE(QDir(outside.path()).isEmpty()) << "written through the link";
+        EXPECT_FALSE(root.exists(QStringLiteral("/tmp/vantroq.unlock")));
+        ASSERT_TRUE(QFile::remove(at) || QDir().rmdir(at));
+        int mode = 0;
+        EXPECT_TRUE(DBSetting::getSetting(QStringLiteral("動作モード"), &mode));
+        EXPECT_EQ(mode, 1);
+    }
+}
+
+TEST(VqScript, SetRefusesAValueOutsideTheItemsRange)
+{
+    vnq::test::TempBoardRoot root;
+    ASSERT_TRUE(vnq::test::installShippedDatabases(root));
+    ASSERT_TRUE(root.makeDir(QStringLiteral("/tmp")));  // where the reload request goes
+    struct Case {
+        QString name, value;
+        int status;
+        QString message;  // what the refusal says
+        int stored;       // the item's value afterwards
+    };
+    const Case cases[] = {
+        {QStringLiteral("動作モード"), QStringLiteral("99"), 2, QStringLiteral("'動作モード' takes 1 to 4"), 1},
+        {QStringLiteral("動作モード"), QStringLiteral("0"), 2, QStringLiteral("'動作モード' takes 1 to 4"), 1},
+        // Too long for an integer: SQLite would keep it as the real 1.0e+20.
+        {QStringLiteral("管理者パスワード"), QStringLiteral("100000000000000000000"), 2,
+         QStringLiteral("'管理者パスワード' takes 0 to 999999"), 0},
+        {QStringLiteral("管理者パスワード"), QStringLiteral("-1"), 2, QStringLiteral("'管理者パスワード' takes 0 to 999999"), 0},
+        {QStringLiteral("動作モード"), QStringLiteral("4"), 0, QString(), 4},
+        {QStringLiteral("動作モード"), QStringLiteral("0003"), 0, QString(), 3},
+        {QStringLiteral("管理者パスワード"), QStringLiteral("999999"), 0, QString(), 999999},
+        // Out of the range, but what a new setting.db holds there (no address).
+        {QStringLiteral("NTPサーバー0"), QStringLiteral("12"), 0, QString(), 12},
+        {QStringLiteral("NTPサーバー0"), QStringLiteral("-1"), 0, QString(), -1},
+        {QStringLiteral("NTPサーバー0"), QStringLiteral("-2"), 2, QStringLiteral("'NTPサーバー0' takes 0 to 255"), -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE((c.name + QLatin1Char(' ') + c.value).toStdString());
+        QByteArray errors;
+        EXPECT_EQ(runVq(root.root(), {QStringLiteral("set"), c.name, c.value}, &errors), c.status);
+        EXPECT_TRUE(QString::fromUtf8(errors).contains(c.message)) << errors.toStdString();
+        int value = -2;
+        EXPECT_TRUE(DBSetting::getSetting(c.name, &value));
+        EXPECT_EQ(value, c.stored);
+    }
+    EXPECT_EQ(runVq(root.root(), {QStringLiteral("set"), QStringLiteral("ない項目"), QStringLiteral("1")}), 2);
+    EXPECT_TRUE(root.exists(QStringLiteral("/tmp/vantroq.unlock"))) << "the terminal reloads what was taken";
+
+    // A name is data, never SQL, whatever quotes it holds: no item has it (the refusal quotes it
+    // as RefusesWordsACommandDoesNotTakeNamingThem shows).
+    for (const QString& name : {QStringLiteral("x'y"), QStringLiteral("x''y"), QStringLiteral("x\"y"),
+                                QStringLiteral("動作モード' OR jname = '動作モード"), QStringLiteral("'; DELETE FROM setting; --")}) {
+        SCOPED_TRACE(name.toStdString());
+        QByteArray errors;
+        EXPECT_EQ(runVq(root.root(), {QStringLiteral("set"), name, QStringLiteral("2")}, &errors), 2);
+        const QString refusal = QString::fromUtf8(errors).section(QLatin1Char('\n'), 0, 0);
+        EXPECT_TRUE(refusal.startsWith(QStringLiteral("vq set: no setting named "))
+                    && refusal.endsWith(QStringLiteral(" in ") + root.path(QStringLiteral("/VnQo/app/DB/setting.db"))))
+            << errors.toStdString();
+    }
+    int mode = 0;
+    EXPECT_TRUE(DBSetting::getSetting(QStringLiteral("動作モード"), &mode));
+    EXPECT_EQ(mode, 3);
+}
+
+// A press of an id the screen does not show is refused, naming the items it shows as the display
+// server's table lists them, newest first, without their generation digit; the table's entry of
+// the display server's own background is no item of the screen.
+TEST(VqScript, PressListsTheItemsOnTheScreenForAnIdNotThere)
+{
+    // The display server's table of the screen: newest first, ids with the screen's generation.
+    vnq::test::TempBoardRoot root;
+    ASSERT_TRUE(root.writeFile(QStringLiteral("/var/tmp/vistrel-hits.txt"),
+                               "4Pop_Yes 120 150 100 40\n3Back 400 220 70 40\n3_BG_1 10 155 154 55\n"
+                               "@@@_BG_@@@ 0 0 480 272\n"));
+    const vnq::test::HeldBoardRoot running(root.root());
+    ASSERT_TRUE(running.isHeld());
+    for (const QString& id : {QStringLiteral("Next"), QStringLiteral("3Back"), QStringLiteral("Pop")}) {
+        SCOPED_TRACE(id.toStdString());
+        QByteArray errors;
+        EXPECT_EQ(runVq(root.root(), {QStringLiteral("press"), id}, &errors), 1);
+        EXPECT_EQ(errors.toStdString(), "vq press: no item \"" + id.toStdString() + "\" on the screen; on the screen: Pop_Yes Back _BG_1\n");
+    }
+}
+
+}  // namespace vq_commands_test
+}  // namespace vnq::test

@@ -1,0 +1,210 @@
+// A signal to ./vq run while it prepares the board and starts ends the run at once, at every
+// moment, leaving nothing on the root; the sweep of the preparation's steps is bounded.
+#include "heldrun.h"
+#include "ownprocess.h"
+#include "runningboard.h"
+#include "tempboardroot.h"
+#include "vqcommand.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <csignal>
+#include <memory>
+
+namespace vnq::test {
+namespace vq_preparation_test {
+
+// A signal to ./vq run while it installs packages, builds or lays out the board root ends that
+// step and the run at once, not once the step has ended, and vq ends only once the step and all
+// it started are gone: also a process the step started whose parent has ended, in a session of
+// its own. SIGKILL, which vq cannot catch, ends them too. Each step here is held up by a
+// stand-in of a program it runs, which never ends by itself; the step is reached when the
+// stand-in has started. The guard of the steps (sim/step-guard.sh) is ready before any step
+// starts, however long a busy machine takes to start it (here the shell that runs it is held up
+// 3 s); and vq itself makes sure none of them is left as it ends, so a guard killed before the
+// signal changes nothing.
+TEST(VqScript, ASignalDuringAStepOfThePreparationEndsTheRunAtOnce)
+{
+    enum class Guard { AsItComes, SlowToStart, KilledFirst };
+    struct Case {
+        const char* step;
+        const char* program;  // what the step runs and the stand-in plays
+        int signal;
+        Guard guard = Guard::AsItComes;
+    };
+    const Case cases[] = {
+        {"the package install", "dpkg-query", SIGINT},
+        {"the build", "cmake", SIGTERM},
+        {"the board root's layout", "mkfifo", SIGHUP},
+        {"the build, vq killed", "cmake", SIGKILL},
+        {"the package install, vq killed, its guard slow to start", "dpkg-query", SIGKILL, Guard::SlowToStart},
+        {"the package install, its guard killed first", "dpkg-query", SIGINT, Guard::KilledFirst},
+    };
+    const QString shell = QStandardPaths::findExecutable(QStringLiteral("bash"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.step);
+        QTemporaryDir bin;
+        ASSERT_TRUE(bin.isValid());
+        const QString program = bin.filePath(QLatin1String(c.program));
+        const QString started = program + QStringLiteral(".started");
+        const QString child = program + QStringLiteral(".child");
+        QFile script(program);
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\n"
+                     "(setsid sleep 600 & echo $! >\"$0.child\")\n"
+                     ": > \"$0.started\"\n"
+                     "exec sleep 600\n");
+        script.close();
+        ASSERT_TRUE(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        if (c.guard == Guard::SlowToStart) {
+            // The guard's script runs in the bash that PATH gives: it comes 3 s late.
+            ASSERT_FALSE(shell.isEmpty());
+            QFile slow(bin.filePath(QStringLiteral("bash")));
+            ASSERT_TRUE(slow.open(QIODevice::WriteOnly));
+            slow.write("#!/bin/sh\ncase \"$1\" in */sim/step-guard.sh) sleep 3 ;; esac\nexec " + QFile::encodeName(shell) +
+                       " \"$@\"\n");
+            slow.close();
+            ASSERT_TRUE(slow.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        }
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", QFile::encodeName(bin.path()) + ':' + path);
+        vnq::test::TempBoardRoot root(QStringLiteral("/tmp/vnq-step-XXXXXX"));
+        RunningBoard board(root.root());
+        qputenv("PATH", path);
+        ASSERT_TRUE(board.started());
+        ASSERT_TRUE(pollUntil([&] { return QFileInfo::exists(started) || board.ended(); }, 240000))
+            << "the step did not start " << c.program << "\n" << board.output();
+        ASSERT_FALSE(board.ended()) << board.output();
+        const pid_t left = pid_t(fileText(child).trimmed().toInt());
+        ASSERT_GT(left, 0);
+        // Its environment does not show while it starts a program (setsid starts sleep).
+        vnq::test::OwnProcess leftProcess;
+        ASSERT_TRUE(pollUntil(
+            [&] {
+                if (!leftProcess.isValid())
+                    leftProcess = vnq::test::OwnProcess::marked(left);
+                return leftProcess.isValid();
+            },
+            10000));
+        if (c.guard == Guard::KilledFirst) {
+            // A bash running sim/step-guard.sh (its arguments apart by NULs).
+            pid_t guard = 0;
+            for (const QString& process : liveProcessesOf(board.pid())) {
+                QFile arguments(QStringLiteral("/proc/%1/cmdline").arg(process.section(QLatin1Char(' '), 0, 0)));
+                if (arguments.open(QIODevice::ReadOnly) && arguments.readAll().contains("/sim/step-guard.sh"))
+                    guard = pid_t(process.section(QLatin1Char(' '), 0, 0).toInt());
+            }
+            ASSERT_GT(guard, 0) << liveProcessesOf(board.pid()).join(QStringLiteral(", ")).toStdString();
+            vnq::test::OwnProcess::marked(guard).signal(SIGKILL);
+        }
+
+        board.signal(c.signal);
+        // The stand-in would hold the step for 600 s.
+        EXPECT_TRUE(pollUntil([&] { return board.ended() && liveProcessesOf(board.pid()).isEmpty(); }, 60000))
+            << "./vq run or its step still running: " << liveProcessesOf(board.pid()).join(QStringLiteral(", ")).toStdString();
+        if (c.signal != SIGKILL) {
+            EXPECT_TRUE(liveProcessesOf(left).isEmpty()) << "the step's process in a session of its own still runs";
+        } else {
+            EXPECT_TRUE(pollUntil([&] { return liveProcessesOf(left).isEmpty(); }, 10000))
+                << "the step's process in a session of its own still runs";
+        }
+        leftProcess.signal(SIGKILL);
+        EXPECT_TRUE(pollUntil([&] { return rootIsFree(root.root()); }, 10000));
+        EXPECT_FALSE(root.exists(QStringLiteral("/var/log/VantroQo.log"))) << "the terminal started";
+    }
+}
+
+// A signal to ./vq run ends it at every moment of a new root's preparation, before it holds the
+// root too, also a SIGINT that comes while bash waits for a command it runs (bash would drop
+// it there if the run had not taken it): the run ends, leaves nothing on the root, and the
+// root is free. Each moment is held by a stand-in of the command vq runs then (HeldCommand).
+// The signal goes to vq's pid alone, as from another shell, or as README says to the pid that
+// ./vq pid says, which it says from the moment the record of the run is written; last, as a
+// user would, with no moment held, as soon as ./vq pid first answers (a busy machine, as in the
+// soak, spreads that moment wide).
+TEST(VqScript, ASignalAtAnyMomentOfTheRunsStartEndsIt)
+{
+    struct Case {
+        const char* moment;
+        const char* command;
+        const char* pattern;  // %1 is the root
+        int signal;
+        bool asReadmeSays = false;
+    };
+    const Case cases[] = {
+        {"the root made", "mkdir", "-p -- %1", SIGINT},
+        {"the root's lock taken", "flock", "-n 8", SIGINT},
+        {"the record of the run written", "date", "+%Y*", SIGINT},
+        {"the record written, as README says", "rm", "-f %1/sim/vq-run.lock", SIGINT, true},
+        {"the record written, TERM", "rm", "-f %1/sim/vq-run.lock", SIGTERM},
+        {"an earlier run's files cleared", "rm", "-f %1/tmp/iccard.uds", SIGINT},
+        {"the parent-death signal looked for", "setpriv", "--pdeathsig TERM -- true", SIGINT},
+        {"the guard of the steps started", "bash", "*/sim/step-guard.sh *", SIGINT},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.moment);
+        vnq::test::TempBoardRoot root(QStringLiteral("/tmp/vnq-moment-XXXXXX"));
+        ASSERT_TRUE(root.isValid());
+        const HeldCommand held(QLatin1String(c.command), QString::fromLatin1(c.pattern).replace(QStringLiteral("%1"), root.root()));
+        ASSERT_TRUE(held.isReady());
+        const std::unique_ptr<RunningBoard> board = runBeside(held, root.root());
+        ASSERT_TRUE(heldAtIt(*board, held)) << board->output();
+        if (c.asReadmeSays)
+            EXPECT_EQ(endTheRunAsReadmeSays(root.root()), 0);
+        else
+            EXPECT_TRUE(board->signal(c.signal));
+        held.release();
+        EXPECT_TRUE(endedLeavingNothing(root, *board));
+        EXPECT_FALSE(root.exists(QStringLiteral("/VnQo/app"))) << "the board was laid out";
+        // Its last line says whether it held the root: before it had taken the root's lock, the
+        // root was not its own to call free.
+        const bool heldTheRoot = QLatin1String(c.command) != QLatin1String("mkdir") && QLatin1String(c.command) != QLatin1String("flock");
+        const QString signalName = c.signal == SIGTERM ? QStringLiteral("TERM") : QStringLiteral("INT");
+        EXPECT_TRUE(board->printed().endsWith(heldTheRoot ? QStringLiteral("vq run: ended on %1; board root free\n").arg(signalName)
+                                                           : QStringLiteral("vq run: ended on %1 before it held a board root\n").arg(signalName)))
+            << board->printed().toStdString();
+    }
+
+    SCOPED_TRACE("as soon as ./vq pid answers");
+    vnq::test::TempBoardRoot root(QStringLiteral("/tmp/vnq-moment-XXXXXX"));
+    ASSERT_TRUE(root.isValid());
+    RunningBoard board(root.root());
+    ASSERT_TRUE(board.started());
+    ASSERT_TRUE(pollUntil([&] { return runVq(root.root(), {QStringLiteral("pid")}) == 0 || board.ended(); }, 240000)) << board.output();
+    EXPECT_EQ(endTheRunAsReadmeSays(root.root()), 0);
+    EXPECT_TRUE(endedLeavingNothing(root, board));
+}
+
+// The sweep of a run's steps is bounded: a marked process that SIGKILL does not end (here the
+// first process of a PID namespace, which no signal from inside it ends; on a machine one in
+// uninterruptible sleep) is named as left running, and the guard of the steps ends, 5 s of
+// SIGTERM and 3 s of SIGKILL after it began, instead of holding ./vq run for good. The guard
+// sweeps here as it does once the run it guards has gone.
+TEST(VqScript, TheSweepOfARunsStepsEndsNamingWhatSigkillDidNotEnd)
+{
+    const QStringList namespaced{QStringLiteral("--pid"), QStringLiteral("--fork"), QStringLiteral("--mount-proc"), QStringLiteral("--kill-child")};
+    if (QProcess::execute(QStringLiteral("unshare"), namespaced + QStringList{QStringLiteral("true")}) != 0)
+        GTEST_SKIP() << "no PID namespace can be made here (unshare --pid)";
+    const QString mark = QStringLiteral("VNQ_RUN_STEP=sweep-test");
+    QProcess guarded;
+    guarded.setProcessChannelMode(QProcess::MergedChannels);
+    guarded.start(QStringLiteral("unshare"),
+                  namespaced + QStringList{QStringLiteral("env"), mark, QStringLiteral("bash"), QStringLiteral("-c"),
+                                           QStringLiteral(R"(sleep 1 & env -u VNQ_RUN_STEP bash "$0" "$1" $!; echo "guard status $?")"),
+                                           sourceTree() + QStringLiteral("/sim/step-guard.sh"), mark.section(QLatin1Char('='), 1)});
+    ASSERT_TRUE(guarded.waitForFinished(60000)) << guarded.readAll().toStdString();
+    const QString said = QString::fromUtf8(guarded.readAll());
+    EXPECT_TRUE(said.contains(QStringLiteral("ready\n"))) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("vq run: processes of the run's preparation that SIGKILL did not end, left running: 1 bash\n")))
+        << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("guard status 3"))) << said.toStdString();
+}
+
+}  // namespace vq_preparation_test
+}  // namespace vnq::test
