@@ -5,6 +5,7 @@
 #include "httpclient.h"
 #include "messagecapture.h"
 #include "mockhttpserver.h"
+#include "qtprinting.h"
 #include "shippeddatabases.h"
 #include "tempboardroot.h"
 #include "testca.h"
@@ -14,15 +15,9 @@
 
 #include <QThread>
 
-
 #include <functional>
 #include <memory>
 #include <ostream>
-
-inline void PrintTo(const QString& text, std::ostream* os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 inline void PrintTo(const QByteArray& bytes, std::ostream* os)
 {
