@@ -61,7 +61,9 @@ TEST_P(VqRunEnding, EndsEveryProgramOfTheRunAndFreesTheRoot)
     EXPECT_TRUE(pollUntil([&] { return liveProcessesOf(board.pid()).isEmpty(); }, 15000))
         << "still running: " << liveProcessesOf(board.pid()).join(QStringLiteral(", ")).toStdString() << "\n"
         << board.output();
-    EXPECT_TRUE(board.ended());
+    // Its last program gone, vq itself (or the script waiting on it) ends a moment later, once
+    // its parent has collected it.
+    EXPECT_TRUE(pollUntil([&] { return board.ended(); }, 10000)) << board.output();
     // A command the terminal started detached (a stand-in pass of the network watch, in a
     // session of its own) still holds the root until it ends by itself.
     EXPECT_TRUE(pollUntil([&] { return rootIsFree(root.root()); }, 10000))
