@@ -104,8 +104,9 @@ for ((round = 1; round <= sanitizer_rounds; round++)); do
   rm -f "$asan/Testing/Temporary/LastTestsFailed.log"
   started=$SECONDS
   status=0
-  # test-tree.sh runs twice as many at once as VNQ_JOBS says.
-  VNQ_JOBS=$((at_once / 2)) taskset -c "$cores" "$here/scripts/test-tree.sh" "$asan" one-process >"$folder/run.log" 2>&1 ||
+  # test-tree.sh's one-process pass runs three test programs per VNQ_JOBS: at least as many at
+  # once as the normal build's rounds run tests.
+  VNQ_JOBS=$(((at_once + 2) / 3)) taskset -c "$cores" "$here/scripts/test-tree.sh" "$asan" one-process >"$folder/run.log" 2>&1 ||
     status=$?
   if [ "$status" -eq 0 ]; then
     echo "soak-suite: round $round of $sanitizer_rounds of the sanitizer build's one-process pass passed ($((SECONDS - started)) s)"

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # test-tree.sh <dir> per-test | one-process
-# Runs the tests of a built tree of this checkout, twice as many at once as VNQ_JOBS (the number
-# of cores by default): most tests wait on sockets, timers and the programs they start rather
-# than compute. ./vq test runs it on each of its two builds.
+# Runs the tests of a built tree of this checkout, twice as many tests at once as VNQ_JOBS (the
+# number of cores by default), or three test programs per core in the one-process pass: most
+# tests wait on sockets, timers and the programs they start rather than compute. ./vq test runs
+# it on each of its two builds.
 #
 # Each test program must pass both with each test in its own process (where a test that leans
 # on an earlier one's leftovers fails) and with all its tests in one process (where one test's
@@ -14,6 +15,10 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd -P)
 jobs=${VNQ_JOBS:-$(nproc 2>/dev/null || echo 2)}
 test_jobs=$((jobs * 2))
+# The one-process pass runs three programs per core: a sanitized program spends much of its time
+# waiting on the sanitized programs it starts, and with two per core the cores stood idle a
+# quarter of the pass.
+program_jobs=$((jobs * 3))
 dir=${1:?usage: test-tree.sh <dir> per-test | one-process}
 way=${2:?usage: test-tree.sh <dir> per-test | one-process}
 # The tree by its absolute path: each program runs from its own directory, and its log and the
@@ -72,10 +77,10 @@ one_process_runs() {
   local logs="$1/Testing/one-process" started=$SECONDS programs
   rm -rf "$logs" && mkdir -p "$logs"
   mapfile -d '' programs < <(longest_first "$1")
-  echo "vq test: ${#programs[@]} test programs, each with all its tests in one process, $test_jobs at a time"
+  echo "vq test: ${#programs[@]} test programs, each with all its tests in one process, $program_jobs at a time"
   [ ${#programs[@]} -gt 0 ] || return 0
   printf '%s\0' "${programs[@]}" |
-    VNQ_SOURCE_DIR=$here xargs -0 -r -P "$test_jobs" -I{} bash -c '
+    VNQ_SOURCE_DIR=$here xargs -0 -r -P "$program_jobs" -I{} bash -c '
       name=${1##*/} began=$SECONDS verdict=passed
       cd "${1%/*}" && timeout "$4" "$1" >"$2/$name.log" 2>&1 || { verdict=FAILED; echo "$name" >>"$2/failed"; }
       { flock 9 && echo >&9 && ended=$(wc -l <"$2/ended"); } 9>>"$2/ended"

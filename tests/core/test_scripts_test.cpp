@@ -102,7 +102,7 @@ TEST(TestTree, OneProcessPassSaysEachProgramAsItEnds)
         const ScriptRun run = runScript(QStringLiteral("scripts/test-tree.sh"), {dir, QStringLiteral("one-process")},
                                         {QStringLiteral("VNQ_JOBS=1")});
         EXPECT_EQ(run.status, 1) << run.out.toStdString() << run.err.toStdString();
-        EXPECT_TRUE(run.out.contains(QStringLiteral("vq test: 3 test programs, each with all its tests in one process, 2 at a time\n")))
+        EXPECT_TRUE(run.out.contains(QStringLiteral("vq test: 3 test programs, each with all its tests in one process, 3 at a time\n")))
             << run.out.toStdString();
         const QRegularExpression ended(QStringLiteral(R"(^vq test: (\d)/3 (test_\w+) (passed|FAILED) in \d+ s, (\d) left$)"),
                                        QRegularExpression::MultilineOption);
