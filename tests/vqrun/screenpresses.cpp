@@ -2,6 +2,7 @@
 
 #include "vqcommand.h"
 
+#include <QDateTime>
 #include <QStringList>
 
 #include <algorithm>
@@ -26,6 +27,11 @@ bool pressUntilTaken(const QString& root, const QString& id, const QString& take
             return true;
     }
     return false;
+}
+
+bool waitForAQuietHalfMinute()
+{
+    return pollUntil([] { return QDateTime::currentMSecsSinceEpoch() % 60000 < 30000; }, 31000);
 }
 
 bool onScreen(const QString& root, const QString& id)

@@ -14,6 +14,13 @@ namespace vnq::test {
 // which on a busy machine takes seconds.
 bool pressUntilTaken(const QString& root, const QString& id, const QString& taken);
 
+// Waits, half a minute at most, until half a minute is left before the clock's next whole
+// minute. The terminal's schedule falls on whole minutes of its clock, the host's in a run (an
+// upload, the start or end of a kind's hours), and drops a kind picked on the clock screen: a
+// walk that picks a kind and then presents a card begins so, or a pick at 11:59:59 meets the
+// upload of 12:00 and the card finds no kind.
+bool waitForAQuietHalfMinute();
+
 // Whether the display server's table of the screen lists the item (the table names it with
 // the screen's generation digit in front).
 bool onScreen(const QString& root, const QString& id);

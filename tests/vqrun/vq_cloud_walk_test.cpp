@@ -64,6 +64,7 @@ TEST_P(VqCloudWalk, AStampReachesTheMockThroughTheTsushinScreen)
     }
 
     ASSERT_TRUE(pollUntil([&] { return onScreen(root.root(), QStringLiteral("_BG_1")); }, 20000));
+    ASSERT_TRUE(waitForAQuietHalfMinute());
     ASSERT_TRUE(pressUntilTaken(root.root(), QStringLiteral("_BG_1"), QStringLiteral("区分採用 : 1"))) << tailOf(log);
     ASSERT_EQ(runVq(root.root(), {QStringLiteral("card"), QStringLiteral("0123456789abcdef")}), 0);
     QList<QStringList> stamps;

@@ -145,6 +145,7 @@ TEST(VqScript, StampingWalkOnTheDisplayServer)
         << fileText(hits).toStdString() << board.output();
     ASSERT_FALSE(fileText(hits).contains(QStringLiteral("\n_BG_1 "))) << "the table names the item as sent";
 
+    ASSERT_TRUE(waitForAQuietHalfMinute());
     ASSERT_TRUE(pressUntilTaken(root.root(), QStringLiteral("_BG_1"), QStringLiteral("区分採用 : 1")))
         << tailOf(root.path(QStringLiteral("/var/log/VantroQo.log")));
     // The display server reports the touch to the terminal (its log line).
