@@ -9,21 +9,15 @@
 
 #include <sqlite3.h>
 
-#include <dirent.h>
-#include <errno.h>
-#include <fcntl.h>
 #include <limits.h>
 #include <stdlib.h>
-#include <string.h>
 #include <sys/mman.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <map>
 #include <memory>
 #include <string>
-#include <vector>
 
 namespace vnq::test::crashdisk {
 
