@@ -4,32 +4,29 @@
 #include "passthroughvfs.h"
 
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
 
-#include <dirent.h>
-#include <errno.h>
-#include <fcntl.h>
 #include <limits.h>
 #include <stdlib.h>
-#include <string.h>
-#include <sys/stat.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <map>
 #include <memory>
 #include <string>
-#include <vector>
 
 namespace vnq::test::crashdisk {
 
 namespace {
 
-enum ExitCode { StoppedCode = 70, AcknowledgedCode = 71, RefusedCode = 72 };
+enum ExitCode { AcknowledgedCode = 71, RefusedCode = 72, TooManyPointsCode = 73 };
+
+// An operation with more points than this is taken for one that does not end.
+constexpr int MostPoints = 10000;
 
 // One file's storage: its content as of its last sync.
 struct Node {
@@ -42,37 +39,13 @@ using Entries = std::map<std::string, NodePtr>;
 struct Disk {
     bool armed = false;
     Mode mode = Mode::Kill;
-    int stopAt = 0;
     int seen = 0;
     std::string dir;  // real path, no trailing slash
     Entries current;  // the directory as it is
     Entries durable;  // the directory as of its last sync
     std::map<int, std::string> openFiles;  // fds of the file calls -> name ("" for dir)
+    StateWriter* recording = nullptr;  // notes the files a stop at each point leaves
 } disk;
-
-std::string readWhole(const std::string& path)
-{
-    std::string content;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return content;
-    char buffer[16384];
-    ssize_t got;
-    while ((got = ::read(fd, buffer, sizeof buffer)) > 0)
-        content.append(buffer, size_t(got));
-    ::close(fd);
-    return content;
-}
-
-void writeWhole(const std::string& path, const std::string& content)
-{
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return;
-    const ssize_t written = ::write(fd, content.data(), content.size());
-    (void)written;
-    ::close(fd);
-}
 
 std::string realDir(const std::string& dir)
 {
@@ -104,28 +77,18 @@ std::string fullPath(const std::string& name)
     return disk.dir + '/' + name;
 }
 
-std::vector<std::string> regularFiles(const std::string& dir)
+Files durableFiles()
 {
-    std::vector<std::string> names;
-    if (DIR* d = ::opendir(dir.c_str())) {
-        while (dirent* entry = ::readdir(d)) {
-            struct stat st;
-            const std::string name(entry->d_name);
-            if (::stat((dir + '/' + name).c_str(), &st) == 0 && S_ISREG(st.st_mode))
-                names.push_back(name);
-        }
-        ::closedir(d);
-    }
-    return names;
+    Files files;
+    for (const auto& [name, node] : disk.durable)
+        files[name] = std::make_shared<const std::string>(node->synced);
+    return files;
 }
 
 // Leaves on disk what a power cut would: the durable entries with their synced contents.
 void cutPower()
 {
-    for (const std::string& name : regularFiles(disk.dir))
-        ::unlink(fullPath(name).c_str());
-    for (const auto& [name, node] : disk.durable)
-        writeWhole(fullPath(name), node->synced);
+    putFiles(disk.dir, durableFiles());
 }
 
 [[noreturn]] void endChild(int code)
@@ -139,8 +102,11 @@ void cutPower()
 // Every counted call passes here before it is made.
 void point()
 {
-    if (disk.armed && ++disk.seen == disk.stopAt)
-        endChild(StoppedCode);
+    if (!disk.armed)
+        return;
+    if (++disk.seen > MostPoints)
+        endChild(TooManyPointsCode);
+    disk.recording->write(disk.mode == Mode::PowerLoss ? durableFiles() : readFiles(disk.dir));
 }
 
 void created(const std::string& name)
@@ -316,17 +282,31 @@ public:
 
 WatchedFileCalls watchedCalls;
 
-void arm(const QString& dir, int point, Mode mode)
+void arm(const QString& dir, Mode mode, StateWriter& recording)
 {
     disk.dir = realDir(QFile::encodeName(dir).toStdString());
     disk.mode = mode;
-    disk.stopAt = point;
     disk.seen = 0;
     disk.current.clear();
-    for (const std::string& name : regularFiles(disk.dir))
-        disk.current[name] = std::make_shared<Node>(Node{readWhole(fullPath(name))});
+    for (const auto& [name, content] : readFiles(disk.dir))
+        disk.current[name] = std::make_shared<Node>(Node{*content});
     disk.durable = disk.current;
+    disk.recording = &recording;
     disk.armed = true;
+}
+
+Outcome outcomeOf(int status)
+{
+    if (!WIFEXITED(status))
+        return Outcome::Broken;
+    switch (WEXITSTATUS(status)) {
+    case AcknowledgedCode:
+        return Outcome::Acknowledged;
+    case RefusedCode:
+        return Outcome::Refused;
+    default:
+        return Outcome::Broken;
+    }
 }
 
 }  // namespace
@@ -337,59 +317,63 @@ void install()
     vnq::setFileCalls(&watchedCalls);
 }
 
-Outcome runToCrashPoint(const QString& dir, int point, Mode mode, const std::function<bool()>& op)
+Recording::Recording(const QString& dir, Mode mode, const std::function<bool()>& op)
+    : m_dir(QFile::encodeName(dir).toStdString())
 {
-    const pid_t child = ::fork();
+    const int log = ::memfd_create("crashpoints", MFD_CLOEXEC);
+    const pid_t child = log < 0 ? -1 : ::fork();
     if (child == 0) {
-        arm(dir, point, mode);
+        StateWriter writer(log);
+        arm(dir, mode, writer);
         endChild(op() ? AcknowledgedCode : RefusedCode);
     }
     int status = 0;
-    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status))
-        return Outcome::Broken;
-    switch (WEXITSTATUS(status)) {
-    case StoppedCode:
-        return Outcome::Stopped;
-    case AcknowledgedCode:
-        return Outcome::Acknowledged;
-    case RefusedCode:
-        return Outcome::Refused;
-    default:
-        return Outcome::Broken;
+    if (child > 0 && ::waitpid(child, &status, 0) == child)
+        m_outcome = outcomeOf(status);
+    if (log >= 0) {
+        m_states = readStates(log);
+        ::close(log);
     }
+    m_states.push_back(readFiles(m_dir));
+}
+
+int Recording::points() const
+{
+    return int(m_states.size()) - 1;
+}
+
+Outcome Recording::outcome() const
+{
+    return m_outcome;
+}
+
+void Recording::put(int point) const
+{
+    putFiles(m_dir, m_states.at(size_t(point - 1)));
 }
 
 void sweep(const QString& dir, Mode mode, const std::function<void()>& restore, const std::function<bool()>& op,
            const std::function<void(Outcome, int)>& check)
 {
-    for (int point = 1; point < 10000; ++point) {
-        restore();
-        const Outcome outcome = runToCrashPoint(dir, point, mode, op);
-        check(outcome, point);
-        if (outcome != Outcome::Stopped || ::testing::Test::HasFailure())
+    restore();
+    const Recording recording(dir, mode, op);
+    for (int point = 1; point <= recording.points() + 1; ++point) {
+        recording.put(point);
+        check(point <= recording.points() ? Outcome::Stopped : recording.outcome(), point);
+        if (::testing::Test::HasFailure())
             return;
     }
 }
 
-// Plain copies: QFile::copy would flush each one to the disk.
 Snapshot::Snapshot(const QString& dir)
-    : m_dir(dir)
+    : m_dir(QFile::encodeName(dir).toStdString())
+    , m_files(readFiles(m_dir))
 {
-    m_saved = m_holder.path();
-    const std::string from = QFile::encodeName(m_dir).toStdString();
-    const std::string to = QFile::encodeName(m_saved).toStdString();
-    for (const std::string& name : regularFiles(from))
-        writeWhole(to + '/' + name, readWhole(from + '/' + name));
 }
 
 void Snapshot::restore() const
 {
-    const std::string from = QFile::encodeName(m_saved).toStdString();
-    const std::string to = QFile::encodeName(m_dir).toStdString();
-    for (const std::string& name : regularFiles(to))
-        ::unlink((to + '/' + name).c_str());
-    for (const std::string& name : regularFiles(from))
-        writeWhole(to + '/' + name, readWhole(from + '/' + name));
+    putFiles(m_dir, m_files);
 }
 
 }  // namespace vnq::test::crashdisk

@@ -1,20 +1,25 @@
 #pragma once
 
+#include "filestates.h"
+
 #include <QString>
-#include <QTemporaryDir>
 
 #include <functional>
 #include <ostream>
+#include <string>
+#include <vector>
 
 namespace vnq::test {
 
 // Crash points of one operation, the way SQLite tests itself. A wrapping VFS (registered as
 // SQLite's default) and a wrapping vnq::FileCalls table see every write, sync, truncate,
-// rename and unlink of the process; runToCrashPoint runs an operation in a forked child that
-// is stopped just before its point-th such call. Under PowerLoss the child first puts the
-// watched directory back to what a power cut would leave: every file as of its last sync
-// (empty if never synced), and the directory's entries as of its last directory sync. Once
-// installed, syncs reach only this model, never the disk, so a sweep costs no real flushes.
+// rename and unlink of the process; each such call made under the watched directory is a
+// point where the process may be stopped. A Recording runs the operation once in a forked
+// child, which notes before each point what a stop there would leave in the directory: under
+// Kill its files as they are; under PowerLoss what a power cut would leave, every file as of
+// its last sync (empty if never synced) and the directory's entries as of its last directory
+// sync. Once installed, syncs reach only this model, never the disk, so a sweep costs no
+// real flushes.
 namespace crashdisk {
 
 enum class Mode { Kill, PowerLoss };
@@ -26,8 +31,8 @@ inline void PrintTo(Mode mode, std::ostream* out)
 }
 
 enum class Outcome {
-    Stopped,       // the child was stopped at the point (the operation did not return)
-    Acknowledged,  // the operation returned true before the point came (under PowerLoss,
+    Stopped,       // stopped at the point (the operation did not return)
+    Acknowledged,  // the operation returned true after its last point (under PowerLoss,
                    // the power is cut right after it returned)
     Refused,       // the operation returned false
     Broken,        // the child ended some other way
@@ -36,25 +41,42 @@ enum class Outcome {
 // Registers the wrapping VFS and file-call table; call before any database is opened.
 void install();
 
-// Runs op in a child process stopped at the point-th file call (1-based) made under the
-// directory dir.
-Outcome runToCrashPoint(const QString& dir, int point, Mode mode, const std::function<bool()>& op);
+// One run of op, in a forked child so that it leaves this process as it was. The files of
+// dir at each point are kept here.
+class Recording {
+public:
+    Recording(const QString& dir, Mode mode, const std::function<bool()>& op);
 
-// Calls runToCrashPoint for the points 1, 2, ... until op finishes before its point, and
-// check(outcome, point) after each run. restore puts the files back before each run.
+    // The points op came to (its counted calls, numbered from 1) before it ended.
+    int points() const;
+    // How op ended after its last point: Acknowledged, Refused or Broken.
+    Outcome outcome() const;
+    // Puts into dir the files a stop at point (1 .. points()) leaves, or for points() + 1
+    // the files op's end left (under PowerLoss, cut right after op returned).
+    void put(int point) const;
+
+private:
+    std::string m_dir;
+    std::vector<Files> m_states;  // one per point, then the end
+    Outcome m_outcome = Outcome::Broken;
+};
+
+// Records op once (restore puts the files back first), then for each point 1, 2, ... puts
+// the files a stop there leaves into dir and calls check(Stopped, point); after the last
+// point, puts what op's end left and calls check with how op ended. Ends at the first
+// failure of the test.
 void sweep(const QString& dir, Mode mode, const std::function<void()>& restore, const std::function<bool()>& op,
            const std::function<void(Outcome, int)>& check);
 
-// Saves the regular files of dir into a fresh directory, and puts them back.
+// Keeps the regular files of dir, and puts them back.
 class Snapshot {
 public:
     explicit Snapshot(const QString& dir);
     void restore() const;
 
 private:
-    QString m_dir;
-    QTemporaryDir m_holder;
-    QString m_saved;
+    std::string m_dir;
+    Files m_files;
 };
 
 }  // namespace crashdisk

@@ -1,6 +1,6 @@
 // Every write, sync, truncate, rename and unlink of a store operation is a point where the
-// process may die, or the power fail (then what was not synced is lost). Each test sweeps
-// every point of one operation kind in a forked child and checks the files on reopen.
+// process may die, or the power fail (then what was not synced is lost). Each test runs one
+// operation kind once in a forked child, then checks on reopen the files every point leaves.
 #include "crashdisk.h"
 #include "dbdakoku.h"
 #include "dbmaster.h"
@@ -182,14 +182,9 @@ TEST_P(CrashPointTest, AMasterReloadLeavesTheOldOrTheNewMaster)
     // journal: master.db holds the change and beside it a hot journal of the old pages.
     {
         const auto registerCard = [] { return DBMaster::setCard(cardOf(77), QStringLiteral("FeliCa"), 8, 1); };
-        crashdisk::Snapshot clean(dbDir());
-        int last = 1;
-        while (crashdisk::runToCrashPoint(dbDir(), last + 1, Mode::Kill, registerCard) == Outcome::Stopped) {
-            clean.restore();
-            ++last;
-        }
-        clean.restore();
-        ASSERT_EQ(crashdisk::runToCrashPoint(dbDir(), last, Mode::Kill, registerCard), Outcome::Stopped);
+        const crashdisk::Recording registration(dbDir(), Mode::Kill, registerCard);
+        ASSERT_GT(registration.points(), 0);
+        registration.put(registration.points());
         ASSERT_TRUE(QFile::exists(dbFile(QStringLiteral("master.db-journal"))));
     }
 
