@@ -18,8 +18,8 @@ QList<QSslCertificate> boardCertificates()
     return QSslCertificate::fromData(file.readAll(), QSsl::Pem);
 }
 
-// The bundle holds every CA of the store once; the certificate folders hold each twice (by
-// name and by hash) besides the bundle, which doubles the parsing, the most of the cost.
+// The bundle holds each CA of the store once. Qt reads every file of the certificate folders:
+// each CA's own file and the bundle, so each CA twice, and the parsing is most of the cost.
 QString systemBundlePath()
 {
     const QString fromEnvironment = qEnvironmentVariable("SSL_CERT_FILE");
