@@ -6,6 +6,9 @@
 # keep many same-named static helpers, are compiled one by one. 0 or 1 compiles every source on
 # its own, as an editing session may prefer.
 set(VNQ_UNITY_BATCH 8 CACHE STRING "C++ sources compiled together in one unity batch (0 or 1: none)")
+# The tests' batches are larger: their files share more (gtest's templates and the fixtures'
+# headers), which a batch of sixteen compiles once where two batches of eight compiled it twice.
+set(VNQ_TEST_UNITY_BATCH 16 CACHE STRING "Test sources compiled together in one unity batch (0 or 1: none)")
 
 # vnq_use_unity_build(<targets...>): every library or program among them compiles its C++
 # sources in unity batches.

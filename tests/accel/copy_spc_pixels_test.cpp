@@ -15,6 +15,7 @@
 #include "vgsurfacefixture.h"
 
 namespace gputest {
+namespace copy_spc_pixels_test {
 namespace {
 
 using Rgba = uint32_t;  // R in bits 31-24, alpha in 7-0
@@ -270,4 +271,5 @@ TEST_F(SpcPixels, TexturedRectangleInEachTilingMode)
 }
 
 }  // namespace
+}  // namespace copy_spc_pixels_test
 }  // namespace gputest

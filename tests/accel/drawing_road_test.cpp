@@ -17,6 +17,7 @@
 #include "treepaths.h"
 #include "vgsurfacefixture.h"
 
+namespace drawing_road_test {
 namespace {
 
 using vnq::test::RgbaImage;
@@ -363,3 +364,4 @@ INSTANTIATE_TEST_SUITE_P(OnTheWindow, DrawingRoad, testing::ValuesIn(kRoads),
                          [](const testing::TestParamInfo<Road>& info) { return std::string(info.param.name); });
 
 }  // namespace
+}  // namespace drawing_road_test
