@@ -1,5 +1,6 @@
 #pragma once
 
+#include "scopedenvironment.h"
 #include "shippeddatabases.h"
 #include "tempboardroot.h"
 #include "zsystem.h"
@@ -16,6 +17,8 @@
 
 #include <stdlib.h>
 #include <time.h>
+
+#include <optional>
 
 namespace vnq::test {
 
@@ -99,24 +102,20 @@ private:
 class ScopedTimeZone {
 public:
     explicit ScopedTimeZone(const char* tz)
-        : m_had(qEnvironmentVariableIsSet("TZ"))
-        , m_previous(qgetenv("TZ"))
     {
-        qputenv("TZ", tz);
+        m_tz.emplace("TZ", tz);
         tzset();
     }
     ~ScopedTimeZone()
     {
-        if (m_had)
-            qputenv("TZ", m_previous);
-        else
-            qunsetenv("TZ");
+        m_tz.reset();
         tzset();
     }
+    ScopedTimeZone(const ScopedTimeZone&) = delete;
+    ScopedTimeZone& operator=(const ScopedTimeZone&) = delete;
 
 private:
-    bool m_had;
-    QByteArray m_previous;
+    std::optional<ScopedEnvironmentVariable> m_tz;
 };
 
 }  // namespace vnq::test
