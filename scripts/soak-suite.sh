@@ -7,7 +7,7 @@
 #     its tests in one process, as ./vq test runs it), `sanitizer-rounds` times (2 by default),
 #     pinned to the same two cores.
 # VNQ_SOAK_CORES names other cores than 0,1 (two of them, for a soak beside other work).
-# Both builds must be there (./vq test makes them). Every failure is reported with its output,
+# The builds whose rounds run must be there (./vq test makes them). Every failure is reported with its output,
 # and the output of each failing test or test program is kept in build/Testing/soak/<run>/,
 # which each soak starts afresh. The exit status is 1 when anything failed.
 set -euo pipefail
@@ -35,16 +35,18 @@ rounds=$((10#$rounds)) sanitizer_rounds=$((10#$sanitizer_rounds))
 
 build=$here/build
 asan=$here/build-asan
-for tree in "$build" "$asan"; do
+# Only the trees whose rounds run: 0 rounds of one skip it, built or not.
+trees=()
+[ "$rounds" -eq 0 ] || trees+=("$build")
+[ "$sanitizer_rounds" -eq 0 ] || trees+=("$asan")
+for tree in "${trees[@]}"; do
   if [ ! -f "$tree/CTestTestfile.cmake" ]; then
-    echo "soak-suite: no built tests in $tree; ./vq test builds them" >&2
-    exit 1
+    refuse 1 "no built tests in $tree; ./vq test builds them"
   fi
 done
 # The sanitizer build's pass is ./vq test's own (scripts/test-tree.sh).
 if [ "$sanitizer_rounds" -gt 0 ] && [ ! -x "$here/scripts/test-tree.sh" ]; then
-  echo "soak-suite: no scripts/test-tree.sh, which runs a build's tests as ./vq test does" >&2
-  exit 1
+  refuse 1 "no scripts/test-tree.sh, which runs a build's tests as ./vq test does"
 fi
 kept=$build/Testing/soak
 rm -rf "$kept"

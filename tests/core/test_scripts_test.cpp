@@ -70,6 +70,43 @@ TEST(SoakSuite, RefusesWhatItCannotRunBeforeItStarts)
     }
 }
 
+// A soak asks only for the builds whose rounds it runs: 0 rounds of a build skip it, built or not.
+// Here a stand-in checkout holds the soak's scripts and one of the two builds, whose suite has no
+// tests.
+TEST(SoakSuite, AsksOnlyForTheBuildsWhoseRoundsRun)
+{
+    const struct {
+        const char* built;  // the one build tree there
+        QStringList args;
+        int status;
+        const char* said;  // a line of its output; %1 the stand-in checkout
+    } cases[] = {
+        {"build", {QStringLiteral("1"), QStringLiteral("0")}, 0, "soak-suite: every round passed\n"},
+        {"build-asan", {QStringLiteral("1"), QStringLiteral("0")}, 1, "soak-suite: no built tests in %1/build; ./vq test builds them\n"},
+        {"build", {QStringLiteral("0"), QStringLiteral("1")}, 1, "soak-suite: no built tests in %1/build-asan; ./vq test builds them\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.join(QLatin1Char(' ')).toStdString() + " with only " + c.built);
+        QTemporaryDir checkout;
+        ASSERT_TRUE(checkout.isValid());
+        ASSERT_TRUE(QDir(checkout.path()).mkpath(QStringLiteral("scripts")));
+        for (const char* script : {"scripts/soak-suite.sh", "scripts/messages.sh", "scripts/test-tree.sh"})
+            ASSERT_TRUE(QFile::copy(qEnvironmentVariable("VNQ_SOURCE_DIR") + QLatin1Char('/') + QLatin1String(script),
+                                    checkout.filePath(QLatin1String(script))));
+        ASSERT_TRUE(QDir(checkout.path()).mkpath(QLatin1String(c.built)));
+        QFile suite(checkout.filePath(QLatin1String(c.built) + QStringLiteral("/CTestTestfile.cmake")));
+        ASSERT_TRUE(suite.open(QIODevice::WriteOnly));
+        suite.close();
+        const ScriptRun run = runScript(checkout.filePath(QStringLiteral("scripts/soak-suite.sh")), c.args);
+        EXPECT_EQ(run.status, c.status) << run.out.toStdString() << run.err.toStdString();
+        const QString said = QString::fromUtf8(c.said).replace(QStringLiteral("%1"), checkout.path());
+        EXPECT_TRUE((run.out + run.err).contains(said)) << run.out.toStdString() << run.err.toStdString();
+        if (c.status == 0) {
+            EXPECT_FALSE((run.out + run.err).contains(QStringLiteral("build-asan"))) << run.err.toStdString();
+        }
+    }
+}
+
 // A test program of a stand-in build tree: a shell script that says one test and its end.
 void writeProgram(const QString& path, const QByteArray& body)
 {
