@@ -6,6 +6,7 @@
 //   --proxy-port N      also a CONNECT proxy on this port (loopback targets only)
 //   --proxy-auth U:P    Basic credentials the proxy asks for
 //   --max-seconds N     end after N seconds (0, the default: run until SIGINT or SIGTERM)
+//   -h, --help          the usage, as the first argument
 // At start it makes a fresh CA and writes <root>/VnQo/etc/ssl/cloud-ca.pem and
 // <root>/VnQo/var/cloud.param, then <root>/VnQo/var/merid.param; its state goes to <root>/var/mock-cloud/ and its request log,
 // with masked tokens, to <root>/var/log/mock-cloud.log. It holds the state folder locked while it
@@ -17,6 +18,7 @@
 #include "mocksoapservice.h"
 #include "testca.h"
 #include "vnq_boardfile.h"
+#include "vnq_usage.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -40,6 +42,9 @@
 #include <sys/sysmacros.h>
 
 namespace {
+
+const char usageText[] = "vnq_mock_cloud [--root <dir>] [--port <n>] [--plain] [--proxy-port <n>] "
+                         "[--proxy-auth <user:password>] [--max-seconds <n>]   (the board root VNQ_ROOT by default)";
 
 std::atomic<bool> quitRequested{false};
 
@@ -170,13 +175,14 @@ void saveState(const MockSoapService& service, const MockJsonService& json, cons
 
 int main(int argc, char** argv)
 {
+    if (vnq_help_asked(argc, argv, usageText))
+        return 0;
     // SIGINT and SIGTERM end the program from its start, also when a script started it in the
     // background, which a shell without job control does with SIGINT ignored.
     std::signal(SIGINT, requestQuit);
     std::signal(SIGTERM, requestQuit);
     QCoreApplication app(argc, argv);
     QCommandLineParser parser;
-    parser.addHelpOption();
     const QCommandLineOption rootOption(QStringLiteral("root"), QStringLiteral("board root"), QStringLiteral("dir"),
                                         qEnvironmentVariable("VNQ_ROOT"));
     const QCommandLineOption portOption(QStringLiteral("port"), QStringLiteral("port, 0: any"), QStringLiteral("n"),

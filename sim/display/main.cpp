@@ -4,25 +4,33 @@
 //                                    screen-protocol.txt (decoded)
 //   vnq_sim_display press <id> [event]
 //                                    reports a touch on the item last sent with that id
+//   vnq_sim_display -h | --help      prints the usage
 #include "displaystandin.h"
 #include "presscontrol.h"
+#include "vnq_usage.h"
 
 #include <QCoreApplication>
 #include <QStringList>
 
 #include <cstdio>
 
+namespace {
+
+const char usageText[] = "vnq_sim_display [press <id> [event]]";
+
+}  // namespace
+
 int main(int argc, char** argv)
 {
+    if (vnq_help_asked(argc, argv, usageText))
+        return 0;
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
     if (!args.isEmpty() && args[0] == QLatin1String("press")) {
         bool eventOk = true;
         const int event = args.size() > 2 ? args[2].toInt(&eventOk) : 0;
-        if (args.size() < 2 || args.size() > 3 || !eventOk) {
-            std::fprintf(stderr, "usage: vnq_sim_display press <id> [event]\n");
-            return 2;
-        }
+        if (args.size() < 2 || args.size() > 3 || !eventOk)
+            return vnq_usage_refused(usageText);
         const QString answer = vnq::sim::PressControl::press(args[1], event);
         if (answer.isEmpty()) {
             std::fprintf(stderr, "vnq_sim_display: no stand-in answers on %s\n",
@@ -32,10 +40,8 @@ int main(int argc, char** argv)
         std::printf("%s\n", qPrintable(answer));
         return answer == QLatin1String("ok") ? 0 : 1;
     }
-    if (!args.isEmpty()) {
-        std::fprintf(stderr, "usage: vnq_sim_display [press <id> [event]]\n");
-        return 2;
-    }
+    if (!args.isEmpty())
+        return vnq_usage_refused(usageText);
     vnq::sim::DisplayStandIn display;
     if (!display.isListening()) {
         std::fprintf(stderr, "vnq_sim_display: cannot listen on the screen socket\n");

@@ -2,6 +2,7 @@
 //
 //   vnq_sim_reader [-l link] [-c control] [-d ms]  serve: make a line, link it, take commands
 //   vnq_sim_reader [-c control] send <command>     send one command to a running reader
+//   vnq_sim_reader -h | --help                     print the usage
 //
 // The line is linked at <board root>/dev/ttyS0 and the control socket is
 // <board root>/tmp/vnq_sim_reader.ctl unless named; the commands are those of
@@ -13,6 +14,7 @@
 #include "simulated_reader.h"
 #include "vnq_boardroot.h"
 #include "vnq_socketfile.h"
+#include "vnq_usage.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -216,16 +218,14 @@ int serve(const std::string& link, const std::string& control, int pollDelayMs)
     return 0;
 }
 
-void usage(const char* program)
-{
-    std::fprintf(stderr, "Usage: %s [-l link] [-c control] [-d ms]\n       %s [-c control] send <command>\n", program,
-                 program);
-}
+const char usageText[] = "vnq_sim_reader [-l link] [-c control] [-d ms]\n       vnq_sim_reader [-c control] send <command>";
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    if (vnq_help_asked(argc, argv, usageText))
+        return 0;
     std::string link, control;
     int pollDelayMs = ReaderSession::kChipPollTimeMs;
     int i = 1;
@@ -240,10 +240,8 @@ int main(int argc, char** argv)
             break;
     }
     const bool sending = i < argc && std::strcmp(argv[i], "send") == 0;
-    if (!sending && i < argc) {
-        usage(argv[0]);
-        return 2;
-    }
+    if (!sending && i < argc)
+        return vnq_usage_refused(usageText);
     // Without a board root the defaults would be the machine's own /dev and /tmp.
     if ((link.empty() && !sending) || control.empty()) {
         if (!std::getenv("VNQ_ROOT")) {

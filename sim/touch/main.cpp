@@ -1,8 +1,9 @@
 // vnq_sim_touch X Y [hold-ms]: holds a finger on the simulated screen at (X, Y) for hold-ms
 // (100 by default): "X Y 200" into the touch feed "<board root>/dev/input/event0" every 10 ms,
-// as a 100 Hz panel reports, then "X Y 0".
+// as a 100 Hz panel reports, then "X Y 0". -h or --help print the usage.
 #include "vnq_boardfile.h"
 #include "vnq_boardroot.h"
+#include "vnq_usage.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -18,6 +19,8 @@
 
 namespace {
 
+const char usageText[] = "vnq_sim_touch X Y [hold-ms]";
+
 bool writeLine(int fd, int x, int y, int pressure)
 {
     char line[48];
@@ -29,10 +32,10 @@ bool writeLine(int fd, int x, int y, int pressure)
 
 int main(int argc, char** argv)
 {
-    if (argc < 3 || argc > 4) {
-        std::fprintf(stderr, "usage: vnq_sim_touch X Y [hold-ms]\n");
-        return 2;
-    }
+    if (vnq_help_asked(argc, argv, usageText))
+        return 0;
+    if (argc < 3 || argc > 4)
+        return vnq_usage_refused(usageText);
     const int x = std::atoi(argv[1]);
     const int y = std::atoi(argv[2]);
     const int holdMs = argc == 4 ? std::atoi(argv[3]) : 100;

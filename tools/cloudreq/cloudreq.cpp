@@ -5,6 +5,7 @@
 //   cloudreq [-Merid] fwversion          asks for the firmware version
 //   cloudreq [-Merid] firmware           downloads the firmware image (the JSON client asks for
 //                                        the firmware version first: the image's URL comes with it)
+//   cloudreq -h | --help                 prints the usage, and does nothing else
 // The board root is VNQ_ROOT; the edition is the SOAP cloud, or the JSON one with -Merid.
 // Every progress text and the end signal are printed; the status is 0 when the request
 // succeeded and every step of it did, 1 when it was refused, ended in failure or any step
@@ -19,6 +20,7 @@
 #include "platform/boardfile.h"
 #include "platform/boardroot.h"
 #include "platform/processexit.h"
+#include "vnq_usage.h"
 #include "zsystem.h"
 
 #include <QCoreApplication>
@@ -55,10 +57,11 @@ void logToBoardFile(QtMsgType, const QMessageLogContext&, const QString& message
     }
 }
 
+const char usageText[] = "cloudreq [-Merid] <mode> | idm <user> <card> | service | fwversion | firmware";
+
 int usage()
 {
-    std::fprintf(stderr, "usage: cloudreq [-Merid] <mode> | idm <user> <card> | service | fwversion | firmware\n");
-    return 2;
+    return vnq_usage_refused(usageText);
 }
 
 void print(const QString& line)
@@ -229,6 +232,8 @@ bool start(CloudLink* link, const QStringList& args, bool firmwareAfterVersion)
 
 int main(int argc, char* argv[])
 {
+    if (vnq_help_asked(argc, argv, usageText))
+        return 0;
     QCoreApplication app(argc, argv);
     QTextCodec::setCodecForLocale(QTextCodec::codecForName("utf8"));
     QStringList args = app.arguments().mid(1);

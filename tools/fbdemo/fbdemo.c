@@ -1,5 +1,6 @@
 /* vnq_fbdemo: brings up EGL on the board's screen the way the display server does, writes eight
- * colour bars into the back buffer and swaps, so the frame can be looked at with ./vq shot. */
+ * colour bars into the back buffer and swaps, so the frame can be looked at with ./vq shot. It
+ * takes no arguments but -h or --help, which print its usage. */
 #include <EGL/egl.h>
 #include <VX/vxlib.h>
 #include <linux/fb.h>
@@ -11,6 +12,10 @@
 #include "EGL/porting/egl_porting.h"
 #include "cgl.h"
 #include "vnq_boardroot.h"
+#include "vnq_usage.h"
+
+static const char usage_text[] =
+    "vnq_fbdemo   (colour bars on the screen of the board root VNQ_ROOT; ./vq shot --as-is saves them)";
 
 static const uint32_t bars[8] = {0xFFFFFF, 0xFFFF00, 0x00FFFF, 0x00FF00, 0xFF00FF, 0xFF0000, 0x0000FF, 0x000000};
 
@@ -46,7 +51,7 @@ static void draw_bars(const ALbuffer *buffer)
     free(row32);
 }
 
-int main(void)
+int main(int argc, char **argv)
 {
     const EGLint surface_attribs[] = {EGL_VG_ALPHA_FORMAT, EGL_VG_ALPHA_FORMAT_NONPRE, EGL_VG_COLORSPACE,
                                       EGL_VG_COLORSPACE_sRGB, EGL_NONE};
@@ -60,6 +65,10 @@ int main(void)
     const ALsurface *sfc;
     char fb_path[4096];
 
+    if (vnq_help_asked(argc, argv, usage_text))
+        return 0;
+    if (argc > 1)
+        return vnq_usage_refused(usage_text);
     /* The window system stops the process on a missing frame buffer: say what to do instead. */
     if (!vnq_board_path(fb_path, sizeof fb_path, "/dev/fb0") || access(fb_path, F_OK) != 0) {
         fprintf(stderr, "vnq_fbdemo: no screen at %s (prepare the board root first, e.g. with ./vq run)\n",

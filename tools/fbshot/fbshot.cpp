@@ -2,7 +2,7 @@
 // 8-bit RGB PNG. The framebuffer file "/dev/fb0" is read as its sidecar "/dev/fb0.info"
 // describes it; each colour field is widened to 8 bits by bit replication. --osd saves the OSD
 // plane instead of the main plane. The PNG is what a person sees: black while the backlight
-// (GPIO line 0, "/sys/class/gpio/gpio0/value") reads 0.
+// (GPIO line 0, "/sys/class/gpio/gpio0/value") reads 0. -h or --help print the usage.
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -18,8 +18,11 @@
 #include "vnq_boardfile.h"
 #include "vnq_boardroot.h"
 #include "vnq_socketfile.h"
+#include "vnq_usage.h"
 
 namespace {
+
+const char usageText[] = "vnq_fbshot [--osd] [file.png]";
 
 int fail(const std::string& message)
 {
@@ -55,15 +58,16 @@ bool displayStandInRuns()
 
 int main(int argc, char** argv)
 {
+    if (vnq_help_asked(argc, argv, usageText))
+        return 0;
     bool osd = false;
     std::string out = "screen.png";
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--osd") == 0)
             osd = true;
-        else if (argv[i][0] == '-') {
-            std::fprintf(stderr, "usage: vnq_fbshot [--osd] [file.png]\n");
-            return 2;
-        } else
+        else if (argv[i][0] == '-')
+            return vnq_usage_refused(usageText);
+        else
             out = argv[i];
     }
     const char* root = std::getenv("VNQ_ROOT");

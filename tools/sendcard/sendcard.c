@@ -7,10 +7,12 @@
  *                                                it: its first 8 bytes padded with zeros, with
  *                                                its length as len unless -l is given
  *   sendcard [-s socket] -r text                 writes text as it is
+ *   sendcard -h | --help                         prints the usage
  *
  * The socket defaults to /tmp/iccard.uds under the board root (VNQ_ROOT). Exit status 0 when
- * the message was written, 1 when the socket could not be reached or written, 2 on usage. */
+ * the message was written (or the usage asked for), 1 when the socket could not be reached or written, 2 on usage. */
 #include "vnq_boardroot.h"
+#include "vnq_usage.h"
 
 #include <ctype.h>
 #include <errno.h>
@@ -23,13 +25,14 @@
 
 enum { ID_DIGITS = 16, MESSAGE_MAX = 4096 };
 
+static const char usage_text[] =
+    "sendcard [-s socket] [-t FeliCa|TypeA] [-l len] ID   (ID: 16 hex digits; for TypeA also a\n"
+    "                UID of 8, 14 or 20)\n"
+    "       sendcard [-s socket] -r text";
+
 static int usage(void)
 {
-    fprintf(stderr,
-            "usage: sendcard [-s socket] [-t FeliCa|TypeA] [-l len] ID   (ID: 16 hex digits; for TypeA also a\n"
-            "                UID of 8, 14 or 20)\n"
-            "       sendcard [-s socket] -r text\n");
-    return 2;
+    return vnq_usage_refused(usage_text);
 }
 
 static int is_hex(const char* text)
@@ -124,6 +127,8 @@ int main(int argc, char** argv)
     size_t bytes;
     int opt;
 
+    if (vnq_help_asked(argc, argv, usage_text))
+        return 0;
     while ((opt = getopt(argc, argv, "s:t:l:r:")) != -1) {
         switch (opt) {
         case 's': path = optarg; break;

@@ -4,8 +4,10 @@
 // checked before anything is written, so a faulty entry stops the build with its name and
 // leaves the pictures as they were. A picture whose bytes would not change is left alone, so
 // its time stamp shows when it last changed. The stamp file, when given, is written last.
+// -h or --help print the usage.
 #include "manifest.h"
 #include "render.h"
+#include "vnq_usage.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,6 +19,8 @@
 #include <cstdio>
 
 namespace {
+
+const char usageText[] = "vnq_make_parts <manifest.json> <font.ttf> <output dir> [<stamp file>]";
 
 int fail(const QString& message)
 {
@@ -39,10 +43,10 @@ bool writeIfChanged(const QString& path, const QByteArray& bytes)
 
 int main(int argc, char** argv)
 {
-    if (argc != 4 && argc != 5) {
-        std::fprintf(stderr, "usage: vnq_make_parts <manifest.json> <font.ttf> <output dir> [<stamp file>]\n");
-        return 2;
-    }
+    if (vnq_help_asked(argc, argv, usageText))
+        return 0;
+    if (argc != 4 && argc != 5)
+        return vnq_usage_refused(usageText);
     // Pictures are drawn off screen: no display is needed, wherever the build runs.
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);

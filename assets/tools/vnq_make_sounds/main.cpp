@@ -4,7 +4,9 @@
 // volume levels 1 to 3 (level 0 plays nothing, so it has no files): RIFF/WAVE, PCM, 16-bit,
 // mono, 22050 Hz. Each sound is a sequence of sine tones and pauses; every tone fades in and
 // out over 5 ms so it starts and ends without a click. A file whose bytes would not change is
-// left alone, so its time stamp shows when the sound last changed.
+// left alone, so its time stamp shows when the sound last changed. -h or --help print the usage.
+#include "vnq_usage.h"
+
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
@@ -16,6 +18,8 @@
 #include <vector>
 
 namespace {
+
+const char usageText[] = "vnq_make_sounds <output dir>";
 
 constexpr int SampleRate = 22050;
 constexpr double FadeMs = 5.0;
@@ -140,10 +144,10 @@ bool makeDirectory(const std::string& path)
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: vnq_make_sounds <output dir>\n");
-        return 2;
-    }
+    if (vnq_help_asked(argc, argv, usageText))
+        return 0;
+    if (argc != 2)
+        return vnq_usage_refused(usageText);
     const std::string root = argv[1];
     if (!makeDirectory(root)) {
         std::fprintf(stderr, "vnq_make_sounds: cannot create %s\n", root.c_str());
