@@ -2,7 +2,8 @@
 // 8-bit RGB PNG. The framebuffer file "/dev/fb0" is read as its sidecar "/dev/fb0.info"
 // describes it; each colour field is widened to 8 bits by bit replication. --osd saves the OSD
 // plane instead of the main plane. The PNG is what a person sees: black while the backlight
-// (GPIO line 0, "/sys/class/gpio/gpio0/value") reads 0. -h or --help print the usage.
+// (GPIO line 0, "/sys/class/gpio/gpio0/value") reads 0. The file's name ends in ".png": a PNG is
+// written under no other name. -h or --help print the usage.
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -69,6 +70,11 @@ int main(int argc, char** argv)
             return vnq_usage_refused(usageText);
         else
             out = argv[i];
+    }
+    const std::string suffix = ".png";
+    if (out.size() < suffix.size() || out.compare(out.size() - suffix.size(), suffix.size(), suffix) != 0) {
+        std::fprintf(stderr, "vnq_fbshot: '%s' does not end in .png; the screen is saved as a PNG\n", out.c_str());
+        return vnq_usage_refused(usageText);
     }
     const char* root = std::getenv("VNQ_ROOT");
     if (!root || !*root)
