@@ -13,6 +13,10 @@ int main(int argc, char** argv)
     if (!qEnvironmentVariableIsSet("VNQ_BUILD_DIR"))
         qputenv("VNQ_BUILD_DIR", QFile::encodeName(QDir::cleanPath(QCoreApplication::applicationDirPath() + "/..")));
     benchmark::Initialize(&argc, argv);
+    // As BENCHMARK_MAIN does: an argument that is no option of the library's ends the program
+    // before any benchmark runs.
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

@@ -3,10 +3,12 @@
 #include "dbsetting.h"
 #include "shippeddatabases.h"
 #include "tempboardroot.h"
+#include "treepaths.h"
 #include "vqcommand.h"
 
 #include <gtest/gtest.h>
 
+#include <QProcess>
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -131,6 +133,11 @@ TEST(VqScript, RefusesWordsACommandDoesNotTakeNamingThem)
         {words("pid x"), "'x' is one word too many"},
         {words("test x"), "'x' is one word too many"},
         {words("bench x"), "'x' is no benchmark option (those begin with --)"},
+        {words("bench --bogus"),
+         "unknown benchmark option '--bogus'; the benchmark programs take Google Benchmark's options only, as each one's --help lists them"},
+        {words("bench --benchmark_filter=BM_SinCos --benchmark_repetition=3"),
+         "unknown benchmark option '--benchmark_repetition=3'; the benchmark programs take Google Benchmark's options only, as each one's --help lists them"},
+        {words("bench --benchmark_filter"), "'--benchmark_filter' takes a value: --benchmark_filter=<value>"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.join(QLatin1Char(' ')).toStdString());
@@ -165,6 +172,36 @@ TEST(VqScript, RefusesWordsACommandDoesNotTakeNamingThem)
     EXPECT_EQ(mode, 1);
     EXPECT_FALSE(root.exists(QStringLiteral("/var/log/cloudreq.log"))) << "a cloud request ran";
     EXPECT_FALSE(root.exists(QStringLiteral("/var/log/VantroQo.log"))) << "a terminal ran";
+}
+
+// ./vq bench refuses, before its build, a word that is no option of the benchmark programs, by
+// its own list of Google Benchmark's options (benchmark_options): every option a benchmark
+// program's --help lists is in it, of the same kind, one that takes a value ("--name=<value>") or
+// one that may also stand alone for true ("--name={true|false}"). A tree without benchmarks has
+// no program to ask.
+TEST(VqScript, BenchKnowsTheOptionsOfTheBenchmarkPrograms)
+{
+#ifndef VNQ_BENCH_PROGRAM
+    GTEST_SKIP() << "this tree builds no benchmarks";
+#else
+    QProcess program;
+    program.start(vnq::test::builtFile(VNQ_BENCH_PROGRAM), {QStringLiteral("--help")});
+    ASSERT_TRUE(program.waitForFinished(60000));
+    const QString help = QString::fromUtf8(program.readAllStandardOutput());
+    const QString vq = fileText(sourceTree() + QStringLiteral("/vq"));
+    const QRegularExpression list(QStringLiteral(R"(\nbenchmark_options=\(([^)]*)\))"));
+    const QStringList known = list.match(vq).captured(1).simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    ASSERT_FALSE(known.isEmpty()) << "no benchmark_options in vq";
+    const QRegularExpression option(QStringLiteral(R"(\[--(\w+)=([^\]]*)\])"));
+    int listed = 0;
+    for (auto it = option.globalMatch(help); it.hasNext(); ++listed) {
+        const auto match = it.next();
+        const bool switchOption = match.captured(2) == QLatin1String("{true|false}");
+        const QString entry = match.captured(1) + (switchOption ? QString() : QStringLiteral("="));
+        EXPECT_TRUE(known.contains(entry)) << entry.toStdString() << " is not in vq's " << known.join(QLatin1Char(' ')).toStdString();
+    }
+    EXPECT_GT(listed, 0) << help.toStdString();
+#endif
 }
 
 // vq says every message on standard error through say, and refuses through refuse
