@@ -7,12 +7,14 @@
 //   --proxy-auth U:P    Basic credentials the proxy asks for
 //   --max-seconds N     end after N seconds (0, the default: run until SIGINT or SIGTERM)
 //   -h, --help          the usage, as the first argument
+// The board root must be a folder that is there (mockboardroot.h), as ./vq takes one.
 // At start it makes a fresh CA and writes <root>/VnQo/etc/ssl/cloud-ca.pem and
 // <root>/VnQo/var/cloud.param, then <root>/VnQo/var/merid.param; its state goes to <root>/var/mock-cloud/ and its request log,
 // with masked tokens, to <root>/var/log/mock-cloud.log. It holds the state folder locked while it
 // serves the root: a second mock on the root ends at once, and ./vq run -Cloud or -Merid refuses
 // the root.
 #include "connectproxy.h"
+#include "mockboardroot.h"
 #include "mockhttpserver.h"
 #include "mockjsonservice.h"
 #include "mocksoapservice.h"
@@ -30,8 +32,10 @@
 #include <QTimer>
 
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -70,13 +74,27 @@ QString masked(QString text)
     return text.replace(secret, QStringLiteral("<\\1>****</\\1>")).replace(jsonToken, QStringLiteral("\"token\":\"****\""));
 }
 
-// Locks the folder of the mock's state for the life of the program (the descriptor stays open);
-// false when another mock holds it.
-bool holdStateFolder(const QString& stateDir)
+enum class StateHold { Held, HeldByAnother, Failed };
+
+// Locks the folder of the mock's state for the life of the program (the descriptor stays open).
+// Another mock may hold it; a folder that cannot be made or opened is a failure, said in failure.
+StateHold holdStateFolder(const QString& stateDir, QString* failure)
 {
-    QDir().mkpath(stateDir);
+    if (!QDir().mkpath(stateDir)) {
+        *failure = QStringLiteral("cannot make %1").arg(stateDir);
+        return StateHold::Failed;
+    }
     const int fd = ::open(QFile::encodeName(stateDir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    return fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    if (fd < 0) {
+        *failure = QStringLiteral("cannot open %1: %2").arg(stateDir, QString::fromLocal8Bit(std::strerror(errno)));
+        return StateHold::Failed;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+        return StateHold::Held;
+    if (errno == EWOULDBLOCK)
+        return StateHold::HeldByAnother;
+    *failure = QStringLiteral("cannot lock %1: %2").arg(stateDir, QString::fromLocal8Bit(std::strerror(errno)));
+    return StateHold::Failed;
 }
 
 // The pid of the process that holds the folder's flock lock, as the kernel lists it in
@@ -195,22 +213,41 @@ int main(int argc, char** argv)
     const QCommandLineOption maxSecondsOption(QStringLiteral("max-seconds"), QStringLiteral("end after n seconds"),
                                               QStringLiteral("n"), QStringLiteral("0"));
     parser.addOptions({rootOption, portOption, plainOption, proxyPortOption, proxyAuthOption, maxSecondsOption});
-    parser.process(app);
-    const QString root = parser.value(rootOption);
-    if (root.isEmpty()) {
+    if (!parser.parse(app.arguments())) {
+        std::fprintf(stderr, "vnq_mock_cloud: %s\n", qPrintable(parser.errorText()));
+        return vnq_usage_refused(usageText);
+    }
+    if (!parser.positionalArguments().isEmpty()) {
+        std::fprintf(stderr, "vnq_mock_cloud: '%s' is no option\n", qPrintable(parser.positionalArguments().first()));
+        return vnq_usage_refused(usageText);
+    }
+    if (parser.value(rootOption).isEmpty()) {
         std::fprintf(stderr, "vnq_mock_cloud: no board root (--root or VNQ_ROOT)\n");
-        return 2;
+        return vnq_usage_refused(usageText);
+    }
+    // The root as the programs of the board reach it, whichever way it was named.
+    const QString root = mockboardroot::resolved(parser.value(rootOption));
+    const QString rootFault = mockboardroot::fault(root);
+    if (!rootFault.isEmpty()) {
+        std::fprintf(stderr, "vnq_mock_cloud: %s\n", qPrintable(rootFault));
+        return 1;
     }
 
     const QString stateDir = root + QStringLiteral("/var/mock-cloud");
-    if (!holdStateFolder(stateDir)) {
-        // The root as the other mock serves it, whichever way it was named to either.
-        const QString served = QFileInfo(root).canonicalFilePath();
+    QString failure;
+    switch (holdStateFolder(stateDir, &failure)) {
+    case StateHold::Held:
+        break;
+    case StateHold::HeldByAnother: {
         const long holder = lockHolder(stateDir);
         const QString who = holder > 0 ? QStringLiteral("vnq_mock_cloud, pid %1, ").arg(holder) : QString();
         const QString how = holder > 0 ? QStringLiteral("end it first (kill %1)").arg(holder) : QStringLiteral("end that one first");
         std::fprintf(stderr, "vnq_mock_cloud: another mock cloud serves %s (%sholding %s/var/mock-cloud locked); %s\n",
-                     qPrintable(served), qPrintable(who), qPrintable(served), qPrintable(how));
+                     qPrintable(root), qPrintable(who), qPrintable(root), qPrintable(how));
+        return 1;
+    }
+    case StateHold::Failed:
+        std::fprintf(stderr, "vnq_mock_cloud: %s\n", qPrintable(failure));
         return 1;
     }
 

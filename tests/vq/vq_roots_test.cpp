@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <sys/stat.h>
@@ -176,8 +177,9 @@ TEST(VqScript, OnlyCommandsThatReachASocketRefuseALongRoot)
 
 // Each command says a fault of the board root it is given in one message that names the
 // command, with status 1, and makes nothing there: a root that is not there (given relative to
-// the checkout, named as resolved), a file in the place of the root and a root under a file,
-// which ./vq run refuses too.
+// the checkout, or as a link that leads there, named as resolved), a file in the place of the
+// root and a root under a file, which ./vq run refuses too. So does the mock cloud, which README's
+// walks start alone for ./vq cloud on the root given with --root: it makes no root either.
 TEST(VqScript, EachCommandSaysAFaultyBoardRootInOneMessageNamingItself)
 {
     QTemporaryDir dir(QStringLiteral("/tmp/vnq-noroot-XXXXXX"));
@@ -185,6 +187,8 @@ TEST(VqScript, EachCommandSaysAFaultyBoardRootInOneMessageNamingItself)
     const QString missing = dir.filePath(QStringLiteral("no-such-root"));
     const QString relative = QDir(QFileInfo(sourceTree()).canonicalFilePath()).relativeFilePath(QFileInfo(dir.path()).canonicalFilePath())
                            + QStringLiteral("/no-such-root");
+    const QString dangling = dir.filePath(QStringLiteral("a-link"));
+    ASSERT_TRUE(QFile::link(missing, dangling));
     const QString file = dir.filePath(QStringLiteral("a-file"));
     ASSERT_TRUE(QFile(file).open(QIODevice::WriteOnly));
     const QStringList commands[] = {
@@ -204,10 +208,12 @@ TEST(VqScript, EachCommandSaysAFaultyBoardRootInOneMessageNamingItself)
         const QString says = QStringLiteral("vq ") + args.first() + QStringLiteral(": ");
         QByteArray errors;
         if (args.first() != QLatin1String("run")) {
-            EXPECT_EQ(runVq(relative, args, &errors), 1);
-            EXPECT_EQ(errors.toStdString(),
-                      (says + QStringLiteral("no board root at %1; ./vq run lays one out there\n").arg(missing)).toStdString());
-            EXPECT_FALSE(QFileInfo::exists(missing));
+            for (const QString& root : {relative, dangling}) {
+                EXPECT_EQ(runVq(root, args, &errors), 1);
+                EXPECT_EQ(errors.toStdString(),
+                          (says + QStringLiteral("no board root at %1; ./vq run lays one out there\n").arg(missing)).toStdString());
+                EXPECT_FALSE(QFileInfo::exists(missing));
+            }
         }
         EXPECT_EQ(runVq(file, args, &errors), 1);
         EXPECT_EQ(errors.toStdString(),
@@ -219,7 +225,30 @@ TEST(VqScript, EachCommandSaysAFaultyBoardRootInOneMessageNamingItself)
                               .arg(file))
                       .toStdString());
     }
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{QStringLiteral("a-file")});
+
+    const struct {
+        QString root;
+        QString said;  // after "vnq_mock_cloud: "
+    } mockCases[] = {
+        {relative, QStringLiteral("no board root at %1; ./vq run lays one out there").arg(missing)},
+        {dangling, QStringLiteral("no board root at %1; ./vq run lays one out there").arg(missing)},
+        {file, QStringLiteral("board root %1 is no folder; a board root is a folder (--root <dir>)").arg(file)},
+        {file + QStringLiteral("/sub"),
+         QStringLiteral("board root %1/sub cannot be a folder: %1 is no folder; a board root is a folder (--root <dir>)").arg(file)},
+    };
+    for (const auto& c : mockCases) {
+        SCOPED_TRACE("vnq_mock_cloud --root " + c.root.toStdString());
+        QProcess mock;
+        mock.setWorkingDirectory(sourceTree());
+        mock.start(qEnvironmentVariable("VNQ_BUILD_DIR") + QStringLiteral("/sim/cloud/vnq_mock_cloud"),
+                   {QStringLiteral("--root"), c.root, QStringLiteral("--max-seconds"), QStringLiteral("60")});
+        ASSERT_TRUE(mock.waitForFinished(60000));
+        EXPECT_EQ(mock.exitCode(), 1);
+        EXPECT_EQ(mock.readAllStandardError().toStdString(), ("vnq_mock_cloud: " + c.said + QLatin1Char('\n')).toStdString());
+        EXPECT_TRUE(mock.readAllStandardOutput().isEmpty());
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System),
+              (QStringList{QStringLiteral("a-file"), QStringLiteral("a-link")}));
 }
 
 }  // namespace vq_roots_test
