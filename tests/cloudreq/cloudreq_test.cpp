@@ -216,6 +216,8 @@ protected:
 
 // The status is 1 when any step of the request failed, also when the chain went on past it and
 // ended in success (SOAP) or with its empty end text (JSON); the end signals stay as they are.
+// Each failed step is named on standard error, by the name its end hands on or else by the
+// progress text it showed (a SOAP token step whose exchange failed, as where no mock answers).
 TEST_F(CloudReqSteps, TheStatusTellsOfAStepThatFailedOnTheWay)
 {
     const QString soapNow = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
@@ -231,7 +233,11 @@ TEST_F(CloudReqSteps, TheStatusTellsOfAStepThatFailedOnTheWay)
         std::function<void(MockCloud&)> script;
         QString lastLine;
         int status;
+        const char* named = nullptr;  // the failed step standard error names, if any
     } cases[] = {
+        {"SOAP, the token's exchange failed", {QStringLiteral("1")},
+         [&](MockCloud& c) { c.service->scriptFault(QStringLiteral("GetTokenSeed"), MockFault::close()); },
+         QStringLiteral("allUpdateFinish 1 failed"), 1, "トークン 取得失敗"},
         {"SOAP, every step well", {QStringLiteral("1")},
          [&](MockCloud& c) { c.service->setUpdateTimes({{1, soapNow, 1}}); },
          QStringLiteral("allUpdateFinish 1 success"), 0},
@@ -246,13 +252,13 @@ TEST_F(CloudReqSteps, TheStatusTellsOfAStepThatFailedOnTheWay)
          [](MockCloud& c) { c.json->setUpdateTimes({}); }, QStringLiteral("allUpdateFinish 1 "), 0},
         {"JSON, token refused", {QStringLiteral("-Merid"), QStringLiteral("1")},
          [&](MockCloud& c) { c.json->scriptResult(QStringLiteral("getToken"), -10, next(QStringLiteral("getToken"))); },
-         QStringLiteral("allUpdateFinish 1 "), 1},
+         QStringLiteral("allUpdateFinish 1 "), 1, "トークン取得 失敗"},
         {"JSON, update times answered with a server error", {QStringLiteral("-Merid"), QStringLiteral("1")},
          [&](MockCloud& c) {
              c.server->addFault(MockJsonService::pathOf(QStringLiteral("getVantroDataUpdateTime")),
                                 MockFault::answer(500, "{}"), next(QStringLiteral("getVantroDataUpdateTime")));
          },
-         QStringLiteral("allUpdateFinish 1 "), 1},
+         QStringLiteral("allUpdateFinish 1 "), 1, "データ更新日時 受信失敗"},
         {"JSON, users refused", {QStringLiteral("-Merid"), QStringLiteral("1")},
          [&](MockCloud& c) {
              c.json->setUpdateTimes({{33, jsonNow}});
@@ -264,21 +270,21 @@ TEST_F(CloudReqSteps, TheStatusTellsOfAStepThatFailedOnTheWay)
              addStamps(102, stamp);
              c.json->scriptResult(QStringLiteral("putStamp"), -5, next(QStringLiteral("putStamp")));
          },
-         QStringLiteral("allUpdateFinish 2 "), 1},
+         QStringLiteral("allUpdateFinish 2 "), 1, "打刻データ 送信失敗"},
         // A settings answer cut 40 bytes short cannot be read: the step and the chain fail.
         {"SOAP, settings cut short", {QStringLiteral("1")},
          [&](MockCloud& c) {
              c.service->setUpdateTimes({{5, soapNow, 1}});
              c.service->scriptFault(QStringLiteral("GetVantroSetting"), MockFault::cutShort(40));
          },
-         QStringLiteral("allUpdateFinish 1 failed"), 1},
+         QStringLiteral("allUpdateFinish 1 failed"), 1, "運用設定データ 受信失敗"},
         {"JSON, settings cut short", {QStringLiteral("-Merid"), QStringLiteral("1")},
          [&](MockCloud& c) {
              c.json->setUpdateTimes({{40, jsonNow}});
              c.server->addFault(MockJsonService::pathOf(QStringLiteral("getVantroUnyou")), MockFault::cutShort(40),
                                 next(QStringLiteral("getVantroUnyou")));
          },
-         QStringLiteral("allUpdateFinish 1 "), 1},
+         QStringLiteral("allUpdateFinish 1 "), 1, "運用設定データ 受信失敗"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -292,6 +298,10 @@ TEST_F(CloudReqSteps, TheStatusTellsOfAStepThatFailedOnTheWay)
         EXPECT_TRUE(run.ended);
         EXPECT_EQ(run.lastLine, c.lastLine);
         EXPECT_EQ(run.status, c.status) << run.errors;
+        if (c.named) {
+            EXPECT_NE(run.errors.find("cloudreq: step \"" + std::string(c.named) + "\" failed ("), std::string::npos) << run.errors;
+        }
+        EXPECT_EQ(run.errors.find("step \"\""), std::string::npos) << run.errors;
         if (c.args.first() == QLatin1String("1")) {
             // A chain that ended in failure ended before its status report.
             const bool reported = c.lastLine.endsWith(QLatin1String("success"));

@@ -147,6 +147,15 @@ TEST(VqScript, ARunWhileACloudRequestRunsIsRefused)
                                     .toUtf8()))
         << errors.toStdString();
     EXPECT_FALSE(root.exists(QStringLiteral("/tmp/iccard.uds")));
+    // A second request beside it is told that one runs, which it may follow: the mock it asks is
+    // up, and no terminal holds the root.
+    EXPECT_EQ(runVq(root.root(), {QStringLiteral("cloud"), QStringLiteral("1")}, &errors), 1);
+    EXPECT_TRUE(errors.startsWith(QStringLiteral("vq cloud: a cloud request runs on board root %1 (./vq cloud service, pid %2,")
+                                      .arg(root.root())
+                                      .arg(request.processId())
+                                      .toUtf8()))
+        << errors.toStdString();
+    EXPECT_TRUE(errors.endsWith("); one cloud worker per board: run this one once it has ended\n")) << errors.toStdString();
     QByteArray said;
     EXPECT_EQ(runVq(root.root(), {QStringLiteral("pid")}, nullptr, &said), 0);
     EXPECT_EQ(said.toStdString(), std::to_string(request.processId()) + "\n");
@@ -226,6 +235,19 @@ TEST(VqScript, ACloudRunOnARootWhoseMockIsUpIsRefused)
     // As the refusal says.
     vnq::test::OwnProcess::child(mock.processId()).signal(SIGTERM);
     EXPECT_TRUE(mock.waitForFinished(10000));
+
+    // The cloud.param the mock wrote outlives it: ./vq cloud says that no mock answers at its
+    // address, and how to start one, before any request runs.
+    QByteArray unanswered;
+    EXPECT_EQ(runVq(root.root(), {QStringLiteral("cloud"), QStringLiteral("1")}, &unanswered), 1);
+    const QString param = root.path(QStringLiteral("/VnQo/var/cloud.param"));
+    EXPECT_EQ(unanswered.toStdString(),
+              QStringLiteral("vq cloud: no mock cloud answers at %1 (the mock that wrote %2 has ended); start it alone again: "
+                             "%3 --root %4 &\n")
+                  .arg(fileText(param).section(QLatin1Char('\n'), 0, 0), param, program, root.root())
+                  .toStdString());
+    EXPECT_FALSE(root.exists(QStringLiteral("/var/log/cloudreq.log"))) << "a request ran";
+    EXPECT_TRUE(rootIsFree(root.root()));
 }
 
 // A board root reached through a link (VNQ_ROOT a link to a folder) is that folder to every

@@ -33,6 +33,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <utility>
 
 namespace {
 
@@ -115,17 +116,45 @@ bool isFailedStep(int ret, const QString& step)
     return ret != 0 || (isFailureText(step) && step != QStringLiteral("データ更新日時 受信失敗"));
 }
 
+// The progress text the step under way showed as it ended, if any, taken by the end of the step.
+QMutex stepTextLock;
+QString stepText;
+
+// How a failed step is named: by the name its end hands on (the JSON steps' end texts), or else
+// by the progress text it showed as it ended (the SOAP steps'); a step with neither, by the
+// worker's log.
+QString failedStepName(const QString& step, const QString& shown)
+{
+    if (!step.isEmpty())
+        return QStringLiteral("step \"%1\"").arg(step);
+    if (!shown.isEmpty())
+        return QStringLiteral("step \"%1\"").arg(shown);
+    return QStringLiteral("a step without a progress text (%1 names it)").arg(vnq::boardPath(QStringLiteral("/var/log/cloudreq.log")));
+}
+
 // Watches the ends of the worker's steps, which it does not relay, as they happen.
 template <typename Api>
 void watchSteps(Api* api)
 {
     worker = api;
     QObject::connect(
+        api, &Api::apiInfo, api,
+        [](int, const QString& info) {
+            const QMutexLocker locker(&stepTextLock);
+            stepText = info;
+        },
+        Qt::DirectConnection);
+    QObject::connect(
         api, &Api::receiveFinish, api,
         [](int ret, const QString& step) {
+            QString shown;
+            {
+                const QMutexLocker locker(&stepTextLock);
+                shown = std::exchange(stepText, QString());
+            }
             if (!isFailedStep(ret, step))
                 return;
-            std::fprintf(stderr, "cloudreq: step \"%s\" failed (%d)\n", qPrintable(step), ret);
+            std::fprintf(stderr, "cloudreq: %s failed (%d)\n", qPrintable(failedStepName(step, shown)), ret);
             stepFailed = true;
         },
         Qt::DirectConnection);
