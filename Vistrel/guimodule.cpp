@@ -4,6 +4,7 @@
 #include "fonttext.h"
 #include "images.h"
 #include "ovg_init.h"
+#include "shownupdates.h"
 #include "srvlog.h"
 #include "srvsocketserver.h"
 #include "touchdriver.h"
@@ -38,8 +39,9 @@ GuiModule::GuiModule(QObject* parent)
     instance = this;
     if (serverSocket)
         return;
+    publishShownUpdates(m_shown);
     serverSocket = new LocalSocketIpcServer(socketPath, this);
-    connect(serverSocket, &LocalSocketIpcServer::messageReceived, this, &GuiModule::messageReceived);
+    connect(serverSocket, &LocalSocketIpcServer::messageReceived, this, &GuiModule::clientMessageReceived);
     gui_parts_init();
     font_init();
 
@@ -72,6 +74,14 @@ void GuiModule::messageReceived(QString message)
 {
     for (const QString& complete : m_gatherer.add(message))
         processMessage(complete);
+}
+
+void GuiModule::clientMessageReceived(QString message)
+{
+    for (const QString& complete : m_gatherer.add(message)) {
+        processMessage(complete);
+        publishShownUpdates(++m_shown);
+    }
 }
 
 void GuiModule::clearItem(LabelItemList& item)

@@ -65,6 +65,9 @@ public:
 
 public slots:
     void messageReceived(QString message);
+    // What the client sent on the socket: messageReceived, each update counted once it is done
+    // (shownupdates.h).
+    void clientMessageReceived(QString message);
 
 private:
     explicit GuiModule(QObject* parent = nullptr);
@@ -81,6 +84,8 @@ private:
     static void parseColor(QXmlStreamReader& xml, MyColor& color);
 
     MessageGatherer m_gatherer;
+    // The client's updates done so far.
+    quint64 m_shown = 0;
 };
 
 }  // namespace vistrel

@@ -1,5 +1,6 @@
 #include "iccardmodule.h"
 
+#include "cardanswerrecord.h"
 #include "commandquote.h"
 #include "dbmaster.h"
 #include "debugline.h"
@@ -48,6 +49,10 @@ void ICCardModule::stopListening()
 
 void ICCardModule::messageReceived(QString message)
 {
+    const ICCardMessage card = ICCardMessage::parse(message);
+    // On the simulated board, the card taken now and acted on as this returns (for ./vq card).
+    const CardAnswerRecord answer(card.id.toUpper());
+
     // Keep the system clock in step with the RTC before the card is stamped.
     const QString clockCheck = QStringLiteral("/VnQo/bin/Tikwarden -D 180");
     DebugLine() << "<DBG>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << "" << clockCheck;
@@ -58,7 +63,6 @@ void ICCardModule::messageReceived(QString message)
     if (MyTimer::getInstance()->setBacklight(true))
         return;
 
-    const ICCardMessage card = ICCardMessage::parse(message);
     emit cardTouchRaw(card.id, card.type, card.len);
     if (!card.isComplete()) {
         MyDebug() << "<ERR>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << "ICCared Message Error: " << vnq::loggableText(message);

@@ -7,6 +7,7 @@
 #include <cstring>
 
 char LocalSocketIpcClient::tempBuffer[LocalSocketIpcClient::SendBufferSize];
+quint64 LocalSocketIpcClient::s_written = 0;
 
 LocalSocketIpcClient::LocalSocketIpcClient(QString serverName, QObject* parent)
     : QObject(parent)
@@ -64,6 +65,9 @@ void LocalSocketIpcClient::send_MessageToServer(QString message)
             }
         }
     } while (position < length);
+    // An empty message is no message, written or not.
+    if (length > 0)
+        ++s_written;
 }
 
 void LocalSocketIpcClient::socket_connected()

@@ -23,6 +23,10 @@ public:
     // -1 not connected, 0 connected.
     int connectionState() const { return m_state; }
 
+    // The messages the process's clients have written whole since it started, over every
+    // connection: in the terminal, the screen updates it has sent the display server.
+    static quint64 messagesWritten() { return s_written; }
+
 public slots:
     void send_MessageToServer(QString message);
     void socket_connected();
@@ -43,4 +47,5 @@ private:
     // Every message is copied here before it is written (shared by all clients; sends run on
     // the main thread only).
     static char tempBuffer[SendBufferSize];
+    static quint64 s_written;
 };

@@ -97,8 +97,30 @@ void DisplayStandIn::readClient()
                 || update.contains(QLatin1String("<action>FadeIn</action>"))
                 || update.contains(QLatin1String("<action>FadeOut</action>"))))
             sendRaw(readyReply());
+        ++shown;
+        if (logging)
+            publishShown();
         emit updateReceived(update);
     }
+}
+
+void DisplayStandIn::setLogging(bool on)
+{
+    logging = on;
+    if (logging)
+        publishShown();
+}
+
+void DisplayStandIn::publishShown() const
+{
+    // As the display server: only where a run laid out the folder.
+    const QString folder = vnq::boardPath(QStringLiteral("/var/tmp"));
+    if (!QFileInfo(folder).isDir())
+        return;
+    QString failure;
+    if (!vnq::replaceFile(folder + QStringLiteral("/vistrel-shown.txt"), QByteArray::number(shown) + '\n', &failure)
+        && !failure.isEmpty())  // a file refused is said once
+        std::fprintf(stderr, "vnq_sim_display: %s\n", failure.toLocal8Bit().constData());
 }
 
 void DisplayStandIn::log(const QString& update)

@@ -14,7 +14,8 @@ namespace vnq::sim {
 // client: it keeps every update ("<items>" to "</items>"), answers each flash or fade with the
 // ready reply (unless told not to) and reports touches on the items it was sent. With logging
 // on, each update is appended raw to /var/log/screen-protocol.log and decoded, one line per
-// update, to /var/log/screen-protocol.txt under the board root.
+// update, to /var/log/screen-protocol.txt under the board root, and the number of updates done so
+// far is published as the display server publishes it (Vistrel/shownupdates.h).
 class DisplayStandIn : public QObject {
     Q_OBJECT
 public:
@@ -25,7 +26,7 @@ public:
     // Whether a terminal is connected now.
     bool hasClient() const;
 
-    void setLogging(bool on) { logging = on; }
+    void setLogging(bool on);
     // Whether flashes and fades are answered with "<gui><status>ready</status></gui>".
     void setAnswerReady(bool answer) { answerReady = answer; }
 
@@ -57,6 +58,7 @@ private:
     void acceptClient();
     void readClient();
     void log(const QString& update);
+    void publishShown() const;
     // The index of the update that began the screen shown now.
     int screenStart() const;
 
@@ -66,6 +68,8 @@ private:
     QStringList received;
     bool answerReady = true;
     bool logging = false;
+    // The client's updates done so far.
+    quint64 shown = 0;
 };
 
 }  // namespace vnq::sim

@@ -2,6 +2,7 @@
 #include "fakeclock.h"
 #include "freshscheduler.h"
 #include "iccardmodule.h"
+#include "localsocketipcclient.h"
 #include "localsocketipcserver.h"
 #include "messagecapture.h"
 #include "mytimer.h"
@@ -13,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QLocalServer>
 #include <QLocalSocket>
 #include <QSignalSpy>
 
@@ -212,6 +215,46 @@ TEST_F(CardReceiver, ACardOnADarkScreenOnlyWakesIt)
     EXPECT_EQ(runner.commands(), (QStringList{tikwarden(), backlight(true), tikwarden()}));
     EXPECT_EQ(raw->size(), 1);
     EXPECT_EQ(touch->size(), 1);
+}
+
+// On the simulated board the receiver records each card it takes, and as it returns the card
+// acted on, with the screen updates the terminal had sent each time (for ./vq card, which holds
+// a card until the screen shows its answer): "<pid> <card> <ID> <sent when taken> [<sent when
+// acted>]". Here the screens answer a card on the lit screen with one update, which they send
+// while the record says the card taken; a card on a dark screen only lights it, with none.
+TEST_F(CardReceiver, RecordsEachCardTakenAndActedOnWithTheScreenUpdatesSent)
+{
+    ASSERT_TRUE(board.makeDir(QStringLiteral("/var/tmp")));
+    QLocalServer display;
+    ASSERT_TRUE(display.listen(board.path(QStringLiteral("/tmp/vistrel.uds"))));
+    LocalSocketIpcClient screen(QStringLiteral("/tmp/vistrel.uds"), nullptr);
+    ASSERT_TRUE(vnq::test::waitUntil([&] { return screen.connectionState() == 0; }));
+    const auto record = [&] { return board.readFile(QStringLiteral("/var/tmp/vantroq-card.txt")); };
+    QByteArray whileActing;
+    QObject listener;  // the receiver outlives the test; the connection must not
+    QObject::connect(module, &ICCardModule::cardTouch, &listener, [&] {
+        whileActing = record();
+        screen.send_MessageToServer(QStringLiteral("<items><action>Flash</action></items>"));
+    });
+    const QByteArray pid = QByteArray::number(QCoreApplication::applicationPid());
+    const QByteArray sent = QByteArray::number(LocalSocketIpcClient::messagesWritten());
+
+    present(feliCa("0123456789abcdef"));
+    const QList<QByteArray> taken = whileActing.trimmed().split(' ');
+    ASSERT_EQ(taken.size(), 4) << whileActing.constData();
+    EXPECT_EQ(taken.at(0), pid);
+    EXPECT_EQ(taken.at(2), "0123456789ABCDEF");
+    EXPECT_EQ(taken.at(3), sent);
+    const QByteArray card = taken.at(1);
+    const QByteArray answered = QByteArray::number(sent.toULongLong() + 1);
+    EXPECT_EQ(record(), pid + ' ' + card + " 0123456789ABCDEF " + sent + ' ' + answered + '\n');
+
+    MyTimer::getInstance();  // created while the screen is lit
+    setLight(false);
+    present(feliCa("0123456789abcdef"));
+    ASSERT_EQ(touch->size(), 1) << "the dark screen's card reached the screens";
+    EXPECT_EQ(record(), pid + ' ' + QByteArray::number(card.toULongLong() + 1) + " 0123456789ABCDEF " + answered + ' '
+                            + answered + '\n');
 }
 
 TEST(CardReaderVersion, ReadFromTheStatusFileWithoutLineFeeds)

@@ -54,8 +54,11 @@ protected:
     std::unique_ptr<LocalSocketIpcClient> client;
 };
 
+// A lost update is not counted among the messages written (the terminal's screen updates sent,
+// which the record of a card on the simulated board gives).
 TEST_F(LocalSocketClient, TheSendThatFindsNoConnectionIsLostAndTheNextIsDelivered)
 {
+    const quint64 written = LocalSocketIpcClient::messagesWritten();
     client = std::make_unique<LocalSocketIpcClient>(QStringLiteral("/tmp/vistrel.uds"), nullptr);
     EXPECT_EQ(client->connectionState(), -1);
     EXPECT_EQ(log.matching(QStringLiteral("socket_error")).size(), 1);
@@ -81,6 +84,7 @@ TEST_F(LocalSocketClient, TheSendThatFindsNoConnectionIsLostAndTheNextIsDelivere
     client->send_MessageToServer(QStringLiteral("<items>again</items>"));
     ASSERT_TRUE(waitUntil([this] { return peer->received.size() >= 20; }));
     EXPECT_EQ(peer->received, QByteArray("<items>again</items>"));
+    EXPECT_EQ(LocalSocketIpcClient::messagesWritten(), written + 2);
 }
 
 TEST_F(LocalSocketClient, OneReadIsOneMessageCutAtTheFirstNulByte)
@@ -105,6 +109,7 @@ TEST_F(LocalSocketClient, OneReadIsOneMessageCutAtTheFirstNulByte)
 TEST_F(LocalSocketClient, MessageSizeIsBoundedByTheSendBuffer)
 {
     connectPeer();
+    const quint64 written = LocalSocketIpcClient::messagesWritten();
 
     // An empty message writes nothing: its one write of no bytes is a failed write.
     client->send_MessageToServer(QString());
@@ -118,6 +123,8 @@ TEST_F(LocalSocketClient, MessageSizeIsBoundedByTheSendBuffer)
     client->send_MessageToServer(full);
     ASSERT_TRUE(waitUntil([this] { return peer->received.size() >= LocalSocketIpcClient::SendBufferSize; }));
     EXPECT_EQ(peer->received, full.toUtf8());
+    // Only that one counts as written.
+    EXPECT_EQ(LocalSocketIpcClient::messagesWritten(), written + 1);
 }
 
 TEST_F(LocalSocketClient, FailingWritesAreRetriedABoundedNumberOfTimes)

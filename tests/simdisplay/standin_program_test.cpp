@@ -23,6 +23,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(board.isValid());
+        // The folder a run lays out for what the display publishes.
+        ASSERT_TRUE(board.makeDir(QStringLiteral("/var/tmp")));
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("VNQ_ROOT"), board.root());
         program.setProcessEnvironment(env);
@@ -77,13 +79,28 @@ protected:
         return {};
     }
 
+    // Whether the file comes to hold the text.
+    bool fileComesToHold(const QString& path, const QByteArray& text)
+    {
+        for (QDeadlineTimer until(20000); !until.hasExpired();) {
+            if (board.readFile(path) == text)
+                return true;
+            program.waitForFinished(20);
+        }
+        return false;
+    }
+
     vnq::test::TempBoardRoot board;
     QProcess program;
     QLocalSocket terminal;
 };
 
+// The stand-in logs each update, answers each flash and fade, and publishes how many updates it
+// has done as the display server does (for ./vq card), and delivers presses.
 TEST_F(StandInProgram, LogsUpdatesAnswersFlashesAndDeliversPresses)
 {
+    const QString shown = QStringLiteral("/var/tmp/vistrel-shown.txt");
+    EXPECT_TRUE(fileComesToHold(shown, "0\n")) << board.readFile(shown).constData();
     const QByteArray update = "<items><action>Past</action><item><id>3_BG_1</id><backbround><filename>"
                               "..%2FParts%2F%E5%87%BA%E5%8B%A4.png</filename></backbround><label><text>"
                               "%E5%B1%B1%E7%94%B0</text></label></item><action>Flash</action></items>";
@@ -95,6 +112,7 @@ TEST_F(StandInProgram, LogsUpdatesAnswersFlashesAndDeliversPresses)
     EXPECT_TRUE(decoded.contains(QStringLiteral("<filename>../Parts/出勤.png</filename>"))) << decoded.toStdString();
     EXPECT_TRUE(decoded.contains(QStringLiteral("<text>山田</text>"))) << decoded.toStdString();
     EXPECT_EQ(decoded.count(QLatin1Char('\n')), 1);
+    EXPECT_TRUE(fileComesToHold(shown, "1\n")) << board.readFile(shown).constData();
 
     // The press goes through the program's own client, as ./vq press runs it.
     QProcess press;
@@ -117,6 +135,7 @@ TEST_F(StandInProgram, LogsUpdatesAnswersFlashesAndDeliversPresses)
     EXPECT_EQ(reply(), QStringLiteral("<gui><status>ready</status></gui>"));
     send("<items><action>Clear</action><item><id>4Pop_Yes</id></item><action>FadeIn</action></items>");
     EXPECT_EQ(reply(), QStringLiteral("<gui><status>ready</status></gui>"));
+    EXPECT_TRUE(fileComesToHold(shown, "3\n")) << board.readFile(shown).constData();
     EXPECT_EQ(vnq::sim::PressControl::press(QStringLiteral("3Back"), 0),
               QStringLiteral("unknown id; on the screen: Pop_Yes _SCREENSHOT_ Back @@@_BG_@@@"));
     EXPECT_EQ(vnq::sim::PressControl::press(QStringLiteral("_BG_1"), 0),

@@ -356,6 +356,36 @@ TEST_F(ProtocolServer, ReadyRepliesOncePerShowingAction)
     EXPECT_EQ(replies(), QByteArray("<gui><id>ABCDEFGHIJKLMNOPQRST</id><event>0</event></gui>"));
 }
 
+// On the simulated board the server publishes how many of its client's updates it has done, for
+// ./vq card: each update taken from the socket counts once it is drawn and shown, whatever the
+// reads it came in, and a part of one does not; what the server reads itself (./start.xml, here
+// an update handed over directly) counts for nothing.
+TEST_F(ProtocolServer, TheClientsUpdatesArePublishedAsTheyAreDone)
+{
+    ASSERT_TRUE(root.makeDir("/var/tmp"));
+    const QString file = QStringLiteral("/var/tmp/vistrel-shown.txt");
+    QFile::remove(root.path(file));
+    ASSERT_TRUE(connectClient());
+    const auto shown = [&] { return root.readFile(file); };
+    const auto send = [&](const QString& text) {
+        client.write(text.toUtf8());
+        client.flush();
+    };
+    const QString flash = items(QStringLiteral("<action>Flash</action>"));
+    send(flash);
+    ASSERT_TRUE(vnq::test::waitUntil([&] { return !shown().isEmpty(); }, 10000));
+    const qulonglong first = shown().trimmed().toULongLong();
+    EXPECT_EQ(shown(), QByteArray::number(first) + '\n');
+
+    run({kUpdate});
+    EXPECT_EQ(shown(), QByteArray::number(first) + '\n');
+
+    send(flash + items(QStringLiteral("<action>Clear</action>")) + flash.left(10));
+    EXPECT_TRUE(vnq::test::waitUntil([&] { return shown() == QByteArray::number(first + 2) + '\n'; }, 10000)) << shown().constData();
+    send(flash.mid(10));
+    EXPECT_TRUE(vnq::test::waitUntil([&] { return shown() == QByteArray::number(first + 3) + '\n'; }, 10000)) << shown().constData();
+}
+
 // The keys of the keypads and of the keyboard are touched through the event system as on the
 // board: the terminal hears which key it was, the log only that one was touched.
 TEST_F(ProtocolServer, TouchedKeysReachTheLogWithoutWhatTheyType)

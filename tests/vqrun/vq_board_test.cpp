@@ -152,26 +152,30 @@ TEST(VqBoard, PressRefusesAnIdOutsideTheIdsOfTheScreensItems)
     EXPECT_EQ(touch.toStdString(), "<gui><id>1_BG_1</id><event>0</event></gui>");
 }
 
-// ./vq card holds the card on the reader until the terminal has taken it, and ends then, as the
-// terminal acts on it: however long a busy machine holds the card service or the terminal up.
-// The terminal has taken it when its log names the card since the card came (in capitals, a
-// Type A ID padded with zeros as the card service sends it), or, on a dark screen, which the
-// card only lights, when the backlight is on. Here this process plays the simulated reader on
-// the run's control socket, whose polls found the card at once, and the terminal: it names an
-// earlier card of the same ID before the card comes and another card a second after, and takes
-// this one two seconds after it came.
-TEST(VqBoard, CardStaysOnTheReaderUntilTheTerminalTookIt)
+// ./vq card holds the card on the reader until the screen shows the terminal's answer, and ends
+// then: however long a busy machine holds the card service, the terminal or the display up. The
+// terminal has taken the card when its record of the last card it took (var/tmp/vantroq-card.txt)
+// is a new one that names it (in capitals, a Type A ID padded with zeros as the card service sends
+// it), with the screen updates it had sent; the answer is on the screen once the display has
+// shown more updates than that (var/tmp/vistrel-shown.txt), or the terminal has acted on the card
+// without one (its record then has the second count alike). Here this process plays the simulated
+// reader on the run's control socket, whose polls found the card at once, the terminal and the
+// display: the record of an earlier card of the same ID, answered long since, stands before the
+// card comes, another card's record comes a second after, and the terminal takes this card two
+// seconds after it came and answers it a second later.
+TEST(VqBoard, CardStaysOnTheReaderUntilTheScreenShowsTheAnswer)
 {
     struct Case {
         const char* what;
         QStringList args;
-        bool dark;
-        const char* logged;  // the card as the terminal's log names it
+        const char* recorded;  // the card as the terminal's record names it
+        bool update;           // whether the terminal answers it with a screen update
     };
     const Case cases[] = {
-        {"a FeliCa card", {QStringLiteral("0123456789abcdef")}, false, "\"0123456789ABCDEF\""},
-        {"a Type A card", {QStringLiteral("--typea"), QStringLiteral("04a1b2c3")}, false, "\"04A1B2C300000000\""},
-        {"a card on a dark screen", {QStringLiteral("0123456789abcdef")}, true, "\"0123456789ABCDEF\""},
+        {"a FeliCa card", {QStringLiteral("0123456789abcdef")}, "0123456789ABCDEF", true},
+        {"a Type A card", {QStringLiteral("--typea"), QStringLiteral("04a1b2c3")}, "04A1B2C300000000", true},
+        {"a card acted on without a screen update (on a dark screen)", {QStringLiteral("0123456789abcdef")},
+         "0123456789ABCDEF", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -179,15 +183,15 @@ TEST(VqBoard, CardStaysOnTheReaderUntilTheTerminalTookIt)
         ASSERT_TRUE(root.makeDir(QStringLiteral("/tmp")));
         // The terminal's card socket, which ./vq card looks for.
         ASSERT_TRUE(makeStaleSocketFile(QFile::encodeName(root.path(QStringLiteral("/tmp/iccard.uds")))));
-        const QString log = root.path(QStringLiteral("/var/log/VantroQo.log"));
-        const QString backlight = QStringLiteral("/sys/class/gpio/gpio0/value");
-        ASSERT_TRUE(root.writeFile(QStringLiteral("/var/log/VantroQo.log"), QByteArray("an earlier card: ") + c.logged + '\n'));
-        ASSERT_TRUE(root.writeFile(backlight, c.dark ? "0\n" : "1\n"));
-        const auto terminalLogs = [&](const QByteArray& line) {
-            QFile file(log);
-            if (file.open(QIODevice::Append))
-                file.write(line + '\n');
+        const QByteArray card = c.recorded;
+        const auto terminalRecords = [&](const QByteArray& line) {
+            root.writeFile(QStringLiteral("/var/tmp/vantroq-card.txt"), line + '\n');
         };
+        const auto displayShows = [&](int shown) {
+            root.writeFile(QStringLiteral("/var/tmp/vistrel-shown.txt"), QByteArray::number(shown) + '\n');
+        };
+        terminalRecords("4242 6 " + card + " 10 11");
+        displayShows(12);
         QLocalServer reader;
         ASSERT_TRUE(reader.listen(root.path(QStringLiteral("/tmp/vnq_sim_reader.ctl"))));
         QStringList commands;
@@ -206,13 +210,17 @@ TEST(VqBoard, CardStaysOnTheReaderUntilTheTerminalTookIt)
                     commands << command;
                     if (commands.size() > 1)
                         return;
-                    QTimer::singleShot(1000, &reader, [&] { terminalLogs("another card: \"1111222233334444\""); });
+                    QTimer::singleShot(1000, &reader, [&] { terminalRecords("4242 7 1111222233334444 12 13"); });
                     QTimer::singleShot(2000, &reader, [&] {
-                        if (c.dark)
-                            root.writeFile(backlight, "1\n");
-                        else
-                            terminalLogs(QByteArray("the card: ") + c.logged);
+                        terminalRecords("4242 8 " + card + " 13");
                         commands << QStringLiteral("(taken)");
+                    });
+                    QTimer::singleShot(3000, &reader, [&] {
+                        if (c.update)
+                            displayShows(14);
+                        else
+                            terminalRecords("4242 8 " + card + " 13 13");
+                        commands << QStringLiteral("(answered)");
                     });
                 });
             }
@@ -220,11 +228,11 @@ TEST(VqBoard, CardStaysOnTheReaderUntilTheTerminalTookIt)
         const vnq::test::HeldBoardRoot running(root.root());
         ASSERT_TRUE(running.isHeld());
 
-        const VqRun card = vq(root.root(), QStringList{QStringLiteral("card")} + c.args);
-        EXPECT_EQ(card.status, 0) << card.err.toStdString();
+        const VqRun run = vq(root.root(), QStringList{QStringLiteral("card")} + c.args);
+        EXPECT_EQ(run.status, 0) << run.err.toStdString();
         const QString put = (c.args.first() == QLatin1String("--typea") ? QStringLiteral("typea ") : QStringLiteral("felica "))
                           + c.args.last();
-        EXPECT_EQ(commands, (QStringList{put, QStringLiteral("(taken)"), QStringLiteral("none")}));
+        EXPECT_EQ(commands, (QStringList{put, QStringLiteral("(taken)"), QStringLiteral("(answered)"), QStringLiteral("none")}));
     }
 }
 

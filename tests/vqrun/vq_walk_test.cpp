@@ -153,7 +153,8 @@ TEST(VqScript, StampingWalkOnTheDisplayServer)
     EXPECT_TRUE(fileText(displayLog).contains(QStringLiteral("_BG_1 : ev=0"))) << fileText(displayLog).toStdString();
     // The greeting lasts 2 s of the terminal's time, which a busy display server may spend
     // drawing it: once the terminal has sent it (and logs its time-out), the terminal is held
-    // until the display server has drawn it. The card is held on the reader meanwhile.
+    // until ./vq card has ended, which it does once the display server has drawn the greeting:
+    // the screen shows it then. The card is held on the reader meanwhile.
     const QString log = root.path(QStringLiteral("/var/log/VantroQo.log"));
     const QString greetingSent = QStringLiteral("タイムアウト時間(msec): 2000");
     const int greetingsBefore = fileText(log).count(greetingSent);
@@ -167,9 +168,10 @@ TEST(VqScript, StampingWalkOnTheDisplayServer)
     const bool sent = pollUntil([&] { return fileText(log).count(greetingSent) > greetingsBefore; }, 30000);
     if (sent)
         terminal.signal(SIGSTOP);
-    const bool greeted = sent && pollUntil([&] { return showsGreeting(screenOf(root.root()), touchPicture, 4); }, 30000);
+    const bool ended = card.waitForFinished(60000);
+    const bool greeted = sent && ended && showsGreeting(screenOf(root.root()), touchPicture, 4);
     terminal.signal(SIGCONT);
-    ASSERT_TRUE(card.waitForFinished(30000));
+    ASSERT_TRUE(ended || card.waitForFinished(30000));
     EXPECT_EQ(card.exitCode(), 0) << card.readAll().toStdString();
     ASSERT_TRUE(sent) << tailOf(log);
 
@@ -179,7 +181,7 @@ TEST(VqScript, StampingWalkOnTheDisplayServer)
         << fileText(log).toStdString();
     EXPECT_EQ(stamps.at(0).at(0), QStringLiteral("1001"));
     EXPECT_EQ(stamps.at(0).at(3), QStringLiteral("1"));
-    // ... and the screen greets him by name.
+    // ... and the screen greets him by name as ./vq card ends.
     EXPECT_TRUE(greeted);
 
     // A terminal that ends by itself (here killed outright) ends the run, which says how.
