@@ -64,6 +64,7 @@ protected:
         bool ended = false;
         int status = -1;
         QString lastLine;
+        QStringList lines;   // every line it printed
         std::string errors;  // what it wrote to its standard error
     };
 
@@ -82,8 +83,8 @@ protected:
             tool.waitForFinished(10000);
         }
         run.status = tool.exitCode();
-        const QStringList lines = QString::fromUtf8(tool.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        run.lastLine = lines.value(lines.size() - 1);
+        run.lines = QString::fromUtf8(tool.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        run.lastLine = run.lines.value(run.lines.size() - 1);
         run.errors = tool.readAllStandardError().toStdString();
         return run;
     }
@@ -380,6 +381,51 @@ TEST_F(CloudReqSteps, TheStatusTellsOfAStepThatFailedOnTheWay)
             const bool reported = c.lastLine.endsWith(QLatin1String("success"));
             EXPECT_EQ(cloud->service->callCount(QStringLiteral("PutVantroInfo")), reports + (reported ? 1 : 0));
         }
+    }
+}
+
+// A full update on a settings store that cannot be read (no database, or behind a link the
+// store rule refuses) fails at its update times in both clients, before anything is downloaded:
+// exit 1, with the step's failure line.
+TEST_F(CloudReqSteps, AFullUpdateOnASettingStoreThatCannotBeReadFails)
+{
+    const QString soapNow = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    const QString jsonNow = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmss"));
+    cloud->service->setUpdateTimes({{1, soapNow, 1}});
+    cloud->json->setUpdateTimes({{33, jsonNow}});
+    const QString store = board.path(QStringLiteral("/VnQo/app/DB/setting.db"));
+    QTemporaryDir outside;
+    ASSERT_TRUE(outside.isValid());
+    const QString away = outside.filePath(QStringLiteral("setting.db"));
+    const struct {
+        const char* what;
+        QStringList args;
+        bool linked;  // else the store is no database
+        QString lastLine;
+    } cases[] = {
+        {"no database", {QStringLiteral("1")}, false, QStringLiteral("allUpdateFinish 1 failed")},
+        {"no database", {QStringLiteral("-Merid"), QStringLiteral("1")}, false, QStringLiteral("allUpdateFinish 1 ")},
+        {"a link to the store", {QStringLiteral("-Merid"), QStringLiteral("1")}, true, QStringLiteral("allUpdateFinish 1 ")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what + (" with " + c.args.join(QLatin1Char(' ')).toStdString()));
+        const int downloads = cloud->service->callCount(QStringLiteral("GetVantroUser"))
+                              + cloud->json->callCount(QStringLiteral("getVantroUser"));
+        ASSERT_TRUE(QFile::rename(store, away));
+        if (c.linked) {
+            ASSERT_TRUE(QFile::link(away, store));
+        } else {
+            ASSERT_TRUE(board.writeFile(QStringLiteral("/VnQo/app/DB/setting.db"), QByteArray(8192, 'x')));
+        }
+        const Run run = cloudreq(c.args);
+        ASSERT_TRUE(QFile::remove(store) && QFile::rename(away, store));
+        EXPECT_TRUE(run.ended);
+        EXPECT_EQ(run.lastLine, c.lastLine);
+        EXPECT_EQ(run.status, 1) << run.errors;
+        EXPECT_TRUE(run.lines.contains(QStringLiteral("apiInfo 1 データ更新日時 受信失敗")))
+            << run.lines.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(cloud->service->callCount(QStringLiteral("GetVantroUser")) + cloud->json->callCount(QStringLiteral("getVantroUser")),
+                  downloads);
     }
 }
 
