@@ -74,11 +74,14 @@ CloudAPI::StepEnded CloudAPI::resGetVantroDataUpdateTime(int ret, HttpClient* ob
                          &CloudAPI::resGetVantroDataUpdateTime2);
 }
 
+// A kind the store keeps no record of counts as never downloaded; a stored time that cannot be
+// read fails the step, and nothing listed is downloaded.
 CloudAPI::StepEnded CloudAPI::resGetVantroDataUpdateTime2(int ret, HttpClient* obj)
 {
     m_answerResult.clear();
     int kind = -1, count = -1;
     qint64 time = -1;
+    bool unreadable = false;
     const bool complete = ret == 0 && readAnswer(obj, [&](QXmlStreamReader& r) {
         const auto name = r.name();
         if (name == QLatin1String("result")) {
@@ -98,13 +101,15 @@ CloudAPI::StepEnded CloudAPI::resGetVantroDataUpdateTime2(int ret, HttpClient* o
                 count = -1;
         }
         if (kind != -1 && count != -1 && time != -1) {
-            // Kinds without a record are ignored.
+            // Kinds the client keeps no state for are ignored.
             if (kind >= 0 && kind < UpdateKinds) {
                 int storedCount = 0;
                 qint64 storedTime = 0;
-                if (!DBSetting::getDataUpdate(kind, &storedCount, &storedTime))
-                    storedTime = 0;
-                if (storedTime < time) {
+                const DBSetting::Stored read = DBSetting::getDataUpdate(kind, &storedCount, &storedTime);
+                if (read == DBSetting::Stored::Unreadable) {
+                    MyDebug() << "<ERR>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << "更新日時 読み出し失敗" << kind;
+                    unreadable = true;
+                } else if (read == DBSetting::Stored::Absent || storedTime < time) {
                     UpdateState& state = m_updateStates[kind];
                     state.updateTime = time;
                     state.value = count;
@@ -117,8 +122,10 @@ CloudAPI::StepEnded CloudAPI::resGetVantroDataUpdateTime2(int ret, HttpClient* o
         }
         return true;
     });
-    const stepend::Verdict verdict = stepend::decide(answerFacts(ret, complete));
-    // Nothing of an answer that cannot be read is downloaded.
+    stepend::Facts facts = answerFacts(ret, complete);
+    facts.stored = !unreadable;
+    const stepend::Verdict verdict = stepend::decide(facts);
+    // Nothing of an answer that cannot be read, or of one the store cannot compare, is downloaded.
     if (verdict.failed())
         m_updateStates = QVector<UpdateState>(UpdateKinds);
     return endStep(verdict, obj, {QStringLiteral("データ更新日時 受信完了"), QStringLiteral("データ更新日時 受信失敗"), QString()});
@@ -141,11 +148,18 @@ CloudAPI::StepEnded CloudAPI::resPutVantroInfo(int ret, HttpClient* obj)
     QString names[DBSetting::ParamListCapacity];
     int values[DBSetting::ParamListCapacity] = {};
     QString settings;
-    if (DBSetting::getParamAllForCloud(names, values) == 0) {
+    const DBSetting::Stored read = DBSetting::getParamAllForCloud(names, values);
+    if (read == DBSetting::Stored::Read) {
         for (int i = 0; i < DBSetting::ParamListCapacity && !names[i].isEmpty(); ++i)
             settings += setting(names[i], QString::number(values[i]));
     }
-    settings += stampStatistics();
+    const QString statistics = stampStatistics();
+    // A report without what the store could not give would pass for the terminal's whole state.
+    if (read == DBSetting::Stored::Unreadable || statistics.isEmpty())
+        return endStep(stepend::storeStep(false), obj,
+                       {QStringLiteral("Vantro状態 送信完了"), QStringLiteral("Vantro状態 送信失敗"), QString()},
+                       QStringLiteral("PutInfoEnd"));
+    settings += statistics;
     return postOperation(QStringLiteral("PutVantroInfo"),
                          soap::element(QStringLiteral("client_unique_key"), m_clientUniqueKey)
                              + soap::element(QStringLiteral("token"), m_token)

@@ -1,8 +1,13 @@
 #include "httptlsconfig.h"
 
+#include "mydebug.h"
+#include "platform/boardfile.h"
 #include "platform/boardroot.h"
+#include "storerule.h"
 
 #include <QFile>
+
+#include <cerrno>
 
 namespace tlsconfig {
 
@@ -12,10 +17,10 @@ QList<QSslCertificate> boardCertificates()
 {
     if (vnq::boardRoot().isEmpty())
         return {};
-    QFile file(vnq::boardPath(QString::fromLatin1(boardCaFile)));
-    if (!file.open(QIODevice::ReadOnly))
+    QByteArray pem;
+    if (vnq::readStoreFile(vnq::boardPath(QString::fromLatin1(boardCaFile)), &pem) != 0)
         return {};
-    return QSslCertificate::fromData(file.readAll(), QSsl::Pem);
+    return QSslCertificate::fromData(pem, QSsl::Pem);
 }
 
 // The bundle holds each CA of the store once. Qt reads every file of the certificate folders:
@@ -42,9 +47,14 @@ QString systemBundlePath()
 
 QList<QSslCertificate> systemCaCertificates()
 {
-    QFile bundle(systemBundlePath());
-    if (!bundle.fileName().isEmpty() && bundle.open(QIODevice::ReadOnly)) {
-        const QList<QSslCertificate> certificates = QSslCertificate::fromData(bundle.readAll(), QSsl::Pem);
+    const QString bundle = systemBundlePath();
+    QByteArray pem;
+    const int error = bundle.isEmpty() ? ENOENT : vnq::readFile(bundle, &pem, vnq::Links::Followed);
+    const QString failure = vnq::readFailure(bundle, error);
+    if (!failure.isEmpty())
+        MyDebug() << "<ERR>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << failure;
+    if (error == 0) {
+        const QList<QSslCertificate> certificates = QSslCertificate::fromData(pem, QSsl::Pem);
         if (!certificates.isEmpty())
             return certificates;
     }

@@ -47,8 +47,9 @@ bool userRow(const QVariant& entry, QStringList* row)
     return true;
 }
 
-// Takes one settings entry when it is well formed and newer than the stored setting.
-void takeSetting(const QVariant& entry, DownloadedSettings* settings)
+// Takes one settings entry when it is well formed and newer than the stored setting; false when
+// the stored setting's time cannot be read.
+bool takeSetting(const QVariant& entry, DownloadedSettings* settings)
 {
     const QVariantMap item = entry.toMap();
     QString key;
@@ -59,7 +60,7 @@ void takeSetting(const QVariant& entry, DownloadedSettings* settings)
         || !jsonmember::integer(item.value(QStringLiteral("value")), &value) || seconds < 0) {
         MyDebug() << "<ERR>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << "運用設定 不正"
                   << logmask::bodyForLog(QString::fromUtf8(QtJson::serialize(entry)));
-        return;
+        return true;
     }
     {
         DebugLine line;
@@ -71,8 +72,11 @@ void takeSetting(const QVariant& entry, DownloadedSettings* settings)
             line << value;
         line << timeText << seconds;
     }
-    if (DBSetting::updatableParam(key, seconds))
+    bool newer = false;
+    const DBSetting::Stored read = DBSetting::updatableParam(key, seconds, &newer);
+    if (read == DBSetting::Stored::Read && newer)
         settings->add(key, value, &seconds);
+    return read != DBSetting::Stored::Unreadable;
 }
 
 // A communication-cycle member is taken for its setting only when the answer carries it as an
@@ -163,7 +167,7 @@ void MeridAPI::getVantroSetting()
 
 // The entries of an answer read whole with a result that is not negative are written all
 // together; the kind is recorded only when they were and the result is 0. Entries the store
-// cannot write fail the download.
+// cannot write, or whose stored times it cannot read, fail the download, which writes none.
 MeridAPI::StepEnded MeridAPI::resGetVantroSetting(int ret, HttpClient* obj)
 {
     QVariantMap answer;
@@ -171,11 +175,15 @@ MeridAPI::StepEnded MeridAPI::resGetVantroSetting(int ret, HttpClient* obj)
     const QVariant unyous = answer.value(QStringLiteral("unyous"));
     if (facts.readWhole && facts.result >= 0) {
         DownloadedSettings settings;
+        bool compared = true;
         for (const QVariant& entry : unyous.toList()) {
             ++selftick;
-            takeSetting(entry, &settings);
+            if (!takeSetting(entry, &settings)) {
+                compared = false;
+                break;
+            }
         }
-        facts.stored = settings.apply();
+        facts.stored = compared && settings.apply();
     }
     const stepend::Verdict verdict = stepend::decide(facts);
     settleDownload(40, verdict.done() && unyous.type() == QVariant::List);

@@ -37,11 +37,13 @@ void MeridAPI::getVantroDataUpdateTime()
              &MeridAPI::resGetVantroDataUpdateTime);
 }
 
-// A negative result lists nothing; the chain goes on as after an empty list.
+// A negative result lists nothing; the chain goes on as after an empty list. Kinds the store
+// keeps no record of are not downloaded; a stored time that cannot be read fails the step, and
+// nothing listed is downloaded.
 MeridAPI::StepEnded MeridAPI::resGetVantroDataUpdateTime(int ret, HttpClient* obj)
 {
     QVariantMap answer;
-    const stepend::Facts facts = readAnswer(ret, obj, &answer);
+    stepend::Facts facts = readAnswer(ret, obj, &answer);
     QString step = QStringLiteral("データ更新日時 受信失敗");
     if (facts.readWhole) {
         m_updateStates.clear();
@@ -60,7 +62,13 @@ MeridAPI::StepEnded MeridAPI::resGetVantroDataUpdateTime(int ret, HttpClient* ob
                 }
                 int count = 0;
                 qint64 stored = 0;
-                if (!DBSetting::getDataUpdate(kind, &count, &stored) || stored >= time)
+                const DBSetting::Stored read = DBSetting::getDataUpdate(kind, &count, &stored);
+                if (read == DBSetting::Stored::Unreadable) {
+                    MyDebug() << "<ERR>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << "更新日時 読み出し失敗" << kind;
+                    facts.stored = false;
+                    break;
+                }
+                if (read == DBSetting::Stored::Absent || stored >= time)
                     continue;
                 UpdateState state;
                 state.updateTime = time;
@@ -74,7 +82,12 @@ MeridAPI::StepEnded MeridAPI::resGetVantroDataUpdateTime(int ret, HttpClient* ob
             }
         }
     }
-    return endStep(stepend::decide(facts), obj,
+    const stepend::Verdict verdict = stepend::decide(facts);
+    if (verdict.failed()) {
+        m_updateStates.clear();
+        m_updateKinds.clear();
+    }
+    return endStep(verdict, obj,
                    {QStringLiteral("データ更新日時 受信成功"), QStringLiteral("データ更新日時 受信失敗"), QString(), step});
 }
 
@@ -87,7 +100,15 @@ void MeridAPI::putVantroInfo()
     QString items[DBSetting::ParamListCapacity];
     int values[DBSetting::ParamListCapacity] = {};
     qint64 times[DBSetting::ParamListCapacity] = {};
-    if (DBSetting::getParamAllForMerid(items, values, times) == 0) {
+    const DBSetting::Stored read = DBSetting::getParamAllForMerid(items, values, times);
+    if (read == DBSetting::Stored::Unreadable) {
+        // A report without the settings would pass for the terminal's whole state.
+        stepend::endWithoutAnswer(endStep(stepend::storeStep(false), nullptr,
+                                          {QStringLiteral("Vantro状態 送信完了"), QStringLiteral("Vantro状態 送信失敗"),
+                                           QString(), QStringLiteral("Vantro状態 送信完了")}));
+        return;
+    }
+    if (read == DBSetting::Stored::Read) {
         for (int i = 0; i < DBSetting::ParamListCapacity && !items[i].isEmpty(); ++i) {
             ++selftick;
             infos += QLatin1Char(',')

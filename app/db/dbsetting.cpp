@@ -7,6 +7,7 @@
 #include "nowseconds.h"
 #include "zsystem.h"
 
+#include <QSqlError>
 #include <QSqlQuery>
 
 #include <limits>
@@ -65,6 +66,27 @@ bool DBSetting::execQuery(const QString& sql, QString* a, QString* b, QString* c
 bool DBSetting::execQuery(const QString& sql, int* a, int* b, int* c, const QVariantList& binds)
 {
     return DB::getInstance()->execQuery(settingDb, sql, a, b, c, binds);
+}
+
+DBSetting::Stored DBSetting::readIntegers(const QString& sql, const QVariantList& binds, int columns,
+                                         QList<qint64>* integers)
+{
+    QList<QStringList> rows;
+    if (!DB::getInstance()->readRows(settingDb, sql, &rows, binds))
+        return Stored::Unreadable;
+    if (rows.isEmpty())
+        return Stored::Absent;
+    const QStringList& row = rows.last();
+    for (int c = 0; c < columns; ++c) {
+        bool ok = false;
+        const qint64 value = row.value(c).toLongLong(&ok);
+        if (!ok) {
+            MyDebug() << "<ERR>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << "整数でない値" << sql << c;
+            return Stored::Unreadable;
+        }
+        integers->append(value);
+    }
+    return Stored::Read;
 }
 
 bool DBSetting::health()
@@ -179,25 +201,23 @@ bool DBSetting::setParams(const QList<ParamWrite>& writes)
     return statements.isEmpty() || DB::getInstance()->execTransaction(settingDb, statements);
 }
 
-bool DBSetting::updatableParam(const QString& item, qint64 updateTime)
+DBSetting::Stored DBSetting::updatableParam(const QString& item, qint64 updateTime, bool* newer)
 {
-    QString stored;
-    if (!execQuery(QStringLiteral("SELECT t.update_time FROM setting t WHERE t.item = ? "), &stored, nullptr,
-                   nullptr, {item})) {
+    QList<qint64> stored;
+    const Stored read = readIntegers(QStringLiteral("SELECT t.update_time FROM setting t WHERE t.item = ? "), {item}, 1,
+                                     &stored);
+    if (read != Stored::Read) {
         MyDebug() << "<ERR>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << "更新日時 取得失敗";
-        return false;
+        return read;
     }
-    if (stored.toLongLong() < updateTime) {
-        DebugLine() << "<DBG>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << "設定更新 必要";
-        return true;
-    }
-    DebugLine() << "<DBG>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << "設定更新 不要";
-    return false;
+    *newer = stored.at(0) < updateTime;
+    DebugLine() << "<DBG>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << (*newer ? "設定更新 必要" : "設定更新 不要");
+    return Stored::Read;
 }
 
-int DBSetting::getParamAllForMerid(QString* items, int* values, qint64* updateTimes, int capacity)
+DBSetting::Stored DBSetting::getParamAllForMerid(QString* items, int* values, qint64* updateTimes, int capacity)
 {
-    int result = -1;
+    Stored result = Stored::Unreadable;
     {
         // Held for the whole scan; a short one, so the watchdog flag stays as it is.
         DBSession session(settingDb, false);
@@ -210,6 +230,7 @@ int DBSetting::getParamAllForMerid(QString* items, int* values, qint64* updateTi
             } else {
                 const bool merid = isMerid();
                 int stored = 0;
+                result = Stored::Absent;
                 while (stored < capacity && query.next()) {
                     const QString key = query.value(0).toString();
                     if (key.isEmpty() || isExcludedKey(key) || (merid && isMeridExcludedKey(key)))
@@ -219,7 +240,12 @@ int DBSetting::getParamAllForMerid(QString* items, int* values, qint64* updateTi
                     if (updateTimes)
                         updateTimes[stored] = query.value(2).toLongLong();
                     ++stored;
-                    result = 0;
+                    result = Stored::Read;
+                }
+                // A row that could not be read ends the scan as the last row does.
+                if (query.lastError().isValid()) {
+                    MyDebug() << "<ERR>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << "DB read NG";
+                    result = Stored::Unreadable;
                 }
             }
         }
@@ -228,7 +254,7 @@ int DBSetting::getParamAllForMerid(QString* items, int* values, qint64* updateTi
     return result;
 }
 
-int DBSetting::getParamAllForCloud(QString* items, int* values, int capacity)
+DBSetting::Stored DBSetting::getParamAllForCloud(QString* items, int* values, int capacity)
 {
     return getParamAllForMerid(items, values, nullptr, capacity);
 }
@@ -252,17 +278,20 @@ bool DBSetting::getKeyType(const QString& name, QString* keyType)
                      nullptr, {name});
 }
 
-bool DBSetting::getDataUpdate(int kind, int* count, qint64* updateTime)
+DBSetting::Stored DBSetting::getDataUpdate(int kind, int* count, qint64* updateTime)
 {
-    QString storedCount, storedTime;
-    if (!execQuery(QStringLiteral("SELECT t.count, t.update_time FROM data_update t WHERE t.kind_num = ?"),
-                   &storedCount, &storedTime, nullptr, {QString::number(kind)}))
-        return false;
+    QList<qint64> stored;
+    const Stored read = readIntegers(QStringLiteral("SELECT t.count, t.update_time FROM data_update t WHERE t.kind_num = ?"),
+                                     {QString::number(kind)}, 2, &stored);
+    if (read != Stored::Read)
+        return read;
+    if (stored.at(0) < std::numeric_limits<int>::min() || stored.at(0) > std::numeric_limits<int>::max())
+        return Stored::Unreadable;
     if (count)
-        *count = storedCount.toInt();
+        *count = int(stored.at(0));
     if (updateTime)
-        *updateTime = storedTime.toLongLong();
-    return true;
+        *updateTime = stored.at(1);
+    return Stored::Read;
 }
 
 bool DBSetting::setDataUpdate(int kind, int count, qint64 updateTime)

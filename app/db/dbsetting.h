@@ -18,6 +18,13 @@ public:
     // Room of the arrays that the cloud clients hand to the settings scans.
     static constexpr int ParamListCapacity = 128;
 
+    // How a read of what the cloud clients compare and report went: read (the out-values hold
+    // it), absent (the store was read and holds no such row), or unreadable (the store could not
+    // be read, or holds no integer where one belongs). Only Read sets the out-values. The three
+    // cannot be told by a truth value: a store that cannot be read is never taken for one that
+    // holds nothing newer or nothing to report.
+    enum class Stored { Read, Absent, Unreadable };
+
     static bool health();
 
     // true / 0 when the item exists; the out-values are untouched otherwise.
@@ -43,14 +50,16 @@ public:
         qint64 updateTime = 0;
     };
     static bool setParams(const QList<ParamWrite>& writes);
-    // Whether a server's setting time is newer than the stored one.
-    static bool updatableParam(const QString& item, qint64 updateTime);
+    // Whether a server's setting time is newer than the stored one of the item (*newer, on
+    // Read); a key no row has is Absent.
+    [[nodiscard]] static Stored updatableParam(const QString& item, qint64 updateTime, bool* newer);
 
     // Lists the settings a cloud service is told about into parallel arrays of `capacity`
-    // entries, stopping when they are full. 0 when at least one entry was stored, else -1.
-    static int getParamAllForMerid(QString* items, int* values, qint64* updateTimes,
-                                   int capacity = ParamListCapacity);
-    static int getParamAllForCloud(QString* items, int* values, int capacity = ParamListCapacity);
+    // entries, stopping when they are full. Read when at least one entry was stored, Absent when
+    // there is none to list (the arrays then stay as they were).
+    [[nodiscard]] static Stored getParamAllForMerid(QString* items, int* values, qint64* updateTimes,
+                                                    int capacity = ParamListCapacity);
+    [[nodiscard]] static Stored getParamAllForCloud(QString* items, int* values, int capacity = ParamListCapacity);
 
     static bool getManualAndSetting(const QString& name, QString* keyType, QString* value);
     static bool getManual(const QString& jname, QString* report, QString* method, QString* keyType);
@@ -60,8 +69,9 @@ public:
     // INT_MIN or INT_MAX. False when no row has the key.
     static bool getParamRange(const QString& item, int* min, int* max);
 
-    // A data kind's recorded count and update time (seconds since 1970, 64 bits).
-    static bool getDataUpdate(int kind, int* count, qint64* updateTime);
+    // A data kind's recorded count and update time (seconds since 1970, 64 bits); a kind no row
+    // has is Absent.
+    [[nodiscard]] static Stored getDataUpdate(int kind, int* count, qint64* updateTime);
     static bool setDataUpdate(int kind, int count, qint64 updateTime);
 
     static bool getUniqueInfo(QString* uniqueKey, QString* servUrl);
@@ -70,6 +80,8 @@ public:
     static bool setTsushin(const QString& jname, int updatedTime);
 
 private:
+    // The first `columns` columns of the one row sql selects, each an integer, into *integers.
+    static Stored readIntegers(const QString& sql, const QVariantList& binds, int columns, QList<qint64>* integers);
     static bool execQuery(const QString& sql, QString* a, QString* b, QString* c,
                           const QVariantList& binds = {});
     static bool execQuery(const QString& sql, int* a, int* b, int* c, const QVariantList& binds = {});

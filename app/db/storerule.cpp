@@ -1,6 +1,7 @@
 #include "storerule.h"
 
 #include "mydebug.h"
+#include "platform/boardfile.h"
 #include "platform/boardroot.h"
 #include "superjournal.h"
 
@@ -132,14 +133,29 @@ QString refusalText(const QString& file, const Fault& fault)
     return QStringLiteral("%1 not opened: %2").arg(file, reason);
 }
 
+// The errno of fault, after its refusal was logged when it is one to log.
+int refused(const QString& file, const Fault& fault, const char* function, int line)
+{
+    if (fault.error != 0 && fault.error != ENOENT && firstRefusal(file, fault))
+        MyDebug() << "<ERR>" << function << "[" << line << "]:" << refusalText(file, fault);
+    return fault.error;
+}
+
 }  // namespace
 
 int storeRefusal(const QString& file, StoreUse use)
 {
-    const Fault fault = storeFault(file, use);
-    if (fault.error != 0 && fault.error != ENOENT && firstRefusal(file, fault))
-        MyDebug() << "<ERR>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << refusalText(file, fault);
-    return fault.error;
+    return refused(file, storeFault(file, use), Q_FUNC_INFO, __LINE__);
+}
+
+int readStoreFile(const QString& file, QByteArray* content)
+{
+    Fault fault = storeFault(file, StoreUse::File);
+    if (fault.error == 0) {
+        if (const int error = readFile(file, content))
+            fault = {file, error, {}};
+    }
+    return refused(file, fault, Q_FUNC_INFO, __LINE__);
 }
 
 }  // namespace vnq

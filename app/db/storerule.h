@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 namespace vnq {
@@ -27,5 +28,12 @@ enum class StoreUse {
 // is not there refuses it too, unlogged. Returns 0 when the use may go ahead, else the errno
 // that says why not. What is put there between this look and the use is not guarded.
 int storeRefusal(const QString& file, StoreUse use);
+
+// Reads a store's file whole into *content where the rule allows StoreUse::File, looked at as
+// storeRefusal() looks; the file is then opened without following a link or waiting
+// (vnq::readFile), so that what was put there since the look is refused all the same, never
+// read through or waited on. Returns 0, or the errno that refused or failed the read, logged as
+// storeRefusal() logs a refusal.
+int readStoreFile(const QString& file, QByteArray* content);
 
 }  // namespace vnq

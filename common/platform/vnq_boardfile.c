@@ -34,17 +34,21 @@ static int write_all(int fd, const void* data, size_t size)
     return 0;
 }
 
-/* What stands at path, for a write there: 0 when nothing or a regular file does (and, when
- * links_replaced, a link), else -1 with errno ELOOP, EISDIR or VNQ_ENOTREGULAR. */
-static int writable_entry(const char* path, int links_replaced)
+/* How a path's link is taken: refused (ELOOP), replaced by the file written (a replacement's
+ * rename), or followed to what it leads to (a read of a file the system keeps). */
+enum links { links_refused, links_replaced, links_followed };
+
+/* What stands at path, for a write there or a read: 0 when nothing or a regular file does (and,
+ * when links are replaced, a link), else -1 with errno ELOOP, EISDIR or VNQ_ENOTREGULAR. */
+static int writable_entry(const char* path, enum links links)
 {
     struct stat info;
-    if (lstat(path, &info) != 0)
+    if ((links == links_followed ? stat(path, &info) : lstat(path, &info)) != 0)
         return errno == ENOENT ? 0 : -1;
     if (S_ISREG(info.st_mode))
         return 0;
     if (S_ISLNK(info.st_mode)) {
-        if (links_replaced)
+        if (links == links_replaced)
             return 0;
         errno = ELOOP;
         return -1;
@@ -64,7 +68,7 @@ static int replace_file(const char* path, const void* data, size_t size, int syn
         errno = EINVAL;
         return -1;
     }
-    if (writable_entry(path, 1) != 0)
+    if (writable_entry(path, links_replaced) != 0)
         return -1;
     length = snprintf(NULL, 0, "%s%s%ld.XXXXXX", path, leftover_mark, (long)getpid());
     if (length < 0 || (temp = (char*)malloc((size_t)length + 1)) == NULL) {
@@ -108,9 +112,10 @@ int vnq_replace_file_synced(const char* path, const void* data, size_t size)
     return replace_file(path, data, size, 1);
 }
 
-/* Opens path with flags (an access mode and more) in an open that neither follows a link nor
- * waits (on a FIFO nobody reads); only a regular file is kept open, and then in blocking mode. */
-static int open_regular(const char* path, int flags)
+/* Opens path with flags (an access mode and more) in an open that never waits (on a FIFO nobody
+ * reads) and follows no link unless links are followed; only a regular file is kept open, and
+ * then in blocking mode. */
+static int open_regular(const char* path, int flags, enum links links)
 {
     struct stat info;
     int fd;
@@ -120,9 +125,9 @@ static int open_regular(const char* path, int flags)
         return -1;
     }
     /* Looked at first so that a FIFO or a device is not even opened... */
-    if (writable_entry(path, 0) != 0)
+    if (writable_entry(path, links) != 0)
         return -1;
-    fd = open(path, O_NOFOLLOW | O_NOCTTY | O_NONBLOCK | O_CLOEXEC | flags, 0644);
+    fd = open(path, (links == links_followed ? 0 : O_NOFOLLOW) | O_NOCTTY | O_NONBLOCK | O_CLOEXEC | flags, 0644);
     if (fd < 0)
         return -1;
     /* ...and the file opened is looked at again, in case one was put there in between. */
@@ -137,17 +142,22 @@ static int open_regular(const char* path, int flags)
 
 int vnq_open_append(const char* path)
 {
-    return open_regular(path, O_WRONLY | O_CREAT | O_APPEND);
+    return open_regular(path, O_WRONLY | O_CREAT | O_APPEND, links_refused);
 }
 
 int vnq_open_write(const char* path)
 {
-    return open_regular(path, O_WRONLY | O_CREAT | O_TRUNC);
+    return open_regular(path, O_WRONLY | O_CREAT | O_TRUNC, links_refused);
 }
 
 int vnq_open_existing(const char* path, int flags)
 {
-    return open_regular(path, flags & O_ACCMODE);
+    return open_regular(path, flags & O_ACCMODE, links_refused);
+}
+
+int vnq_open_followed(const char* path)
+{
+    return open_regular(path, O_RDONLY, links_followed);
 }
 
 static int write_and_close(int fd, const void* data, size_t size)

@@ -51,6 +51,12 @@ int vnq_open_write(const char* path);
  * descriptor (close-on-exec), or -1 with errno set. */
 int vnq_open_existing(const char* path, int flags);
 
+/* Opens for reading the regular file path leads to, following links: for a file the system
+ * keeps outside the board root (its CA bundle), which may well be a link. Anything but a regular
+ * file is refused as vnq_open_existing() refuses it (a folder: EISDIR), and the open never
+ * waits. Returns the descriptor (close-on-exec), or -1 with errno set. */
+int vnq_open_followed(const char* path);
+
 /* Writes size bytes of data as the content of path, opened as vnq_open_write() opens it. Returns
  * 0, or -1 with errno set. */
 int vnq_write_in_place(const char* path, const void* data, size_t size);

@@ -62,7 +62,7 @@ TEST_F(CloudApiChain, UpdateTimesAreCommittedBeforeTheStampsInModeOneAndAfterThe
         EXPECT_EQ(recorded(2), received);
         int count = 0;
         qint64 time = 0;
-        ASSERT_TRUE(DBSetting::getDataUpdate(2, &count, &time));
+        ASSERT_EQ(DBSetting::getDataUpdate(2, &count, &time), DBSetting::Stored::Read);
         EXPECT_EQ(count, 7);
         // A malformed time is not recorded.
         EXPECT_NE(recorded(3), received);

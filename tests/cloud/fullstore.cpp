@@ -49,7 +49,8 @@ public:
     }
     int read(void* buffer, int amount, sqlite3_int64 offset) override
     {
-        if (m_store == Store::Stamps && fault == Fault::StampsUnreadable)
+        if ((m_store == Store::Stamps && fault == Fault::StampsUnreadable)
+            || (m_store == Store::Settings && fault == Fault::SettingsUnreadable))
             return SQLITE_IOERR_READ;
         return PassThroughFile::read(buffer, amount, offset);
     }
@@ -159,6 +160,11 @@ void install(Fault chosen, qint64 roomBytes)
     fault = chosen;
     fullVfs.makeDefault();
     vnq::setFileCalls(&fullCalls);
+}
+
+void strike(Fault chosen)
+{
+    fault = chosen;
 }
 
 void uninstall()

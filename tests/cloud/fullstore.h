@@ -22,11 +22,13 @@ enum class Fault {
     SettingsFull,  // setting.db meets a full disk: every write to it or its journal fails
     StampsFull,    // dakoku.db meets a full disk: every write to it or its journal fails
     StampsUnreadable,  // dakoku.db cannot be read: every read of it or its journal fails (EIO)
+    SettingsUnreadable,  // setting.db cannot be read: every read of it or its journal fails (EIO)
 };
 
 inline void PrintTo(Fault fault, std::ostream* out)
 {
-    const char* names[] = {"None", "CopyFull", "RowsFull", "ReplaceFails", "SettingsFull", "StampsFull", "StampsUnreadable"};
+    const char* names[] = {"None",       "CopyFull",         "RowsFull",          "ReplaceFails",
+                           "SettingsFull", "StampsFull", "StampsUnreadable", "SettingsUnreadable"};
     *out << names[int(fault)];
 }
 
@@ -35,6 +37,10 @@ inline void PrintTo(Fault fault, std::ostream* out)
 // uninstall() puts the real ones back. Databases opened meanwhile stay usable.
 void install(Fault fault, qint64 roomBytes = 0);
 void uninstall();
+
+// Changes the fault of the installed VFS and file calls from now on, on any thread: for a fault
+// that comes at a given point of a run (the mock server's receipt of a request).
+void strike(Fault fault);
 
 // The fault for the time the scope lives.
 class Scope {

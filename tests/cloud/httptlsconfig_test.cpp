@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSet>
 #include <QTemporaryDir>
 
@@ -33,29 +35,45 @@ std::string differences(const CertificateSet& actual, const CertificateSet& expe
 
 // With the board's trust anchor file the trust set is the system store whole, as Qt reads it
 // from the system's certificate folders, and the board's certificates; without a certificate
-// there, Qt's default configuration keeps its on-demand loading of the system store.
+// there, Qt's default configuration keeps its on-demand loading of the system store. The file is
+// read as a store's file is: a link there, even to the very certificates, or a folder trusts
+// nothing.
 TEST(HttpTlsConfig, TheBoardsCaIsTrustedBesideTheWholeSystemStore)
 {
     TestCa ca;
     ASSERT_TRUE(ca.isValid());
     const QByteArray boardCas = ca.caPem() + ca.selfSignedLeaf().certificatePem;
+    QTemporaryDir outside;
+    ASSERT_TRUE(outside.isValid());
+    const QString casOutside = outside.filePath(QStringLiteral("cas.pem"));
+    {
+        QFile file(casOutside);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(boardCas) == boardCas.size());
+    }
+    enum class Put { Nothing, File, LinkOut, Folder };
     struct Case {
         const char* name;
-        bool boardFile;
+        Put put;
         QByteArray content;
         bool boardCasTrusted;
     };
     const Case cases[] = {
-        {"no board file", false, {}, false},
-        {"board file without a certificate", true, "no certificate\n", false},
-        {"board file with two certificates", true, boardCas, true},
+        {"no board file", Put::Nothing, {}, false},
+        {"board file without a certificate", Put::File, "no certificate\n", false},
+        {"board file with two certificates", Put::File, boardCas, true},
+        {"a link to two certificates outside", Put::LinkOut, {}, false},
+        {"a folder", Put::Folder, {}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TempBoardRoot board;
         ASSERT_TRUE(board.isValid());
-        if (c.boardFile) {
-            ASSERT_TRUE(board.writeFile(QString::fromLatin1(tlsconfig::boardCaFile), c.content));
+        const QString anchor = QString::fromLatin1(tlsconfig::boardCaFile);
+        if (c.put == Put::File) {
+            ASSERT_TRUE(board.writeFile(anchor, c.content));
+        } else if (c.put != Put::Nothing) {
+            ASSERT_TRUE(board.makeDir(QFileInfo(anchor).path()));
+            ASSERT_TRUE(c.put == Put::Folder ? board.makeDir(anchor) : QFile::link(casOutside, board.path(anchor)));
         }
         const QSslConfiguration config = tlsconfig::cloud();
         EXPECT_EQ(config.protocol(), QSsl::TlsV1_2OrLater);
@@ -75,8 +93,9 @@ TEST(HttpTlsConfig, TheBoardsCaIsTrustedBesideTheWholeSystemStore)
     }
 }
 
-// The system store is read from the bundle file SSL_CERT_FILE names; when that file gives no
-// certificate, from the system's certificate folders as Qt reads them.
+// The system store is read from the bundle file SSL_CERT_FILE names, or the file a link there
+// leads to; when that gives no certificate, or is no regular file, from the system's certificate
+// folders as Qt reads them.
 TEST(HttpTlsConfig, TheSystemStoreIsTheBundleSslCertFileNames)
 {
     TestCa ca;
@@ -93,13 +112,19 @@ TEST(HttpTlsConfig, TheSystemStoreIsTheBundleSslCertFileNames)
     };
     const Case cases[] = {
         {"a bundle of two", "two.pem", twoCertificates, QSslCertificate::fromData(twoCertificates, QSsl::Pem)},
+        {"a link to that bundle", "link.pem", {}, QSslCertificate::fromData(twoCertificates, QSsl::Pem)},
         {"a file without a certificate", "none.pem", "no certificate\n", qtSystemStore},
+        {"a folder", "folder.pem", {}, qtSystemStore},
         {"no such file", nullptr, {}, qtSystemStore},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const QString path = dir.filePath(QString::fromLatin1(c.fileName ? c.fileName : "missing.pem"));
-        if (c.fileName) {
+        if (QByteArray(c.fileName) == "link.pem") {
+            ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("two.pem")), path));
+        } else if (QByteArray(c.fileName) == "folder.pem") {
+            ASSERT_TRUE(QDir().mkdir(path));
+        } else if (c.fileName) {
             QFile file(path);
             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
             ASSERT_EQ(file.write(c.content), c.content.size());

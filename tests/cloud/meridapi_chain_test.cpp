@@ -235,7 +235,7 @@ TEST_F(MeridApiChain, StatusStartsWithTheVersionThenTheSettings)
     QString items[DBSetting::ParamListCapacity];
     int values[DBSetting::ParamListCapacity] = {};
     qint64 times[DBSetting::ParamListCapacity] = {};
-    ASSERT_EQ(DBSetting::getParamAllForMerid(items, values, times), 0);
+    ASSERT_EQ(DBSetting::getParamAllForMerid(items, values, times), DBSetting::Stored::Read);
     int n = 0;
     while (n < DBSetting::ParamListCapacity && !items[n].isEmpty())
         ++n;
@@ -268,7 +268,7 @@ TEST_F(MeridApiChain, NoTokenAndNoAdminPasswordReachTheLog)
     QString items[DBSetting::ParamListCapacity];
     int values[DBSetting::ParamListCapacity] = {};
     qint64 times[DBSetting::ParamListCapacity] = {};
-    DBSetting::getParamAllForMerid(items, values, times);
+    ASSERT_EQ(DBSetting::getParamAllForMerid(items, values, times), DBSetting::Stored::Read);
     for (const QString& line : lines) {
         EXPECT_FALSE(line.contains(QStringLiteral("QObject:"))) << line.toStdString();
         EXPECT_FALSE(line.contains(QStringLiteral("Cannot create children"))) << line.toStdString();

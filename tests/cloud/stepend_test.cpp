@@ -55,7 +55,8 @@ constexpr Client S = Client::Soap;
 constexpr Client J = Client::Json;
 
 // Every step of both clients. A store step without an operation is the read of the stamps to
-// upload, or the record of the update times once the downloads are over.
+// upload, the read of the stored update times of the kinds listed, or the record of the update
+// times once the downloads are over.
 const Step steps[] = {
     // SOAP: chains of modes 1, 3, 4 and 5; users are kind 1, settings 5, the cycle 6.
     {S, "GetTokenSeed", 1, 0, 0, "トークン 取得失敗", nullptr, "allUpdateFinish 1 failed", "allUpdateFinish 1 failed", F::None},
@@ -78,6 +79,9 @@ const Step steps[] = {
     {S, "", 3, 0, 3, "打刻データ 送信失敗", "打刻データ 送信完了", "allUpdateFinish 3 failed", nullptr, F::StampsUnreadable},
     {S, "", 4, 0, 3, "打刻データ 送信失敗", "打刻データ 送信完了", "finishedDakokuSending -1 0", nullptr, F::StampsUnreadable},
     {S, "", 1, 2, 0, nullptr, nullptr, "allUpdateFinish 1 failed", nullptr, F::SettingsFull},
+    // The stored time of a listed kind cannot be read: nothing is downloaded.
+    {S, "", 1, 1, 0, "データ更新日時 受信失敗", "データ更新日時 受信完了", "allUpdateFinish 1 failed", nullptr,
+     F::SettingsUnreadable},
     {S, "PutVantroInfo", 1, 0, 0, "Vantro状態 送信失敗", "Vantro状態 送信完了", "allUpdateFinish 1 failed",
      "allUpdateFinish 1 success", F::None},
     {S, "PutVantroInfo", 4, 0, 0, "Vantro状態 送信失敗", "Vantro状態 送信完了", "finishedDakokuSending -1 0",
@@ -110,6 +114,8 @@ const Step steps[] = {
     {J, "", 2, 0, 3, "打刻データ 送信失敗", nullptr, "allUpdateFinish 2", nullptr, F::StampsUnreadable},
     {J, "", 4, 0, 3, "打刻データ 送信失敗", nullptr, "finishedDakokuSending -1 0", nullptr, F::StampsUnreadable},
     {J, "", 3, 2, 0, nullptr, nullptr, "allUpdateFinish 3", nullptr, F::SettingsFull},
+    {J, "", 1, 33, 0, "データ更新日時 受信失敗", "データ更新日時 受信成功", "allUpdateFinish 1", nullptr,
+     F::SettingsUnreadable},
     {J, "putVantroInfo", 3, 0, 0, "Vantro状態 送信失敗", "Vantro状態 送信完了", "allUpdateFinish 3",
      "allUpdateFinish 3 success", F::None},
     {J, "putVantroInfo", 4, 0, 0, "Vantro状態 送信失敗", "Vantro状態 送信完了", "finishedDakokuSending -1 0",

@@ -136,10 +136,11 @@ QList<Guard> jsonGuards()
         {"calls becomeIdle", R"(\bbecomeIdle\s*\()", {QStringLiteral("endChain"), QStringLiteral("resDeleteTokenSeed")}},
         {"clears the upload's failure", uploadReset, {QStringLiteral("runDataRequest")}},
         // The update times the store records, an upload with nothing (or nothing readable) to
-        // send, a firmware URL that may not be fetched, and a chain without a token to release.
+        // send, a status whose settings cannot be read, a firmware URL that may not be fetched,
+        // and a chain without a token to release.
         {"ends a step without an answer", endWithoutAnswer,
-         {QStringLiteral("updateWalk"), QStringLiteral("putStamp"), QStringLiteral("getFirmwareFile"),
-          QStringLiteral("endChain")}},
+         {QStringLiteral("updateWalk"), QStringLiteral("putStamp"), QStringLiteral("putVantroInfo"),
+          QStringLiteral("getFirmwareFile"), QStringLiteral("endChain")}},
         {"shows an end text", endText, {}, true},
         {"picks its own shown text", pickedText, {}},
         {"drops a step's end", droppedEnd, {}},

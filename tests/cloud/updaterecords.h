@@ -13,8 +13,7 @@ inline qint64 recorded(int kind)
 {
     int count = 0;
     qint64 time = -1;
-    DBSetting::getDataUpdate(kind, &count, &time);
-    return time;
+    return DBSetting::getDataUpdate(kind, &count, &time) == DBSetting::Stored::Read ? time : -1;
 }
 
 // The count recorded with it, or -1.
@@ -22,8 +21,7 @@ inline int recordedCount(int kind)
 {
     int count = -1;
     qint64 time = 0;
-    DBSetting::getDataUpdate(kind, &count, &time);
-    return count;
+    return DBSetting::getDataUpdate(kind, &count, &time) == DBSetting::Stored::Read ? count : -1;
 }
 
 }  // namespace vnq::test

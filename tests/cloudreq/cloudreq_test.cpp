@@ -3,6 +3,7 @@
 #include "mocksoapservice.h"
 #include "ownprocess.h"
 #include "qtprinting.h"
+#include "scopedenvironment.h"
 #include "secretlog.h"
 #include "shippeddatabases.h"
 #include "tempboardroot.h"
@@ -12,10 +13,12 @@
 #include "dbdakoku.h"
 #include "dbsetting.h"
 #include "httpclient.h"
+#include "httptlsconfig.h"
 #include "meridapi.h"
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -23,6 +26,9 @@
 #include <QUrl>
 
 #include <csignal>
+#include <optional>
+
+#include <sys/stat.h>
 
 namespace vnq::test {
 namespace {
@@ -58,6 +64,7 @@ protected:
         bool ended = false;
         int status = -1;
         QString lastLine;
+        QStringList lines;   // every line it printed
         std::string errors;  // what it wrote to its standard error
     };
 
@@ -76,8 +83,8 @@ protected:
             tool.waitForFinished(10000);
         }
         run.status = tool.exitCode();
-        const QStringList lines = QString::fromUtf8(tool.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        run.lastLine = lines.value(lines.size() - 1);
+        run.lines = QString::fromUtf8(tool.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        run.lastLine = run.lines.value(run.lines.size() - 1);
         run.errors = tool.readAllStandardError().toStdString();
         return run;
     }
@@ -198,6 +205,83 @@ TEST_F(CloudReqTool, AStampStoreBehindALinkIsNotOpened)
     }
 }
 
+// The board's trust anchor is read as a store's file is: a FIFO there, a link (here to the
+// mock's very CA, outside the board root), a folder, or a link at its folder is refused without
+// waiting, logged once in each run of the tool however many exchanges it makes, and the mock's
+// peer is not trusted: either client ends with no usable answer (exit 1). The system's bundle is
+// read without waiting too: a FIFO that SSL_CERT_FILE names is refused and logged, and the
+// system store is read from its folders beside the board's CA, which the peer is trusted by.
+TEST_F(CloudReqTool, TheTrustAnchorIsReadAsAStoreIsWithoutWaiting)
+{
+    const QString anchor = board.path(QString::fromLatin1(tlsconfig::boardCaFile));
+    const QString folder = QFileInfo(anchor).path();
+    const QByteArray ca = board.readFile(QString::fromLatin1(tlsconfig::boardCaFile));
+    ASSERT_FALSE(ca.isEmpty());
+    // Beside the board root, on its file system, so that its folder can be moved there.
+    QTemporaryDir outside(QStringLiteral("/tmp/vnq-outside-XXXXXX"));
+    ASSERT_TRUE(outside.isValid());
+    const QString caOutside = outside.filePath(QStringLiteral("cloud-ca.pem"));
+    const QString folderOutside = outside.filePath(QStringLiteral("ssl"));
+    const QString fifo = outside.filePath(QStringLiteral("bundle.pem"));
+    {
+        QFile copy(caOutside);
+        ASSERT_TRUE(copy.open(QIODevice::WriteOnly) && copy.write(ca) == ca.size());
+    }
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
+    enum class Put { Fifo, Link, Folder, LinkedFolder, BundleFifo };
+    const auto put = [&](Put what) {
+        if (what == Put::BundleFifo)
+            return true;
+        if (what == Put::LinkedFolder)
+            return QFile::rename(folder, folderOutside) && QFile::link(folderOutside, folder);
+        if (!QFile::remove(anchor))
+            return false;
+        if (what == Put::Fifo)
+            return ::mkfifo(QFile::encodeName(anchor).constData(), 0644) == 0;
+        return what == Put::Link ? QFile::link(caOutside, anchor) : QDir().mkdir(anchor);
+    };
+    const auto restore = [&](Put what) {
+        if (what == Put::LinkedFolder)
+            return QFile::remove(folder) && QFile::rename(folderOutside, folder);
+        if (what == Put::Folder)
+            return QDir().rmdir(anchor) && board.writeFile(QString::fromLatin1(tlsconfig::boardCaFile), ca);
+        return what == Put::BundleFifo || (QFile::remove(anchor) && board.writeFile(QString::fromLatin1(tlsconfig::boardCaFile), ca));
+    };
+    const QString refused = anchor + QStringLiteral(" not opened: ");
+    const QStringList soap{QStringLiteral("service")};
+    const QStringList json{QStringLiteral("-Merid"), QStringLiteral("service")};
+    const struct {
+        const char* what;
+        Put put;
+        QStringList args;
+        QString refusal;
+        bool trusted;
+    } cases[] = {
+        {"a FIFO at the anchor", Put::Fifo, soap, refused + QStringLiteral("a FIFO stands there"), false},
+        {"a FIFO at the anchor", Put::Fifo, json, refused + QStringLiteral("a FIFO stands there"), false},
+        {"a link at the anchor", Put::Link, json, refused + QStringLiteral("a link stands there"), false},
+        {"a folder at the anchor", Put::Folder, soap, refused + QStringLiteral("a folder stands there"), false},
+        {"a link at its folder", Put::LinkedFolder, json, refused + folder + QStringLiteral(": a link stands there"), false},
+        {"a FIFO named by SSL_CERT_FILE", Put::BundleFifo, soap, fifo + QStringLiteral(" not read: a FIFO stands there"), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what + (" with " + c.args.join(QLatin1Char(' ')).toStdString()));
+        const QByteArray refusal = c.refusal.toUtf8();
+        const int before = board.readFile(QStringLiteral("/var/log/cloudreq.log")).count(refusal);
+        ASSERT_TRUE(put(c.put));
+        std::optional<ScopedEnvironmentVariable> bundle;
+        if (c.put == Put::BundleFifo)
+            bundle.emplace("SSL_CERT_FILE", QFile::encodeName(fifo));
+        const Run run = cloudreq(c.args);
+        bundle.reset();
+        ASSERT_TRUE(restore(c.put));
+        EXPECT_TRUE(run.ended);
+        EXPECT_EQ(run.lastLine, c.trusted ? QStringLiteral("finishedGetServiceName 0") : QStringLiteral("finishedGetServiceName -9999"));
+        EXPECT_EQ(run.status, c.trusted ? 0 : 1) << run.errors;
+        EXPECT_EQ(board.readFile(QStringLiteral("/var/log/cloudreq.log")).count(refusal), before + 1);
+    }
+}
+
 // The mock services in this process, scripted per case, beside the tool.
 class CloudReqSteps : public CloudReqBoard {
 protected:
@@ -307,6 +391,51 @@ TEST_F(CloudReqSteps, TheStatusTellsOfAStepThatFailedOnTheWay)
             const bool reported = c.lastLine.endsWith(QLatin1String("success"));
             EXPECT_EQ(cloud->service->callCount(QStringLiteral("PutVantroInfo")), reports + (reported ? 1 : 0));
         }
+    }
+}
+
+// A full update on a settings store that cannot be read (no database, or behind a link the
+// store rule refuses) fails at its update times in both clients, before anything is downloaded:
+// exit 1, with the step's failure line.
+TEST_F(CloudReqSteps, AFullUpdateOnASettingStoreThatCannotBeReadFails)
+{
+    const QString soapNow = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    const QString jsonNow = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmss"));
+    cloud->service->setUpdateTimes({{1, soapNow, 1}});
+    cloud->json->setUpdateTimes({{33, jsonNow}});
+    const QString store = board.path(QStringLiteral("/VnQo/app/DB/setting.db"));
+    QTemporaryDir outside;
+    ASSERT_TRUE(outside.isValid());
+    const QString away = outside.filePath(QStringLiteral("setting.db"));
+    const struct {
+        const char* what;
+        QStringList args;
+        bool linked;  // else the store is no database
+        QString lastLine;
+    } cases[] = {
+        {"no database", {QStringLiteral("1")}, false, QStringLiteral("allUpdateFinish 1 failed")},
+        {"no database", {QStringLiteral("-Merid"), QStringLiteral("1")}, false, QStringLiteral("allUpdateFinish 1 ")},
+        {"a link to the store", {QStringLiteral("-Merid"), QStringLiteral("1")}, true, QStringLiteral("allUpdateFinish 1 ")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what + (" with " + c.args.join(QLatin1Char(' ')).toStdString()));
+        const int downloads = cloud->service->callCount(QStringLiteral("GetVantroUser"))
+                              + cloud->json->callCount(QStringLiteral("getVantroUser"));
+        ASSERT_TRUE(QFile::rename(store, away));
+        if (c.linked) {
+            ASSERT_TRUE(QFile::link(away, store));
+        } else {
+            ASSERT_TRUE(board.writeFile(QStringLiteral("/VnQo/app/DB/setting.db"), QByteArray(8192, 'x')));
+        }
+        const Run run = cloudreq(c.args);
+        ASSERT_TRUE(QFile::remove(store) && QFile::rename(away, store));
+        EXPECT_TRUE(run.ended);
+        EXPECT_EQ(run.lastLine, c.lastLine);
+        EXPECT_EQ(run.status, 1) << run.errors;
+        EXPECT_TRUE(run.lines.contains(QStringLiteral("apiInfo 1 データ更新日時 受信失敗")))
+            << run.lines.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(cloud->service->callCount(QStringLiteral("GetVantroUser")) + cloud->json->callCount(QStringLiteral("getVantroUser")),
+                  downloads);
     }
 }
 

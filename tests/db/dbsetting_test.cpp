@@ -109,12 +109,42 @@ TEST_F(DbSettingTest, UpdatableParamComparesTheStoredTime)
     ASSERT_TRUE(raw(QStringLiteral("setting.db"),
                     {QStringLiteral("UPDATE setting SET update_time = 1000 WHERE item = 'cycle_sec'")}));
     vnq::test::MessageCapture capture;
-    EXPECT_FALSE(DBSetting::updatableParam(QStringLiteral("cycle_sec"), 1000));
+    bool newer = true;
+    EXPECT_EQ(DBSetting::updatableParam(QStringLiteral("cycle_sec"), 1000, &newer), DBSetting::Stored::Read);
+    EXPECT_FALSE(newer);
     EXPECT_EQ(capture.matching(QStringLiteral("設定更新 不要")).size(), 1);
-    EXPECT_TRUE(DBSetting::updatableParam(QStringLiteral("cycle_sec"), 1001));
+    EXPECT_EQ(DBSetting::updatableParam(QStringLiteral("cycle_sec"), 1001, &newer), DBSetting::Stored::Read);
+    EXPECT_TRUE(newer);
     EXPECT_EQ(capture.matching(QStringLiteral("設定更新 必要")).size(), 1);
-    EXPECT_FALSE(DBSetting::updatableParam(QStringLiteral("no_such_key"), 5000));
+    EXPECT_EQ(DBSetting::updatableParam(QStringLiteral("no_such_key"), 5000, &newer), DBSetting::Stored::Absent);
     EXPECT_EQ(capture.matching(QStringLiteral("更新日時 取得失敗")).size(), 1);
+}
+
+// A stored time that cannot be read is neither a time nor a row that is not there: a time that
+// is no integer, or a store that is no database.
+TEST_F(DbSettingTest, AStoredTimeThatCannotBeReadIsToldFromNone)
+{
+    ASSERT_TRUE(raw(QStringLiteral("setting.db"),
+                    {QStringLiteral("UPDATE data_update SET update_time = 'soon' WHERE kind_num = 3"),
+                     QStringLiteral("UPDATE setting SET update_time = '' WHERE item = 'cycle_sec'")}));
+    int count = -1;
+    qint64 time = -1;
+    bool newer = false;
+    EXPECT_EQ(DBSetting::getDataUpdate(3, &count, &time), DBSetting::Stored::Unreadable);
+    EXPECT_EQ(DBSetting::updatableParam(QStringLiteral("cycle_sec"), 5000, &newer), DBSetting::Stored::Unreadable);
+
+    QFile garbage(dbFile(QStringLiteral("setting.db")));
+    ASSERT_TRUE(garbage.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(garbage.write(QByteArray(4096, 'x')), 4096);
+    garbage.close();
+    QString items[DBSetting::ParamListCapacity];
+    int values[DBSetting::ParamListCapacity] = {};
+    EXPECT_EQ(DBSetting::getDataUpdate(4, &count, &time), DBSetting::Stored::Unreadable);
+    EXPECT_EQ(DBSetting::updatableParam(QStringLiteral("touch_volume"), 5000, &newer), DBSetting::Stored::Unreadable);
+    EXPECT_EQ(DBSetting::getParamAllForCloud(items, values), DBSetting::Stored::Unreadable);
+    EXPECT_EQ(count, -1);
+    EXPECT_EQ(time, -1);
+    EXPECT_FALSE(newer);
 }
 
 // Times after January 2038 keep all their seconds, stored as the same SQLite integers as
@@ -126,7 +156,7 @@ TEST_F(DbSettingTest, TimesAfter2038KeepTheirSeconds)
     int count = -1;
     qint64 time = -1;
     EXPECT_TRUE(DBSetting::setDataUpdate(3, 12, y2100));
-    EXPECT_TRUE(DBSetting::getDataUpdate(3, &count, &time));
+    EXPECT_EQ(DBSetting::getDataUpdate(3, &count, &time), DBSetting::Stored::Read);
     EXPECT_EQ(time, y2100);
     EXPECT_EQ(value(QStringLiteral("setting.db"),
                     QStringLiteral("SELECT typeof(update_time) || ' ' || update_time FROM data_update WHERE kind_num = 3"), {}),
@@ -137,8 +167,11 @@ TEST_F(DbSettingTest, TimesAfter2038KeepTheirSeconds)
     EXPECT_TRUE(DBSetting::setParam(QStringLiteral("touch_volume"), &volume, &when));
     EXPECT_EQ(setting(QStringLiteral("typeof(update_time) || ' ' || update_time"), QStringLiteral("タッチ音量")),
               QStringLiteral("integer 4102444800"));
-    EXPECT_FALSE(DBSetting::updatableParam(QStringLiteral("touch_volume"), y2100));
-    EXPECT_TRUE(DBSetting::updatableParam(QStringLiteral("touch_volume"), y2100 + 1));
+    bool newer = true;
+    EXPECT_EQ(DBSetting::updatableParam(QStringLiteral("touch_volume"), y2100, &newer), DBSetting::Stored::Read);
+    EXPECT_FALSE(newer);
+    EXPECT_EQ(DBSetting::updatableParam(QStringLiteral("touch_volume"), y2100 + 1, &newer), DBSetting::Stored::Read);
+    EXPECT_TRUE(newer);
 }
 
 // The settings of one answer are written together or not at all.
@@ -177,9 +210,8 @@ protected:
         ZSystem::setMode(mode);
         for (QString& k : items)
             k.clear();
-        const int result = merid ? DBSetting::getParamAllForMerid(items, values, times, capacity)
-                                 : DBSetting::getParamAllForCloud(items, values, capacity);
-        lastResult = result;
+        lastResult = merid ? DBSetting::getParamAllForMerid(items, values, times, capacity)
+                           : DBSetting::getParamAllForCloud(items, values, capacity);
         QStringList listed;
         for (int i = 0; i < DBSetting::ParamListCapacity && !items[i].isEmpty(); ++i)
             listed << items[i];
@@ -189,7 +221,7 @@ protected:
     QString items[DBSetting::ParamListCapacity + 1];
     int values[DBSetting::ParamListCapacity + 1] = {};
     qint64 times[DBSetting::ParamListCapacity + 1] = {};
-    int lastResult = 0;
+    DBSetting::Stored lastResult = DBSetting::Stored::Unreadable;
 };
 
 TEST_F(DbSettingReports, ListsPerEditionWithoutExcludedKeys)
@@ -205,7 +237,7 @@ TEST_F(DbSettingReports, ListsPerEditionWithoutExcludedKeys)
     const QStringList merid{QStringLiteral("tokei_hyouji"), QStringLiteral("dousa_mode")};
 
     EXPECT_EQ(scan(ZSystem::Cloud, false), cloud);
-    EXPECT_EQ(lastResult, 0);
+    EXPECT_EQ(lastResult, DBSetting::Stored::Read);
     EXPECT_EQ(scan(ZSystem::Cloud, true), cloud);
     EXPECT_EQ(values[1], 4);
     EXPECT_EQ(times[1], 103);
@@ -222,7 +254,7 @@ TEST_F(DbSettingReports, StopsAtTheArraysCapacity)
     items[4] = QStringLiteral("guard");
     values[4] = -7;
     ZSystem::setMode(ZSystem::Cloud);
-    EXPECT_EQ(DBSetting::getParamAllForMerid(items, values, times, 4), 0);
+    EXPECT_EQ(DBSetting::getParamAllForMerid(items, values, times, 4), DBSetting::Stored::Read);
     EXPECT_EQ(items[3], QStringLiteral("key3"));
     EXPECT_EQ(items[4], QStringLiteral("guard"));
     EXPECT_EQ(values[4], -7);
@@ -232,17 +264,19 @@ TEST_F(DbSettingReports, StopsAtTheArraysCapacity)
     EXPECT_LT(scan(ZSystem::Cloud, false).size(), DBSetting::ParamListCapacity);
 }
 
-TEST_F(DbSettingReports, AllExcludedGivesMinusOneAndLeavesTheArrays)
+// None to list is told from a store that cannot be read; neither touches the arrays.
+TEST_F(DbSettingReports, AllExcludedListsNoneAndLeavesTheArrays)
 {
     useKeys({QStringLiteral("ntp_use"), QStringLiteral("start_sec"), QStringLiteral("")});
     items[0] = QStringLiteral("guard");
     ZSystem::setMode(ZSystem::Cloud);
-    EXPECT_EQ(DBSetting::getParamAllForCloud(items, values), -1);
+    EXPECT_EQ(DBSetting::getParamAllForCloud(items, values), DBSetting::Stored::Absent);
     EXPECT_EQ(items[0], QStringLiteral("guard"));
 
     QFile::remove(dbFile(QStringLiteral("setting.db")));
     vnq::test::MessageCapture capture;
-    EXPECT_EQ(DBSetting::getParamAllForCloud(items, values), -1);
+    EXPECT_EQ(DBSetting::getParamAllForCloud(items, values), DBSetting::Stored::Unreadable);
+    EXPECT_EQ(items[0], QStringLiteral("guard"));
     EXPECT_EQ(capture.matching(QStringLiteral("DB open NG")).size(), 1);
 }
 
@@ -251,10 +285,10 @@ TEST_F(DbSettingTest, CountersTimesManualAndIdentity)
     int count = -1;
     qint64 time = -1;
     EXPECT_TRUE(DBSetting::setDataUpdate(3, 12, 1700000123));
-    EXPECT_TRUE(DBSetting::getDataUpdate(3, &count, &time));
+    EXPECT_EQ(DBSetting::getDataUpdate(3, &count, &time), DBSetting::Stored::Read);
     EXPECT_EQ(count, 12);
     EXPECT_EQ(time, 1700000123);
-    EXPECT_FALSE(DBSetting::getDataUpdate(99, &count, &time));
+    EXPECT_EQ(DBSetting::getDataUpdate(99, &count, &time), DBSetting::Stored::Absent);
 
     int stamp = -1;
     EXPECT_TRUE(DBSetting::setTsushin(QStringLiteral("バックアップ"), 1700000999));

@@ -64,20 +64,36 @@ bool replaceFile(const QString& file, const QByteArray& content, QString* failur
 
 bool copyFile(const QString& from, const QString& file, QString* failure)
 {
-    const QByteArray source = QFile::encodeName(from);
+    QByteArray content;
+    if (const int error = readFile(from, &content))
+        return failed(QFile::encodeName(file), error, failure, QFile::encodeName(from));
+    return replaceFile(file, content, failure);
+}
+
+int readFile(const QString& file, QByteArray* content, Links links)
+{
     const QByteArray name = QFile::encodeName(file);
-    const int fd = vnq_open_existing(source.constData(), O_RDONLY);
+    const int fd = links == Links::Followed ? vnq_open_followed(name.constData())
+                                            : vnq_open_existing(name.constData(), O_RDONLY);
     if (fd < 0)
-        return failed(name, errno, failure, source);
+        return errno;
     QFile in;
     if (!in.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
-        return failed(name, EIO, failure, source);
+        return EIO;
     }
-    const QByteArray content = in.readAll();
-    if (in.error() != QFileDevice::NoError)
-        return failed(name, EIO, failure, source);
-    return replaceFile(file, content, failure);
+    *content = in.readAll();
+    return in.error() == QFileDevice::NoError ? 0 : EIO;
+}
+
+QString readFailure(const QString& file, int error)
+{
+    const QByteArray name = QFile::encodeName(file);
+    if (error == 0 || error == ENOENT || !vnq_first_write_failure(name.constData(), error))
+        return QString();
+    char reason[128];
+    vnq_write_failure_reason(name.constData(), error, reason, sizeof reason);
+    return QStringLiteral("%1 not read: %2").arg(file, QString::fromLocal8Bit(reason));
 }
 
 bool writeInPlace(const QString& file, const QByteArray& content, QString* failure)

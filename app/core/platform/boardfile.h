@@ -24,6 +24,20 @@ bool replaceFile(const QString& file, const QByteArray& content, QString* failur
 // refused); then *failure names it: "<file> not written: <from>: <reason>".
 bool copyFile(const QString& from, const QString& file, QString* failure = nullptr);
 
+// How a read takes a link at the path: refused, as for every file of the board, or followed,
+// for a file the system keeps outside the board root (its CA bundle).
+enum class Links { Refused, Followed };
+
+// Reads the whole of file into *content when a regular file stands there, never waiting on what
+// stands at the path: a FIFO or a device there is refused, not read. Returns 0, or the errno
+// that refused or failed the read: ENOENT for nothing there, ELOOP for a link (when refused),
+// EISDIR for a folder, VNQ_ENOTREGULAR (vnq_boardfile.h) for anything else.
+int readFile(const QString& file, QByteArray* content, Links links = Links::Refused);
+
+// The line to log for a read of file that failed with error, "<file> not read: <reason>", the
+// first time that file fails so in this process; "" after, and for a file that is not there.
+QString readFailure(const QString& file, int error);
+
 // Writes content into the file in place, from its start (emptied first): for a kernel file,
 // which a rename cannot replace. A link at the path is refused.
 bool writeInPlace(const QString& file, const QByteArray& content, QString* failure = nullptr);
