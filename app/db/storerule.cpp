@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QUrl>
 
 #include <cerrno>
 
@@ -18,14 +19,6 @@
 namespace vnq {
 
 namespace {
-
-// Where a use of a store is refused: the path at fault, the errno that says what stands there,
-// and, where that errno does not say it, the reason the log gives.
-struct Fault {
-    QString at;
-    int error = 0;
-    QString reason;
-};
 
 // 0 when mode is that of a regular file, else the errno that refuses what stands there.
 int regularFileError(mode_t mode)
@@ -50,7 +43,7 @@ int regularFileAt(const QString& path)
 }
 
 // The first folder between the board root and file that is no real folder of the root's own.
-Fault folderFault(const QString& file)
+StoreFault folderFault(const QString& file)
 {
     QString at = QDir::cleanPath(boardRoot());
     const QString path = QDir::cleanPath(file);
@@ -73,11 +66,11 @@ Fault folderFault(const QString& file)
 // A journal beside the store that names a super-journal where anything stands (not followed:
 // a link that leads nowhere too). The journal is opened without following a link or waiting,
 // should something else have been put there since it was looked at.
-Fault superJournalFault(const QString& journal)
+StoreFault superJournalFault(const QString& journal)
 {
     const int fd = ::open(QFile::encodeName(journal).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
-        return errno == ENOENT ? Fault{} : Fault{journal, errno, {}};
+        return errno == ENOENT ? StoreFault{} : StoreFault{journal, errno, {}};
     struct stat info;
     int error = ::fstat(fd, &info) == 0 ? regularFileError(info.st_mode) : errno;
     QByteArray name;
@@ -92,9 +85,9 @@ Fault superJournalFault(const QString& journal)
     return {journal, EEXIST, QStringLiteral("names a super-journal, ") + QFile::decodeName(name)};
 }
 
-Fault storeFault(const QString& file, StoreUse use)
+StoreFault faultAt(const QString& file, StoreUse use)
 {
-    Fault fault = folderFault(file);
+    StoreFault fault = folderFault(file);
     if (fault.error != 0 || use == StoreUse::Folder)
         return fault;
     if (const int error = regularFileAt(file))
@@ -112,34 +105,62 @@ Fault storeFault(const QString& file, StoreUse use)
 
 // Whether this refusal of file is the first in this process: each is logged once for each file,
 // path at fault and errno.
-bool firstRefusal(const QString& file, const Fault& fault)
+bool firstRefusal(const QString& file, const StoreFault& fault)
 {
     const QString key = fault.at == file ? file : file + QLatin1Char('\n') + fault.at;
     return vnq_first_write_failure(QFile::encodeName(key).constData(), fault.error);
 }
 
 // "<file> not opened: <reason>", or "<file> not opened: <path at fault>: <reason>".
-QString refusalText(const QString& file, const Fault& fault)
+QString refusalText(const QString& file, const StoreFault& fault)
 {
     QString reason = fault.reason;
-    if (reason.isEmpty()) {
-        char text[128];
-        reason = QString::fromLocal8Bit(
-            vnq_write_failure_reason(QFile::encodeName(fault.at).constData(), fault.error, text, sizeof text));
-    }
     if (fault.at != file)
         reason = fault.at + QStringLiteral(": ") + reason;
     return QStringLiteral("%1 not opened: %2").arg(file, reason);
 }
 
+// The fault, logged once for each store, path and reason; one that is not there is not logged.
+void logRefusal(const QString& file, const StoreFault& fault)
+{
+    if (fault.error != 0 && fault.error != ENOENT && firstRefusal(file, fault))
+        MyDebug() << "<ERR>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << refusalText(file, fault);
+}
+
 }  // namespace
+
+StoreFault storeFault(const QString& file, StoreUse use)
+{
+    StoreFault fault = faultAt(file, use);
+    if (fault.error != 0 && fault.reason.isEmpty()) {
+        char text[128];
+        fault.reason = QString::fromLocal8Bit(
+            vnq_write_failure_reason(QFile::encodeName(fault.at).constData(), fault.error, text, sizeof text));
+    }
+    return fault;
+}
 
 int storeRefusal(const QString& file, StoreUse use)
 {
-    const Fault fault = storeFault(file, use);
-    if (fault.error != 0 && fault.error != ENOENT && firstRefusal(file, fault))
-        MyDebug() << "<ERR>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << refusalText(file, fault);
+    const StoreFault fault = storeFault(file, use);
+    logRefusal(file, fault);
     return fault.error;
+}
+
+QString SqliteStore::uri() const
+{
+    return QStringLiteral("file:%1?mode=rw").arg(QString::fromLatin1(QUrl::toPercentEncoding(m_file, "/")));
+}
+
+std::optional<SqliteStore> sqliteStore(const QString& file, StoreFault* fault)
+{
+    const StoreFault found = storeFault(file, StoreUse::Sqlite);
+    logRefusal(file, found);
+    if (fault)
+        *fault = found;
+    if (found.error != 0)
+        return std::nullopt;
+    return SqliteStore(file);
 }
 
 }  // namespace vnq
