@@ -337,21 +337,14 @@ TEST(StandInWrites, TheLayoutOpensNoDatabaseWhoseJournalNamesAFileOutside)
             ASSERT_TRUE(writeFile(named, "outside\n"));
         const QString journal = board.path(QStringLiteral("/VnQo/app/DB/master.db-journal"));
         ASSERT_TRUE(writeFile(journal, vnq::test::journalNaming(QFile::encodeName(named), 8)));
-        QProcess layout;
-        layout.start(checkout() + QStringLiteral("/sim/make-board-root.sh"),
-                     {board.root(), QString::fromLocal8Bit(qgetenv("VNQ_BUILD_DIR"))});
-        const bool ended = layout.waitForFinished(60000);
-        if (!ended) {
-            layout.kill();
-            layout.waitForFinished(5000);
-        }
-        EXPECT_TRUE(ended) << "the layout hung";
-        EXPECT_EQ(layout.exitCode(), 1);
-        const QString said = QString::fromUtf8(layout.readAllStandardError());
-        EXPECT_TRUE(said.contains(QStringLiteral("make-board-root: %1 is a journal that names a super-journal (%2) where the run "
+        const Ran layout = runScript(board, checkout() + QStringLiteral("/sim/make-board-root.sh"),
+                                     {board.root(), QString::fromLocal8Bit(qgetenv("VNQ_BUILD_DIR"))});
+        EXPECT_TRUE(layout.ended) << "the layout hung";
+        EXPECT_EQ(layout.status, 1);
+        EXPECT_TRUE(layout.said.contains(QStringLiteral("make-board-root: %1 is a journal that names a super-journal (%2) where the run "
                                                  "puts its master.db-journal")
                                       .arg(journal, named)))
-            << said.toStdString();
+            << layout.said.toStdString();
         EXPECT_TRUE(fifo ? isFifo(named) : contentOf(named) == "outside\n") << "the file outside was removed";
         EXPECT_FALSE(board.exists(QStringLiteral("/VnQo/app/App/VantroQo"))) << "the board was laid out";
     }
