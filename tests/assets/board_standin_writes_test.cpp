@@ -19,10 +19,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include <atomic>
-#include <chrono>
 #include <ostream>
-#include <thread>
 
 #include <fcntl.h>
 #include <sqlite3.h>
@@ -621,11 +618,10 @@ TEST(StandInWrites, AHotJournalBesideADatabaseDoesNotUndoItsCopy)
     }
 }
 
-// A writer commits in a loop to the terminal's stamp database (two rows at a time, its cache
-// spilling into the file before each commit, a moment apart) while the USB stand-ins back the databases up and
-// restore them, round after round: every backup on the stick and every database restored holds
-// a committed state, whole (its rows come in pairs, and it passes SQLite's integrity check), and
-// the writer's commits only wait for the copies.
+// A writer commits in a loop to the terminal's stamp database (vnq::test::PairWriter) while the
+// USB stand-ins back the databases up and restore them, round after round: every backup on the
+// stick and every database restored holds a committed state, whole, and the writer's commits
+// only wait for the copies. (The copies' own test, tests/db/store_set_test.cpp, takes more rounds.)
 TEST(StandInWrites, BackupsAndRestoresBesideAWriterHoldCommittedStates)
 {
     TempBoardRoot board;
@@ -636,75 +632,20 @@ TEST(StandInWrites, BackupsAndRestoresBesideAWriterHoldCommittedStates)
     ASSERT_TRUE(withDatabases(board, made.path(), {QStringLiteral("/VnQo/app/DB/")}, allThree));
     const QString stamps = board.path(QStringLiteral("/VnQo/app/DB/dakoku.db"));
     ASSERT_TRUE(execute(stamps, "CREATE TABLE pairs(n INTEGER, pad BLOB)"));
-    // Whether the database at file holds a committed state of the writer's, whole.
-    const auto committed = [](const QString& file) {
-        const QStringList content = vnq::test::storeContent(file);
-        sqlite3* db = nullptr;
-        sqlite3_stmt* torn = nullptr;
-        const bool whole = content.value(0) == QLatin1String("ok")
-                           && sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK
-                           && sqlite3_busy_timeout(db, 20000) == SQLITE_OK
-                           && sqlite3_prepare_v2(db, "SELECT count(*) FROM (SELECT n FROM pairs GROUP BY n HAVING count(*) != 2)", -1,
-                                                 &torn, nullptr)
-                                  == SQLITE_OK
-                           && sqlite3_step(torn) == SQLITE_ROW && sqlite3_column_int(torn, 0) == 0;
-        sqlite3_finalize(torn);
-        sqlite3_close(db);
-        return whole;
-    };
-    // Ended and waited for however the test ends.
-    struct Writer {
-        std::atomic<bool> stop{false};
-        std::atomic<int> commits{0}, failures{0};
-        std::thread thread;
-        ~Writer()
-        {
-            stop = true;
-            if (thread.joinable())
-                thread.join();
-        }
-    } writer;
-    writer.thread = std::thread([&stamps, &writer] {
-        sqlite3* db = nullptr;
-        if (sqlite3_open_v2(QFile::encodeName(stamps).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
-            ++writer.failures;
-            return;
-        }
-        sqlite3_busy_timeout(db, 20000);
-        sqlite3_exec(db, "PRAGMA cache_size = 2; PRAGMA synchronous = OFF", nullptr, nullptr, nullptr);
-        for (int n = 0; !writer.stop; ++n) {
-            // The database keeps its size: the oldest pairs go as new ones come.
-            const QByteArray pair = QStringLiteral("BEGIN IMMEDIATE; DELETE FROM pairs WHERE n < %1 - 8; "
-                                                   "INSERT INTO pairs VALUES(%1, randomblob(3000)); "
-                                                   "INSERT INTO pairs VALUES(%1, randomblob(3000)); COMMIT;")
-                                        .arg(n)
-                                        .toUtf8();
-            if (sqlite3_exec(db, pair.constData(), nullptr, nullptr, nullptr) == SQLITE_OK) {
-                ++writer.commits;
-            } else {
-                ++writer.failures;
-                sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-            }
-            // A moment between its writes, as the terminal's writers leave: SQLite hands a lock
-            // to no waiter in turn, and a writer that takes it again at once keeps the others out.
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        sqlite3_close(db);
-    });
     const QString backup = board.path(QStringLiteral("/sim/usb-stick/VnQo_backup/dakoku.db"));
-    for (int round = 0; round < 8; ++round) {
+    vnq::test::PairWriter writer(stamps);
+    for (int round = 0; round < 3; ++round) {
         SCOPED_TRACE(round);
         const Ran backedUp = runScript(board, board.path(QStringLiteral("/VnQo/bin/vnqo_usb_backup")), {});
         ASSERT_EQ(backedUp.status, 0) << backedUp.said.toStdString();
-        EXPECT_TRUE(committed(backup)) << vnq::test::storeContent(backup).mid(0, 3).join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(vnq::test::holdsWholePairs(backup)) << vnq::test::storeContent(backup).mid(0, 3).join(QLatin1Char('\n')).toStdString();
         const Ran restored = runScript(board, board.path(QStringLiteral("/VnQo/bin/vnqo_usb_restore")), {});
         ASSERT_EQ(restored.status, 0) << restored.said.toStdString();
-        EXPECT_TRUE(committed(stamps));
+        EXPECT_TRUE(vnq::test::holdsWholePairs(stamps));
     }
-    writer.stop = true;
-    writer.thread.join();
-    EXPECT_GT(writer.commits.load(), 0);
-    EXPECT_EQ(writer.failures.load(), 0);
+    writer.stop();
+    EXPECT_GT(writer.commits(), 0);
+    EXPECT_EQ(writer.failures(), 0);
 }
 
 // The mount stand-in deletes nothing, as a mount does not: at the mount point it replaces only

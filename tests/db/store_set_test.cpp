@@ -115,4 +115,29 @@ TEST_F(StoreSet, ACommitThatFailsPutsTheCommittedStoresBack)
     EXPECT_EQ(content(to, stores), content(from, stores));
 }
 
+// A writer commits in a loop to the stamp store (vnq::test::PairWriter) while the set is copied
+// to the stick's folder and back, round after round: every copy, and every store written back,
+// holds a committed state, whole, and the writer's commits only wait for the copies.
+TEST_F(StoreSet, CopiesBesideAWriterHoldCommittedStates)
+{
+    const QStringList stores{QStringLiteral("dakoku.db"), QStringLiteral("master.db"), QStringLiteral("setting.db")};
+    ASSERT_TRUE(raw(QStringLiteral("dakoku.db"), {QStringLiteral("CREATE TABLE pairs(n INTEGER, pad BLOB)")}));
+    ASSERT_TRUE(board.makeDir(QStringLiteral("/sim/usb-stick/VnQo_backup")));
+    const QString stick = board.path(QStringLiteral("/sim/usb-stick/VnQo_backup"));
+    const QString to = dbFile(QString()).chopped(1);
+    vnq::test::PairWriter writer(dbFile(QStringLiteral("dakoku.db")));
+    for (int round = 0; round < 25; ++round) {
+        SCOPED_TRACE(round);
+        const vnq::StoreSetCopy backedUp = vnq::copyStoreSet(to, stick, stores, {}, 20000);
+        ASSERT_TRUE(backedUp.done) << backedUp.said.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(vnq::test::holdsWholePairs(stick + QStringLiteral("/dakoku.db")));
+        const vnq::StoreSetCopy restored = vnq::copyStoreSet(stick, to, stores, {}, 20000);
+        ASSERT_TRUE(restored.done) << restored.said.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(vnq::test::holdsWholePairs(dbFile(QStringLiteral("dakoku.db"))));
+    }
+    writer.stop();
+    EXPECT_GT(writer.commits(), 0);
+    EXPECT_EQ(writer.failures(), 0);
+}
+
 }  // namespace store_set_test

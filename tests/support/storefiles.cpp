@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QtEndian>
 
+#include <chrono>
+
 #include <sqlite3.h>
 
 namespace vnq::test {
@@ -111,6 +113,64 @@ QStringList storeContent(const QString& file)
         content << rowsOf(db, "SELECT '" + table.toUtf8() + "', * FROM \"" + table.toUtf8() + '"');
     sqlite3_close(db);
     return content;
+}
+
+PairWriter::PairWriter(const QString& file)
+    : m_thread([this, name = QFile::encodeName(file)] {
+        sqlite3* db = nullptr;
+        if (sqlite3_open_v2(name.constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+            ++m_failures;
+            sqlite3_close(db);
+            return;
+        }
+        sqlite3_busy_timeout(db, 20000);
+        sqlite3_exec(db, "PRAGMA cache_size = 2; PRAGMA synchronous = OFF", nullptr, nullptr, nullptr);
+        for (int n = 0; !m_stop; ++n) {
+            const QByteArray pair = QStringLiteral("BEGIN IMMEDIATE; DELETE FROM pairs WHERE n < %1 - 8; "
+                                                   "INSERT INTO pairs VALUES(%1, randomblob(3000)); "
+                                                   "INSERT INTO pairs VALUES(%1, randomblob(3000)); COMMIT;")
+                                        .arg(n)
+                                        .toUtf8();
+            if (sqlite3_exec(db, pair.constData(), nullptr, nullptr, nullptr) == SQLITE_OK) {
+                ++m_commits;
+            } else {
+                ++m_failures;
+                sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        sqlite3_close(db);
+    })
+{
+}
+
+PairWriter::~PairWriter()
+{
+    stop();
+}
+
+void PairWriter::stop()
+{
+    m_stop = true;
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+bool holdsWholePairs(const QString& file)
+{
+    if (storeContent(file).value(0) != QLatin1String("ok"))
+        return false;
+    sqlite3* db = nullptr;
+    sqlite3_stmt* torn = nullptr;
+    const bool whole = sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK
+                       && sqlite3_busy_timeout(db, 20000) == SQLITE_OK
+                       && sqlite3_prepare_v2(db, "SELECT count(*) FROM (SELECT n FROM pairs GROUP BY n HAVING count(*) != 2)", -1,
+                                             &torn, nullptr)
+                              == SQLITE_OK
+                       && sqlite3_step(torn) == SQLITE_ROW && sqlite3_column_int(torn, 0) == 0;
+    sqlite3_finalize(torn);
+    sqlite3_close(db);
+    return whole;
 }
 
 }  // namespace vnq::test
