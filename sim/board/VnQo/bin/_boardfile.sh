@@ -152,7 +152,7 @@ board_rename_new() {
 }
 
 # board_copy_databases <from> <to> <name>...: the databases <name>... of the folder <from>
-# written over those of the folder to <to>, all of them or none, through SQLite: by the board
+# written over those of the folder <to>, all of them or none, through SQLite: by the board
 # root's store tool, <board root>/sim/tools/vnq_store (tools/store/main.cpp), which the layout
 # installs. Every database at both ends is looked at with the terminal's store rule (a link, a
 # FIFO or a folder at any of them, or at a file SQLite opens beside one, or a journal that names a
