@@ -32,6 +32,9 @@ for line in 0 33 136 137 138 139; do folders+=("sys/class/gpio/gpio$line"); done
 mapfile -d '' -O "${#folders[@]}" folders < <(folders_of "$here/board")
 mapfile -d '' -O "${#folders[@]}" folders < <(folders_of "$build/board")
 root_folders "$root" "${folders[@]}"
+# What the terminal's store rule refuses at a database stops the layout before anything is written
+# (./vq run looks before its build too, where the tool is built already).
+VNQ_ROOT=$root look_at_stores "$root"
 # The new files of replacements an earlier run left behind, ended before their rename.
 board_remove_leftovers "$root"
 
@@ -119,11 +122,11 @@ if [ ! -e "$root/VnQo/app/App/Font/ipag.ttf" ]; then
   cp --remove-destination "$font" "$root/VnQo/app/App/Font/ipag.ttf"
 fi
 
-# The demo users go into a master.db that holds none (the shipped one is empty).
+# The demo users go into a master.db that holds none (the shipped one is empty), in one
+# transaction.
 master="$root/VnQo/app/DB/master.db"
-if [ -L "$master" ]; then in_the_way "$master" "a link" "master.db"; fi
-if [ -f "$master" ] && [ "$(sqlite3 "$master" 'SELECT count(*) FROM master;')" = 0 ]; then
-  sqlite3 "$master" < "$here/demo/master-demo.sql"
+if [ -e "$master" ] || [ -L "$master" ]; then
+  VNQ_ROOT=$root use_store fill "$master" master "$here/demo/master-demo.sql" || exit 1
 fi
 
 # The screen-shot tool, which the stub /VnQo/bin/vnq_screenshot runs when the terminal's
@@ -131,6 +134,9 @@ fi
 if [ -x "$build/tools/fbshot/vnq_fbshot" ]; then
   board_install "$build/tools/fbshot/vnq_fbshot" "$root/sim/tools/vnq_fbshot"
 fi
+# The store tool, through which the stand-ins of the backup, the restore and the resets copy the
+# databases (board_copy_databases).
+board_install "$build/tools/vnq_store" "$root/sim/tools/vnq_store"
 # The RTC tools, which take the simulated clock under a board root, and that clock's RTC,
 # The RTC tools, which the terminal runs from /VnQo/bin.
 for tool in Tikwarden rtcsync rtcprobe; do

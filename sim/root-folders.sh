@@ -54,36 +54,61 @@ unlink_links() {
 }
 
 # refuse_links_at_rest: what a run finds at rest on the root and its programs open by their path,
-# through a link too: the databases (SQLite has no open that refuses a link; the terminal looks
-# before it opens), the folders on their way, and the USB stick's files (the stand-in mount links
-# the mount point to them). A link at one of them, which would take what the programs write there
-# out of the root, stops the run before anything is written (in_the_way). So does anything but a
-# regular file at a file SQLite opens beside a database by its name: a rollback journal it finds
-# is opened to see whether it is hot, which waits for good on a FIFO nobody writes.
+# through a link too: the folders on the databases' way, the USB stick's files (the stand-in
+# mount links the mount point to them), and the databases themselves as the terminal's store rule
+# finds them (look_at_stores), with the build's store tool where it is built already (the layout
+# looks again with the one the run builds). A link at one of them, which would take what the
+# programs write there out of the root, a FIFO or anything but a regular file beside a database,
+# or a journal that names a super-journal, stops the run before anything is written (in_the_way).
 refuse_links_at_rest() {
-  local db file
   folders_on_the_way "$VNQ_ROOT" VnQo/app/DB/def
-  for db in dakoku.db master.db setting.db def/master.db; do
-    if [ -L "$VNQ_ROOT/VnQo/app/DB/$db" ]; then in_the_way "$VNQ_ROOT/VnQo/app/DB/$db" "a link" "$db"; fi
-  done
-  for db in dakoku.db master.db setting.db; do
-    for file in "$db-journal" "$db-wal" "$db-shm"; do
-      refuse_at_rest_but_a_file "$VNQ_ROOT/VnQo/app/DB/$file" "$file"
-    done
-  done
+  if [ -x "$build/tools/vnq_store" ]; then look_at_stores "$VNQ_ROOT"; fi
   if [ -L "$VNQ_ROOT/sim/usb-stick" ]; then in_the_way "$VNQ_ROOT/sim/usb-stick" "a link" "own sim/usb-stick folder"; fi
 }
 
-# refuse_at_rest_but_a_file <path> <what the run puts there>: refuses (in_the_way) a link, a FIFO,
-# a folder or anything else but a regular file at the path; nothing there is no refusal.
-refuse_at_rest_but_a_file() {
-  if [ -L "$1" ]; then
-    in_the_way "$1" "a link" "$2"
-  elif [ -p "$1" ]; then
-    in_the_way "$1" "a FIFO" "$2"
-  elif [ -d "$1" ]; then
-    in_the_way "$1" "a folder" "$2"
-  elif [ -e "$1" ] && [ ! -f "$1" ]; then
-    in_the_way "$1" "no regular file" "$2"
+# look_at_stores <root>: the databases of the board root as the terminal's store rule finds them
+# (vnq_store look): one it refuses refuses the command (store_in_the_way); one not there is none.
+look_at_stores() {
+  use_store look "$1/VnQo/app/DB/dakoku.db" "$1/VnQo/app/DB/master.db" "$1/VnQo/app/DB/setting.db" \
+    "$1/VnQo/app/DB/def/master.db" || exit 1
+}
+
+# use_store <command> <argument>...: the build's store tool, "$build/tools/vnq_store"
+# (tools/store/main.cpp), the one way vq and the layout use a database of the board: through the
+# terminal's store rule and SQLite, never as a plain file. What it prints is in store_output; its
+# lines on standard error are said as the command's. A database the rule refuses refuses the
+# command as in the way, naming what stands where (store_in_the_way), and one that another program
+# held locked past the tool's wait refuses it too (status 1). Any other status is returned: 0
+# done, 1 failed (said), 5 no setting of that name.
+use_store() {
+  local program="$build/tools/vnq_store" status=0 ms=${VNQ_STORE_WAIT_MS:-10000} wait
+  if [ ! -x "$program" ]; then
+    refuse 1 "no store tool at $program; build it with ./vq run or ./vq test first"
   fi
+  store_output=$({ "$program" "$@" 2>&1 >&3 3>&- | relabel vnq_store; } 3>&1) || status=$?
+  case $status in
+    3) store_in_the_way "$store_output" ;;
+    4)
+      # The tool's wait, as it takes VNQ_STORE_WAIT_MS, in seconds.
+      [[ $ms =~ ^[0-9]{1,9}$ ]] || ms=10000
+      wait=$((ms / 1000))
+      [ $((ms % 1000)) -eq 0 ] || wait=$wait.$((ms % 1000 / 100))
+      refuse 1 "$2 stayed locked by another program (a running terminal's write, or another ./vq set) for $wait s; nothing was changed, try again" ;;
+  esac
+  return "$status"
+}
+
+# store_in_the_way <path><tab><reason>: the fault the store rule found (as vnq_store prints it)
+# refuses the command as in the way (in_the_way): what stands at the path ("a FIFO stands there":
+# a FIFO; a journal naming a super-journal), where the command puts the database's file or folder.
+store_in_the_way() {
+  local at=${1%%$'\t'*} reason=${1#*$'\t'} what name
+  case $reason in
+    *" stands there") what=${reason% stands there} ;;
+    "names a super-journal, "*) what="a journal that names a super-journal (${reason#names a super-journal, })" ;;
+    *) what="what SQLite cannot open ($reason)" ;;
+  esac
+  name=${at##*/VnQo/app/DB/}
+  if [[ ${at##*/} != *.db* ]]; then name="own ${at#"$VNQ_ROOT/"} folder"; fi
+  in_the_way "$at" "$what" "$name"
 }

@@ -4,7 +4,6 @@
 #include "storerule.h"
 
 #include <QSqlQuery>
-#include <QUrl>
 
 namespace {
 
@@ -12,11 +11,11 @@ namespace {
 // a missing file (plain open would create an empty database in its place).
 bool openExisting(QSqlDatabase& db, const QString& file)
 {
-    if (vnq::storeRefusal(file, vnq::StoreUse::Sqlite) != 0)
+    const std::optional<vnq::SqliteStore> store = vnq::sqliteStore(file);
+    if (!store)
         return false;
     db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI"));
-    db.setDatabaseName(QStringLiteral("file:%1?mode=rw")
-                           .arg(QString::fromLatin1(QUrl::toPercentEncoding(file, "/"))));
+    db.setDatabaseName(store->uri());
     if (!db.open())
         return false;
     // A commit removes its rollback journal; EXTRA also syncs the directory after the

@@ -91,6 +91,15 @@ int copyFileDurably(const QString& from, const QString& to)
     return error != 0 ? error : syncDirectoryOf(to);
 }
 
+int makeEmptyFile(const QString& path)
+{
+    const int fd = fileCalls().open(native(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return errno;
+    const int error = closeKeeping(fd, 0);
+    return error != 0 ? error : syncDirectoryOf(path);
+}
+
 int renameDurably(const QString& from, const QString& to)
 {
     if (fileCalls().rename(native(from).constData(), native(to).constData()) != 0)

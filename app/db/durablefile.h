@@ -21,4 +21,8 @@ int copyFileDurably(const QString& from, const QString& to);
 // Renames from over to and syncs the directory (both must be in the same one).
 int renameDurably(const QString& from, const QString& to);
 
+// Makes path a new, empty file (EEXIST when anything stands there, a link that leads nowhere too)
+// and syncs its directory.
+int makeEmptyFile(const QString& path);
+
 }  // namespace vnq

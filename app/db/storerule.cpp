@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QUrl>
 
 #include <cerrno>
 
@@ -19,14 +20,6 @@
 namespace vnq {
 
 namespace {
-
-// Where a use of a store is refused: the path at fault, the errno that says what stands there,
-// and, where that errno does not say it, the reason the log gives.
-struct Fault {
-    QString at;
-    int error = 0;
-    QString reason;
-};
 
 // 0 when mode is that of a regular file, else the errno that refuses what stands there.
 int regularFileError(mode_t mode)
@@ -51,7 +44,7 @@ int regularFileAt(const QString& path)
 }
 
 // The first folder between the board root and file that is no real folder of the root's own.
-Fault folderFault(const QString& file)
+StoreFault folderFault(const QString& file)
 {
     QString at = QDir::cleanPath(boardRoot());
     const QString path = QDir::cleanPath(file);
@@ -74,11 +67,11 @@ Fault folderFault(const QString& file)
 // A journal beside the store that names a super-journal where anything stands (not followed:
 // a link that leads nowhere too). The journal is opened without following a link or waiting,
 // should something else have been put there since it was looked at.
-Fault superJournalFault(const QString& journal)
+StoreFault superJournalFault(const QString& journal)
 {
     const int fd = ::open(QFile::encodeName(journal).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
-        return errno == ENOENT ? Fault{} : Fault{journal, errno, {}};
+        return errno == ENOENT ? StoreFault{} : StoreFault{journal, errno, {}};
     struct stat info;
     int error = ::fstat(fd, &info) == 0 ? regularFileError(info.st_mode) : errno;
     QByteArray name;
@@ -93,9 +86,9 @@ Fault superJournalFault(const QString& journal)
     return {journal, EEXIST, QStringLiteral("names a super-journal, ") + QFile::decodeName(name)};
 }
 
-Fault storeFault(const QString& file, StoreUse use)
+StoreFault faultAt(const QString& file, StoreUse use)
 {
-    Fault fault = folderFault(file);
+    StoreFault fault = folderFault(file);
     if (fault.error != 0 || use == StoreUse::Folder)
         return fault;
     if (const int error = regularFileAt(file))
@@ -111,51 +104,81 @@ Fault storeFault(const QString& file, StoreUse use)
     return superJournalFault(file + QLatin1String("-journal"));
 }
 
+// The fault with its reason, where its errno alone says it, as the board's files say theirs.
+StoreFault described(StoreFault fault)
+{
+    if (fault.error != 0 && fault.reason.isEmpty()) {
+        char text[128];
+        fault.reason = QString::fromLocal8Bit(
+            vnq_write_failure_reason(QFile::encodeName(fault.at).constData(), fault.error, text, sizeof text));
+    }
+    return fault;
+}
+
 // Whether this refusal of file is the first in this process: each is logged once for each file,
 // path at fault and errno.
-bool firstRefusal(const QString& file, const Fault& fault)
+bool firstRefusal(const QString& file, const StoreFault& fault)
 {
     const QString key = fault.at == file ? file : file + QLatin1Char('\n') + fault.at;
     return vnq_first_write_failure(QFile::encodeName(key).constData(), fault.error);
 }
 
 // "<file> not opened: <reason>", or "<file> not opened: <path at fault>: <reason>".
-QString refusalText(const QString& file, const Fault& fault)
+QString refusalText(const QString& file, const StoreFault& fault)
 {
     QString reason = fault.reason;
-    if (reason.isEmpty()) {
-        char text[128];
-        reason = QString::fromLocal8Bit(
-            vnq_write_failure_reason(QFile::encodeName(fault.at).constData(), fault.error, text, sizeof text));
-    }
     if (fault.at != file)
         reason = fault.at + QStringLiteral(": ") + reason;
     return QStringLiteral("%1 not opened: %2").arg(file, reason);
 }
 
-// The errno of fault, after its refusal was logged when it is one to log.
-int refused(const QString& file, const Fault& fault, const char* function, int line)
+// The fault, logged once for each store, path and reason, in the name of the rule's function
+// that met it; one that is not there is not logged.
+void logRefusal(const QString& file, const StoreFault& fault, const char* function, int line)
 {
     if (fault.error != 0 && fault.error != ENOENT && firstRefusal(file, fault))
         MyDebug() << "<ERR>" << function << "[" << line << "]:" << refusalText(file, fault);
-    return fault.error;
 }
 
 }  // namespace
 
+StoreFault storeFault(const QString& file, StoreUse use)
+{
+    return described(faultAt(file, use));
+}
+
 int storeRefusal(const QString& file, StoreUse use)
 {
-    return refused(file, storeFault(file, use), Q_FUNC_INFO, __LINE__);
+    const StoreFault fault = storeFault(file, use);
+    logRefusal(file, fault, Q_FUNC_INFO, __LINE__);
+    return fault.error;
 }
 
 int readStoreFile(const QString& file, QByteArray* content)
 {
-    Fault fault = storeFault(file, StoreUse::File);
+    StoreFault fault = storeFault(file, StoreUse::File);
     if (fault.error == 0) {
         if (const int error = readFile(file, content))
-            fault = {file, error, {}};
+            fault = described({file, error, {}});
     }
-    return refused(file, fault, Q_FUNC_INFO, __LINE__);
+    logRefusal(file, fault, Q_FUNC_INFO, __LINE__);
+    return fault.error;
+}
+
+QString SqliteStore::uri() const
+{
+    return QStringLiteral("file:%1?mode=rw").arg(QString::fromLatin1(QUrl::toPercentEncoding(m_file, "/")));
+}
+
+std::optional<SqliteStore> sqliteStore(const QString& file, StoreFault* fault)
+{
+    const StoreFault found = storeFault(file, StoreUse::Sqlite);
+    logRefusal(file, found, Q_FUNC_INFO, __LINE__);
+    if (fault)
+        *fault = found;
+    if (found.error != 0)
+        return std::nullopt;
+    return SqliteStore(file);
 }
 
 }  // namespace vnq

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <optional>
+
 namespace vnq {
 
 // What a use of a store reaches, beside the folders between the board root and it.
@@ -35,5 +37,40 @@ int storeRefusal(const QString& file, StoreUse use);
 // read through or waited on. Returns 0, or the errno that refused or failed the read, logged as
 // storeRefusal() logs a refusal.
 int readStoreFile(const QString& file, QByteArray* content);
+
+// What the rule finds at a store, without logging it: error is 0 when the use may go ahead, else
+// the errno that says why not (ENOENT for a store or folder that is not there), at the path at
+// fault (the store, a folder on its way or a file beside it), and reason says it as the log does
+// ("a FIFO stands there", "names a super-journal, <file>").
+struct StoreFault {
+    QString at;
+    int error = 0;
+    QString reason;
+};
+StoreFault storeFault(const QString& file, StoreUse use);
+
+class SqliteStore;
+
+// The store at file for SQLite when the rule allows it, the refusal logged as storeRefusal()
+// logs it; none otherwise, with fault (when given) saying why.
+std::optional<SqliteStore> sqliteStore(const QString& file, StoreFault* fault = nullptr);
+
+// A store the rule lets SQLite open, and the one way to name it to SQLite: every open of a store
+// (DBSession's, SqliteConnection's) takes one, and only sqliteStore() makes one.
+class SqliteStore {
+public:
+    const QString& file() const { return m_file; }
+    // The URI SQLite opens it by: read-write, and never made where it is not (mode=rw).
+    QString uri() const;
+
+private:
+    explicit SqliteStore(const QString& file)
+        : m_file(file)
+    {
+    }
+    friend std::optional<SqliteStore> sqliteStore(const QString& file, StoreFault* fault);
+
+    QString m_file;
+};
 
 }  // namespace vnq

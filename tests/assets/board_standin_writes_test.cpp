@@ -4,6 +4,8 @@
 // write and why, and they go on. The new files a replacement leaves when it is killed are
 // removed when the board is laid out again.
 #include "qtprinting.h"
+#include "shippeddatabases.h"
+#include "storefiles.h"
 #include "tempboardroot.h"
 
 #include <gtest/gtest.h>
@@ -13,8 +15,8 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <ostream>
@@ -313,17 +315,58 @@ TEST(StandInWrites, ALeftoverOfAKilledReplacementIsRemovedAtTheNextStart)
     EXPECT_TRUE(board.exists(alike));
 }
 
-// A small whole database at file whose one row is text, so that each place holds bytes of its own.
-bool makeDatabase(const QString& file, const QString& text)
+// The layout puts its demo users into master.db through the store tool, under the terminal's
+// store rule: a journal beside master.db that names a super-journal outside the root, a file or a
+// FIFO, stops the layout, said, before it opens master.db (SQLite would roll the journal back and
+// delete that file, or wait for good on the FIFO): the layout ends, and what is outside is kept.
+TEST(StandInWrites, TheLayoutOpensNoDatabaseWhoseJournalNamesAFileOutside)
+{
+    for (const bool fifo : {false, true}) {
+        SCOPED_TRACE(fifo ? "a FIFO" : "a file");
+        TempBoardRoot board;
+        ASSERT_TRUE(vnq::test::installShippedDatabases(board));
+        QTemporaryDir outside;
+        ASSERT_TRUE(outside.isValid());
+        const QString named = outside.filePath(QStringLiteral("super-journal"));
+        if (fifo)
+            ASSERT_EQ(mkfifo(QFile::encodeName(named).constData(), 0644), 0);
+        else
+            ASSERT_TRUE(writeFile(named, "outside\n"));
+        const QString journal = board.path(QStringLiteral("/VnQo/app/DB/master.db-journal"));
+        ASSERT_TRUE(writeFile(journal, vnq::test::journalNaming(QFile::encodeName(named), 8)));
+        const Ran layout = runScript(board, checkout() + QStringLiteral("/sim/make-board-root.sh"),
+                                     {board.root(), QString::fromLocal8Bit(qgetenv("VNQ_BUILD_DIR"))});
+        EXPECT_TRUE(layout.ended) << "the layout hung";
+        EXPECT_EQ(layout.status, 1);
+        EXPECT_TRUE(layout.said.contains(QStringLiteral("make-board-root: %1 is a journal that names a super-journal (%2) where the run "
+                                                 "puts its master.db-journal")
+                                      .arg(journal, named)))
+            << layout.said.toStdString();
+        EXPECT_TRUE(fifo ? isFifo(named) : contentOf(named) == "outside\n") << "the file outside was removed";
+        EXPECT_FALSE(board.exists(QStringLiteral("/VnQo/app/App/VantroQo"))) << "the board was laid out";
+    }
+}
+
+// Runs sql on the database at file, made when it is not there.
+bool execute(const QString& file, const QByteArray& sql)
 {
     sqlite3* db = nullptr;
-    const QByteArray sql = "PRAGMA synchronous = OFF; CREATE TABLE t(x); INSERT INTO t VALUES('" + text.toUtf8() + "');";
-    const bool made = sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+    const bool done = sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
                                       nullptr)
                           == SQLITE_OK
                       && sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
     sqlite3_close(db);
-    return made;
+    return done;
+}
+
+// A whole database of the terminal's at file, the build's shipped one of that name, with a table
+// of its own whose one row is text, so that each place holds content of its own.
+bool makeDatabase(const QString& file, const QString& name, const QString& text)
+{
+    QFile::remove(file);
+    return QFile::copy(vnq::test::shippedDatabase(name), file)
+           && QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther)
+           && execute(file, "PRAGMA synchronous = OFF; CREATE TABLE place(x); INSERT INTO place VALUES('" + text.toUtf8() + "');");
 }
 
 // What stands in a folder, each entry with its kind (a link with its target) and a file's
@@ -348,13 +391,38 @@ QStringList entriesOf(const QString& folder)
     return entries;
 }
 
-// A set of databases a stand-in copies: where it reads them and where it writes them, each
-// folder as the script names it (the stick's through the mount point) and where it is.
+// The names in a folder, and what each database of a set there holds: alike for two folders that
+// hold the same set, whatever the databases' headers count.
+QStringList databasesIn(const QString& folder, const QStringList& names)
+{
+    QStringList found = QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    for (const QString& name : names)
+        found << name + QLatin1Char(':') << vnq::test::storeContent(folder + QLatin1Char('/') + name);
+    return found;
+}
+
+// A board root with the stand-ins, the store tool they copy the databases with, the USB stick
+// inserted, and in each place of the copies (the factory's, the terminal's and the stick's) the
+// databases made there.
+bool withDatabases(const TempBoardRoot& board, const QString& made, const QStringList& places, const QStringList& names)
+{
+    if (!withStandIns(board) || !vnq::test::installStoreTool(board) || !board.writeFile(QStringLiteral("/dev/sda"), {}))
+        return false;
+    for (const QString& place : places) {
+        if (!board.makeDir(place))
+            return false;
+        for (const QString& name : names) {
+            if (!QFile::copy(made + place + name, board.path(place + name)))
+                return false;
+        }
+    }
+    return true;
+}
+
+// A set of databases a stand-in copies: where it reads them and where it writes them.
 struct CopiedSet {
     const char* script;
-    const char* readNamed;
     const char* read;
-    const char* writtenNamed;
     const char* written;
     QStringList files;
 };
@@ -367,58 +435,46 @@ void PrintTo(const CopiedSet& set, std::ostream* os)
 class DatabaseCopies : public ::testing::TestWithParam<CopiedSet> {};
 
 // The database stand-ins copy a set of databases in place, as the board's scripts do, through
-// the rule, and all of them or none: every file at both ends is looked at, and every database
-// read is copied whole beside the one it goes over, before any is written. A link, a FIFO or a
-// folder at any of them, a database read that is cut short, or one written over that cannot be
-// written whole (a full disk, once, part way) fails the script (1), saying why; a link is never
-// followed nor a FIFO waited on, and both folders are left as they were, byte for byte, with
-// nothing left beside the databases.
+// SQLite and the store rule, all of them or none: every file at both ends is looked at, and every
+// database read is read whole and checked before any is written. A link, a FIFO or a folder at
+// any of them, a journal beside one that names a file outside (SQLite would delete that file), a
+// database read that is cut short or holds no table of its kind (the terminal would refuse every
+// card with it), or one written over that another program holds locked past the wait fails the
+// script (1), saying why; a link is never followed nor a FIFO waited on, the file outside is kept,
+// and both folders are left as they were, byte for byte, with nothing left beside the databases.
+// A set copied holds what the one read holds.
 TEST_P(DatabaseCopies, AreAllOrNothing)
 {
     const CopiedSet& set = GetParam();
-    enum class Put { Nothing, LinkOutside, Fifo, Folder, CutAtAPage, CutWithinAPage, FullDisk };
+    enum class Put { Nothing, LinkOutside, Fifo, Folder, CutAtAPage, CutWithinAPage, NoTableOfItsKind, JournalNamingOutside, Locked };
     const struct {
         Put put;
         const char* what;
         const char* reason;  // nullptr: the script is done (0)
         bool atRead;
         bool atWritten;
+        const char* beside;  // the file at fault, after the database's name
     } puts[] = {
-        {Put::Nothing, "nothing in the way", nullptr, true, false},
-        {Put::LinkOutside, "a link outside", "a link stands there", true, true},
-        {Put::Fifo, "a FIFO", "a FIFO stands there", true, true},
-        {Put::Folder, "a folder", "a folder stands there", true, true},
-        {Put::CutAtAPage, "a database cut short at a page's end", "no whole database stands there", true, false},
-        {Put::CutWithinAPage, "a database cut short within a page", "no whole database stands there", true, false},
-        {Put::FullDisk, "a full disk", "No space left on device", false, true},
+        {Put::Nothing, "nothing in the way", nullptr, true, false, ""},
+        {Put::LinkOutside, "a link outside", "a link stands there", true, true, ""},
+        {Put::Fifo, "a FIFO", "a FIFO stands there", true, true, ""},
+        {Put::Folder, "a folder", "a folder stands there", true, true, ""},
+        {Put::CutAtAPage, "a database cut short at a page's end", "no whole database stands there", true, false, ""},
+        {Put::CutWithinAPage, "a database cut short within a page", "no whole database stands there", true, false, ""},
+        {Put::NoTableOfItsKind, "a whole database without a table of its kind", " of the terminal's stands there (no table ", true,
+         false, ""},
+        {Put::JournalNamingOutside, "a journal that names a file outside", "names a super-journal, ", true, true, "-journal"},
+        {Put::Locked, "a database another program holds locked", "database is locked", false, true, ""},
     };
-    QTemporaryDir tools;
-    ASSERT_TRUE(tools.isValid());
-    // dd, but the first write over $FULL_AT gets part way only, as on a full disk (the folder
-    // $FULL_ONCE is made then).
-    const QString dd = QStandardPaths::findExecutable(QStringLiteral("dd"));
-    ASSERT_FALSE(dd.isEmpty());
-    const QString fullDisk = QStringLiteral(
-                                 "#!/bin/sh\n"
-                                 "for operand; do\n"
-                                 "  if [ \"$operand\" = \"of=$FULL_AT\" ] && mkdir \"$FULL_ONCE\" 2>/dev/null; then\n"
-                                 "    printf 'full' | %1 of=\"$FULL_AT\" conv=notrunc status=none\n"
-                                 "    printf \"dd: error writing '%s': No space left on device\\n\" \"$FULL_AT\" >&2\n"
-                                 "    exit 1\n"
-                                 "  fi\n"
-                                 "done\n"
-                                 "exec %1 \"$@\"\n")
-                                 .arg(dd);
-    ASSERT_TRUE(writeFile(tools.filePath(QStringLiteral("dd")), fullDisk.toUtf8()));
-    ASSERT_EQ(::chmod(QFile::encodeName(tools.filePath(QStringLiteral("dd"))).constData(), 0755), 0);
-    const QString path = tools.path() + QLatin1Char(':') + checkout() + QStringLiteral("/sim/bin:") + qEnvironmentVariable("PATH");
+    QTemporaryDir made;
+    ASSERT_TRUE(made.isValid());
     // The databases of each place, made once: the factory's, the terminal's and the stick's.
     const QStringList places{QStringLiteral("/sim/factory/"), QStringLiteral("/VnQo/app/DB/"),
                              QStringLiteral("/sim/usb-stick/VnQo_backup/")};
     for (const QString& place : places) {
-        ASSERT_TRUE(QDir().mkpath(tools.path() + place));
+        ASSERT_TRUE(QDir().mkpath(made.path() + place));
         for (const QString& name : set.files)
-            ASSERT_TRUE(makeDatabase(tools.path() + place + name, place + name));
+            ASSERT_TRUE(makeDatabase(made.path() + place + name, name, place + name));
     }
     for (const auto& p : puts) {
         for (const bool atRead : {true, false}) {
@@ -427,21 +483,15 @@ TEST_P(DatabaseCopies, AreAllOrNothing)
             for (const QString& file : p.put == Put::Nothing ? QStringList{set.files.first()} : set.files) {
                 SCOPED_TRACE(std::string(p.what) + " at " + (atRead ? set.read : set.written) + "/" + file.toStdString());
                 TempBoardRoot board;
-                ASSERT_TRUE(withStandIns(board));
-                for (const QString& place : places) {
-                    ASSERT_TRUE(board.makeDir(place));
-                    for (const QString& name : set.files)
-                        ASSERT_TRUE(QFile::copy(tools.path() + place + name, board.path(place + name)));
-                }
-                ASSERT_TRUE(board.writeFile(QStringLiteral("/dev/sda"), {}));
+                ASSERT_TRUE(withDatabases(board, made.path(), places, set.files));
                 QTemporaryDir outside;
                 ASSERT_TRUE(outside.isValid());
                 const QString target = outside.filePath(QStringLiteral("victim"));
                 ASSERT_TRUE(writeFile(target, "outside\n"));
                 const QString at = board.path(QLatin1String(atRead ? set.read : set.written) + QLatin1Char('/') + file);
+                sqlite3* holder = nullptr;
                 switch (p.put) {
                 case Put::Nothing:
-                case Put::FullDisk:
                     break;
                 case Put::LinkOutside:
                     ASSERT_TRUE(QFile::remove(at) && QFile::link(target, at));
@@ -460,32 +510,43 @@ TEST_P(DatabaseCopies, AreAllOrNothing)
                     ASSERT_TRUE(writeFile(at, whole.left(p.put == Put::CutAtAPage ? 4096 : 3000)));
                     break;
                 }
+                case Put::NoTableOfItsKind:
+                    ASSERT_TRUE(execute(at, file == QLatin1String("master.db") ? "DROP TABLE card" : "DROP TABLE " + file.section(QLatin1Char('.'), 0, 0).toUtf8()));
+                    break;
+                case Put::JournalNamingOutside:
+                    ASSERT_TRUE(writeFile(at + QStringLiteral("-journal"),
+                                          vnq::test::journalNaming(QFile::encodeName(target), quint32(contentOf(at).size() / 4096))));
+                    break;
+                case Put::Locked:
+                    break;
                 }
                 const QString read = board.path(QLatin1String(set.read));
                 const QString written = board.path(QLatin1String(set.written));
                 const QStringList readBefore = entriesOf(read);
                 const QStringList writtenBefore = entriesOf(written);
-                const QString named = board.root() + QLatin1String(set.writtenNamed) + QLatin1Char('/') + file;
-                const QString once = tools.filePath(QStringLiteral("full"));
-                QStringList variables{QStringLiteral("PATH=") + path};
-                if (p.put == Put::FullDisk)
-                    variables << QStringLiteral("FULL_AT=") + named << QStringLiteral("FULL_ONCE=") + once;
-                const Ran ran =
-                    runScript(board, board.path(QStringLiteral("/VnQo/bin/") + QLatin1String(set.script)), {}, variables);
+                if (p.put == Put::Locked) {
+                    // Held with a write lock, as a writer that has begun to commit holds it (and
+                    // until the script ends: the process gives up its locks on the file when it
+                    // closes any descriptor of it).
+                    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(at).constData(), &holder, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+                    ASSERT_EQ(sqlite3_exec(holder, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+                }
+                const Ran ran = runScript(board, board.path(QStringLiteral("/VnQo/bin/") + QLatin1String(set.script)), {},
+                                          {QStringLiteral("VNQ_STORE_WAIT_MS=300")});
+                sqlite3_close(holder);
                 EXPECT_TRUE(ran.ended) << "the stand-in hung";
                 EXPECT_EQ(contentOf(target), QByteArray("outside\n")) << "the file outside was written";
                 if (p.put == Put::Nothing) {
                     EXPECT_EQ(ran.status, 0) << ran.said.toStdString();
-                    EXPECT_EQ(entriesOf(written), readBefore) << "the set was not copied whole";
                     EXPECT_EQ(entriesOf(read), readBefore);
+                    EXPECT_EQ(databasesIn(written, set.files), databasesIn(read, set.files)) << "the set was not copied whole";
                     continue;
                 }
-                EXPECT_EQ(QDir().rmdir(once), p.put == Put::FullDisk) << "the disk was full elsewhere";
                 EXPECT_EQ(ran.status, 1);
+                const QString named = written + QLatin1Char('/') + file;
                 const QString line = named + QStringLiteral(" not written: ")
-                                     + (atRead ? board.root() + QLatin1String(set.readNamed) + QLatin1Char('/') + file
-                                                     + QStringLiteral(": ")
-                                               : QString());
+                                     + (atRead ? read + QLatin1Char('/') + file + QLatin1String(p.beside) + QStringLiteral(": ")
+                                               : *p.beside ? named + QLatin1String(p.beside) + QStringLiteral(": ") : QString());
                 EXPECT_TRUE(ran.said.contains(line) && ran.said.contains(QLatin1String(p.reason))) << ran.said.toStdString();
                 EXPECT_EQ(entriesOf(read), readBefore) << "what was read was changed";
                 EXPECT_EQ(entriesOf(written), writtenBefore) << "what was written over was changed";
@@ -498,13 +559,94 @@ const QStringList allThree{QStringLiteral("dakoku.db"), QStringLiteral("master.d
 
 INSTANTIATE_TEST_SUITE_P(
     StandIns, DatabaseCopies,
-    ::testing::Values(
-        CopiedSet{"vnqo_usb_restore", "/mnt/usb/VnQo_backup", "/sim/usb-stick/VnQo_backup", "/VnQo/app/DB", "/VnQo/app/DB", allThree},
-        CopiedSet{"vnqo_usb_backup", "/VnQo/app/DB", "/VnQo/app/DB", "/mnt/usb/VnQo_backup", "/sim/usb-stick/VnQo_backup", allThree},
-        CopiedSet{"vnq_restore", "/sim/factory", "/sim/factory", "/VnQo/app/DB", "/VnQo/app/DB", allThree},
-        CopiedSet{"vnq_dakoku_reset", "/sim/factory", "/sim/factory", "/VnQo/app/DB", "/VnQo/app/DB",
-                  {QStringLiteral("dakoku.db")}}),
+    ::testing::Values(CopiedSet{"vnqo_usb_restore", "/sim/usb-stick/VnQo_backup", "/VnQo/app/DB", allThree},
+                      CopiedSet{"vnqo_usb_backup", "/VnQo/app/DB", "/sim/usb-stick/VnQo_backup", allThree},
+                      CopiedSet{"vnq_restore", "/sim/factory", "/VnQo/app/DB", allThree},
+                      CopiedSet{"vnq_dakoku_reset", "/sim/factory", "/VnQo/app/DB", {QStringLiteral("dakoku.db")}}),
     [](const ::testing::TestParamInfo<CopiedSet>& info) { return std::string(info.param.script); });
+
+// The stand-ins that write a set over the terminal's databases (the stamp deletion, the factory
+// reset, the USB restore) find beside each a hot journal, as a write killed after its cache
+// spilled leaves one: the old pages of stamps since deleted, which SQLite writes back at the
+// database's next open. Written through SQLite, which rolls such a journal back before it writes,
+// each database holds the copy's content, whole, and no journal is left to undo it.
+TEST(StandInWrites, AHotJournalBesideADatabaseDoesNotUndoItsCopy)
+{
+    const struct {
+        const char* script;
+        const char* read;
+        QStringList files;
+    } scripts[] = {{"vnq_dakoku_reset", "/sim/factory/", {QStringLiteral("dakoku.db")}},
+                   {"vnq_restore", "/sim/factory/", allThree},
+                   {"vnqo_usb_restore", "/sim/usb-stick/VnQo_backup/", allThree}};
+    QTemporaryDir made;
+    ASSERT_TRUE(made.isValid());
+    const QStringList places{QStringLiteral("/sim/factory/"), QStringLiteral("/VnQo/app/DB/"),
+                             QStringLiteral("/sim/usb-stick/VnQo_backup/")};
+    QMap<QString, QByteArray> stamped;  // each database as it was before the killed write
+    for (const QString& place : places) {
+        ASSERT_TRUE(QDir().mkpath(made.path() + place));
+        for (const QString& name : allThree) {
+            const QString file = made.path() + place + name;
+            ASSERT_TRUE(makeDatabase(file, name, place + name));
+            if (place != QLatin1String("/VnQo/app/DB/"))
+                continue;
+            const QString before = made.filePath(name + QStringLiteral(".stamped"));
+            ASSERT_TRUE(QFile::copy(file, before));
+            ASSERT_TRUE(execute(before, "CREATE TABLE gone(x); WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                                        "WHERE i < 300) INSERT INTO gone SELECT zeroblob(400) FROM n;"));
+            stamped[name] = contentOf(before);
+        }
+    }
+    for (const auto& s : scripts) {
+        SCOPED_TRACE(s.script);
+        TempBoardRoot board;
+        ASSERT_TRUE(withDatabases(board, made.path(), places, allThree));
+        for (const QString& name : s.files)
+            ASSERT_TRUE(writeFile(board.path(QStringLiteral("/VnQo/app/DB/") + name + QStringLiteral("-journal")),
+                                  vnq::test::journalRestoring(stamped.value(name))));
+        const Ran ran = runScript(board, board.path(QStringLiteral("/VnQo/bin/") + QLatin1String(s.script)), {});
+        EXPECT_TRUE(ran.ended);
+        EXPECT_EQ(ran.status, 0) << ran.said.toStdString();
+        for (const QString& name : s.files) {
+            SCOPED_TRACE(name.toStdString());
+            EXPECT_FALSE(board.exists(QStringLiteral("/VnQo/app/DB/") + name + QStringLiteral("-journal")));
+            const QStringList copied = vnq::test::storeContent(board.path(QStringLiteral("/VnQo/app/DB/") + name));
+            EXPECT_EQ(copied, vnq::test::storeContent(board.path(QLatin1String(s.read) + name)));
+            EXPECT_EQ(copied.value(0), QStringLiteral("ok"));
+        }
+    }
+}
+
+// A writer commits in a loop to the terminal's stamp database (vnq::test::PairWriter) while the
+// USB stand-ins back the databases up and restore them, round after round: every backup on the
+// stick and every database restored holds a committed state, whole, and the writer's commits
+// only wait for the copies. (The copies' own test, tests/db/store_set_test.cpp, takes more rounds.)
+TEST(StandInWrites, BackupsAndRestoresBesideAWriterHoldCommittedStates)
+{
+    TempBoardRoot board;
+    QTemporaryDir made;
+    ASSERT_TRUE(made.isValid() && QDir().mkpath(made.filePath(QStringLiteral("VnQo/app/DB"))));
+    for (const QString& name : allThree)
+        ASSERT_TRUE(makeDatabase(made.path() + QStringLiteral("/VnQo/app/DB/") + name, name, name));
+    ASSERT_TRUE(withDatabases(board, made.path(), {QStringLiteral("/VnQo/app/DB/")}, allThree));
+    const QString stamps = board.path(QStringLiteral("/VnQo/app/DB/dakoku.db"));
+    ASSERT_TRUE(execute(stamps, "CREATE TABLE pairs(n INTEGER, pad BLOB)"));
+    const QString backup = board.path(QStringLiteral("/sim/usb-stick/VnQo_backup/dakoku.db"));
+    vnq::test::PairWriter writer(stamps);
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        const Ran backedUp = runScript(board, board.path(QStringLiteral("/VnQo/bin/vnqo_usb_backup")), {});
+        ASSERT_EQ(backedUp.status, 0) << backedUp.said.toStdString();
+        EXPECT_TRUE(vnq::test::holdsWholePairs(backup)) << vnq::test::storeContent(backup).mid(0, 3).join(QLatin1Char('\n')).toStdString();
+        const Ran restored = runScript(board, board.path(QStringLiteral("/VnQo/bin/vnqo_usb_restore")), {});
+        ASSERT_EQ(restored.status, 0) << restored.said.toStdString();
+        EXPECT_TRUE(vnq::test::holdsWholePairs(stamps));
+    }
+    writer.stop();
+    EXPECT_GT(writer.commits(), 0);
+    EXPECT_EQ(writer.failures(), 0);
+}
 
 // The mount stand-in deletes nothing, as a mount does not: at the mount point it replaces only
 // an empty folder or its own link to the stick's files; anything else there is left as it is,

@@ -3,12 +3,12 @@
 #include "heartbeat.h"
 #include "messagecapture.h"
 #include "recordingrunner.h"
+#include "storefiles.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
-#include <QtEndian>
 
 #include <atomic>
 #include <thread>
@@ -114,25 +114,6 @@ QByteArray contentOf(const QString& file)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
 }
 
-// A rollback journal whose end names superJournal, as SQLite writes one for a transaction over
-// several databases: a header that rolls nothing back, then the name, its length, its checksum
-// and the journal's magic. SQLite, finding it hot, opens the file of that name and deletes it.
-QByteArray journalNaming(const QByteArray& superJournal, quint32 pages)
-{
-    const QByteArray magic = QByteArray::fromHex("d9d505f920a163d7");
-    const auto bigEndian = [](quint32 value) {
-        QByteArray bytes(4, '\0');
-        qToBigEndian(value, bytes.data());
-        return bytes;
-    };
-    quint32 checksum = 0;
-    for (const char c : superJournal)
-        checksum += uchar(c);
-    QByteArray journal = magic + bigEndian(0) + bigEndian(0) + bigEndian(pages) + bigEndian(512) + bigEndian(4096);
-    journal.append(QByteArray(512 - journal.size(), '\0'));
-    return journal + bigEndian(0x40000) + superJournal + bigEndian(quint32(superJournal.size())) + bigEndian(checksum) + magic;
-}
-
 // The names in the folder, one a line.
 std::string entriesOf(const QString& folder)
 {
@@ -219,7 +200,7 @@ TEST_F(DbCore, AStoreIsOpenedOnlyWhereARegularFileStands)
             QFile journal(at);
             ASSERT_TRUE(journal.open(QIODevice::WriteOnly));
             const quint32 pages = quint32(QFileInfo(storeFile).size() / 4096);
-            ASSERT_TRUE(journal.write(journalNaming(QFile::encodeName(superJournal), pages)) > 0);
+            ASSERT_TRUE(journal.write(vnq::test::journalNaming(QFile::encodeName(superJournal), pages)) > 0);
             break;
         }
         }

@@ -1,7 +1,8 @@
-// Every store the programs open is opened by DBSession, which opens one only where the store
-// rule (storerule.h) allows it: no program source names a database file to a connection of its
-// own, or opens one with SQLite's own calls. The stores' own file steps (durablefile.h, the
-// master reload's) are taken only where the source looks with the same rule.
+// Every store the programs open is opened by DBSession (the terminal's) or SqliteConnection (the
+// tools'), which open only what the store rule (storerule.h) lets SQLite open: no other program
+// source names a database file to a connection of its own, or opens one with SQLite's own calls.
+// The stores' own file steps (durablefile.h, the master reload's and the set copy's) are taken
+// only where the source looks with the same rule.
 #include "treepaths.h"
 
 #include <gtest/gtest.h>
@@ -38,29 +39,31 @@ TEST(StoreOpens, OnlyTheSessionOpensAStore)
 {
     const QRegularExpression opens(
         QStringLiteral(R"(\b(addDatabase|cloneDatabase|setDatabaseName|sqlite3_open(?:_v2|16)?)\s*\()"));
-    // The thread's connection, made once, and the session that points it at a store.
+    // The thread's connection, made once, the session that points it at a store, and the tools'
+    // connection.
     const QSet<QString> allowed{QStringLiteral("app/db/db.cpp: addDatabase"),
-                                QStringLiteral("app/db/dbsession.cpp: setDatabaseName")};
+                                QStringLiteral("app/db/dbsession.cpp: setDatabaseName"),
+                                QStringLiteral("app/db/sqliteconnection.cpp: sqlite3_open_v2")};
     QSet<QString> found;
     const QMap<QString, QString> sources = programSources();
     for (auto source = sources.cbegin(); source != sources.cend(); ++source) {
         for (auto m = opens.globalMatch(source.value()); m.hasNext();)
             found << source.key() + QStringLiteral(": ") + m.next().captured(1);
     }
-    EXPECT_EQ(found, allowed) << "opened outside DBSession: "
+    EXPECT_EQ(found, allowed) << "opened outside DBSession and SqliteConnection: "
                               << QStringList((found - allowed).values()).join(QStringLiteral(", ")).toStdString();
 }
 
 TEST(StoreOpens, TheStoresFileStepsLookWithTheStoreRule)
 {
-    const QRegularExpression steps(QStringLiteral(R"(\b(copyFileDurably|removeFileIfPresent|renameDurably)\s*\()"));
+    const QRegularExpression steps(QStringLiteral(R"(\b(copyFileDurably|removeFileIfPresent|renameDurably|makeEmptyFile)\s*\()"));
     const QMap<QString, QString> sources = programSources();
     QStringList taking, withoutTheRule;
     for (auto source = sources.cbegin(); source != sources.cend(); ++source) {
         if (source.key().startsWith(QLatin1String("app/db/durablefile.")) || !steps.match(source.value()).hasMatch())
             continue;
         taking << source.key();
-        if (!source.value().contains(QLatin1String("storeRefusal(")))
+        if (!source.value().contains(QLatin1String("storeRefusal(")) && !source.value().contains(QLatin1String("sqliteStore(")))
             withoutTheRule << source.key();
     }
     EXPECT_FALSE(taking.isEmpty()) << "the scan found no file step: the names it looks for are gone";

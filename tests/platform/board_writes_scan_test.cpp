@@ -73,6 +73,8 @@ TEST_P(BoardWriteScan, FindsEachWayAroundTheRule)
 // The kinds of finding many rows expect.
 const char* const redirection = "a redirection into a file";
 const char* const copyOnto = "cp onto a file that stands there";
+const char* const sqlite3 = "sqlite3 on a database, around the store rule";
+const char* const plainCopy = "a database copied as a plain file";
 
 // The writers that went around the rule, as they were, and their neighbours that do not.
 INSTANTIATE_TEST_SUITE_P(
@@ -142,6 +144,8 @@ INSTANTIATE_TEST_SUITE_P(
                "echo \"usage: <file> [x]\" >&2\nls \"$root\" 2>/dev/null\nn=$((a > b ? a : b))\n"
                "(x) >>\"$(board_output \"$log\")\" 2>&1 &\ncp -an \"$a\" \"$b\"\ncp --remove-destination \"$a\" \"$b\"\n"
                "board_copy_databases \"$root/sim/factory\" \"$root/VnQo/app/DB\" dakoku.db master.db setting.db || exit 1\n"
+               "use_store fill \"$root/VnQo/app/DB/master.db\" master \"$here/demo/master-demo.sql\" || exit 1\n"
+               "echo \"sqlite3 is not run on $db.db\" >&2\ncat \"$here/db/setting.sql\" >/dev/null\n"
                "board_install \"$build/app/VantroQo\" \"$root/VnQo/app/App/VantroQo\"\nboard_link \"$stick\" \"$root$point\"\n"
                "if (((16#$mask >> 1) & 1)); then :; fi\n[[ $a > $b ]] && echo \"a > b\" >&2\nsed -n 's/a/b/p' \"$f\"\n"
                "printf x 2>/dev/null >&2\n", {}},
@@ -153,23 +157,28 @@ INSTANTIATE_TEST_SUITE_P(
                "board_copy_databases \"$folder\" \"$db\" $names\n",
                {{3, "a database set named by a variable"}, {5, "a database set named by a variable"}}},
         Source{"StandInTakesTheRulesStepsApart", "sim/board/VnQo/bin/vnqo_usb_backup",
-               "#!/bin/sh\nboard_new_copy \"$db/dakoku.db\" \"$folder/dakoku.db\" && board_rename_new \"$folder/dakoku.db\"\n"
-               "board_write_over \"$new\" \"$db/master.db\" || board_put_back \"$db\" master.db\n"
-               "(board_cut \"$f\" 0); board_new_name \"$f\"; board_new_file \"$f\" </dev/null; board_remove_copies\n"
-               "echo \"board_cut is said\" >&2\nboard_whole_database \"$new\" || exit 1\n"
-               "board_copy_set_beside dakoku.db && board_each_new board_write_over dakoku.db && board_cut_new \"$n\" \"$f\"\n",
-               {{2, "board_new_copy, a step of the rule's own"},
+               "#!/bin/sh\nboard_new_name \"$f\" && board_new_file \"$f\" </dev/null && board_rename_new \"$folder/dakoku.db\"\n"
+               "echo \"board_new_file is said\" >&2\n(board_rename_new \"$f\"); ! board_new_file \"$g\" </dev/null\n",
+               {{2, "board_new_name, a step of the rule's own"},
+                {2, "board_new_file, a step of the rule's own"},
                 {2, "board_rename_new, a step of the rule's own"},
-                {3, "board_write_over, a step of the rule's own"},
-                {3, "board_put_back, a step of the rule's own"},
-                {4, "board_cut, a step of the rule's own"},
-                {4, "board_new_name, a step of the rule's own"},
-                {4, "board_new_file, a step of the rule's own"},
-                {4, "board_remove_copies, a step of the rule's own"},
-                {7, "board_copy_set_beside, a step of the rule's own"},
-                {7, "board_each_new, a step of the rule's own"},
-                {7, "board_write_over, a step of the rule's own"},
-                {7, "board_cut_new, a step of the rule's own"}}},
+                {4, "board_rename_new, a step of the rule's own"},
+                {4, "board_new_file, a step of the rule's own"}}},
+        // ./vq set and the layout opened setting.db and master.db with sqlite3, which rolled back a
+        // journal it found beside them and deleted the super-journal it named, wherever it was.
+        Source{"VqSetAndTheLayoutOpenDatabasesWithSqlite3", "vq",
+               "#!/usr/bin/env bash\nrange=$(sqlite3 -separator ' ' \"$db\" \\\n  \"SELECT min FROM setting;\")\n"
+               "[ \"$({ cat \"$here/db/setting.sql\"; echo \"SELECT 1;\"; } | sqlite3 -batch -bail :memory:)\" != 1 ]\n"
+               "if [ \"$(sqlite3 \"$master\" 'SELECT count(*) FROM master;')\" = 0 ]; then\n"
+               "  sqlite3 \"$master\" < \"$here/demo/master-demo.sql\"\nfi\nLC_ALL=C sqlite3 \"$db\" .dump >/dev/null\n",
+               {{2, sqlite3}, {4, sqlite3}, {5, sqlite3}, {6, sqlite3}, {8, sqlite3}}},
+        // The stand-ins copied the databases as plain files, a writer's commit part way and without
+        // the journal beside them.
+        Source{"StandInsCopyDatabasesAsPlainFiles", "sim/board/VnQo/bin/vnq_restore",
+               "#!/bin/sh\ncp --remove-destination \"$root/sim/factory/dakoku.db\" \"$db/\"\n"
+               "dd if=\"$db/master.db\" of=\"$folder/master.db\" conv=notrunc\n"
+               "cat \"$db/setting.db\" | board_replace \"$folder/setting.db\"\nboard_install \"$a\" \"$db/dakoku.db-journal\"\n",
+               {{2, plainCopy}, {3, "dd of="}, {3, plainCopy}, {4, plainCopy}, {5, plainCopy}}},
         Source{"SettingsTouchTheMarkerThroughTheShell", "app/settings/form4settei0shosaibase2_save.cpp",
                "    runner.shell(QStringLiteral(\"touch \") + vnq::shellQuoted(vnq::boardPath(\n"
                "        QStringLiteral(\"/var/log/timesync\"))));\n", {{1, "a shell touch"}}},

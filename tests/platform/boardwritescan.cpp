@@ -162,10 +162,22 @@ void scanShell(const QString& file, const QByteArray& text, QVector<Finding>* fi
     static const QRegularExpression hereDocument(QStringLiteral(R"((?<!<)<<(?!<)(-?)\s*['"]?(\w+)['"]?)"));
     static const QStringList allowedTargets{"/dev/null", "/dev/stderr", "/dev/stdout", "\"$(board_output "};
     // The steps the rule's own operations are made of, each of which alone keeps none of their
-    // promises (a database written over without its set, a new file never renamed or removed).
+    // promises (a new file never renamed or removed).
     static const QRegularExpression ownStep(
-        QStringLiteral(R"((?:^|[\s;&|(){}!])(board_(?:new_name|new_file|new_copy|rename_new|write_over|cut|put_back)"
-                       R"(|remove_copies|copy_set_beside|each_new|cut_new))(?=\s|$|[;&|)]))"));
+        QStringLiteral(R"((?:^|[\s;&|(){}!])(board_(?:new_name|new_file|rename_new))(?=\s|$|[;&|)]))"));
+    // A database is used through the store tool alone (use_store, board_copy_databases), which
+    // opens it under the terminal's store rule: sqlite3 opens what stands there, and rolls back
+    // whatever journal it finds beside it, a super-journal it names included, anywhere.
+    // Read from the line itself: it runs in command substitutions inside quotes too, which the
+    // mask blanks.
+    static const QRegularExpression sqlite3(QStringLiteral(
+        R"((?:^\s*|[;&|({]\s*|\$\(\s*)(?:(?:then|do|else|elif|if|while|until|exec|command|xargs|env|time)\s+)*)"
+        R"((?:\w+=\S*\s+)*sqlite3(?=\s|$|\)))"));
+    // Nor is one copied as a plain file, which takes a writer's commit part way and leaves its
+    // journal behind: a copy, a read or a replacement of a file that names a database.
+    static const QRegularExpression plainCopy(QStringLiteral(
+        R"((?:^|[\s;&|(){}!])(cp|dd|cat|install|rsync|board_install|board_replace|board_write|board_append)(?=\s))"));
+    static const QRegularExpression database(QStringLiteral(R"(\.db(?:-journal|-wal|-shm)?\b)"));
     // A set of databases is copied whole or not at all only when the copy names all of it: a
     // name from a variable (a loop's) copies it one by one.
     static const QRegularExpression databaseSet(
@@ -211,6 +223,10 @@ void scanShell(const QString& file, const QByteArray& text, QVector<Finding>* fi
             found(QStringLiteral("dd of="));
         for (auto m = ownStep.globalMatch(masked); m.hasNext();)
             found(m.next().captured(1) + QStringLiteral(", a step of the rule's own"));
+        if (sqlite3.match(line).hasMatch())
+            found(QStringLiteral("sqlite3 on a database, around the store rule"));
+        if (plainCopy.match(masked).hasMatch() && database.match(line).hasMatch())
+            found(QStringLiteral("a database copied as a plain file"));
         if (masked.contains(QLatin1String("board_copy_databases"))) {
             const auto copy = databaseSet.match(line);
             if (copy.hasMatch() && copy.captured(1).contains(QLatin1Char('$')))

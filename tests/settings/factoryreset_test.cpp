@@ -7,6 +7,7 @@
 #include "form4menteshosai.h"
 #include "platform/commandrunner.h"
 #include "settingsfixture.h"
+#include "storefiles.h"
 
 #include <QFile>
 
@@ -30,6 +31,8 @@ protected:
             ASSERT_TRUE(QFile::copy(vnq::test::shippedDatabase(QLatin1String(db)),
                                     board.path(QStringLiteral("/sim/factory/") + QLatin1String(db))));
         }
+        // The store tool the scripts copy the databases with, where the layout installs it.
+        ASSERT_TRUE(vnq::test::installStoreTool(board));
         // Only the two scripts really run; every other command stays recorded.
         runner.onCommand = [this](const QString& command) {
             if (command == board.path(QStringLiteral("/VnQo/bin/vnq_restore"))

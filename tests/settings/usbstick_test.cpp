@@ -4,7 +4,9 @@
 #include "dbdakoku.h"
 #include "dbsetting.h"
 #include "platform/commandrunner.h"
+#include "qtprinting.h"
 #include "settingsfixture.h"
+#include "storefiles.h"
 #include "usbtransferscreen.h"
 
 #include <QFile>
@@ -26,6 +28,8 @@ protected:
             QFile::setPermissions(target, QFile::permissions(target) | QFile::ExeOwner);
         }
         ASSERT_TRUE(board.makeDir(QStringLiteral("/var/log")));
+        // The store tool the scripts copy the databases with, where the layout installs it.
+        ASSERT_TRUE(vnq::test::installStoreTool(board));
         // The stand-ins of mount, umount and sync come first on the path.
         previousPath = qgetenv("PATH");
         qputenv("PATH", (source + QStringLiteral("/sim/bin:")).toUtf8() + previousPath);
@@ -57,9 +61,14 @@ protected:
     void insertStick() { ASSERT_TRUE(board.writeFile(QStringLiteral("/dev/sda"), {})); }
 
     QByteArray database(const QString& name) const { return board.readFile(QStringLiteral("/VnQo/app/DB/") + name); }
-    QByteArray onStick(const QString& name) const
+    // What a database holds: a copy holds what its store held, whatever the bytes of its header.
+    QStringList content(const QString& name) const
     {
-        return board.readFile(QStringLiteral("/sim/usb-stick/VnQo_backup/") + name);
+        return vnq::test::storeContent(board.path(QStringLiteral("/VnQo/app/DB/") + name));
+    }
+    QStringList onStick(const QString& name) const
+    {
+        return vnq::test::storeContent(board.path(QStringLiteral("/sim/usb-stick/VnQo_backup/") + name));
     }
 
     static int tsushin(const QString& name)
@@ -83,8 +92,8 @@ TEST_F(UsbStick, BackupAndRestoreThroughTheStick)
     insertStick();
     EXPECT_TRUE(run(new Form4AdminUsbOut(&host)).contains(expect::enc(QStringLiteral("バックアップが完了しました"))));
     for (const char* name : {"dakoku.db", "master.db"})
-        EXPECT_EQ(onStick(QLatin1String(name)), database(QLatin1String(name))) << name;
-    EXPECT_FALSE(onStick(QStringLiteral("setting.db")).isEmpty());
+        EXPECT_EQ(onStick(QLatin1String(name)), content(QLatin1String(name))) << name;
+    EXPECT_EQ(onStick(QStringLiteral("setting.db")).value(0), QStringLiteral("ok"));
     EXPECT_FALSE(board.exists(QStringLiteral("/mnt/usb")));
 
     ASSERT_TRUE(DBSetting::setSetting(QStringLiteral("タッチ選択優先秒数"), 42));

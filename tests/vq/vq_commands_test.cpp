@@ -4,6 +4,7 @@
 #include "dbsetting.h"
 #include "heldboardroot.h"
 #include "shippeddatabases.h"
+#include "storefiles.h"
 #include "tempboardroot.h"
 #include "vqcommand.h"
 
@@ -11,7 +12,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
+
+#include <sqlite3.h>
 
 #include <sys/stat.h>
 
@@ -57,40 +61,117 @@ TEST(VqScript, UsbSaysWhetherTheStickIsInserted)
 
 // ./vq set opens setting.db with SQLite, which opens the files beside it by their names: a
 // link, a FIFO (whose open would wait for a writer for good) or a folder there is refused, named,
-// before the store is opened; the setting stays as it was.
+// before the store is opened, and so is a journal there that names a super-journal (SQLite would
+// roll it back and delete the file it names, wherever it is, or wait for good on a FIFO there);
+// the setting stays as it was, and what stands outside is kept.
 TEST(VqScript, SetRefusesAnythingButAFileWhereSqliteOpensBesideTheStore)
 {
+    enum class Put { Fifo, Link, Folder, JournalNamingAFile, JournalNamingAFifo };
     const struct {
         const char* beside;
-        const char* kind;
-    } cases[] = {{"setting.db-journal", "a FIFO"}, {"setting.db-wal", "a link"}, {"setting.db-shm", "a folder"}};
+        Put put;
+        const char* kind;  // what the refusal says stands there; <outside> for the file named
+    } cases[] = {{"setting.db-journal", Put::Fifo, "a FIFO"},
+                 {"setting.db-wal", Put::Link, "a link"},
+                 {"setting.db-shm", Put::Folder, "a folder"},
+                 {"setting.db-journal", Put::JournalNamingAFile, "a journal that names a super-journal (<outside>)"},
+                 {"setting.db-journal", Put::JournalNamingAFifo, "a journal that names a super-journal (<outside>)"}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.beside);
+        SCOPED_TRACE(c.kind);
         vnq::test::TempBoardRoot root;
         ASSERT_TRUE(vnq::test::installShippedDatabases(root));
         ASSERT_TRUE(root.makeDir(QStringLiteral("/tmp")));
         QTemporaryDir outside;
+        const QString named = outside.filePath(QStringLiteral("named"));
         const QString at = root.path(QStringLiteral("/VnQo/app/DB/") + QLatin1String(c.beside));
-        if (QByteArray(c.kind) == "a FIFO") {
+        switch (c.put) {
+        case Put::Fifo:
             ASSERT_EQ(mkfifo(QFile::encodeName(at).constData(), 0644), 0);
-        } else if (QByteArray(c.kind) == "a link") {
+            break;
+        case Put::Link:
             ASSERT_TRUE(QFile::link(outside.filePath(QStringLiteral("wal")), at));
-        } else {
+            break;
+        case Put::Folder:
             ASSERT_TRUE(QDir().mkdir(at));
+            break;
+        case Put::JournalNamingAFile:
+        case Put::JournalNamingAFifo: {
+            if (c.put == Put::JournalNamingAFifo)
+                ASSERT_EQ(mkfifo(QFile::encodeName(named).constData(), 0644), 0);
+            else
+                ASSERT_TRUE(QFile(named).open(QIODevice::WriteOnly));
+            QFile journal(at);
+            ASSERT_TRUE(journal.open(QIODevice::WriteOnly));
+            ASSERT_GT(journal.write(vnq::test::journalNaming(QFile::encodeName(named), 16)), 0);
+            break;
         }
+        }
+        const QStringList outsideBefore = QDir(outside.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System);
         QByteArray errors;
         EXPECT_EQ(runVq(root.root(), {QStringLiteral("set"), QStringLiteral("動作モード"), QStringLiteral("2")}, &errors), 1);
         EXPECT_EQ(errors.toStdString(), QStringLiteral("vq set: %1 is %2 where ./vq set puts its %3; move it away, or use another "
                                                        "board root (VNQ_ROOT=<dir> ./vq set)\n")
-                                            .arg(at, QLatin1String(c.kind), QLatin1String(c.beside))
+                                            .arg(at, QString::fromUtf8(c.kind).replace(QStringLiteral("<outside>"), named),
+                                                 QLatin1String(c.beside))
                                             .toStdString());
-        EXPECT_TRUE(QDir(outside.path()).isEmpty()) << "written through the link";
+        EXPECT_EQ(QDir(outside.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System), outsideBefore)
+            << "written through the link, or the super-journal removed";
         EXPECT_FALSE(root.exists(QStringLiteral("/tmp/vantroq.unlock")));
         ASSERT_TRUE(QFile::remove(at) || QDir().rmdir(at));
         int mode = 0;
         EXPECT_TRUE(DBSetting::getSetting(QStringLiteral("動作モード"), &mode));
         EXPECT_EQ(mode, 1);
     }
+}
+
+// A ./vq set that meets setting.db locked by another writer (a second ./vq set, the running
+// terminal) waits for it, and sets the item once it is free; one that stays locked past the wait
+// is refused in one line, exit status 1, with nothing set.
+TEST(VqScript, SetWaitsForAWriterAndRefusesOneThatKeepsTheStoreLocked)
+{
+    vnq::test::TempBoardRoot root;
+    ASSERT_TRUE(vnq::test::installShippedDatabases(root));
+    ASSERT_TRUE(root.makeDir(QStringLiteral("/tmp")));
+    const QString db = root.path(QStringLiteral("/VnQo/app/DB/setting.db"));
+    sqlite3* writer = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(db).constData(), &writer, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(writer, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+
+    QProcessEnvironment shortWait = withRoot(root.root());
+    shortWait.insert(QStringLiteral("VNQ_STORE_WAIT_MS"), QStringLiteral("200"));
+    QProcess refused;
+    refused.setWorkingDirectory(sourceTree());
+    refused.setProcessEnvironment(shortWait);
+    refused.start(QStringLiteral("bash"), {QStringLiteral("./vq"), QStringLiteral("set"), QStringLiteral("動作モード"), QStringLiteral("2")});
+    ASSERT_TRUE(refused.waitForFinished(30000));
+    EXPECT_EQ(refused.exitCode(), 1);
+    EXPECT_EQ(refused.readAllStandardError().toStdString(),
+              QStringLiteral("vq set: %1 stayed locked by another program (a running terminal's write, or another ./vq set) "
+                             "for 0.2 s; nothing was changed, try again\n")
+                  .arg(db)
+                  .toStdString());
+
+    // The wait: the writer lets go while ./vq set waits for it (its store tool has begun to).
+    QProcess waiting;
+    waiting.setWorkingDirectory(sourceTree());
+    waiting.setProcessEnvironment(withRoot(root.root()));
+    waiting.start(QStringLiteral("bash"), {QStringLiteral("./vq"), QStringLiteral("set"), QStringLiteral("動作モード"), QStringLiteral("3")});
+    const auto storeToolWaits = [&] {
+        for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+            QFile command(QStringLiteral("/proc/") + pid + QStringLiteral("/cmdline"));
+            if (command.open(QIODevice::ReadOnly) && command.readAll().contains(QByteArrayLiteral("/vnq_store\0setting\0") + QFile::encodeName(db)))
+                return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(pollUntil(storeToolWaits, 20000));
+    sqlite3_exec(writer, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(writer);
+    ASSERT_TRUE(waiting.waitForFinished(30000));
+    EXPECT_EQ(waiting.exitCode(), 0) << waiting.readAllStandardError().toStdString();
+    int mode = 0;
+    EXPECT_TRUE(DBSetting::getSetting(QStringLiteral("動作モード"), &mode));
+    EXPECT_EQ(mode, 3);
 }
 
 TEST(VqScript, SetRefusesAValueOutsideTheItemsRange)

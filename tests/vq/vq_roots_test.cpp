@@ -3,6 +3,7 @@
 // before anything starts.
 #include "runningboard.h"
 #include "shippeddatabases.h"
+#include "storefiles.h"
 #include "tempboardroot.h"
 #include "vqcommand.h"
 
@@ -79,9 +80,11 @@ TEST(VqScript, RefusesARunItCannotStart)
 
     // Nor what the programs open by its path where the run finds it at rest: a link at a
     // database (here leading to one outside the root), at a folder on their way or at the USB
-    // stick's files, and a link, a FIFO (whose open waits for a writer for good) or a folder at
-    // a file SQLite opens beside a database.
-    enum class Put { Link, Fifo, Folder };
+    // stick's files, a link, a FIFO (whose open waits for a writer for good) or a folder at a
+    // file SQLite opens beside a database, and a journal beside one that names a super-journal
+    // outside the root, a file or a FIFO (SQLite, and the layout's demo users with it, would roll
+    // the journal back and delete that file, or wait for good on the FIFO).
+    enum class Put { Link, Fifo, Folder, JournalNamingAFile, JournalNamingAFifo };
     const struct {
         const char* at;
         Put put;
@@ -103,6 +106,8 @@ TEST(VqScript, RefusesARunItCannotStart)
         {"/VnQo/app/DB/master.db-shm", Put::Fifo, " is a FIFO where the run puts its master.db-shm"},
         {"/VnQo/app/DB/setting.db-shm", Put::Link, " is a link where the run puts its setting.db-shm"},
         {"/sim/usb-stick", Put::Link, " is a link where the run puts its own sim/usb-stick folder"},
+        {"/VnQo/app/DB/master.db-journal", Put::JournalNamingAFile, " is a journal that names a super-journal ("},
+        {"/VnQo/app/DB/master.db-journal", Put::JournalNamingAFifo, " is a journal that names a super-journal ("},
     };
     for (const auto& c : atRest) {
         SCOPED_TRACE(c.at);
@@ -126,8 +131,16 @@ TEST(VqScript, RefusesARunItCannotStart)
         case Put::Folder:
             ASSERT_TRUE(QDir().mkdir(at));
             break;
+        case Put::JournalNamingAFile:
+        case Put::JournalNamingAFifo:
+            if (c.put == Put::JournalNamingAFifo)
+                ASSERT_EQ(mkfifo(QFile::encodeName(target).constData(), 0644), 0);
+            else
+                ASSERT_TRUE(QFile(target).open(QIODevice::WriteOnly));
+            ASSERT_TRUE(root.writeFile(QLatin1String(c.at), vnq::test::journalNaming(QFile::encodeName(target), 8)));
+            break;
         }
-        const QStringList before = QDir(away.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        const QStringList before = QDir(away.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System);
         const QDateTime modified = QFileInfo(target).lastModified();
         RunningBoard run(root.root());
         const QString refusal = run.refusal();
@@ -135,7 +148,7 @@ TEST(VqScript, RefusesARunItCannotStart)
         // Said by vq itself, before its build.
         EXPECT_TRUE(refusal.contains(QStringLiteral("vq run: ") + at + QLatin1String(c.said))) << refusal.toStdString();
         EXPECT_FALSE(QFileInfo::exists(root.path(QStringLiteral("/VnQo/app/App/VantroQo")))) << "the board was laid out";
-        EXPECT_EQ(QDir(away.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
+        EXPECT_EQ(QDir(away.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System), before);
         EXPECT_EQ(QFileInfo(target).lastModified(), modified) << "what the link leads to was written";
     }
     const QString file = elsewhere.filePath(QStringLiteral("root"));

@@ -59,8 +59,10 @@ TEST_P(VqCloudWalk, AStampReachesTheMockThroughTheTsushinScreen)
     EXPECT_FALSE(root.exists(QStringLiteral("/var/log/cloudreq.log"))) << "a second worker ran";
     if (walk.shortensTheWindow) {
         ASSERT_EQ(runVq(root.root(), {QStringLiteral("set"), QStringLiteral("二重打刻の有効秒数"), QStringLiteral("5")}), 0);
-        // Taken up once the terminal has reloaded its settings and is back on the clock.
-        ASSERT_TRUE(pollUntil([&] { return !root.exists(QStringLiteral("/tmp/vantroq.unlock")); }, 20000));
+        // Ended once the terminal has taken it up: it reloaded its settings and is back on the
+        // clock, so that no later reload closes what the walk opens next.
+        EXPECT_FALSE(root.exists(QStringLiteral("/tmp/vantroq.unlock")));
+        EXPECT_TRUE(fileText(log).contains(QStringLiteral("TransVNQ後、更新"))) << tailOf(log);
     }
 
     ASSERT_TRUE(pollUntil([&] { return onScreen(root.root(), QStringLiteral("_BG_1")); }, 20000));

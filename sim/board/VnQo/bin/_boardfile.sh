@@ -152,197 +152,24 @@ board_rename_new() {
 }
 
 # board_copy_databases <from> <to> <name>...: the databases <name>... of the folder <from>
-# written over those of the folder <to>, all of them or none. Each is written in place, from its
-# start (made when it is not there): a database a running program holds open goes on with the
-# file it opened, which a rename would take from it. Nothing is written before every file at
-# both ends has been looked at (only a regular file is read or written: a link, a FIFO or a
-# folder at any of them refuses the whole set, and none is followed or waited on) and every
-# database read has been copied whole into a new file beside the one it goes over
-# (board_new_copy), where it must be a whole database (board_whole_database): a file that cannot
-# be read, one cut short and a full disk are found before a database is touched. The databases
-# written over are kept beside them likewise, and put back should writing over one of them fail
-# part way; each is cut to its new length only once all are written, so that none has to grow
-# again to be put back. The new and kept files go, whether the copy is done or not. Status 1,
-# said, when the set was not written; it was then left as it was, but for one that could not be
-# put back, said too.
+# written over those of the folder <to>, all of them or none, through SQLite: by the board
+# root's store tool, <board root>/sim/tools/vnq_store (tools/store/main.cpp), which the layout
+# installs. Every database at both ends is looked at with the terminal's store rule (a link, a
+# FIFO or a folder at any of them, or at a file SQLite opens beside one, or a journal that names a
+# super-journal, refuses the whole set, and none is followed or waited on); each one read is
+# copied as one committed state and must be a whole database of its kind before any is written;
+# each is written in place, as one SQLite write, which a running writer waits for and no journal
+# left beside it undoes (a program that holds it open goes on with the same file). Status 1, said,
+# when the set was not written; it was then left as it was, but for one that could not be put
+# back, said too.
 board_copy_databases() {
-  board_from=$1
-  board_to=$2
-  shift 2
-  board_copies=0
-  board_begun=0
-  if board_look_at_set "$@" && board_copy_set_beside "$@"; then
-    if board_each_new board_write_over "$@"; then
-      if board_each_new board_cut_new "$@"; then
-        board_remove_copies
-        return 0
-      fi
-      board_begun=$#
-    fi
+  board_store=${VNQ_ROOT:-}/sim/tools/vnq_store
+  if [ ! -x "$board_store" ]; then
+    printf '%s: %s/%s not written: no store tool at %s (the layout installs it)\n' "${says:-${0##*/}}" "$2" "$3" \
+      "$board_store" >&2
+    return 1
   fi
-  board_write_failed "$board_at" "$board_reason"
-  board_put_back "$@"
-  board_remove_copies
-  return 1
-}
-
-# The steps of board_copy_databases, each over the set <name>... from board_from to board_to. A
-# step that fails returns 1 with board_at set to the database not written and board_reason to why.
-
-# board_look_at_set <name>...: whether each database stands at both ends as a regular file, or
-# not at all where it is written.
-board_look_at_set() {
-  for board_name in "$@"; do
-    board_at=$board_to/$board_name
-    board_refusal "$board_from/$board_name"
-    if [ -z "$board_reason" ] && [ ! -f "$board_from/$board_name" ]; then
-      board_reason="no file stands there"
-    fi
-    if [ -n "$board_reason" ]; then
-      board_reason="$board_from/$board_name: $board_reason"
-      return 1
-    fi
-    board_refusal "$board_at"
-    [ -z "$board_reason" ] || return 1
-  done
-}
-
-# board_copy_set_beside <name>...: each database read into a new file beside the one it goes
-# over (board_set_new_<n>, its length board_set_length_<n>), which must be a whole database, and
-# the one it goes over, if any, kept likewise (board_set_kept_<n>); board_copies counts them.
-board_copy_set_beside() {
-  for board_name in "$@"; do
-    board_at=$board_to/$board_name
-    board_copies=$((board_copies + 1))
-    eval "board_set_new_$board_copies= board_set_kept_$board_copies="
-    board_new_copy "$board_from/$board_name" "$board_at" || return 1
-    eval "board_set_new_$board_copies=\$board_new"
-    if ! board_whole_database "$board_new"; then
-      board_reason="$board_from/$board_name: no whole database stands there"
-      return 1
-    fi
-    eval "board_set_length_$board_copies=\$board_length"
-    if [ -e "$board_at" ] || [ -L "$board_at" ]; then
-      board_new_copy "$board_at" "$board_at" || return 1
-      eval "board_set_kept_$board_copies=\$board_new"
-    fi
-  done
-}
-
-# board_each_new <step> <name>...: <step> <new file> <database> for each database of the set and
-# its new file, in order, with board_length set to the new file's length, until one fails;
-# board_begun counts those it was begun for.
-board_each_new() {
-  board_step=$1
-  shift
-  board_begun=0
-  for board_name in "$@"; do
-    board_at=$board_to/$board_name
-    board_begun=$((board_begun + 1))
-    eval "board_new=\$board_set_new_$board_begun board_length=\$board_set_length_$board_begun"
-    "$board_step" "$board_new" "$board_at" || return 1
-  done
-}
-
-# board_cut_new <new file> <database>: <database> cut to its new file's length (board_length).
-board_cut_new() {
-  board_cut "$2" "$board_length"
-}
-
-# board_new_copy <source> <file>: a copy of <source> as the new file of <file>'s replacement
-# (board_new_name), mode 644, made as board_new_file makes one; <source> is read without
-# following a link or waiting. Status 1, with board_reason saying why, when it was not made
-# whole (nothing of it is left then).
-board_new_copy() {
-  board_new_name "$2" || return 1
-  if board_reason=$(umask 022 && dd if="$1" iflag=nofollow,nonblock of="$board_new" oflag=nofollow conv=excl \
-    bs=65536 status=none 2>&1); then
-    return 0
-  fi
-  board_reason=${board_reason#dd: }
-  rm -f -- "$board_new"
-  return 1
-}
-
-# board_write_over <source> <file>: the content of <source> written over <file> from its start,
-# in place, with what stood there past its length left (board_cut cuts it); <file> is made when it
-# is not there. Neither is followed if a link, nor waited on if a FIFO. Status 1, with
-# board_reason saying why, when it was not written whole.
-board_write_over() {
-  if board_reason=$(umask 022 && dd if="$1" iflag=nofollow,nonblock of="$2" oflag=nofollow,nonblock,noctty \
-    conv=notrunc bs=65536 status=none 2>&1); then
-    return 0
-  fi
-  board_reason=${board_reason#dd: }
-  return 1
-}
-
-# board_cut <file> <length>: <file> cut to <length> bytes, opened as board_write_over opens it.
-# Status 1, with board_reason saying why, when it was not.
-board_cut() {
-  if board_reason=$(dd if=/dev/null of="$1" oflag=nofollow,nonblock,noctty seek="$2" bs=1 count=0 status=none 2>&1); then
-    return 0
-  fi
-  board_reason=${board_reason#dd: }
-  return 1
-}
-
-# board_put_back <name>...: board_copy_databases's undoing: the first board_begun databases of
-# the set put back as they were kept, one that was not there removed. One that cannot be put back
-# is said.
-board_put_back() {
-  board_back=0
-  for board_name in "$@"; do
-    board_back=$((board_back + 1))
-    [ "$board_back" -le "$board_begun" ] || return 0
-    eval "board_new=\$board_set_kept_$board_back"
-    if [ -z "$board_new" ]; then
-      rm -f -- "$board_to/$board_name"
-    elif ! board_write_over "$board_new" "$board_to/$board_name" \
-      || ! board_cut "$board_to/$board_name" "$(stat -c %s -- "$board_new")"; then
-      # One that could not be opened to be written was never written over.
-      dd if="$board_to/$board_name" iflag=nofollow,nonblock status=none 2>/dev/null | cmp -s -- - "$board_new" \
-        || printf '%s: %s not put back: %s\n' "${says:-${0##*/}}" "$board_to/$board_name" "$board_reason" >&2
-    fi
-  done
-}
-
-# board_remove_copies: removes the new and kept files of the board_copies databases
-# board_copy_databases copied.
-board_remove_copies() {
-  set --
-  while [ "$board_copies" -gt 0 ]; do
-    eval "board_new=\$board_set_new_$board_copies board_kept=\$board_set_kept_$board_copies"
-    [ -z "$board_new" ] || set -- "$@" "$board_new"
-    [ -z "$board_kept" ] || set -- "$@" "$board_kept"
-    board_copies=$((board_copies - 1))
-  done
-  [ $# -eq 0 ] || rm -f -- "$@"
-}
-
-# board_whole_database <file>: whether <file> is a whole SQLite database: it begins with the
-# database header, its length is a whole number of its pages, and it holds as many pages as the
-# header counts where that count holds (its change counter matches the one it was written with).
-# board_length is set to its length.
-board_whole_database() {
-  board_length=$(stat -c %s -- "$1") || return 1
-  [ "$board_length" -ge 100 ] || return 1
-  # shellcheck disable=SC2046
-  set -- $(od -An -v -tu1 -N100 -- "$1")
-  [ $# -eq 100 ] || return 1
-  [ "$1 $2 $3 $4 $5 $6 $7 $8 $9 ${10} ${11} ${12} ${13} ${14} ${15} ${16}" \
-    = "83 81 76 105 116 101 32 102 111 114 109 97 116 32 51 0" ] || return 1
-  board_page=$((${17} * 256 + ${18}))
-  [ "$board_page" -ne 1 ] || board_page=65536
-  case $board_page in
-    512 | 1024 | 2048 | 4096 | 8192 | 16384 | 32768 | 65536) ;;
-    *) return 1 ;;
-  esac
-  [ $((board_length % board_page)) -eq 0 ] || return 1
-  board_pages=$(((((${29} * 256 + ${30}) * 256) + ${31}) * 256 + ${32}))
-  if [ "${25} ${26} ${27} ${28}" = "${93} ${94} ${95} ${96}" ]; then
-    [ $((board_pages * board_page)) -le "$board_length" ] || return 1
-  fi
+  "$board_store" copy --says "${says:-${0##*/}}" "$@"
 }
 
 # board_link <target> <link>: makes <link> a symbolic link to <target>, only where nothing stands:

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "storerule.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+
+struct sqlite3;
+
+namespace vnq {
+
+// A connection through SQLite's own interface, for the work Qt's driver leaves out: a copy of a
+// whole store (the online backup) and a wait of set length for the lock of another connection.
+// The tools' way to a store; the terminal's is DBSession. A store is opened as DBSession opens
+// one: only where the rule lets SQLite open it, read-write, never made, no link followed, its
+// commits on storage when they return (synchronous=EXTRA).
+class SqliteConnection {
+public:
+    // Opens the store; a lock another connection holds is waited for up to waitMs.
+    SqliteConnection(const SqliteStore& store, int waitMs);
+    // A database of the connection's own, in memory only.
+    static SqliteConnection inMemory();
+    ~SqliteConnection();
+    SqliteConnection(SqliteConnection&& other) noexcept;
+    SqliteConnection& operator=(SqliteConnection&& other) noexcept;
+    SqliteConnection(const SqliteConnection&) = delete;
+    SqliteConnection& operator=(const SqliteConnection&) = delete;
+
+    bool isOpen() const { return m_db != nullptr; }
+    sqlite3* handle() const { return m_db; }
+    // What the last failure was, as SQLite says it ("database is locked").
+    const QString& error() const { return m_error; }
+    // SQLite's code of the last failure (SQLITE_BUSY, ...), 0 after none.
+    int errorCode() const { return m_code; }
+
+    // Runs one or more statements that return no rows.
+    bool exec(const QString& sql);
+    // Runs one statement, the values bound to its "?" in order (whole numbers, text or null),
+    // and appends its rows, each value as text (null as an empty string), to rows when given.
+    bool query(const QString& sql, const QVariantList& binds = {}, QList<QStringList>* rows = nullptr);
+    // The first value of the first row of a query, or a null string when it gave no row or failed.
+    QString value(const QString& sql, const QVariantList& binds = {});
+
+    // Notes a failure of SQLite's code rc on this connection (error() and errorCode() say it).
+    bool failed(int rc);
+
+private:
+    explicit SqliteConnection(sqlite3* db);
+
+    sqlite3* m_db = nullptr;
+    QString m_error;
+    int m_code = 0;
+};
+
+}  // namespace vnq

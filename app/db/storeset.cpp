@@ -1,0 +1,302 @@
+#include "storeset.h"
+
+#include "durablefile.h"
+#include "sqliteconnection.h"
+#include "storerule.h"
+
+#include <QFile>
+
+#include <optional>
+#include <vector>
+
+#include <cerrno>
+#include <cstring>
+
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+namespace vnq {
+
+namespace {
+
+// Attempts at holding a store that another writer changed between its kept copy and the lock.
+constexpr int holdAttempts = 3;
+
+// One store of the set: where it is read and where it is written, and how far its copy came.
+struct SetMember {
+    QString name;
+    QString source;
+    QString target;
+    std::optional<SqliteConnection> copy;     // the source's content, in memory
+    std::optional<SqliteConnection> written;  // the target
+    std::optional<SqliteConnection> kept;     // the target's content before, in memory
+    sqlite3_backup* writing = nullptr;        // the copy's write over the target, until committed
+    bool made = false;                        // the target was not there and was made
+    bool committed = false;
+};
+
+// Why a store cannot be read as a database: SQLite's words, but for a file that is none, or no
+// whole one, which the copy says as the board's scripts said it.
+QString unreadable(int rc)
+{
+    const int primary = rc & 0xff;
+    if (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB)
+        return QStringLiteral("no whole database stands there");
+    return QString::fromUtf8(sqlite3_errstr(rc));
+}
+
+// "<path at fault>: <reason>", the fault of a store read, which names where it is read.
+QString sourceFault(const StoreFault& fault)
+{
+    return fault.at + QStringLiteral(": ") + (fault.error == ENOENT ? QStringLiteral("no file stands there") : fault.reason);
+}
+
+// The fault of a store written: its reason alone where it is at the store itself.
+QString targetFault(const QString& file, const StoreFault& fault)
+{
+    return fault.at == file ? fault.reason : fault.at + QStringLiteral(": ") + fault.reason;
+}
+
+bool nothingAt(const QString& file)
+{
+    struct stat info;
+    return ::lstat(QFile::encodeName(file).constData(), &info) != 0 && errno == ENOENT;
+}
+
+// The whole database of from copied over that of to, in one step (one read transaction of from,
+// one write transaction of to). SQLite's code: SQLITE_OK when done.
+int copyWhole(SqliteConnection& from, SqliteConnection& to)
+{
+    sqlite3_backup* backup = sqlite3_backup_init(to.handle(), "main", from.handle(), "main");
+    if (!backup)
+        return sqlite3_extended_errcode(to.handle());
+    const int rc = sqlite3_backup_step(backup, -1);
+    const int finished = sqlite3_backup_finish(backup);
+    return rc == SQLITE_DONE ? finished : rc;
+}
+
+// SQLite's count of the changes to the connection's database, its own and other connections'
+// commits alike, as of its last lock.
+unsigned dataVersion(SqliteConnection& connection)
+{
+    unsigned version = 0;
+    sqlite3_file_control(connection.handle(), "main", SQLITE_FCNTL_DATA_VERSION, &version);
+    return version;
+}
+
+// The pages of the database on connection.
+int pageCount(SqliteConnection& connection)
+{
+    return connection.value(QStringLiteral("PRAGMA page_count")).toInt();
+}
+
+// Reads the member's source into memory and checks it; reason says why not.
+bool readSource(SetMember& member, const StoreSchemas& schemas, int waitMs, QString* reason)
+{
+    StoreFault fault;
+    const std::optional<SqliteStore> store = sqliteStore(member.source, &fault);
+    if (!store) {
+        *reason = sourceFault(fault);
+        return false;
+    }
+    const QString prefix = member.source + QStringLiteral(": ");
+    SqliteConnection source(*store, waitMs);
+    member.copy.emplace(SqliteConnection::inMemory());
+    const int rc = source.isOpen() ? copyWhole(source, *member.copy) : source.errorCode();
+    if (rc != SQLITE_OK) {
+        *reason = prefix + unreadable(rc);
+        return false;
+    }
+    QList<QStringList> found;
+    if (!member.copy->query(QStringLiteral("PRAGMA integrity_check"), {}, &found) || found != QList<QStringList>{{QStringLiteral("ok")}}) {
+        *reason = prefix + QStringLiteral("no whole database stands there");
+        return false;
+    }
+    if (schemas.contains(member.name)) {
+        const QString shortfall = schemaShortfall(*member.copy, schemas.value(member.name));
+        if (!shortfall.isEmpty()) {
+            *reason = prefix + QStringLiteral("no %1 of the terminal's stands there (%2)").arg(member.name, shortfall);
+            return false;
+        }
+    }
+    return true;
+}
+
+// Locks the member's target for the copy's write, keeps what it holds and writes all of the
+// copy but its last page (the journal of the target's pages is then written); the commit is
+// left for its last page. reason says why not.
+bool holdTarget(SetMember& member, int waitMs, QString* reason)
+{
+    if (nothingAt(member.target)) {
+        if (const int error = makeEmptyFile(member.target)) {
+            *reason = QString::fromLocal8Bit(std::strerror(error));
+            return false;
+        }
+        member.made = true;
+    }
+    StoreFault fault;
+    const std::optional<SqliteStore> store = sqliteStore(member.target, &fault);
+    if (!store) {
+        *reason = targetFault(member.target, fault);
+        return false;
+    }
+    member.written.emplace(*store, waitMs);
+    // The copy's pages stay in memory until its commit: the file is written then or never.
+    if (!member.written->isOpen() || !member.written->exec(QStringLiteral("PRAGMA cache_spill=OFF"))) {
+        *reason = unreadable(member.written->errorCode());
+        return false;
+    }
+    const int pages = pageCount(*member.copy);
+    for (int attempt = 0; attempt < holdAttempts; ++attempt) {
+        // Another writer is held off while the target is kept: a second connection holds its
+        // write lock meanwhile (the copy's own connection cannot: SQLite's backup takes none that
+        // is in a transaction), and gives it up just before the copy's write takes it.
+        SqliteConnection guard(*store, waitMs);
+        if (!guard.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
+            *reason = unreadable(guard.errorCode());
+            return false;
+        }
+        member.kept.emplace(SqliteConnection::inMemory());
+        int rc = copyWhole(*member.written, *member.kept);
+        if (rc != SQLITE_OK) {
+            *reason = unreadable(rc);
+            return false;
+        }
+        const unsigned keptVersion = dataVersion(*member.written);
+        guard.exec(QStringLiteral("ROLLBACK"));
+        member.writing = sqlite3_backup_init(member.written->handle(), "main", member.copy->handle(), "main");
+        if (!member.writing) {
+            *reason = QString::fromUtf8(sqlite3_errmsg(member.written->handle()));
+            return false;
+        }
+        rc = sqlite3_backup_step(member.writing, pages > 0 ? pages - 1 : 0);
+        if (rc != SQLITE_OK) {
+            sqlite3_backup_finish(member.writing);
+            member.writing = nullptr;
+            *reason = unreadable(rc);
+            return false;
+        }
+        // Another writer's commit between the guard and the lock would be lost to a put back.
+        if (dataVersion(*member.written) == keptVersion)
+            return true;
+        sqlite3_backup_finish(member.writing);
+        member.writing = nullptr;
+    }
+    *reason = QStringLiteral("another writer changed it while it was read");
+    return false;
+}
+
+// Writes the member's last page and commits its copy.
+bool commitTarget(SetMember& member, QString* reason)
+{
+    const int rc = sqlite3_backup_step(member.writing, -1);
+    const int finished = sqlite3_backup_finish(member.writing);
+    member.writing = nullptr;
+    if (rc == SQLITE_DONE && finished == SQLITE_OK) {
+        member.committed = true;
+        return true;
+    }
+    *reason = unreadable(rc == SQLITE_DONE ? finished : rc);
+    return false;
+}
+
+// Leaves a member that was not committed as it was: its write rolled back, a target it made
+// removed.
+void release(SetMember& member)
+{
+    if (member.writing)
+        sqlite3_backup_finish(member.writing);
+    member.writing = nullptr;
+    member.written.reset();
+    if (member.made)
+        removeFileIfPresent(member.target);
+}
+
+// Puts a committed member's target back as it was kept (one it made is removed); what fails is
+// said.
+void putBack(SetMember& member, QStringList* said)
+{
+    if (member.made) {
+        member.written.reset();
+        if (const int error = removeFileIfPresent(member.target))
+            *said << member.target + QStringLiteral(" not put back: ") + QString::fromLocal8Bit(std::strerror(error));
+        return;
+    }
+    const int rc = copyWhole(*member.kept, *member.written);
+    if (rc != SQLITE_OK)
+        *said << member.target + QStringLiteral(" not put back: ") + unreadable(rc);
+}
+
+}  // namespace
+
+StoreSetCopy copyStoreSet(const QString& from, const QString& to, const QStringList& names, const StoreSchemas& schemas,
+                          int waitMs)
+{
+    StoreSetCopy result;
+    std::vector<SetMember> set;
+    for (const QString& name : names)
+        set.push_back({name, from + QLatin1Char('/') + name, to + QLatin1Char('/') + name, {}, {}, {}, nullptr, false, false});
+    const auto refuse = [&](const SetMember& member, const QString& reason) {
+        result.said << member.target + QStringLiteral(" not written: ") + reason;
+        for (SetMember& held : set)
+            release(held);
+        return result;
+    };
+    // Every store at both ends as the rule finds it, before any is read: one not there is no
+    // fault where it is written, where it is made.
+    for (const SetMember& member : set) {
+        const StoreFault source = storeFault(member.source, StoreUse::Sqlite);
+        if (source.error != 0)
+            return refuse(member, sourceFault(source));
+        const StoreFault target = storeFault(member.target, StoreUse::Sqlite);
+        if (target.error != 0 && !(target.error == ENOENT && target.at == member.target))
+            return refuse(member, targetFault(member.target, target));
+    }
+    QString reason;
+    for (SetMember& member : set) {
+        if (!readSource(member, schemas, waitMs, &reason))
+            return refuse(member, reason);
+    }
+    for (SetMember& member : set) {
+        if (!holdTarget(member, waitMs, &reason))
+            return refuse(member, reason);
+    }
+    for (SetMember& member : set) {
+        if (commitTarget(member, &reason))
+            continue;
+        result.said << member.target + QStringLiteral(" not written: ") + reason;
+        for (SetMember& other : set) {
+            if (other.committed)
+                putBack(other, &result.said);
+            release(other);
+        }
+        return result;
+    }
+    result.done = true;
+    return result;
+}
+
+QString schemaShortfall(SqliteConnection& copy, const QString& schema)
+{
+    SqliteConnection shipped = SqliteConnection::inMemory();
+    if (!shipped.exec(schema))
+        return QStringLiteral("its schema cannot be made: ") + shipped.error();
+    QList<QStringList> tables;
+    shipped.query(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' ORDER BY name"),
+                  {}, &tables);
+    const QString columnsOf = QStringLiteral("SELECT name FROM pragma_table_info(?)");
+    for (const QStringList& table : tables) {
+        QList<QStringList> wanted, held;
+        shipped.query(columnsOf, {table.first()}, &wanted);
+        copy.query(columnsOf, {table.first()}, &held);
+        if (held.isEmpty())
+            return QStringLiteral("no table ") + table.first();
+        for (const QStringList& column : wanted) {
+            if (!held.contains(column))
+                return QStringLiteral("no column %1 in table %2").arg(column.first(), table.first());
+        }
+    }
+    return QString();
+}
+
+}  // namespace vnq

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+namespace vnq {
+
+class SqliteConnection;
+
+// The SQL that makes a new store of each name ("dakoku.db": its shipped schema and rows): a copy
+// of a store of that name must hold each of its tables with each of its columns.
+using StoreSchemas = QMap<QString, QString>;
+
+struct StoreSetCopy {
+    bool done = false;
+    // Why it was not done, one line each: "<store> not written: <why>", and for a store that was
+    // written but could not be put back, "<store> not put back: <why>".
+    QStringList said;
+};
+
+// The stores <names> of the folder from written over those of the folder to, all of them or none,
+// through SQLite only, so that neither a running writer nor a journal left beside a store can
+// tear or undo them. Every store at both ends is looked at with the store rule first; then each
+// store read is copied into memory as one committed state (SQLite's online backup, which waits
+// for a writer's commit), and must pass SQLite's integrity check and hold the tables and columns
+// its schema in schemas gives (a store of a name without one is checked as a database only).
+// Then each store written over is locked for writing (a hot journal beside it is rolled back
+// first, as SQLite does at any open), kept in memory as it is and written up to its last page;
+// one not there is made. Only once all of them are held is each committed: in place, as one
+// SQLite write transaction, so that a program that holds it open goes on with the same file. A
+// lock held by another connection is waited for up to waitMs. A failure before the commits
+// leaves every store as it was; one at a commit puts those already committed back as they were
+// kept (their content, not their bytes: SQLite counts the write in the file's header) and
+// removes those it made.
+StoreSetCopy copyStoreSet(const QString& from, const QString& to, const QStringList& names, const StoreSchemas& schemas,
+                          int waitMs);
+
+// What the database of copy lacks of the one that schema makes: "no table <t>" or "no column <c>
+// in table <t>", for the first such table or column; empty when it lacks nothing.
+QString schemaShortfall(SqliteConnection& copy, const QString& schema);
+
+}  // namespace vnq

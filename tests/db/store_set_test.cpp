@@ -1,0 +1,143 @@
+// A set of stores copied through SQLite (storeset.h), all of them or none, where that is hardest:
+// a store whose commit fails after the others of the set were committed.
+#include "dbtestfixture.h"
+#include "passthroughvfs.h"
+#include "qtprinting.h"
+#include "storefiles.h"
+#include "storeset.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <memory>
+
+namespace store_set_test {
+
+// The first write to one file fails as on a full disk; the rest pass through.
+class FullDisk : public vnq::test::PassThroughVfs {
+public:
+    FullDisk()
+        : PassThroughVfs("vnq-full-disk")
+    {
+    }
+    QByteArray full;  // the file, as SQLite names it; empty once its write failed
+
+protected:
+    class FullFile : public vnq::test::PassThroughFile {
+    public:
+        FullFile(sqlite3_file* real, QByteArray* full)
+            : PassThroughFile(real)
+            , m_full(full)
+        {
+        }
+        int write(const void* buffer, int amount, sqlite3_int64 offset) override
+        {
+            if (m_full->isEmpty())
+                return PassThroughFile::write(buffer, amount, offset);
+            m_full->clear();
+            return SQLITE_FULL;
+        }
+
+    private:
+        QByteArray* m_full;
+    };
+
+    int open(const char* name, sqlite3_file* real, int flags, int* outFlags,
+             std::unique_ptr<vnq::test::PassThroughFile>& file) override
+    {
+        const int rc = PassThroughVfs::open(name, real, flags, outFlags, file);
+        if (rc == SQLITE_OK && name && full == name)
+            file = std::make_unique<FullFile>(real, &full);
+        return rc;
+    }
+};
+
+// Outlives every file opened through it.
+FullDisk fullDisk;
+
+class StoreSet : public vnq::test::DbTest {
+protected:
+    void TearDown() override
+    {
+        fullDisk.restoreDefault();
+        DbTest::TearDown();
+    }
+
+    // What each store of the folder holds.
+    static QStringList content(const QString& path, const QStringList& stores)
+    {
+        QStringList found;
+        for (const QString& store : stores)
+            found << store + QLatin1Char(':') << vnq::test::storeContent(path + QLatin1Char('/') + store);
+        return found;
+    }
+
+    static QStringList names(const QString& path)
+    {
+        return QDir(path).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    }
+};
+
+// The last store's commit fails on a full disk (its first write to the file) once the first is
+// committed and the second made:
+// the first is put back as it was, the second, which was not there, is removed, and the last
+// is left as SQLite rolls its write back. Each says nothing but the one store not written.
+TEST_F(StoreSet, ACommitThatFailsPutsTheCommittedStoresBack)
+{
+    const QStringList stores{QStringLiteral("dakoku.db"), QStringLiteral("master.db"), QStringLiteral("setting.db")};
+    const QString from = board.path(QStringLiteral("/sim/factory"));
+    ASSERT_TRUE(board.makeDir(QStringLiteral("/sim/factory")));
+    for (const QString& store : stores)
+        ASSERT_TRUE(QFile::copy(dbFile(store), from + QLatin1Char('/') + store));
+    // The copies differ from the stores they go over, one of which is not there.
+    ASSERT_TRUE(raw(QStringLiteral("dakoku.db"), {QStringLiteral("INSERT INTO dakoku (user_id, insert_datetime, date, "
+                                                                 "stamptime, kubun) VALUES (7, 1, 1, 1, 1)")}));
+    ASSERT_TRUE(raw(QStringLiteral("setting.db"), {QStringLiteral("UPDATE setting SET value = 42")}));
+    ASSERT_TRUE(QFile::remove(dbFile(QStringLiteral("master.db"))));
+    const QString to = dbFile(QString()).chopped(1);
+    const QStringList namesBefore = names(to);
+    const QStringList before = content(to, stores);
+
+    fullDisk.full = QFile::encodeName(dbFile(QStringLiteral("setting.db")));
+    fullDisk.makeDefault();
+    const vnq::StoreSetCopy copied = vnq::copyStoreSet(from, to, stores, {}, 1000);
+    fullDisk.restoreDefault();
+
+    EXPECT_TRUE(fullDisk.full.isEmpty()) << "the disk was never full";
+    EXPECT_FALSE(copied.done);
+    EXPECT_EQ(copied.said, QStringList{dbFile(QStringLiteral("setting.db")) + QStringLiteral(" not written: database or disk is full")});
+    EXPECT_EQ(names(to), namesBefore);
+    EXPECT_EQ(content(to, stores), before);
+
+    // Without the fault the same copy is done.
+    const vnq::StoreSetCopy again = vnq::copyStoreSet(from, to, stores, {}, 1000);
+    EXPECT_TRUE(again.done) << again.said.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(content(to, stores), content(from, stores));
+}
+
+// A writer commits in a loop to the stamp store (vnq::test::PairWriter) while the set is copied
+// to the stick's folder and back, round after round: every copy, and every store written back,
+// holds a committed state, whole, and the writer's commits only wait for the copies.
+TEST_F(StoreSet, CopiesBesideAWriterHoldCommittedStates)
+{
+    const QStringList stores{QStringLiteral("dakoku.db"), QStringLiteral("master.db"), QStringLiteral("setting.db")};
+    ASSERT_TRUE(raw(QStringLiteral("dakoku.db"), {QStringLiteral("CREATE TABLE pairs(n INTEGER, pad BLOB)")}));
+    ASSERT_TRUE(board.makeDir(QStringLiteral("/sim/usb-stick/VnQo_backup")));
+    const QString stick = board.path(QStringLiteral("/sim/usb-stick/VnQo_backup"));
+    const QString to = dbFile(QString()).chopped(1);
+    vnq::test::PairWriter writer(dbFile(QStringLiteral("dakoku.db")));
+    for (int round = 0; round < 25; ++round) {
+        SCOPED_TRACE(round);
+        const vnq::StoreSetCopy backedUp = vnq::copyStoreSet(to, stick, stores, {}, 20000);
+        ASSERT_TRUE(backedUp.done) << backedUp.said.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(vnq::test::holdsWholePairs(stick + QStringLiteral("/dakoku.db")));
+        const vnq::StoreSetCopy restored = vnq::copyStoreSet(stick, to, stores, {}, 20000);
+        ASSERT_TRUE(restored.done) << restored.said.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(vnq::test::holdsWholePairs(dbFile(QStringLiteral("dakoku.db"))));
+    }
+    writer.stop();
+    EXPECT_GT(writer.commits(), 0);
+    EXPECT_EQ(writer.failures(), 0);
+}
+
+}  // namespace store_set_test

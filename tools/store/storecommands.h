@@ -1,0 +1,44 @@
+#pragma once
+
+#include "sqliteconnection.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// The commands of vnq_store (main.cpp) and what they share.
+namespace storetool {
+
+// The exit statuses.
+enum Status {
+    Done = 0,
+    Failed = 1,      // said on standard error
+    Usage = 2,
+    Refused = 3,     // by the store rule: "<path at fault>\t<reason>" on standard output
+    Locked = 4,      // another program held the store past the wait
+    NoSuchItem = 5,  // no setting of that name
+};
+
+// How long a lock another program holds on a store is waited for: VNQ_STORE_WAIT_MS
+// milliseconds, 10 s by default.
+int waitMs();
+
+// Says text on standard error as the tool's line ("vnq_store: <text>").
+void say(const QString& text);
+
+// Opens the store through the store rule; on a refusal the fault is printed (Refused), on a
+// failure said (Failed), and none is returned with status set.
+std::optional<vnq::SqliteConnection> openStore(const QString& file, Status* status);
+
+// The status of a statement that failed on connection: Locked for a lock held past the wait,
+// else Failed, said.
+Status failure(const vnq::SqliteConnection& connection, const QString& what);
+
+// setting <setting.db> <item>: "<min> <max> <new>" on standard output, the item's range ("-"
+// for no bound) and the value a new setting.db holds ("-" for none).
+Status printSetting(const QStringList& arguments);
+// set <setting.db> <item> <value>: the item's value, a whole number.
+Status setSetting(const QStringList& arguments);
+
+}  // namespace storetool
