@@ -344,19 +344,44 @@ CText splitC(const QString& text)
     return out;
 }
 
-void scanC(const QString& file, const QByteArray& bytes, QVector<Finding>* findings)
-{
-    const QString text = QString::fromUtf8(bytes);
-    const CText parts = splitC(text);
-    const QStringList lines = text.split(QLatin1Char('\n'));
-    QSet<int> reported;
-    const auto found = [&](int offset, const QString& what) {
+// The findings in one C or C++ source: one a line at most, none on a line an exception of
+// [begin, end) names. found(offset, what) notes one at an offset of the text.
+struct CSourceFindings {
+    CSourceFindings(const QString& file, const QByteArray& bytes, const Exception* begin, const Exception* end,
+                    QVector<Finding>* findings)
+        : file(file)
+        , text(QString::fromUtf8(bytes))
+        , parts(splitC(text))
+        , lines(text.split(QLatin1Char('\n')))
+        , begin(begin)
+        , end(end)
+        , findings(findings)
+    {
+    }
+
+    void operator()(int offset, const QString& what)
+    {
         const int n = parts.code.left(offset).count(QLatin1Char('\n'));
-        if (reported.contains(n) || excused(file, lines.value(n)))
+        if (reported.contains(n) || excusedBy(begin, end, file, lines.value(n)))
             return;
         reported.insert(n);
         findings->append({file, n + 1, what, lines.value(n).trimmed()});
-    };
+    }
+
+    const QString file;
+    const QString text;
+    const CText parts;
+    const QStringList lines;
+    const Exception* const begin;
+    const Exception* const end;
+    QVector<Finding>* const findings;
+    QSet<int> reported;
+};
+
+void scanC(const QString& file, const QByteArray& bytes, QVector<Finding>* findings)
+{
+    CSourceFindings found(file, bytes, std::begin(kExceptions), std::end(kExceptions), findings);
+    const CText& parts = found.parts;
 
     // Opens that write: with a writing flag, a writing QIODevice mode, a writing stream or stdio
     // mode, or a file made new.
@@ -433,17 +458,8 @@ void scanC(const QString& file, const QByteArray& bytes, QVector<Finding>* findi
 // and the C++ calls on it): they would wait on a FIFO there or follow a link.
 void scanCReads(const QString& file, const QByteArray& bytes, QVector<Finding>* findings)
 {
-    const QString text = QString::fromUtf8(bytes);
-    const CText parts = splitC(text);
-    const QStringList lines = text.split(QLatin1Char('\n'));
-    QSet<int> reported;
-    const auto found = [&](int offset, const QString& what) {
-        const int n = parts.code.left(offset).count(QLatin1Char('\n'));
-        if (reported.contains(n) || excusedBy(std::begin(kReadExceptions), std::end(kReadExceptions), file, lines.value(n)))
-            return;
-        reported.insert(n);
-        findings->append({file, n + 1, what, lines.value(n).trimmed()});
-    };
+    CSourceFindings found(file, bytes, std::begin(kReadExceptions), std::end(kReadExceptions), findings);
+    const CText& parts = found.parts;
     // An open for reading by the system's call, Qt's, a stream's or stdio's; a copy by path; and
     // the libraries' own opens of a path (FreeType's faces, stb's pictures).
     static const QRegularExpression posixOpen(QStringLiteral(R"(\b(?:open|openat)\s*\([^;{}]*?\bO_RDONLY\b)"));
