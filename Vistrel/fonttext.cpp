@@ -1,5 +1,6 @@
 #include "fonttext.h"
 
+#include "boardread.h"
 #include "drawport.h"
 #include "fontoptions.h"
 #include "ovg_init.h"
@@ -8,7 +9,11 @@
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -23,6 +28,9 @@ namespace {
 
 FT_Library ftlib = nullptr;
 FT_Face ftface = nullptr;
+// The font file as FreeType reads it: from the descriptor opened as the board's rule reads a
+// file (boardread.h), never by opening the path itself, which would wait on a FIFO there.
+FT_StreamRec fontStream;
 
 constexpr unsigned kGetaMark = 0x3013;
 constexpr int kNativePx = 36;
@@ -165,6 +173,50 @@ int font_utf8_decode(const char* text, unsigned* code)
     return 1 + (available < 3 ? available : 3);
 }
 
+namespace {
+
+unsigned long readFontStream(FT_Stream stream, unsigned long offset, unsigned char* buffer, unsigned long count)
+{
+    // A count of 0 asks for a seek only: 0 when the offset lies within the file.
+    if (count == 0)
+        return offset <= stream->size ? 0 : 1;
+    ssize_t n;
+    do {
+        n = ::pread(static_cast<int>(stream->descriptor.value), buffer, count, static_cast<off_t>(offset));
+    } while (n < 0 && errno == EINTR);
+    return n < 0 ? 0 : static_cast<unsigned long>(n);
+}
+
+void closeFontStream(FT_Stream stream)
+{
+    ::close(static_cast<int>(stream->descriptor.value));
+}
+
+// Opens the font of argvFontPath as ftface.
+FT_Error openFontFace()
+{
+    const int fd = openBoardFile(argvFontPath.c_str());
+    struct stat info;
+    if (fd < 0)
+        return FT_Err_Cannot_Open_Resource;
+    if (::fstat(fd, &info) != 0) {
+        ::close(fd);
+        return FT_Err_Cannot_Open_Resource;
+    }
+    fontStream = FT_StreamRec();
+    fontStream.descriptor.value = fd;
+    fontStream.size = static_cast<unsigned long>(info.st_size);
+    fontStream.read = readFontStream;
+    fontStream.close = closeFontStream;
+    FT_Open_Args args = FT_Open_Args();
+    args.flags = FT_OPEN_STREAM;
+    args.stream = &fontStream;
+    // The stream is closed by FreeType, with the face or when the face cannot be made.
+    return FT_Open_Face(ftlib, &args, 0, &ftface);
+}
+
+}  // namespace
+
 int font_init()
 {
     glyph_string_len = 0;
@@ -173,7 +225,7 @@ int font_init()
     if (FT_Init_FreeType(&ftlib) != 0) {
         ftlib = nullptr;
         failure = "failed to initialize freetype";
-    } else if (FT_New_Face(ftlib, argvFontPath.c_str(), 0, &ftface) != 0) {
+    } else if (openFontFace() != 0) {
         ftface = nullptr;
         failure = "failed to load ";
     } else if (FT_Select_Charmap(ftface, FT_ENCODING_UNICODE) != 0) {

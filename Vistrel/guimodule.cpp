@@ -1,6 +1,7 @@
 #include "guimodule.h"
 
 #include "atari.h"
+#include "boardread.h"
 #include "fonttext.h"
 #include "images.h"
 #include "ovg_init.h"
@@ -8,8 +9,6 @@
 #include "srvlog.h"
 #include "srvsocketserver.h"
 #include "touchdriver.h"
-
-#include <QFile>
 
 namespace vistrel {
 
@@ -45,16 +44,15 @@ GuiModule::GuiModule(QObject* parent)
     gui_parts_init();
     font_init();
 
-    QFile start(QStringLiteral("./start.xml"));
-    if (!start.open(QIODevice::ReadOnly | QIODevice::Text)) {
+    QByteArray bytes;
+    if (!readBoardFile("./start.xml", &bytes)) {
         VISTREL_SRV_ERR() << "XML open failed";
         return;
     }
-    QByteArray bytes = start.readAll();
     const int nul = bytes.indexOf('\0');
     if (nul >= 0)
         bytes.truncate(nul);
-    start.close();
+    bytes.replace("\r\n", "\n");
     messageReceived(QString::fromUtf8(bytes));
 }
 

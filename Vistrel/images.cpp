@@ -1,6 +1,7 @@
 #include "images.h"
 
 #include "boardpath.h"
+#include "boardread.h"
 #include "drawport.h"
 #include "lz.h"
 #include "ovg_init.h"
@@ -9,7 +10,6 @@
 
 #include <stb/stb_image.h>
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -105,26 +105,17 @@ size_t buildContent(int width, int height, const unsigned char* rgba)
 
 enum class Opened { Missing, NotRegular, Failed, Open };
 
-// Opens a picture or cache file for reading, only when it is a regular file: anything else
-// (a FIFO, a device, a directory) is never opened, and the open itself never waits, so a
-// file swapped for a FIFO in between is not read either.
+// Opens a picture or cache file for reading, only when it is a regular file (boardread.h):
+// anything else (a FIFO, a link, a device, a folder) is never read nor waited on.
 Opened openRegularFile(const std::string& path, FILE** file, struct stat* info)
 {
     *file = nullptr;
-    if (::stat(path.c_str(), info) != 0)
-        return Opened::Missing;
-    if (!S_ISREG(info->st_mode))
-        return Opened::NotRegular;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const int fd = openBoardFile(path.c_str());
     if (fd < 0)
-        return Opened::Missing;
+        return errno == ELOOP || errno == EISDIR || errno == VNQ_ENOTREGULAR ? Opened::NotRegular : Opened::Missing;
     if (fstat(fd, info) != 0) {
         ::close(fd);
         return Opened::Failed;
-    }
-    if (!S_ISREG(info->st_mode)) {
-        ::close(fd);
-        return Opened::NotRegular;
     }
     *file = fdopen(fd, "rb");
     if (!*file) {

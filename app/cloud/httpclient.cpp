@@ -133,8 +133,9 @@ int HttpClient::httpRequest(MethodNum method, QString url, QList<QString> header
     std::unique_ptr<SendOnceBody> sendBody;
     if (code & SendFileBit) {
         auto* file = new QFile(body);
-        if (!file->open(QIODevice::ReadOnly)) {
+        if (const int error = vnq::openForReading(file)) {
             MyDebug() << "<ERR>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << "Open failed send file!!";
+            logReadFailure(Q_FUNC_INFO, __LINE__, body, error);
             delete file;
             return startFailed();
         }

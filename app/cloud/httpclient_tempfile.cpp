@@ -1,6 +1,7 @@
 #include "httpclient.h"
 
 #include "mydebug.h"
+#include "platform/boardfile.h"
 #include "platform/boardroot.h"
 
 #include <QFile>
@@ -10,13 +11,26 @@ void HttpClient::simplifiedRecvData()
     m_recvData = m_recvData.simplified();
 }
 
+namespace {
+
+// Opens the temp file for reading through the board's rule; a failure is logged.
+bool openTempFile(QFile* file, const char* function, int line)
+{
+    if (const int error = vnq::openForReading(file)) {
+        MyDebug() << "<ERR>" << function << "[" << line << "]:" << "Open failed temp file!!";
+        logReadFailure(function, line, file->fileName(), error);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 qint64 HttpClient::getTempFileSize()
 {
     QFile file(vnq::boardPath(QString::fromLatin1(tempFilePath)));
-    if (!file.open(QIODevice::ReadOnly)) {
-        MyDebug() << "<ERR>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << "Open failed temp file!!";
+    if (!openTempFile(&file, Q_FUNC_INFO, __LINE__))
         return -1;
-    }
     return file.size();
 }
 
@@ -26,10 +40,8 @@ int HttpClient::getTempFileData(int pos, int len)
     if (pos < 0 || len < 0)
         return -1;
     QFile file(vnq::boardPath(QString::fromLatin1(tempFilePath)));
-    if (!file.open(QIODevice::ReadOnly)) {
-        MyDebug() << "<ERR>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << "Open failed temp file!!";
+    if (!openTempFile(&file, Q_FUNC_INFO, __LINE__))
         return -1;
-    }
     if (!file.seek(pos))
         return -1;
     m_recvData = file.read(len);
@@ -41,8 +53,16 @@ int HttpClient::getTempFileData(int pos, int len)
 int HttpClient::moveTempFile(QString path)
 {
     const QString temp = vnq::boardPath(QString::fromLatin1(tempFilePath));
-    if (!QFile::copy(temp, path))
+    QByteArray content;
+    if (const int error = vnq::readFile(temp, &content)) {
+        logReadFailure(Q_FUNC_INFO, __LINE__, temp, error);
         return -1;
+    }
+    QString failure;
+    if (!vnq::replaceFile(path, content, &failure)) {
+        logWriteFailure(Q_FUNC_INFO, __LINE__, failure);
+        return -1;
+    }
     QFile::remove(temp);
     return 0;
 }

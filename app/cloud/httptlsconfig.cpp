@@ -50,9 +50,7 @@ QList<QSslCertificate> systemCaCertificates()
     const QString bundle = systemBundlePath();
     QByteArray pem;
     const int error = bundle.isEmpty() ? ENOENT : vnq::readFile(bundle, &pem, vnq::Links::Followed);
-    const QString failure = vnq::readFailure(bundle, error);
-    if (!failure.isEmpty())
-        MyDebug() << "<ERR>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << failure;
+    logReadFailure(Q_FUNC_INFO, __LINE__, bundle, error);
     if (error == 0) {
         const QList<QSslCertificate> certificates = QSslCertificate::fromData(pem, QSsl::Pem);
         if (!certificates.isEmpty())

@@ -1,5 +1,8 @@
 #include "firmwarefile.h"
 
+#include "mydebug.h"
+#include "platform/boardfile.h"
+
 #include <QCryptographicHash>
 #include <QFile>
 
@@ -20,13 +23,22 @@ QByteArray asText(QByteArray piece)
     return piece;
 }
 
+// Opens the file for reading through the board's rule; a refusal is logged once.
+bool openToRead(QFile* file, const char* function, int line)
+{
+    const int error = vnq::openForReading(file);
+    logReadFailure(function, line, file->fileName(), error);
+    return error == 0;
+}
+
 }  // namespace
 
 bool matches(const QString& imagePath, const Expected& expected)
 {
     QFile image(imagePath);
     QCryptographicHash md5(QCryptographicHash::Md5);
-    if (expected.size <= 0 || expected.md5.isEmpty() || !image.open(QIODevice::ReadOnly) || !md5.addData(&image))
+    if (expected.size <= 0 || expected.md5.isEmpty() || !openToRead(&image, Q_FUNC_INFO, __LINE__)
+        || !md5.addData(&image))
         return false;
     return image.size() == expected.size
         && QString::fromLatin1(md5.result().toHex()).compare(expected.md5.trimmed(), Qt::CaseInsensitive) == 0;
@@ -77,7 +89,7 @@ bool SoapAnswerText::next(QByteArray* text)
 bool soapAnswerClosed(const QString& answerPath)
 {
     QFile answer(answerPath);
-    if (!answer.open(QIODevice::ReadOnly))
+    if (!openToRead(&answer, Q_FUNC_INFO, __LINE__))
         return false;
     SoapAnswerText text(&answer);
     if (!text.head().hasResult)

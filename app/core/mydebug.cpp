@@ -1,5 +1,7 @@
 #include "mydebug.h"
 
+#include "platform/boardfile.h"
+
 #include <QDebug>
 
 #include <syslog.h>
@@ -47,4 +49,9 @@ void logWriteFailure(const char* function, int line, const QString& failure)
 {
     if (!failure.isEmpty())
         MyDebug() << "<ERR>" << function << "[" << line << "]:" << failure;
+}
+
+void logReadFailure(const char* function, int line, const QString& file, int error)
+{
+    logWriteFailure(function, line, vnq::readFailure(file, error));
 }

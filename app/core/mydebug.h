@@ -29,3 +29,8 @@ private:
 // Logs a board file's write failure as an "<ERR>" line of function and line, once: failure is
 // the line vnq::replaceFile() and its siblings give the first time, empty after.
 void logWriteFailure(const char* function, int line, const QString& failure);
+
+// Logs a board file's read that failed with error as an "<ERR>" line of function and line,
+// "<file> not read: <reason>", once for each file and reason (vnq::readFailure()); a file that is
+// not there is not logged.
+void logReadFailure(const char* function, int line, const QString& file, int error);

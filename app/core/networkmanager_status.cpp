@@ -3,9 +3,9 @@
 
 #include "dbsetting.h"
 #include "mydebug.h"
+#include "platform/boardfile.h"
 #include "platform/boardroot.h"
 
-#include <QFile>
 #include <QTextStream>
 
 namespace {
@@ -21,15 +21,17 @@ QString initialising()
 
 QString NetworkManager::getNetStatus(const QString& iface, int line)
 {
-    QFile file(vnq::boardPath(QStringLiteral("/var/tmp/network.status")));
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+    const QString file = vnq::boardPath(QStringLiteral("/var/tmp/network.status"));
+    QByteArray content;
+    if (const int error = vnq::readFile(file, &content)) {
+        logReadFailure(Q_FUNC_INFO, __LINE__, file, error);
         return initialising();
-    QTextStream in(&file);
+    }
+    QTextStream in(content);
     in.setCodec("UTF-8");
     QStringList lines;
     for (int i = 0; i < statusLineCount; ++i)
         lines << (in.atEnd() ? QString() : in.readLine());
-    file.close();
 
     QString result = lines.value(line);
     if (line == 4 || line == 7)
@@ -90,10 +92,13 @@ bool NetworkManager::getWlanActive()
 
 QString NetworkManager::getNetMacaddress(const QString& iface)
 {
-    QFile file(vnq::boardPath(QStringLiteral("/sys/class/net/%1/address").arg(iface)));
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+    const QString file = vnq::boardPath(QStringLiteral("/sys/class/net/%1/address").arg(iface));
+    QByteArray content;
+    if (const int error = vnq::readFile(file, &content)) {
+        logReadFailure(Q_FUNC_INFO, __LINE__, file, error);
         return QStringLiteral("未検出");
-    QTextStream in(&file);
+    }
+    QTextStream in(content);
     return in.readLine().toUpper();
 }
 
@@ -127,12 +132,14 @@ QString NetworkManager::getDnsAddr(const QString& iface)
 
 QString NetworkManager::getDnsAddrDhcp(const QString& iface)
 {
-    QFile file(vnq::boardPath(QStringLiteral("/etc/resolv.conf")));
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+    const QString file = vnq::boardPath(QStringLiteral("/etc/resolv.conf"));
+    QByteArray content;
+    if (const int error = vnq::readFile(file, &content)) {
         MyDebug() << "<ERR>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << "Open failed /etc/resolv.conf";
+        logReadFailure(Q_FUNC_INFO, __LINE__, file, error);
         return initialising();
     }
-    QTextStream in(&file);
+    QTextStream in(content);
     in.setCodec("UTF-8");
     while (!in.atEnd()) {
         const QString line = in.readLine();

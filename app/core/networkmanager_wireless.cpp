@@ -4,11 +4,15 @@
 #include "commandquote.h"
 #include "debugline.h"
 #include "loggabletext.h"
+#include "mydebug.h"
+#include "platform/boardfile.h"
 #include "platform/boardroot.h"
 #include "platform/commandrunner.h"
 #include "zsystem.h"
 
 #include <QFile>
+
+#include <cerrno>
 
 namespace {
 
@@ -65,12 +69,16 @@ bool NetworkManager::getSsidList(QStringList* list)
 
 int NetworkManager::getApSignalLevelOnce()
 {
-    QFile file(levelFile());
-    if (!file.exists())
+    const QString file = levelFile();
+    QByteArray content;
+    const int error = vnq::readFileStart(file, levelReadLimit, &content);
+    if (error == ENOENT)
         return levelWithoutLevelFile(Q_FUNC_INFO, __LINE__);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+    if (error != 0) {
+        logReadFailure(Q_FUNC_INFO, __LINE__, file, error);
         return 0;
-    int value = QString::fromLatin1(file.read(levelReadLimit)).trimmed().toInt();
+    }
+    int value = QString::fromLatin1(content).trimmed().toInt();
     // A positive figure is a quality reading on a 0 to 110 scale.
     if (value > 0)
         value -= 110;

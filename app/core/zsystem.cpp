@@ -23,17 +23,19 @@ bool readParameterLines(const QString& boardFile, const QList<QString*>& outputs
 {
     for (QString* out : outputs)
         out->clear();
-    QFile file(vnq::boardPath(boardFile));
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+    const QString file = vnq::boardPath(boardFile);
+    QByteArray content;
+    if (const int error = vnq::readFile(file, &content)) {
+        logReadFailure(Q_FUNC_INFO, __LINE__, file, error);
         return false;
-    QTextStream in(&file);
+    }
+    QTextStream in(content);
     in.setCodec("UTF-8");
     for (QString* out : outputs) {
         if (in.atEnd())
             break;
         *out = in.readLine();
     }
-    file.close();
     return true;
 }
 

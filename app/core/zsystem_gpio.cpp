@@ -2,14 +2,12 @@
 
 #include "commandquote.h"
 #include "mydebug.h"
+#include "platform/boardfile.h"
 #include "platform/boardroot.h"
 #include "platform/clock.h"
 #include "platform/commandrunner.h"
 
-#include <QFile>
-
 #include <climits>
-#include <cstdio>
 #include <cstdlib>
 
 bool ZSystem::initGPIO1_OUT = false;
@@ -53,21 +51,17 @@ void ZSystem::initGpip()
 int ZSystem::gpio(ZSystem::GpioCh ch)
 {
     const QString path = vnq::boardPath(QStringLiteral("/sys/class/gpio/gpio%1/value").arg(int(ch)));
-    std::FILE* file = std::fopen(QFile::encodeName(path).constData(), "r");
-    if (!file) {
+    QByteArray text;
+    if (const int error = vnq::readFileStart(path, valueReadLimit, &text)) {
         MyDebug() << "<ERR>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << "GPIO" << int(ch) << "fopen failed" << path;
+        logReadFailure(Q_FUNC_INFO, __LINE__, path, error);
         return 0;
     }
-    char text[valueReadLimit + 1];
-    const size_t length = std::fread(text, 1, valueReadLimit, file);
-    if (length == 0) {
+    if (text.isEmpty()) {
         MyDebug() << "<ERR>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << "GPIO" << int(ch) << "fread failed" << path;
-        std::fclose(file);
         return 0;
     }
-    text[length] = '\0';
-    std::fclose(file);
-    return parseLevel(text);
+    return parseLevel(text.constData());
 }
 
 void ZSystem::gpio(ZSystem::GpioCh ch, int value)

@@ -69,8 +69,9 @@ FirmwareConverter::FirmwareConverter(QString receivePath, QString imagePath, Exp
 int FirmwareConverter::convert()
 {
     QFile receive(receivePath);
-    if (!receive.open(QIODevice::ReadOnly)) {
+    if (const int error = vnq::openForReading(&receive)) {
         MyDebug() << "<ERR>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << "一時ファームファイル オープン失敗";
+        logReadFailure(Q_FUNC_INFO, __LINE__, receivePath, error);
         return Refused;
     }
     firmwarefile::SoapAnswerText text(&receive, pieceBytes);

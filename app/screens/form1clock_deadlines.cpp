@@ -7,11 +7,14 @@
 #include "mydebug.h"
 #include "mytimer.h"
 #include "networkmanager.h"
+#include "platform/boardfile.h"
 #include "platform/boardroot.h"
 #include "platform/clock.h"
 #include "zsystem.h"
 
 #include <QFile>
+
+#include <cerrno>
 
 // The return-to-clock deadline, the lock-file check and the scheduled data request.
 
@@ -53,12 +56,15 @@ void Form1Clock::timeoutHandlerVnqLock()
 {
     const bool unlockPresent = QFile::exists(vnq::boardPath(unlockFile));
     bool reload = false;
-    QFile lock(vnq::boardPath(lockFile));
-    if (lock.exists()) {
+    const QString lock = vnq::boardPath(lockFile);
+    QByteArray lockText;
+    const int lockError = vnq::readFileStart(lock, lockReadLimit, &lockText);
+    // Anything at the lock's path holds the lock; what is no regular file cannot be read.
+    if (lockError != ENOENT) {
         lockBusy = true;
-        if (lock.open(QIODevice::ReadOnly | QIODevice::Text)) {
-            const QString content = QString::fromUtf8(lock.read(lockReadLimit));
-            lock.close();
+        logReadFailure(Q_FUNC_INFO, __LINE__, lock, lockError);
+        if (lockError == 0) {
+            const QString content = QString::fromUtf8(lockText);
             DebugLine() << "<DBG>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << "vantroq.lock 読取" << content;
             const qint64 seconds = content.trimmed().toUInt();
             lockTime = QDateTime::fromSecsSinceEpoch(seconds);

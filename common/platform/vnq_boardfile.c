@@ -216,9 +216,10 @@ const char* vnq_write_failure_reason(const char* path, int error_number, char* t
     return text;
 }
 
-/* The failures already reported: a few distinct ones at most in a program's life. Once the table
- * is full no further one is reported, so that no failure can flood a log. */
-enum { reported_max = 64 };
+/* The failures already reported: a few dozen distinct ones at most in a program's life (every
+ * file a program writes or reads, each refused for a reason or two). Once the table is full no
+ * further one is reported, so that no failure can flood a log. */
+enum { reported_max = 256 };
 static struct {
     char* path;
     int error;

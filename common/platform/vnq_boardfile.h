@@ -12,7 +12,10 @@ extern "C" {
  * and lock files of /tmp and /var/tmp, the logs and markers of /var/log, the picture caches, the
  * kernel's switches in /proc): no write follows a symbolic link, so a link placed at the path
  * never leads a write to a file elsewhere; no write waits on what stands at the path (a FIFO
- * nobody reads); and nothing but a regular file is ever written. */
+ * nobody reads); and nothing but a regular file is ever written. Every file a program reads on
+ * the board is opened by vnq_open_existing() (O_RDONLY) so too: a FIFO, a link, a folder or a
+ * device at the path is refused, never waited on or followed; only a file the system keeps
+ * outside the board root is read through a link (vnq_open_followed()). */
 
 /* The errno of a write refused because something other than a regular file stands at the path
  * (a FIFO, a device, a socket). A folder there gives EISDIR, a link ELOOP. */
@@ -64,13 +67,13 @@ int vnq_write_in_place(const char* path, const void* data, size_t size);
 /* Whether errno from one of the calls above means that a link stood at the path. */
 int vnq_refused_link(int error_number);
 
-/* Why a write of path failed with error_number, as a log line says it ("a link stands there",
- * "a FIFO stands there", or the system's text for the error), into text (size bytes). Returns
- * text. */
+/* Why a write or a read of path failed with error_number, as a log line says it ("a link stands
+ * there", "a FIFO stands there", or the system's text for the error), into text (size bytes).
+ * Returns text. */
 const char* vnq_write_failure_reason(const char* path, int error_number, char* text, size_t size);
 
-/* Whether this is the first time in this process that a write of path failed with error_number:
- * each failure is logged once, not on every later attempt. */
+/* Whether this is the first time in this process that a write or a read of path failed with
+ * error_number: each failure is logged once, not on every later attempt. */
 int vnq_first_write_failure(const char* path, int error_number);
 
 /* Removes from folder what replacements left behind at the names of their new files when their

@@ -13,6 +13,7 @@
 #include "vnq_boardroot.h"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -224,6 +225,26 @@ static void start_reader(void)
     configure_rf();
 }
 
+/* Whether the marker is there: a regular file, opened as the board's rule reads a file, so that
+ * a FIFO there is not waited on and a link not followed; anything else is no marker, said once. */
+static int start_marker_there(const char* marker)
+{
+    int fd = vnq_open_existing(marker, O_RDONLY);
+    int error;
+    char reason[128];
+
+    if (fd >= 0) {
+        close(fd);
+        return 1;
+    }
+    error = errno;
+    if (error != ENOENT && vnq_first_write_failure(marker, error)) {
+        printf("%s not read: %s\n", marker, vnq_write_failure_reason(marker, error, reason, sizeof reason));
+        fflush(stdout);
+    }
+    return 0;
+}
+
 /* Waits until the terminal application marks that it has loaded its settings. */
 static void wait_for_start_gate(void)
 {
@@ -234,9 +255,7 @@ static void wait_for_start_gate(void)
     cardpoll_logger("KTR610 SyncFileCheck Start");
     if (vnq_board_path(marker, sizeof marker, "/var/log/iccard_start") != NULL) {
         for (i = 0; i < GATE_TRIES; i++) {
-            FILE* file = fopen(marker, "r");
-            if (file != NULL) {
-                fclose(file);
+            if (start_marker_there(marker)) {
                 cardpoll_logger("KTR610 SyncFile OK!!");
                 return;
             }

@@ -2,15 +2,41 @@
 
 #include "vnq_boardfile.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <sstream>
 
 namespace simfb {
 namespace {
+
+// The whole of a file, opened as the board's rule reads one (vnq_open_existing): a FIFO there is
+// not waited on, nor a link followed. False when it cannot be read.
+bool readBoardFile(const std::string& path, std::string* content)
+{
+    const int fd = vnq_open_existing(path.c_str(), O_RDONLY);
+    if (fd < 0)
+        return false;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n == 0)
+            break;
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            ::close(fd);
+            return false;
+        }
+        content->append(buffer, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    return true;
+}
 
 struct Field {
     const char* key;
@@ -141,12 +167,8 @@ bool parseFbInfo(const std::string& text, FbInfo& info)
 
 bool readFbInfo(const std::string& path, FbInfo& info)
 {
-    std::ifstream in(path);
-    if (!in)
-        return false;
-    std::stringstream text;
-    text << in.rdbuf();
-    return parseFbInfo(text.str(), info);
+    std::string text;
+    return readBoardFile(path, &text) && parseFbInfo(text, info);
 }
 
 bool writeFramebuffer(const std::string& fbPath, const FbInfo& info)
@@ -189,12 +211,12 @@ bool readPlane(const std::vector<uint8_t>& memory, const FbInfo& info, bool osd,
 
 bool readScreen(const std::string& fbPath, const FbInfo& info, bool osd, ScreenPixels& out, std::string* error)
 {
-    std::ifstream file(fbPath, std::ios::binary);
-    if (!file) {
+    std::string bytes;
+    if (!readBoardFile(fbPath, &bytes)) {
         *error = "no framebuffer file at " + fbPath;
         return false;
     }
-    const std::vector<uint8_t> memory((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const std::vector<uint8_t> memory(bytes.begin(), bytes.end());
     if (!readPlane(memory, info, osd, out, error)) {
         *error += ": " + fbPath;
         return false;

@@ -6,12 +6,14 @@
 
 #include <ctype.h>
 #include <errno.h>
+#include <fcntl.h>
 #include <limits.h>
 #include <linux/rtc.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <time.h>
+#include <unistd.h>
 
 #define US_PER_S 1000000LL
 
@@ -132,15 +134,23 @@ void vnq_sim_sleep_ms(unsigned ms)
 /* ---- RTC ---- */
 
 /* Splits "key value" lines; calls take(key, value, ctx) for each. Returns -1 with errno when
- * the file cannot be read; a missing file is an error only when required. */
+ * the file cannot be read; a missing file is an error only when required. The file is opened as
+ * the board's rule reads one: anything but a regular file (a FIFO, a link, a folder) cannot be
+ * read, and is neither waited on nor followed. */
 static int read_lines(const char* path, int required,
                       void (*take)(const char*, const char*, void*), void* ctx)
 {
     char line[256];
-    FILE* f = fopen(path, "r");
+    int fd = vnq_open_existing(path, O_RDONLY);
+    FILE* f = fd >= 0 ? fdopen(fd, "r") : NULL;
 
-    if (f == NULL)
-        return (required || errno != ENOENT) ? -1 : 0;
+    if (f == NULL) {
+        int error = errno;
+        if (fd >= 0)
+            close(fd);
+        errno = error;
+        return (required || error != ENOENT) ? -1 : 0;
+    }
     while (fgets(line, sizeof line, f) != NULL) {
         char* key = line;
         char* value;

@@ -1,5 +1,6 @@
 // Start-up: the chip's status file, the start gate on /var/log/iccard_start, and the steps
 // that end the program when the reader cannot be brought up.
+#include "boardobstacle.h"
 #include "cardpoll_harness.h"
 
 namespace {
@@ -53,6 +54,32 @@ TEST_F(StartUp, PollingStartsWhenTheMarkerNeverCame)
     EXPECT_NE(log.find("logger KTR610 FlieCheck TimeOUT..."), std::string::npos) << log;
     EXPECT_EQ(log.find("SyncFile OK!!"), std::string::npos) << log;
 }
+
+// A FIFO, a link or a folder at the marker is no marker: the service neither waits on the FIFO
+// nor takes the file a link leads to, says once why, and polls once the gate's time is up.
+class StartGate : public CardpollBoard, public ::testing::WithParamInterface<vnq::test::Obstacle> {};
+
+TEST_P(StartGate, AMarkerThatIsNoRegularFileIsNone)
+{
+    const QString marker = root.path("/var/log/iccard_start");
+    vnq::test::PlacedObstacle placed(GetParam(), marker, "");
+    ASSERT_TRUE(placed.placed());
+    startCardpoll({}, false, "1");
+    ASSERT_TRUE(waitForFelicaPolls(1)) << output();
+    const std::string log = commandLog();
+    EXPECT_NE(log.find("logger KTR610 FlieCheck TimeOUT..."), std::string::npos) << log;
+    EXPECT_EQ(log.find("SyncFile OK!!"), std::string::npos) << log;
+    EXPECT_FALSE(placed.readerCame()) << "the FIFO was opened: the gate waited on it";
+    const std::string refusal = marker.toStdString() + " not read: " + vnq::test::obstacleReason(GetParam()) + "\n";
+    EXPECT_EQ(countOf(output(), refusal), 1u) << output();
+}
+
+INSTANTIATE_TEST_SUITE_P(Obstacles, StartGate,
+                         ::testing::Values(vnq::test::Obstacle::Fifo, vnq::test::Obstacle::Link,
+                                           vnq::test::Obstacle::Folder),
+                         [](const ::testing::TestParamInfo<vnq::test::Obstacle>& info) {
+                             return std::string(vnq::test::obstacleName(info.param));
+                         });
 
 struct FailureCase {
     const char* name;

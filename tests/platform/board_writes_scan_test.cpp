@@ -1,5 +1,6 @@
 // Every file of the board that a program or a stand-in script writes goes through the board's
-// rule: the checkout holds no other way to write one, but for the exceptions the scan names.
+// rule, and so does every file a program reads: the checkout holds no other way to write or read
+// one, but for the exceptions the scans name.
 #include "boardwritescan.h"
 #include "qtprinting.h"
 #include "treepaths.h"
@@ -15,6 +16,20 @@
 namespace {
 
 using boardwritescan::Finding;
+using Scan = QVector<Finding> (*)(const QString& file, const QByteArray& text);
+
+// What scan finds in the files of the checkout at root, described.
+QStringList foundIn(const QString& root, const QStringList& files, Scan scan)
+{
+    QStringList found;
+    for (const QString& file : files) {
+        QFile f(root + QLatin1Char('/') + file);
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << file.toStdString();
+        for (const Finding& finding : scan(file, f.readAll()))
+            found << boardwritescan::describe(finding);
+    }
+    return found;
+}
 
 TEST(BoardWrites, NoSourceWritesABoardFileAroundTheRule)
 {
@@ -24,14 +39,20 @@ TEST(BoardWrites, NoSourceWritesABoardFileAroundTheRule)
     for (const char* known : {"Vistrel/images.cpp", "app/settings/form4settei0shosaibase2_save.cpp",
                               "sim/board/VnQo/bin/_netif_watch", "sim/bin/_sim_stub", "sim/make-board-root.sh"})
         EXPECT_TRUE(files.contains(QLatin1String(known))) << known << " is not scanned";
-    QStringList found;
-    for (const QString& file : files) {
-        QFile f(root + QLatin1Char('/') + file);
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << file.toStdString();
-        for (const Finding& finding : boardwritescan::scanText(file, f.readAll()))
-            found << boardwritescan::describe(finding);
-    }
+    const QStringList found = foundIn(root, files, boardwritescan::scanText);
     EXPECT_TRUE(found.isEmpty()) << "written around the board's rule:\n" << found.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST(BoardReadScan, NoProgramReadsAFileAroundTheRule)
+{
+    const QString root = QString::fromStdString(vnq::test::inSourceTree("."));
+    const QStringList files = boardwritescan::readCoveredFiles(root);
+    // The scan reaches each kind of reader.
+    for (const char* known : {"app/core/zsystem_gpio.cpp", "Vistrel/fonttext.cpp", "reader/cardpoll/cardpoll_service.c",
+                              "tools/rtc/rtc_port_sim.c", "sim/fb/fb_info.cpp", "common/platform/vnq_boardfile.c"})
+        EXPECT_TRUE(files.contains(QLatin1String(known))) << known << " is not scanned";
+    const QStringList found = foundIn(root, files, boardwritescan::scanReads);
+    EXPECT_TRUE(found.isEmpty()) << "read around the board's rule:\n" << found.join(QLatin1Char('\n')).toStdString();
 }
 
 // A finding as a row expects it: its line and the way around the rule.
@@ -52,15 +73,12 @@ void PrintTo(const Source& s, std::ostream* os)
     *os << s.name;
 }
 
-class BoardWriteScan : public ::testing::TestWithParam<Source> {};
-
-// Each finding is the one expected, at its line: a writer missed and a finding where there is
-// none do not make up for each other.
-TEST_P(BoardWriteScan, FindsEachWayAroundTheRule)
+// Each finding of scan in the row's text is the one expected, at its line: a way around the
+// rule missed and a finding where there is none do not make up for each other.
+void expectFindings(Scan scan, const Source& s)
 {
-    const Source& s = GetParam();
     QStringList found;
-    for (const Finding& finding : boardwritescan::scanText(QLatin1String(s.file), s.text))
+    for (const Finding& finding : scan(QLatin1String(s.file), s.text))
         found << QStringLiteral("%1: %2").arg(finding.line).arg(finding.kind);
     QStringList expected;
     for (const Expected& e : s.findings)
@@ -68,6 +86,20 @@ TEST_P(BoardWriteScan, FindsEachWayAroundTheRule)
     std::sort(found.begin(), found.end());
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(found, expected);
+}
+
+class BoardWriteScan : public ::testing::TestWithParam<Source> {};
+
+TEST_P(BoardWriteScan, FindsEachWayAroundTheRule)
+{
+    expectFindings(boardwritescan::scanText, GetParam());
+}
+
+class BoardReadScanRows : public ::testing::TestWithParam<Source> {};
+
+TEST_P(BoardReadScanRows, FindsEachWayAroundTheRule)
+{
+    expectFindings(boardwritescan::scanReads, GetParam());
 }
 
 // The kinds of finding many rows expect.
@@ -219,6 +251,50 @@ INSTANTIATE_TEST_SUITE_P(
                "vnq::copyFile(pointercal(), pointercalBackup(), &failure);\nfd = vnq_open_existing(file.c_str(), flags);\n"
                "MyDebug() << \"cp failed\" << \"install the package\" << \"tee time\";\n"
                "data.truncate(n);\nentry->truncate(start);\nstatic MockFault truncate(qint64 n);\nfile.resize(0);\n",
+               {}}),
+    [](const ::testing::TestParamInfo<Source>& info) { return std::string(info.param.name); });
+
+const char* const qtRead = "a QIODevice opened ReadOnly";
+
+// The reads that waited on a FIFO or followed a link, as they were, and their neighbours that
+// go through the rule.
+INSTANTIATE_TEST_SUITE_P(
+    Readers, BoardReadScanRows,
+    ::testing::Values(
+        Source{"NetworkFilesOpenedByQFile", "app/core/networkmanager_status.cpp",
+               "    QFile file(vnq::boardPath(QStringLiteral(\"/var/tmp/network.status\")));\n"
+               "    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))\n"
+               "        if (lock.open(QIODevice::ReadOnly\n | QIODevice::Text)) {\n",
+               {{2, qtRead}, {3, qtRead}}},
+        Source{"GpioValueOpenedByStdio", "app/core/zsystem_gpio.cpp",
+               "    std::FILE* file = std::fopen(QFile::encodeName(path).constData(), \"r\");\n"
+               "FILE* f = freopen(path, \"rb\", stdin);\n",
+               {{1, "fopen \"r\""}, {2, "freopen \"rb\""}}},
+        Source{"DownloadCopiedByQt", "app/cloud/httpclient_tempfile.cpp", "    if (!QFile::copy(temp, path))\n",
+               {{1, "a file opened by QFile::copy"}}},
+        Source{"StartGateOpenedByStdio", "reader/cardpoll/cardpoll_service.c", "            FILE* file = fopen(marker, \"r\");\n",
+               {{1, "fopen \"r\""}}},
+        Source{"RtcFileAndPictureOpenedBySystemCalls", "tools/rtc/rtc_port_sim.c",
+               "    int fd = open(path, O_RDONLY);\n"
+               "    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);\n"
+               "    fd = openat(dir, name,\n O_RDONLY);\n",
+               {{1, "an open with O_RDONLY"}, {2, "an open with O_RDONLY"}, {3, "an open with O_RDONLY"}}},
+        Source{"FramebufferDescriptionStreamed", "sim/fb/fb_info.cpp",
+               "    std::ifstream in(path);\n    std::ifstream file(fbPath, std::ios::binary);\n",
+               {{1, "an ifstream"}, {2, "an ifstream"}}},
+        Source{"FontAndPicturesOpenedByTheirLibraries", "Vistrel/fonttext.cpp",
+               "    } else if (FT_New_Face(ftlib, argvFontPath.c_str(), 0, &ftface) != 0) {\n"
+               "    unsigned char* rgba = stbi_load(path, &w, &h, &n, 4);\n    stbi_info(path, &w, &h, &n);\n",
+               {{1, "a file opened by FT_New_Face"}, {2, "a file opened by stbi_load"}, {3, "a file opened by stbi_info"}}},
+        Source{"ReadsThroughTheRule", "app/x/x.cpp",
+               "// a comment: fopen(path, \"r\"), open(x, O_RDONLY), file.open(QIODevice::ReadOnly)\n"
+               "/* std::ifstream in(path); */\nconst int fd = vnq_open_existing(path, O_RDONLY);\n"
+               "if (const int error = vnq::readFile(file, &content)) {}\nvnq::openForReading(&file);\n"
+               "FILE* line = fdopen(fd, \"r\");\nFILE* out = popen(command, \"r\");\n"
+               "unsigned char* rgba = stbi_load_from_file(png, &w, &h, &n, 4);\nstbi_info_from_file(png, &w, &h, &n);\n"
+               "#include <fstream>\nQTextStream in(content);\nreturn FT_Open_Face(ftlib, &args, 0, &ftface);\n"
+               "MyDebug() << \"open(ReadOnly) failed\" << \"fopen(x, r)\";\nfile.open(QIODevice::WriteOnly);\n"
+               "const char* mode = \"r\"; vnq_open_followed(bundle);\n",
                {}}),
     [](const ::testing::TestParamInfo<Source>& info) { return std::string(info.param.name); });
 

@@ -7,6 +7,8 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include <iterator>
+
 namespace boardwritescan {
 
 namespace {
@@ -53,13 +55,39 @@ const Exception kExceptions[] = {
     {"scripts/soak-suite.sh", "\"$folder/$name.log\"", "the soak run's logs under build/Testing/soak"},
 };
 
-bool excused(const QString& file, const QString& lineText)
+// The reads that stay as they are, each with its reason: devices, folders, the host's own files,
+// and the rules' own opens.
+const Exception kReadExceptions[] = {
+    {"common/platform/vnq_boardfile.c", "O_RDONLY | O_DIRECTORY | O_NOFOLLOW",
+     "a folder of the board, listed for leftovers, opened without following a link"},
+    {"app/core/platform/boardfile.cpp", "file->open(fd, QIODevice::ReadOnly",
+     "the descriptor the rule opened, handed to QFile"},
+    {"Vistrel/boardread.cpp", "file.open(fd, QIODevice::ReadOnly", "the descriptor the rule opened, handed to QFile"},
+    {"app/cloud/httpclient_body.cpp", "open(QIODevice::ReadOnly | QIODevice::Unbuffered)",
+     "the send-once body opens itself, over memory or over a file opened through the rule"},
+    {"app/db/storerule.cpp", "O_RDONLY | O_NOFOLLOW | O_NONBLOCK",
+     "the store rule's own look at a journal: no link followed, no wait, then looked at by fstat"},
+    {"app/db/durablefile.cpp", "O_RDONLY | O_DIRECTORY", "the store's folder, opened to sync it"},
+    {"app/db/durablefile.cpp", "native(from).constData(), O_RDONLY",
+     "the store's copy reads its source through its own crash seam (FileCalls), where the store rule looked just "
+     "before (storeRefusal)"},
+    {"tools/rtc/rtc_port_linux.c", "open(path, O_RDONLY)", "the board's RTC, a device node, opened as a device"},
+    {"sim/cloud/vnq_mock_cloud.cpp", "O_RDONLY | O_DIRECTORY", "the mock's own state folder, opened to lock it"},
+    {"sim/cloud/vnq_mock_cloud.cpp", "ifstream locks", "the host's lock table, which its kernel keeps"},
+};
+
+bool excusedBy(const Exception* begin, const Exception* end, const QString& file, const QString& lineText)
 {
-    for (const Exception& e : kExceptions) {
-        if (file == QLatin1String(e.file) && lineText.contains(QString::fromUtf8(e.contains)))
+    for (const Exception* e = begin; e != end; ++e) {
+        if (file == QLatin1String(e->file) && lineText.contains(QString::fromUtf8(e->contains)))
             return true;
     }
     return false;
+}
+
+bool excused(const QString& file, const QString& lineText)
+{
+    return excusedBy(std::begin(kExceptions), std::end(kExceptions), file, lineText);
 }
 
 bool isCSource(const QString& file)
@@ -332,19 +360,44 @@ CText splitC(const QString& text)
     return out;
 }
 
-void scanC(const QString& file, const QByteArray& bytes, QVector<Finding>* findings)
-{
-    const QString text = QString::fromUtf8(bytes);
-    const CText parts = splitC(text);
-    const QStringList lines = text.split(QLatin1Char('\n'));
-    QSet<int> reported;
-    const auto found = [&](int offset, const QString& what) {
+// The findings in one C or C++ source: one a line at most, none on a line an exception of
+// [begin, end) names. found(offset, what) notes one at an offset of the text.
+struct CSourceFindings {
+    CSourceFindings(const QString& file, const QByteArray& bytes, const Exception* begin, const Exception* end,
+                    QVector<Finding>* findings)
+        : file(file)
+        , text(QString::fromUtf8(bytes))
+        , parts(splitC(text))
+        , lines(text.split(QLatin1Char('\n')))
+        , begin(begin)
+        , end(end)
+        , findings(findings)
+    {
+    }
+
+    void operator()(int offset, const QString& what)
+    {
         const int n = parts.code.left(offset).count(QLatin1Char('\n'));
-        if (reported.contains(n) || excused(file, lines.value(n)))
+        if (reported.contains(n) || excusedBy(begin, end, file, lines.value(n)))
             return;
         reported.insert(n);
         findings->append({file, n + 1, what, lines.value(n).trimmed()});
-    };
+    }
+
+    const QString file;
+    const QString text;
+    const CText parts;
+    const QStringList lines;
+    const Exception* const begin;
+    const Exception* const end;
+    QVector<Finding>* const findings;
+    QSet<int> reported;
+};
+
+void scanC(const QString& file, const QByteArray& bytes, QVector<Finding>* findings)
+{
+    CSourceFindings found(file, bytes, std::begin(kExceptions), std::end(kExceptions), findings);
+    const CText& parts = found.parts;
 
     // Opens that write: with a writing flag, a writing QIODevice mode, a writing stream or stdio
     // mode, or a file made new.
@@ -417,7 +470,66 @@ void scanC(const QString& file, const QByteArray& bytes, QVector<Finding>* findi
     }
 }
 
+// The reads of a C or C++ source that open a file by its path around the rule (vnq_open_existing
+// and the C++ calls on it): they would wait on a FIFO there or follow a link.
+void scanCReads(const QString& file, const QByteArray& bytes, QVector<Finding>* findings)
+{
+    CSourceFindings found(file, bytes, std::begin(kReadExceptions), std::end(kReadExceptions), findings);
+    const CText& parts = found.parts;
+    // An open for reading by the system's call, Qt's, a stream's or stdio's; a copy by path; and
+    // the libraries' own opens of a path (FreeType's faces, stb's pictures).
+    static const QRegularExpression posixOpen(QStringLiteral(R"(\b(?:open|openat)\s*\([^;{}]*?\bO_RDONLY\b)"));
+    static const QRegularExpression qtOpen(QStringLiteral(R"(\bopen\s*\([^;{}]*?\bReadOnly\b)"));
+    static const QRegularExpression stream(QStringLiteral(R"(\b(?:std::)?ifstream\b)"));
+    static const QRegularExpression byPath(QStringLiteral(
+        R"(\b(QFile::copy|FT_New_Face|stbi_load|stbi_load_16|stbi_loadf|stbi_info|stbi_is_hdr)\s*\()"));
+    static const QRegularExpression stdio(QStringLiteral(R"(\b(fopen|freopen)\s*\([^,;]*,\s*"([^"]*)\")"));
+    for (auto m = posixOpen.globalMatch(parts.code); m.hasNext();)
+        found(m.next().capturedStart(), QStringLiteral("an open with O_RDONLY"));
+    for (auto m = qtOpen.globalMatch(parts.code); m.hasNext();)
+        found(m.next().capturedStart(), QStringLiteral("a QIODevice opened ReadOnly"));
+    for (auto m = stream.globalMatch(parts.code); m.hasNext();) {
+        const auto match = m.next();
+        const int lineStart = parts.code.lastIndexOf(QLatin1Char('\n'), match.capturedStart()) + 1;
+        if (!parts.code.mid(lineStart, match.capturedStart() - lineStart).trimmed().startsWith(QLatin1Char('#')))
+            found(match.capturedStart(), QStringLiteral("an ifstream"));
+    }
+    for (auto m = byPath.globalMatch(parts.code); m.hasNext();) {
+        const auto match = m.next();
+        found(match.capturedStart(), QStringLiteral("a file opened by ") + match.captured(1));
+    }
+    for (auto m = stdio.globalMatch(parts.literals); m.hasNext();) {
+        const auto match = m.next();
+        if (match.captured(2).contains(QLatin1Char('r')))
+            found(match.capturedStart(), match.captured(1) + QStringLiteral(" \"") + match.captured(2) + '"');
+    }
+}
+
 }  // namespace
+
+QVector<Finding> scanReads(const QString& file, const QByteArray& text)
+{
+    QVector<Finding> findings;
+    if (isCSource(file))
+        scanCReads(file, text, &findings);
+    return findings;
+}
+
+QStringList readCoveredFiles(const QString& root)
+{
+    QStringList files;
+    const QDir base(root);
+    for (const char* area : {"app", "reader", "Vistrel", "tools", "sim", "common"}) {
+        QDirIterator it(base.filePath(QLatin1String(area)), QDir::Files | QDir::NoSymLinks, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString file = base.relativeFilePath(it.next());
+            if (isCSource(file))
+                files << file;
+        }
+    }
+    files.sort();
+    return files;
+}
 
 QVector<Finding> scanText(const QString& file, const QByteArray& text)
 {

@@ -4,9 +4,10 @@
 #include <QStringList>
 #include <QVector>
 
-// A scan of the checkout's sources for a file of the board written around the board's rule
-// (common/platform/vnq_boardfile.h for the programs, sim/board/VnQo/bin/_boardfile.sh for the
-// shell): every write must go through it, or be one of the few exceptions it names.
+// A scan of the checkout's sources for a file of the board written or read around the board's
+// rule (common/platform/vnq_boardfile.h for the programs, sim/board/VnQo/bin/_boardfile.sh for the
+// shell): every write, and every read of the programs, must go through it, or be one of the few
+// exceptions it names.
 namespace boardwritescan {
 
 struct Finding {
@@ -24,6 +25,16 @@ QVector<Finding> scanText(const QString& file, const QByteArray& text);
 // reader/, Vistrel/, tools/ and sim/, and the shell scripts in sim/ and scripts/ and vq),
 // relative to root.
 QStringList coveredFiles(const QString& root);
+
+// The reads around the rule in one C or C++ source's text (file as scanText() takes it): an open
+// for reading by a path, by the system's call, Qt's, a stream's, stdio's or a library's, that
+// would wait on a FIFO at the path or follow a link.
+QVector<Finding> scanReads(const QString& file, const QByteArray& text);
+
+// Every C or C++ source the read scan covers in the checkout at root (the programs' sources in
+// app/, reader/, Vistrel/, tools/, sim/ and common/), relative to root. The drivers' own opens
+// of their devices (src/, glib/, arch/) are left out.
+QStringList readCoveredFiles(const QString& root);
 
 QString describe(const Finding& finding);
 

@@ -1,8 +1,11 @@
+#include "boardobstacle.h"
 #include "simclockboard.h"
 
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <string>
+#include <tuple>
 
 namespace vnq::test {
 namespace rtcsync_test {
@@ -161,6 +164,48 @@ INSTANTIATE_TEST_SUITE_P(Failures, RtcsyncFailure, ::testing::Values(
                 "Failed gettimeofday: "},
     FailureCase{"RtcStopped", "-R", true, "offset 0\nrate 0\n", "", "Failed rtc read: "}),
     [](const ::testing::TestParamInfo<FailureCase>& info) { return info.param.name; });
+
+// A FIFO, a link or a folder at the RTC file or at the system clock's log is a clock that
+// cannot be read: the tool ends at once with -1, neither waiting on the FIFO nor reading the
+// file a link leads to (which holds a clock it would set the RTC by).
+struct Unreadable {
+    const char* name;
+    bool atRtc;
+    const char* errPrefix;
+};
+
+void PrintTo(const Unreadable& u, std::ostream* os)
+{
+    *os << u.name;
+}
+
+class RtcsyncUnreadable : public ::testing::TestWithParam<std::tuple<Unreadable, Obstacle>> {};
+
+TEST_P(RtcsyncUnreadable, EndsAtOnceAndChangesNoClock)
+{
+    const Unreadable& u = std::get<0>(GetParam());
+    const Obstacle obstacle = std::get<1>(GetParam());
+    SimClockBoard board;
+    if (!u.atRtc)
+        board.setRtc("offset 0\n");
+    PlacedObstacle placed(obstacle, u.atRtc ? board.rtcFile() : board.systemClockLogFile(), "offset 0\n");
+    ASSERT_TRUE(placed.placed());
+
+    const ToolRun run = board.run(VNQ_RTCSYNC, {"-W", "0"}, 1000 * kUs + 400000);
+
+    EXPECT_EQ(run.status, 255);
+    const QByteArray said = QByteArray(u.errPrefix) + (u.atRtc ? obstacleReason(obstacle) : "");
+    EXPECT_TRUE(run.err.startsWith(said)) << run.err.constData();
+    EXPECT_FALSE(placed.readerCame()) << "the FIFO was opened: the tool waited on it";
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, RtcsyncUnreadable,
+                         ::testing::Combine(::testing::Values(Unreadable{"Rtc", true, "Failed open rtc: "},
+                                                              Unreadable{"SystemClock", false, "Failed gettimeofday: "}),
+                                            ::testing::Values(Obstacle::Fifo, Obstacle::Link, Obstacle::Folder)),
+                         [](const ::testing::TestParamInfo<std::tuple<Unreadable, Obstacle>>& info) {
+                             return std::string(std::get<0>(info.param).name) + "_" + obstacleName(std::get<1>(info.param));
+                         });
 
 // The tool waits 2 s for the RTC's next second edge: one just inside that is still taken, one
 // just outside is not. On virtual time the bound is exact.

@@ -58,6 +58,16 @@ QByteArray SimClockBoard::systemClockLog() const
     return m_root.readFile(kSystemClockLog);
 }
 
+QString SimClockBoard::rtcFile() const
+{
+    return m_root.path(kRtc);
+}
+
+QString SimClockBoard::systemClockLogFile() const
+{
+    return m_root.path(kSystemClockLog);
+}
+
 ToolRun SimClockBoard::run(const char* program, const QStringList& args, qint64 worldUs,
                            const QString& tz) const
 {

@@ -31,6 +31,9 @@ public:
     QMap<QString, QString> rtcState() const;
     void setSystemClockLog(const QByteArray& lines) const;
     QByteArray systemClockLog() const;
+    // Where the RTC file and the system clock's log are.
+    QString rtcFile() const;
+    QString systemClockLogFile() const;
 
     // Runs program with args; worldUs >= 0 starts the simulated world (and system) time there,
     // so the run's timing is virtual and exact; worldUs < 0 runs on the host's real time.

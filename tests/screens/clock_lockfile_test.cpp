@@ -1,11 +1,18 @@
+#include "boardobstacle.h"
 #include "clockfixture.h"
 
 #include "iccardmodule.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QSignalSpy>
 
 namespace {
+
+using vnq::test::Obstacle;
+using vnq::test::obstacleName;
+using vnq::test::obstacleReason;
+using vnq::test::PlacedObstacle;
 
 const QString lockFile = QStringLiteral("/tmp/vantroq.lock");
 const QString unlockFile = QStringLiteral("/tmp/vantroq.unlock");
@@ -99,6 +106,32 @@ TEST_F(ClockLockFile, AnUnreadableLockIsTriedAgainAndEveryPassRearms)
         tickAfter(1);
         EXPECT_EQ(checks.count(), pass);
         EXPECT_TRUE(probe->lockBusy());
+    }
+}
+
+// A FIFO, a link or a folder at the lock is a lock that cannot be read: the transfer counts as
+// running, nothing waits on the FIFO, and the stale time a link leads to is never read; the
+// refusal is logged at the first pass only.
+TEST_F(ClockLockFile, ALockThatIsNoRegularFileIsNeitherWaitedOnNorFollowed)
+{
+    for (const Obstacle obstacle : {Obstacle::Fifo, Obstacle::Link, Obstacle::Folder}) {
+        SCOPED_TRACE(obstacleName(obstacle));
+        const QString file = board.path(lockFile);
+        {
+            PlacedObstacle placed(obstacle, file, lockHolding(lockedAt.addSecs(-3600)));
+            ASSERT_TRUE(placed.placed());
+            for (int pass = 1; pass <= 2; ++pass) {
+                EXPECT_FALSE(check());
+                EXPECT_TRUE(probe->lockBusy());
+                EXPECT_EQ(log.matching(file + QStringLiteral(" not read: ") + obstacleReason(obstacle)).size(), pass == 1 ? 1 : 0)
+                    << log.messages().join(QLatin1Char('\n')).toStdString();
+            }
+            EXPECT_FALSE(placed.readerCame()) << "the FIFO was opened: the check waited on it";
+            EXPECT_TRUE(QFileInfo(file).isSymLink() == (obstacle == Obstacle::Link)) << "the lock was removed";
+        }
+        QFile::remove(file);
+        QDir(file).removeRecursively();
+        probe->lockBusy() = false;
     }
 }
 

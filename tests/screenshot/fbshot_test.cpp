@@ -16,6 +16,7 @@
 #define STB_IMAGE_IMPLEMENTATION
 #include <stb/stb_image.h>
 
+#include "boardobstacle.h"
 #include "displaystandin.h"
 #include "framebufferroot.h"
 #include "presscontrol.h"
@@ -273,6 +274,42 @@ TEST_F(Screenshot, MissingFilesEndWithStatusOne)
     QFile::remove(root.path("/dev/fb0.info"));
     EXPECT_EQ(fbshot({png}).status, 1);
     EXPECT_FALSE(QFile::exists(png));
+}
+
+// A FIFO, a link or a folder at a file the tool reads is read as no file there: the screen's
+// description and its memory end the tool with status 1, the backlight's line leaves the
+// screen lit; nothing waits on the FIFO, nor is the file a link leads to read (a dark backlight,
+// a description of another screen).
+TEST_F(Screenshot, AFileThatIsNoRegularFileIsReadAsNone)
+{
+    const struct {
+        const char* file;
+        const char* linked;  // the content the link leads to; nullptr: the board's own file
+        int status;
+        const char* said;    // in the error output, or the note of the PNG written
+    } cases[] = {
+        {"/dev/fb0.info", nullptr, 1, "no screen description at "},
+        {"/dev/fb0", nullptr, 1, "no framebuffer file at "},
+        {"/sys/class/gpio/gpio0/value", "0\n", 0, " (16x4)\n"},
+    };
+    for (const auto& c : cases) {
+        for (const vnq::test::Obstacle obstacle :
+             {vnq::test::Obstacle::Fifo, vnq::test::Obstacle::Link, vnq::test::Obstacle::Folder}) {
+            SCOPED_TRACE(std::string(c.file) + " " + vnq::test::obstacleName(obstacle));
+            vnq::test::FramebufferBoardRoot root(16, 4, 16);
+            const QString at = root.path(QLatin1String(c.file));
+            const QByteArray linked = c.linked ? QByteArray(c.linked) : root.readFile(QLatin1String(c.file));
+            QFile::remove(at);
+            vnq::test::PlacedObstacle placed(obstacle, at, linked);
+            ASSERT_TRUE(placed.placed());
+            const QString png = root.path("/shot.png");
+            const ToolRun run = fbshot({png});
+            EXPECT_EQ(run.status, c.status) << run.err.constData();
+            EXPECT_TRUE((c.status == 0 ? run.out : run.err).contains(c.said)) << run.out.constData() << run.err.constData();
+            EXPECT_EQ(QFile::exists(png), c.status == 0);
+            EXPECT_FALSE(placed.readerCame()) << "the FIFO was opened: the tool waited on it";
+        }
+    }
 }
 
 }  // namespace

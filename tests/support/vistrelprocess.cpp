@@ -25,7 +25,8 @@ VistrelProcess::VistrelProcess(const TempBoardRoot& root, const QByteArray& star
     simfb::writeFramebuffer(root.path(QStringLiteral("/dev/fb0")).toStdString(), simfb::boardScreen());
     if (!startXml.isEmpty())
         root.writeFile(QStringLiteral("/VnQo/app/App/start.xml"), startXml);
-    QFile::link(QString::fromStdString(packagedFont()), root.path(QStringLiteral("/VnQo/app/App/Font/ipag.ttf")));
+    // A copy, as the board's own: the display server reads no font through a link.
+    QFile::copy(QString::fromStdString(packagedFont()), root.path(QStringLiteral("/VnQo/app/App/Font/ipag.ttf")));
 }
 
 VistrelProcess::~VistrelProcess()

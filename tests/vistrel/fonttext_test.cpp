@@ -1,12 +1,17 @@
 #include "fonttext.h"
 
+#include "boardobstacle.h"
 #include "drawsummary.h"
 #include "fontoptions.h"
 #include "keptfontoptions.h"
+#include "messagecapture.h"
 #include "packagedfont.h"
 #include "recordingdrawport.h"
 
 #include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <cmath>
 #include <cstring>
@@ -181,6 +186,33 @@ TEST_F(Text, OutlinesAreInPixelsOfTheAskedHeight)
     for (VGubyte segment : native.segments)
         EXPECT_TRUE(segment == VG_MOVE_TO_ABS || segment == VG_LINE_TO_ABS || segment == VG_QUAD_TO_ABS ||
                     segment == VG_CUBIC_TO_ABS);
+}
+
+// A FIFO, a link or a folder where the font belongs is a font that cannot be loaded: the load
+// fails at once, never waiting on the FIFO nor loading the font a link leads to, and says why.
+TEST(TextWithoutFont, AFontThatIsNoRegularFileIsRefusedAtOnce)
+{
+    KeptFontOptions keptOptions;
+    QFile packaged(QString::fromStdString(packagedFont()));
+    ASSERT_TRUE(packaged.open(QIODevice::ReadOnly)) << VNQ_NO_FONT_MESSAGE;
+    const QByteArray font = packaged.readAll();
+    for (const vnq::test::Obstacle obstacle :
+         {vnq::test::Obstacle::Fifo, vnq::test::Obstacle::Link, vnq::test::Obstacle::Folder}) {
+        SCOPED_TRACE(vnq::test::obstacleName(obstacle));
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Font/ipag.ttf"));
+        vnq::test::PlacedObstacle placed(obstacle, path, font);
+        ASSERT_TRUE(placed.placed());
+        argvFontPath = path.toStdString();
+        vnq::test::MessageCapture log;
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(font_init(), -1);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "failed to load \n");
+        EXPECT_EQ(log.matching(path + QStringLiteral(" not read: ") + vnq::test::obstacleReason(obstacle)).size(), 1)
+            << log.messages().join(QLatin1Char('\n')).toStdString();
+        EXPECT_FALSE(placed.readerCame()) << "the FIFO was opened: the load waited on it";
+        font_fin();
+    }
 }
 
 TEST(TextWithoutFont, MissingFontFileMeasuresAndDrawsNothing)

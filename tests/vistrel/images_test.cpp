@@ -1,5 +1,6 @@
 #include "images.h"
 
+#include "boardobstacle.h"
 #include "drawingsurface.h"
 #include "drawsummary.h"
 #include "framebufferroot.h"
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFileInfo>
 
 #include <cerrno>
 #include <cstring>
@@ -191,6 +193,50 @@ TEST_F(Pictures, UnwritableCacheStillDrawsAndIsLoggedOnce)
         << log.messages().first().toStdString();
     EXPECT_EQ(drawn(), (QStringList{"image 10x5 at 0,0", "image 10x5 at 0,0"}));
     EXPECT_FALSE(root.exists(cache));
+}
+
+// A FIFO, a link or a folder where the picture or its cache belongs is never waited on nor
+// followed: the picture is missing (nothing drawn, no cache written beside a refused picture, a
+// refused cache left alone), and the refusal is logged once.
+TEST_F(Pictures, APictureOrCacheThatIsNoRegularFileIsRefused)
+{
+    writePng(png, 10, 5, 4, {1, 2, 3, 4}, {1, 2, 3, 4});
+    gui_image_button(0, 0, "/VnQo/app/Parts/a.png");
+    const QByteArray picture = root.readFile(png);
+    const QByteArray cached = root.readFile(cache);
+    for (const bool atCache : {false, true}) {
+        for (const vnq::test::Obstacle obstacle :
+             {vnq::test::Obstacle::Fifo, vnq::test::Obstacle::Link, vnq::test::Obstacle::Folder}) {
+            SCOPED_TRACE(std::string(atCache ? "cache " : "picture ") + vnq::test::obstacleName(obstacle));
+            const QString at = root.path(atCache ? cache : png);
+            QFile::remove(root.path(png));
+            QFile::remove(root.path(cache));
+            if (atCache) {
+                ASSERT_TRUE(root.writeFile(png, picture));
+            }
+            {
+                vnq::test::PlacedObstacle placed(obstacle, at, atCache ? cached : picture);
+                ASSERT_TRUE(placed.placed());
+                port.clearCalls();
+                MessageCapture log;
+                testing::internal::CaptureStdout();
+                gui_image_button(0, 0, "/VnQo/app/Parts/a.png");
+                gui_image_button(0, 0, "/VnQo/app/Parts/a.png");
+                EXPECT_EQ(testing::internal::GetCapturedStdout(),
+                          "Failed load image(/VnQo/app/Parts/a.png)\nFailed load image(/VnQo/app/Parts/a.png)\n");
+                EXPECT_TRUE(drawn().isEmpty());
+                EXPECT_FALSE(placed.readerCame()) << "the FIFO was opened: the draw waited on it";
+                EXPECT_EQ(log.matching(at + QStringLiteral(" not read: ") + vnq::test::obstacleReason(obstacle)).size(), 1)
+                    << log.messages().join(QLatin1Char('\n')).toStdString();
+                if (!atCache) {
+                    EXPECT_FALSE(QFileInfo::exists(root.path(cache)));
+                }
+            }
+            QDir(at).removeRecursively();
+            QFile::remove(at);
+        }
+    }
+    EXPECT_TRUE(leftovers().isEmpty());
 }
 
 }  // namespace

@@ -1,3 +1,5 @@
+#include "boardobstacle.h"
+#include "packagedfont.h"
 #include "stalesocket.h"
 #include "tempboardroot.h"
 #include "treepaths.h"
@@ -5,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QLocalSocket>
 #include <QProcess>
 
@@ -75,5 +78,43 @@ TEST_F(VistrelProgram, ListensOverAStaleSocketFileAndKeepsRunningWithoutAFramebu
     EXPECT_EQ(output.count("drawing: recording only, no pixels\n"), 1) << qPrintable(output);
     EXPECT_FALSE(output.contains("jobs_noop_prolog()")) << qPrintable(output);
 }
+
+// A FIFO, a link or a folder at ./start.xml and at the font: the program comes up without its
+// first screen and its font, never waiting on the FIFO nor reading what a link leads to (a
+// first screen, the font), and says why once each.
+class VistrelProgramReads : public VistrelProgram, public ::testing::WithParamInterface<vnq::test::Obstacle> {};
+
+TEST_P(VistrelProgramReads, AStartScreenOrFontThatIsNoRegularFileIsRefused)
+{
+    QFile packaged(QString::fromStdString(packagedFont()));
+    ASSERT_TRUE(packaged.open(QIODevice::ReadOnly)) << VNQ_NO_FONT_MESSAGE;
+    const char* reason = vnq::test::obstacleReason(GetParam());
+    vnq::test::PlacedObstacle startXml(GetParam(), root.path(QStringLiteral("/start.xml")),
+                                       "<items><action>Clear</action></items>\n");
+    vnq::test::PlacedObstacle font(GetParam(), root.path(QStringLiteral("/Font/ipag.ttf")), packaged.readAll());
+    ASSERT_TRUE(startXml.placed() && font.placed());
+
+    start();
+    ASSERT_TRUE(answers());
+    QString output;
+    const auto said = [&] { return output.contains(QLatin1String("XML open failed")); };
+    for (QDeadlineTimer deadline(10000); !said() && !deadline.hasExpired();) {
+        program.waitForReadyRead(50);
+        output += QString::fromUtf8(program.readAll());
+    }
+    EXPECT_TRUE(said()) << qPrintable(output);
+    EXPECT_EQ(output.count(QStringLiteral("./start.xml not read: ") + reason), 1) << qPrintable(output);
+    EXPECT_EQ(output.count(QStringLiteral("./Font/ipag.ttf not read: ") + reason), 1) << qPrintable(output);
+    EXPECT_TRUE(output.contains(QLatin1String("failed to load"))) << qPrintable(output);
+    EXPECT_FALSE(startXml.readerCame() || font.readerCame()) << "a FIFO was opened: the start waited on it";
+    EXPECT_EQ(program.state(), QProcess::Running);
+}
+
+INSTANTIATE_TEST_SUITE_P(Obstacles, VistrelProgramReads,
+                         ::testing::Values(vnq::test::Obstacle::Fifo, vnq::test::Obstacle::Link,
+                                           vnq::test::Obstacle::Folder),
+                         [](const ::testing::TestParamInfo<vnq::test::Obstacle>& info) {
+                             return std::string(vnq::test::obstacleName(info.param));
+                         });
 
 }  // namespace

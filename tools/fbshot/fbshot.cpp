@@ -4,6 +4,9 @@
 // plane instead of the main plane. The PNG is what a person sees: black while the backlight
 // (GPIO line 0, "/sys/class/gpio/gpio0/value") reads 0. The file's name ends in ".png": a PNG is
 // written under no other name. -h or --help print the usage.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -31,15 +34,20 @@ int fail(const std::string& message)
     return 1;
 }
 
-// Whether the backlight is off: its GPIO line reads 0. A board without the line is lit.
+// Whether the backlight is off: its GPIO line reads 0. A board without the line is lit, as is
+// one where the line's value is no regular file (read as the board's rule reads a file).
 bool backlightOff()
 {
     char path[PATH_MAX];
     if (!vnq_board_path(path, sizeof path, "/sys/class/gpio/gpio0/value"))
         return false;
-    std::FILE* line = std::fopen(path, "r");
-    if (!line)
+    const int fd = vnq_open_existing(path, O_RDONLY);
+    std::FILE* line = fd >= 0 ? fdopen(fd, "r") : nullptr;
+    if (!line) {
+        if (fd >= 0)
+            close(fd);
         return false;
+    }
     int level = 1;
     const bool read = std::fscanf(line, "%d", &level) == 1;
     std::fclose(line);

@@ -1,5 +1,6 @@
 #include "rtc_port.h"
 
+#include "vnq_boardfile.h"
 #include "vnq_simclock.h"
 
 #include <errno.h>
@@ -8,12 +9,13 @@
 #include <unistd.h>
 
 /* The simulated RTC is a file: the descriptor only keeps it open like the device node, its
- * requests go to the model by path. */
+ * requests go to the model by path. It is opened as the board's rule reads a file: a FIFO there
+ * is not waited on, nor a link followed. */
 static char sim_rtc_path[4096];
 
 static int sim_open_rtc(const char* path)
 {
-    int fd = open(path, O_RDONLY);
+    int fd = vnq_open_existing(path, O_RDONLY);
     if (fd >= 0 && snprintf(sim_rtc_path, sizeof sim_rtc_path, "%s", path) >= (int)sizeof sim_rtc_path) {
         close(fd);
         errno = ENAMETOOLONG;

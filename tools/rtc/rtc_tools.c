@@ -1,6 +1,7 @@
 #include "rtc_tools.h"
 
 #include "rtc_fields.h"
+#include "vnq_boardfile.h"
 #include "vnq_boardroot.h"
 
 #include <ctype.h>
@@ -29,7 +30,8 @@ int rtc_open(const struct rtc_port* port)
         fd = port->open_rtc(path);
     if (fd < 0) {
         int error = errno;
-        perror("Failed open rtc");
+        char reason[128];
+        fprintf(stderr, "Failed open rtc: %s\n", vnq_write_failure_reason(path, error, reason, sizeof reason));
         errno = error;
     }
     return fd;

@@ -70,19 +70,35 @@ bool copyFile(const QString& from, const QString& file, QString* failure)
     return replaceFile(file, content, failure);
 }
 
-int readFile(const QString& file, QByteArray* content, Links links)
+int openForReading(QFile* file, Links links)
 {
-    const QByteArray name = QFile::encodeName(file);
+    const QByteArray name = QFile::encodeName(file->fileName());
     const int fd = links == Links::Followed ? vnq_open_followed(name.constData())
                                             : vnq_open_existing(name.constData(), O_RDONLY);
     if (fd < 0)
         return errno;
-    QFile in;
-    if (!in.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+    if (!file->open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
         return EIO;
     }
+    return 0;
+}
+
+int readFile(const QString& file, QByteArray* content, Links links)
+{
+    QFile in(file);
+    if (const int error = openForReading(&in, links))
+        return error;
     *content = in.readAll();
+    return in.error() == QFileDevice::NoError ? 0 : EIO;
+}
+
+int readFileStart(const QString& file, qint64 bytes, QByteArray* content)
+{
+    QFile in(file);
+    if (const int error = openForReading(&in))
+        return error;
+    *content = in.read(bytes);
     return in.error() == QFileDevice::NoError ? 0 : EIO;
 }
 

@@ -34,6 +34,15 @@ enum class Links { Refused, Followed };
 // EISDIR for a folder, VNQ_ENOTREGULAR (vnq_boardfile.h) for anything else.
 int readFile(const QString& file, QByteArray* content, Links links = Links::Refused);
 
+// As readFile(), but reads no more than the first bytes of the file: for a file of which a few
+// characters are looked at (a GPIO line's value, a lock's time).
+int readFileStart(const QString& file, qint64 bytes, QByteArray* content);
+
+// Opens file (its fileName()) for reading as readFile() opens it, for a file read in pieces (a
+// firmware image, an upload's body). Returns 0, or the errno that refused or failed the open;
+// on failure file stays closed.
+int openForReading(QFile* file, Links links = Links::Refused);
+
 // The line to log for a read of file that failed with error, "<file> not read: <reason>", the
 // first time that file fails so in this process; "" after, and for a file that is not there.
 QString readFailure(const QString& file, int error);
