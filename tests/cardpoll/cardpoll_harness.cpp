@@ -137,9 +137,13 @@ bool ChildProcess::start(const std::string& program, const std::vector<std::stri
         _exit(127);
     }
     close(out);
+    if (m_pid < 0)
+        return false;
+    m_program = program;
     // Taken before the child is waited for: its number stays its own until then.
+    SCOPED_TRACE("starting " + program);
     m_process = vnq::test::OwnProcess::child(m_pid);
-    return m_pid > 0;
+    return m_process.isValid();
 }
 
 bool ChildProcess::waitExit(int timeoutMs, int* exitStatus)
@@ -181,12 +185,17 @@ bool ChildProcess::signal(int signalNumber)
 
 void ChildProcess::kill()
 {
-    if (m_pid > 0) {
-        m_process.signal(SIGKILL);
+    if (m_pid <= 0)
+        return;
+    // Waited for only once the signal went out: unsignalled, it could run on and the wait
+    // would never end.
+    if (m_process.signal(SIGKILL))
         waitpid(m_pid, nullptr, 0);
-        m_pid = -1;
-        m_process = {};
-    }
+    else if (waitpid(m_pid, nullptr, WNOHANG) != m_pid)
+        ADD_FAILURE() << "process " << m_pid << " (" << m_program
+                      << ") cannot be signalled, not taken as the test's own; it ends with the test program";
+    m_pid = -1;
+    m_process = {};
 }
 
 // ---- helpers ----------------------------------------------------------------------------------

@@ -54,10 +54,13 @@ public:
     bool running();
     // Sends the signal; false when there is no process or it cannot be sent.
     bool signal(int signalNumber);
+    // Ends the process and waits for it; one that cannot be signalled fails the test and is
+    // left to end with the test program.
     void kill();
 
 private:
     pid_t m_pid = -1;
+    std::string m_program;
     vnq::test::OwnProcess m_process;
 };
 

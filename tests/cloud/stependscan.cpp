@@ -10,51 +10,112 @@ bool identifierChar(QChar c)
     return c.isLetterOrNumber() || c == QLatin1Char('_');
 }
 
-// The source with its comments blanked, and (stringsToo) the contents of its string and
-// character literals; newlines stay, so positions match the source.
-QString blanked(const QString& source, bool stringsToo)
+// A comment or a literal of a source: where it begins (with a literal's prefix, u8, u, U or
+// L), where its text (what lies between its quotes, a raw string's delimiter and parentheses
+// too) begins and ends, where the value a string literal holds begins and ends, and where it ends.
+struct Piece {
+    enum Kind { Comment, String, Character } kind;
+    int start;
+    int textStart;
+    int textEnd;
+    int valueStart;
+    int valueEnd;
+    int end;
+};
+
+// The comments and literals of a source, in order.
+QList<Piece> piecesOf(const QString& source)
 {
-    QString out = source;
+    QList<Piece> pieces;
     const int n = source.size();
-    auto blank = [&](int from, int to) {
-        for (int k = from; k < to && k < n; ++k) {
-            if (out[k] != QLatin1Char('\n'))
-                out[k] = QLatin1Char(' ');
-        }
+    const auto quoted = [&](int open) {
+        int k = open + 1;
+        while (k < n && source[k] != source[open] && source[k] != QLatin1Char('\n'))
+            k += source[k] == QLatin1Char('\\') ? 2 : 1;
+        return qMin(k, n);
     };
     int i = 0;
     while (i < n) {
         const QChar c = source[i];
         const QChar next = i + 1 < n ? source[i + 1] : QChar();
+        const bool wordStart = i == 0 || !identifierChar(source[i - 1]);
+        int prefix = 0;
+        if (wordStart) {
+            for (const char* p : {"u8", "u", "U", "L"}) {
+                const QLatin1String name(p);
+                if (source.midRef(i, name.size()) == name
+                    && (source.midRef(i + name.size(), 1) == QLatin1String("\"")
+                        || source.midRef(i + name.size(), 2) == QLatin1String("R\""))) {
+                    prefix = name.size();
+                    break;
+                }
+            }
+        }
+        const int at = i + prefix;
         if (c == QLatin1Char('/') && next == QLatin1Char('/')) {
             const int end = source.indexOf(QLatin1Char('\n'), i);
-            blank(i, end < 0 ? n : end);
-            i = end < 0 ? n : end;
+            pieces.append({Piece::Comment, i, i, end < 0 ? n : end, i, i, end < 0 ? n : end});
         } else if (c == QLatin1Char('/') && next == QLatin1Char('*')) {
             const int end = source.indexOf(QLatin1String("*/"), i + 2);
-            blank(i, end < 0 ? n : end + 2);
-            i = end < 0 ? n : end + 2;
-        } else if (c == QLatin1Char('R') && next == QLatin1Char('"') && (i == 0 || !identifierChar(source[i - 1]))) {
-            const int open = source.indexOf(QLatin1Char('('), i + 2);
-            const QString delimiter = source.mid(i + 2, open - i - 2);
-            const QString close = QLatin1Char(')') + delimiter + QLatin1Char('"');
+            pieces.append({Piece::Comment, i, i, end < 0 ? n : end + 2, i, i, end < 0 ? n : end + 2});
+        } else if ((prefix > 0 || wordStart) && source.midRef(at, 2) == QLatin1String("R\"")) {
+            const int open = source.indexOf(QLatin1Char('('), at + 2);
+            const QString close = QLatin1Char(')') + source.mid(at + 2, open - at - 2) + QLatin1Char('"');
             const int end = open < 0 ? -1 : source.indexOf(close, open);
             const int stop = end < 0 ? n : end + close.size();
-            if (stringsToo)
-                blank(i + 2, stop - 1);
-            i = stop;
-        } else if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
-            int k = i + 1;
-            while (k < n && source[k] != c && source[k] != QLatin1Char('\n'))
-                k += source[k] == QLatin1Char('\\') ? 2 : 1;
-            if (stringsToo)
-                blank(i + 1, k);
-            i = k + 1;
+            pieces.append({Piece::String, i, at + 2, stop - 1, open < 0 ? n : open + 1, end < 0 ? n : end, stop});
+        } else if (source.midRef(at, 1) == QLatin1String("\"") || c == QLatin1Char('\'')) {
+            const int end = quoted(at);
+            pieces.append({c == QLatin1Char('\'') ? Piece::Character : Piece::String, i, at + 1, end, at + 1, end,
+                           qMin(end + 1, n)});
         } else {
             ++i;
+            continue;
+        }
+        i = pieces.last().end;
+    }
+    return pieces;
+}
+
+// The source with its comments blanked, and (stringsToo) the texts of its string and character
+// literals; newlines stay, so positions match the source.
+QString blanked(const QString& source, bool stringsToo)
+{
+    QString out = source;
+    for (const Piece& piece : piecesOf(source)) {
+        if (piece.kind != Piece::Comment && !stringsToo)
+            continue;
+        for (int k = piece.textStart; k < piece.textEnd; ++k) {
+            if (out[k] != QLatin1Char('\n'))
+                out[k] = QLatin1Char(' ');
         }
     }
     return out;
+}
+
+// A string literal of the source, joined with the ones written next to it (apart by spaces and
+// comments alone), as the compiler joins them: its position and the value it holds.
+struct Literal {
+    int at;
+    QString value;
+};
+
+QList<Literal> stringLiterals(const QString& source)
+{
+    const QString text = blanked(source, false);
+    QList<Literal> literals;
+    int after = -1;  // where the last string literal ended
+    for (const Piece& piece : piecesOf(source)) {
+        if (piece.kind != Piece::String)
+            continue;
+        const QString value = source.mid(piece.valueStart, piece.valueEnd - piece.valueStart);
+        if (after >= 0 && text.midRef(after, piece.start - after).trimmed().isEmpty())
+            literals.last().value += value;
+        else
+            literals.append({piece.start, value});
+        after = piece.end;
+    }
+    return literals;
 }
 
 // The position after the group that opens at `open` ('(', '{' or '['), in code without
@@ -72,6 +133,53 @@ int closing(const QString& code, int open)
             return i + 1;
     }
     return code.size();
+}
+
+// Whether the code holds a conditional expression as a statement of its own: its value, the
+// end of a step on either branch, is dropped where the compiler does not see it. A statement
+// here is what ends with a semicolon outside the parentheses and brackets it opened, braces
+// holding statements of their own; the conditional's '?' lies outside those too, and the
+// statement neither returns nor assigns its value.
+bool holdsConditionalStatement(const QString& code)
+{
+    struct Statement {
+        int depth = 0;  // of the parentheses and brackets around it
+        bool conditional = false;
+        bool used = false;
+    };
+    QList<Statement> open{Statement()};
+    int depth = 0;
+    const QRegularExpression valueTaker(QStringLiteral(R"(^(return|throw|co_return|co_yield)\b)"));
+    for (int i = 0; i < code.size(); ++i) {
+        const QChar c = code[i];
+        Statement& statement = open.last();
+        const bool outside = depth == statement.depth;
+        if (c == QLatin1Char('(') || c == QLatin1Char('[')) {
+            ++depth;
+        } else if (c == QLatin1Char(')') || c == QLatin1Char(']')) {
+            --depth;
+        } else if (c == QLatin1Char('{')) {
+            open.append({depth});
+        } else if (c == QLatin1Char('}')) {
+            if (open.size() > 1)
+                open.removeLast();
+        } else if (c == QLatin1Char(';') && outside) {
+            if (statement.conditional && !statement.used)
+                return true;
+            statement = {depth};
+        } else if (outside && c == QLatin1Char('?')) {
+            statement.conditional = true;
+        } else if (outside && c == QLatin1Char('=')) {
+            const QChar before = i > 0 ? code[i - 1] : QChar();
+            const QChar after = i + 1 < code.size() ? code[i + 1] : QChar();
+            if (after != QLatin1Char('=') && !QStringLiteral("=!<>").contains(before))
+                statement.used = true;
+        } else if (outside && identifierChar(c) && (i == 0 || !identifierChar(code[i - 1]))
+                   && valueTaker.match(code.mid(i, 10)).hasMatch()) {
+            statement.used = true;
+        }
+    }
+    return false;
 }
 
 // A way around the rule: a pattern only the functions of the rule may hold, in their code, or
@@ -205,6 +313,8 @@ QList<Finding> scan(const QString& className, const QList<Function>& functions)
             ++decisions;
         if (decisions > 1)
             found.append({f.name, QStringLiteral("decides again")});
+        if (holdsConditionalStatement(f.code))
+            found.append({f.name, QStringLiteral("drops a conditional's ends")});
     }
     return found;
 }
@@ -220,19 +330,18 @@ QStringList allowedFunctions(const QString& className)
 
 QList<Finding> namedEndSignals(const QString& source)
 {
-    const QString text = blanked(source, false);
     const QString code = blanked(source, true);
     const auto lineOf = [&](int at) {
         return QStringLiteral("line %1").arg(source.left(at).count(QLatin1Char('\n')) + 1);
     };
     const QString what = QStringLiteral("names an end signal");
     QList<Finding> found;
-    // In a literal, which the code holds blank: as a name, or coded as moc codes it ("2name(...)").
+    // In a literal, joined with the ones written next to it: as a name, or coded as moc codes it
+    // ("2name(...)").
     const QRegularExpression name(QStringLiteral(R"((?<![A-Za-z_])%1)").arg(QLatin1String(endSignalName)));
-    for (auto it = name.globalMatch(text); it.hasNext();) {
-        const int at = it.next().capturedStart();
-        if (code[at] != text[at])
-            found.append({lineOf(at), what});
+    for (const Literal& literal : stringLiterals(source)) {
+        for (auto it = name.globalMatch(literal.value); it.hasNext(); it.next())
+            found.append({lineOf(literal.at), what});
     }
     // In the macros that make such a literal of their argument.
     const QRegularExpression macro(

@@ -10,8 +10,10 @@
 // the scan finds, in the member functions of a client, the rest: an end signal emitted with a
 // key made by {}, the ending piece's chain ends, hand-on and upload reset called from beside the
 // few functions whose job they are, a step's end text shown or a shown text picked beside the
-// ending piece, a step's end dropped on purpose, and a step that decides, stores and decides
-// again; and, in the whole of a source, an end signal named in a string, which emits it beside
+// ending piece, a step's end dropped on purpose, a conditional used as a statement (which drops
+// the ends on both its branches, unseen by the compiler), and a step that decides, stores and
+// decides again; and, in the whole of a source, an end signal named in a string (literals
+// written next to each other as the one the compiler joins them into), which emits it beside
 // its key.
 namespace stependscan {
 
@@ -40,8 +42,9 @@ QList<Finding> scan(const QString& className, const QList<Function>& functions);
 // member function of the client, or its rule guards nothing.
 QStringList allowedFunctions(const QString& className);
 
-// Every end signal of either client that a source names in a string literal, or in a macro that
-// makes one (SIGNAL, SLOT, METHOD); the finding's function is its line.
+// Every end signal of either client that a source names in a string literal (joined with the
+// literals written next to it), or in a macro that makes one (SIGNAL, SLOT, METHOD); the
+// finding's function is its line.
 QList<Finding> namedEndSignals(const QString& source);
 
 QString describe(const Finding& finding);

@@ -385,6 +385,56 @@ MeridAPI::StepEnded MeridAPI::resPutVantroInfo(int ret, HttpClient* obj)
 }
 )src",
                "drops a step's end"},
+        // A conditional whose value is dropped drops the ends on both its branches, which the
+        // compiler does not see.
+        Source{"EndsOnAConditionAsAStatement", "MeridAPI", R"src(
+MeridAPI::StepEnded MeridAPI::resPutUserIDm(int ret, HttpClient* obj)
+{
+    const stepend::Verdict verdict = stepend::decide(readAnswer(ret, obj));
+    verdict.done() ? endStep(verdict, obj, {}) : endBatch(verdict, obj, {});
+    return endStep(verdict, obj, {});
+}
+)src",
+               "drops a conditional's ends"},
+        Source{"EndsOnAConditionUnderAnIf", "CloudAPI", R"src(
+CloudAPI::StepEnded CloudAPI::resGetServiceName2(int ret, HttpClient* obj)
+{
+    const stepend::Verdict verdict = stepend::decide(readResult(ret, obj));
+    if (verdict.failed())
+        verdict.code < 0 ? endSingle(verdict, {}) : endSingle(verdict, {}, stepend::ExchangeReport::ExchangeCode);
+    return endSingle(verdict, {});
+}
+)src",
+               "drops a conditional's ends"},
+        Source{"EndsOnAConditionInALambda", "MeridAPI", R"src(
+MeridAPI::StepEnded MeridAPI::resGetServiceName(int ret, HttpClient* obj)
+{
+    const stepend::Facts facts = readAnswer(ret, obj);
+    const auto end = [&] { return endStep(stepend::decide(facts), obj, {}); };
+    QMetaObject::invokeMethod(this, [&] { facts.readWhole ? end() : end(); }, Qt::QueuedConnection);
+    return end();
+}
+)src",
+               "drops a conditional's ends"},
+        // The compiler joins literals written next to each other into one.
+        Source{"EndSignalNameInAdjacentLiterals", "CloudAPI", R"src(
+CloudAPI::StepEnded CloudAPI::resGetServiceName2(int ret, HttpClient* obj)
+{
+    const stepend::Verdict verdict = stepend::decide(readResult(ret, obj));
+    if (verdict.failed())
+        QMetaObject::invokeMethod(this, "finished" "GetServiceName", Q_ARG(QString, QStringLiteral("-1")));
+    return endSingle(verdict, {});
+}
+)src",
+               "names an end signal"},
+        Source{"CodedEndSignalNameInAdjacentLiteralsOverLines", "MeridAPI", R"src(
+void MeridAPI::runDataRequest(int mode)
+{
+    connect(this, SIGNAL(apiInfo(int, QString)), this, "2" u8"all"  // moc's code of a signal
+                                                       R"(StampSend)" "(int,QString)");
+}
+)src",
+               "names an end signal"},
         // Whatever holds a client can emit its signals by name, so the whole source is read.
         Source{"EndSignalNamedBesideTheClientsFunctions", "CloudAPI", R"src(
 namespace {
@@ -470,6 +520,12 @@ MeridAPI::StepEnded MeridAPI::resPutStamp(int ret, HttpClient* obj)
         return endStep(verdict, obj, {QString(), QString(), QString(), QStringLiteral("}")});
     }
     const char brace = '}';
+    const bool whole = verdict.done() ? m_batchSize == 0 : m_renewals >= MaxTokenRenewals;
+    m_batchSize = whole ? 0 : m_batchSize;
+    for (int i = whole ? 0 : 1; i < 1; ++i)
+        logFailedAnswer(i == 0 ? verdict.reported : ret, ret, obj);
+    if (m_renewals != 0 ? whole : !whole)
+        return verdict.failed() ? endStep(verdict, obj, {}) : endBatch(verdict, obj, {});
     return endBatch(verdict, obj, {QString(), QString(1, QLatin1Char(brace)), QString(), QString()});
 }
 

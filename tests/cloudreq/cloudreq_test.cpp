@@ -108,7 +108,9 @@ protected:
 
     void TearDown() override
     {
-        vnq::test::OwnProcess::child(program.processId()).signal(SIGTERM);
+        // Not started when the board could not be laid out.
+        if (program.state() != QProcess::NotRunning)
+            vnq::test::OwnProcess::child(program.processId()).signal(SIGTERM);
         program.waitForFinished(10000);
         CloudReqBoard::TearDown();
     }

@@ -2,6 +2,7 @@
 // only while it is proven to be the test's own, never one that got its number since.
 #include "ownprocess.h"
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <QDirIterator>
@@ -18,6 +19,33 @@
 namespace test_signals_test {
 
 using vnq::test::OwnProcess;
+
+// The failures that taking the process adds to the test.
+template <typename Take>
+QStringList failuresOf(Take take)
+{
+    ::testing::TestPartResultArray results;
+    {
+        const ::testing::ScopedFakeTestPartResultReporter reporter(
+            ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &results);
+        EXPECT_FALSE(take().isValid());
+    }
+    QStringList failures;
+    for (int i = 0; i < results.size(); ++i)
+        failures << QString::fromUtf8(results.GetTestPartResult(i).message());
+    return failures;
+}
+
+// The one failure of a test that could not take the process as its own names it and the way.
+void expectRefused(const QStringList& failures, pid_t pid, const QString& way)
+{
+    const QString name = QString::fromUtf8(vnq::test::commandLineOf(pid));
+    ASSERT_EQ(failures.size(), 1) << failures.join(QLatin1Char('\n')).toStdString();
+    const QString expected
+        = QStringLiteral("process %1 (%2) cannot be taken as the test's own, %3").arg(pid).arg(name, way);
+    EXPECT_TRUE(failures.first().contains(expected))
+        << failures.first().toStdString() << "\nnot: " << expected.toStdString();
+}
 
 // What the process's /proc/<pid>/stat says of its state ("S", "Z", ...), empty once it has
 // been waited for.
@@ -49,17 +77,24 @@ TEST(TestSignals, AChildIsOwnUntilItHasBeenWaitedFor)
     EXPECT_FALSE(own.isThere());
     EXPECT_FALSE(own.signal(SIGKILL));
     EXPECT_FALSE(own.signalGroup(SIGKILL));
-    EXPECT_FALSE(OwnProcess::child(child).isValid());
+    expectRefused(failuresOf([&] { return OwnProcess::child(child); }), child,
+                  QStringLiteral("a child of this test program: it cannot be held"));
+    EXPECT_FALSE(OwnProcess::child(child, OwnProcess::Quietly).isValid());
 }
 
 // A process that is not the test's is never taken for its own: this program's parent, the
-// first process, and one that no process has.
+// first process, and one that no process has. The test that asked for it fails, naming it, unless
+// it asked only whether the process is its own.
 TEST(TestSignals, AProcessNotStartedByTheTestIsNotItsOwn)
 {
     for (const pid_t stranger : {::getppid(), pid_t(1), pid_t(0), pid_t(-1)}) {
         SCOPED_TRACE(stranger);
-        EXPECT_FALSE(OwnProcess::child(stranger).isValid());
-        EXPECT_FALSE(OwnProcess::marked(stranger).isValid());
+        expectRefused(failuresOf([&] { return OwnProcess::child(stranger); }), stranger,
+                      QStringLiteral("a child of this test program"));
+        expectRefused(failuresOf([&] { return OwnProcess::marked(stranger); }), stranger,
+                      QStringLiteral("a process with its mark"));
+        EXPECT_FALSE(OwnProcess::child(stranger, OwnProcess::Quietly).isValid());
+        EXPECT_FALSE(OwnProcess::marked(stranger, OwnProcess::Quietly).isValid());
     }
     // A child of this program is no child of another process of its own.
     QProcess first;
@@ -70,9 +105,12 @@ TEST(TestSignals, AProcessNotStartedByTheTestIsNotItsOwn)
     ASSERT_TRUE(second.waitForStarted(5000));
     const OwnProcess parent = OwnProcess::child(first.processId());
     ASSERT_TRUE(parent.isValid());
-    EXPECT_FALSE(OwnProcess::childOf(parent, second.processId()).isValid());
+    const pid_t secondPid = pid_t(second.processId());
+    expectRefused(failuresOf([&] { return OwnProcess::childOf(parent, secondPid); }), secondPid,
+                  QStringLiteral("a child of its process %1: it is not").arg(parent.pid()));
     // Started without the mark, it is no marked process either.
-    EXPECT_FALSE(OwnProcess::marked(second.processId()).isValid());
+    expectRefused(failuresOf([&] { return OwnProcess::marked(secondPid); }), secondPid,
+                  QStringLiteral("a process with its mark: it is not"));
     first.kill();
     second.kill();
     first.waitForFinished(5000);
@@ -107,7 +145,8 @@ TEST(TestSignals, AMarkedProcessIsOwnAfterItsParentEnded)
     const OwnProcess member = OwnProcess::marked(pids[1].toInt());
     ASSERT_TRUE(leader.isValid());
     ASSERT_TRUE(member.isValid());
-    EXPECT_FALSE(OwnProcess::child(leader.pid()).isValid());
+    expectRefused(failuresOf([&] { return OwnProcess::child(leader.pid()); }), leader.pid(),
+                  QStringLiteral("a child of this test program: it is not"));
 
     // Ended (collected by its new parent, or not yet).
     ASSERT_TRUE(leader.signal(SIGKILL));

@@ -9,8 +9,10 @@
 
 #include <sqlite3.h>
 
+#include <errno.h>
 #include <limits.h>
 #include <stdlib.h>
+#include <string.h>
 #include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -23,10 +25,7 @@ namespace vnq::test::crashdisk {
 
 namespace {
 
-enum ExitCode { AcknowledgedCode = 71, RefusedCode = 72, TooManyPointsCode = 73 };
-
-// An operation with more points than this is taken for one that does not end.
-constexpr int MostPoints = 10000;
+enum ExitCode { AcknowledgedCode = 71, RefusedCode = 72, TooManyPointsCode = 73, UnrecordedCode = 74 };
 
 // One file's storage: its content as of its last sync.
 struct Node {
@@ -45,6 +44,7 @@ struct Disk {
     Entries durable;  // the directory as of its last sync
     std::map<int, std::string> openFiles;  // fds of the file calls -> name ("" for dir)
     StateWriter* recording = nullptr;  // notes the files a stop at each point leaves
+    int* counted = nullptr;  // the points so far, shared with the parent
 } disk;
 
 std::string realDir(const std::string& dir)
@@ -106,7 +106,9 @@ void point()
         return;
     if (++disk.seen > MostPoints)
         endChild(TooManyPointsCode);
-    disk.recording->write(disk.mode == Mode::PowerLoss ? durableFiles() : readFiles(disk.dir));
+    *disk.counted = disk.seen;
+    if (!disk.recording->write(disk.mode == Mode::PowerLoss ? durableFiles() : readFiles(disk.dir)))
+        endChild(UnrecordedCode);
 }
 
 void created(const std::string& name)
@@ -282,7 +284,7 @@ public:
 
 WatchedFileCalls watchedCalls;
 
-void arm(const QString& dir, Mode mode, StateWriter& recording)
+void arm(const QString& dir, Mode mode, StateWriter& recording, int* counted)
 {
     disk.dir = realDir(QFile::encodeName(dir).toStdString());
     disk.mode = mode;
@@ -292,6 +294,7 @@ void arm(const QString& dir, Mode mode, StateWriter& recording)
         disk.current[name] = std::make_shared<Node>(Node{*content});
     disk.durable = disk.current;
     disk.recording = &recording;
+    disk.counted = counted;
     disk.armed = true;
 }
 
@@ -320,19 +323,42 @@ void install()
 Recording::Recording(const QString& dir, Mode mode, const std::function<bool()>& op)
     : m_dir(QFile::encodeName(dir).toStdString())
 {
-    const int log = ::memfd_create("crashpoints", MFD_CLOEXEC);
+    // The child counts its points where the parent reads them however the child ends.
+    void* const shared = ::mmap(nullptr, sizeof(int), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    int* const counted = shared == MAP_FAILED ? nullptr : static_cast<int*>(shared);
+    const int log = counted ? ::memfd_create("crashpoints", MFD_CLOEXEC) : -1;
     const pid_t child = log < 0 ? -1 : ::fork();
     if (child == 0) {
         StateWriter writer(log);
-        arm(dir, mode, writer);
+        arm(dir, mode, writer, counted);
         endChild(op() ? AcknowledgedCode : RefusedCode);
     }
+    const int noRecording = errno;
     int status = 0;
-    if (child > 0 && ::waitpid(child, &status, 0) == child)
+    if (child < 0)
+        m_failure = std::string("no recording: ") + ::strerror(noRecording);
+    else if (::waitpid(child, &status, 0) != child)
+        m_failure = std::string("the recording's child was lost: ") + ::strerror(errno);
+    else if (WIFEXITED(status) && WEXITSTATUS(status) == TooManyPointsCode)
+        m_failure = "the operation came to more than " + std::to_string(MostPoints)
+                    + " points, the most a recording takes: taken for one that does not end";
+    else if (WIFEXITED(status) && WEXITSTATUS(status) == UnrecordedCode)
+        m_failure = "the state at point " + std::to_string(*counted) + " could not be written whole";
+    if (m_failure.empty()) {
         m_outcome = outcomeOf(status);
-    if (log >= 0) {
         m_states = readStates(log);
+        if (m_states.size() != size_t(*counted))
+            m_failure = std::to_string(m_states.size()) + " states read back of the " + std::to_string(*counted)
+                        + " points the operation came to";
+    }
+    if (log >= 0)
         ::close(log);
+    if (counted)
+        ::munmap(counted, sizeof(int));
+    if (!m_failure.empty()) {
+        ADD_FAILURE() << "the crash points of " << m_dir << " are not all recorded: " << m_failure;
+        m_states.clear();
+        m_outcome = Outcome::Broken;
     }
     m_states.push_back(readFiles(m_dir));
 }
@@ -357,6 +383,8 @@ void sweep(const QString& dir, Mode mode, const std::function<void()>& restore, 
 {
     restore();
     const Recording recording(dir, mode, op);
+    if (!recording.whole())
+        return;
     for (int point = 1; point <= recording.points() + 1; ++point) {
         recording.put(point);
         check(point <= recording.points() ? Outcome::Stopped : recording.outcome(), point);

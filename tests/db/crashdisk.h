@@ -41,12 +41,19 @@ enum class Outcome {
 // Registers the wrapping VFS and file-call table; call before any database is opened.
 void install();
 
+// The most points a recording takes: an operation with more is taken for one that does not end.
+constexpr int MostPoints = 10000;
+
 // One run of op, in a forked child so that it leaves this process as it was. The files of
-// dir at each point are kept here.
+// dir at each point are kept here. A recording that does not hold a state for every point the
+// child counted (a state it could not write whole, or could not read back, or an operation past
+// MostPoints) fails the test, saying why, and holds no point.
 class Recording {
 public:
     Recording(const QString& dir, Mode mode, const std::function<bool()>& op);
 
+    // Whether it holds the state of every point op came to.
+    bool whole() const { return m_failure.empty(); }
     // The points op came to (its counted calls, numbered from 1) before it ended.
     int points() const;
     // How op ended after its last point: Acknowledged, Refused or Broken.
@@ -59,12 +66,13 @@ private:
     std::string m_dir;
     std::vector<Files> m_states;  // one per point, then the end
     Outcome m_outcome = Outcome::Broken;
+    std::string m_failure;
 };
 
 // Records op once (restore puts the files back first), then for each point 1, 2, ... puts
 // the files a stop there leaves into dir and calls check(Stopped, point); after the last
 // point, puts what op's end left and calls check with how op ended. Ends at the first
-// failure of the test.
+// failure of the test, and checks nothing when the recording is not whole.
 void sweep(const QString& dir, Mode mode, const std::function<void()>& restore, const std::function<bool()>& op,
            const std::function<void(Outcome, int)>& check);
 

@@ -1,6 +1,7 @@
 #include "filestates.h"
 
 #include <dirent.h>
+#include <errno.h>
 #include <fcntl.h>
 #include <stdint.h>
 #include <string.h>
@@ -145,7 +146,7 @@ StateWriter::StateWriter(int fd)
 {
 }
 
-void StateWriter::write(const Files& files)
+bool StateWriter::write(const Files& files)
 {
     std::string out;
     appendNumber(out, uint32_t(files.size()));
@@ -159,9 +160,15 @@ void StateWriter::write(const Files& files)
     }
     m_last = files;
     size_t done = 0;
-    ssize_t written;
-    while (done < out.size() && (written = ::write(m_fd, out.data() + done, out.size() - done)) > 0)
+    while (done < out.size()) {
+        const ssize_t written = ::write(m_fd, out.data() + done, out.size() - done);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
         done += size_t(written);
+    }
+    return true;
 }
 
 std::vector<Files> readStates(int fd)

@@ -25,7 +25,8 @@ void putFiles(const std::string& dir, const Files& files);
 class StateWriter {
 public:
     explicit StateWriter(int fd);
-    void write(const Files& files);
+    // False when the state could not be written whole.
+    bool write(const Files& files);
 
 private:
     int m_fd;

@@ -5,8 +5,11 @@
 #include <QFile>
 #include <QRandomGenerator>
 
+#include <gtest/gtest.h>
+
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <utility>
 
 #include <sys/syscall.h>
@@ -105,33 +108,46 @@ OwnProcess& OwnProcess::operator=(OwnProcess&& other) noexcept
 // pidfd holds when that is still there afterwards, since a process keeps its number until it
 // has been waited for.
 template <typename IsOurs>
-OwnProcess OwnProcess::proven(qint64 pid, IsOurs isOurs)
+OwnProcess OwnProcess::proven(qint64 pid, IfNotOwn ifNot, const char* way, IsOurs isOurs)
 {
+    const auto refused = [&](const QByteArray& why) {
+        if (ifNot == FailTheTest)
+            ADD_FAILURE() << "process " << pid << " (" << commandLineOf(pid).constData()
+                          << ") cannot be taken as the test's own, " << way << ": " << why.constData()
+                          << "; nothing signals it";
+        return OwnProcess();
+    };
     if (pid <= 0)
-        return {};
+        return refused("no process has that number");
     const int opened = int(::syscall(SYS_pidfd_open, pid_t(pid), 0));
     if (opened < 0)
-        return {};
+        return refused(QByteArray("it cannot be held: ") + std::strerror(errno));
     OwnProcess process(opened, pid_t(pid));
-    if (!isOurs(pid_t(pid)) || !process.isThere())
-        return {};
+    if (!isOurs(pid_t(pid)))
+        return refused("it is not");
+    if (!process.isThere())
+        return refused("it has been waited for");
     return process;
 }
 
-OwnProcess OwnProcess::child(qint64 pid)
+OwnProcess OwnProcess::child(qint64 pid, IfNotOwn ifNot)
 {
-    return proven(pid, [](pid_t p) { return ownprocess::parentOf(p) == ::getpid(); });
+    return proven(pid, ifNot, "a child of this test program",
+                  [](pid_t p) { return ownprocess::parentOf(p) == ::getpid(); });
 }
 
-OwnProcess OwnProcess::childOf(const OwnProcess& parent, qint64 pid)
+OwnProcess OwnProcess::childOf(const OwnProcess& parent, qint64 pid, IfNotOwn ifNot)
 {
     // The parent, there after the look, had its number then.
-    return proven(pid, [&](pid_t p) { return parent.isValid() && ownprocess::parentOf(p) == parent.pid() && parent.isThere(); });
+    const QByteArray way = "a child of its process " + QByteArray::number(parent.pid());
+    return proven(pid, ifNot, way.constData(), [&](pid_t p) {
+        return parent.isValid() && ownprocess::parentOf(p) == parent.pid() && parent.isThere();
+    });
 }
 
-OwnProcess OwnProcess::marked(qint64 pid)
+OwnProcess OwnProcess::marked(qint64 pid, IfNotOwn ifNot)
 {
-    return proven(pid, [](pid_t p) {
+    return proven(pid, ifNot, "a process with its mark", [](pid_t p) {
         QFile environment(QStringLiteral("/proc/%1/environ").arg(p));
         const QByteArray entries = environment.open(QIODevice::ReadOnly) ? '\0' + environment.readAll() : QByteArray();
         return entries.contains('\0' + QByteArray(ownprocess::markName) + '=' + ownprocess::ownMark() + '\0');
@@ -162,11 +178,22 @@ bool OwnProcess::signalGroup(int signal) const
     if (isThere())
         return ::kill(-number, signal) == 0;
     for (const pid_t member : ownprocess::membersOf(number)) {
-        const OwnProcess own = marked(member);
+        const OwnProcess own = marked(member, Quietly);
         if (own.isValid() && ownprocess::groupOf(member) == number && own.isThere())
             return ::kill(-number, signal) == 0;
     }
     return false;
+}
+
+QByteArray commandLineOf(qint64 pid)
+{
+    QFile file(QStringLiteral("/proc/%1/cmdline").arg(pid));
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArrayLiteral("no such process");
+    QByteArray line = file.readAll();
+    while (line.endsWith('\0'))
+        line.chop(1);
+    return line.isEmpty() ? QByteArrayLiteral("no command line") : line.replace('\0', ' ');
 }
 
 void markAsOwn(QProcessEnvironment& environment)

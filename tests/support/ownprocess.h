@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QProcessEnvironment>
 #include <QtGlobal>
 
@@ -11,10 +12,13 @@ namespace vnq::test {
 // signal (TestSignals.GoThroughOwnProcessAlone holds them to it). A pidfd stays bound to the
 // process it was opened for: a signal through it reaches that process until it has been waited
 // for, and none after, never another process that got its number since. Each way of taking one
-// proves, while the process is known to be there, that it is the test's; a process that is not
-// gives an OwnProcess that is not valid and signals nothing.
+// proves, while the process is known to be there, that it is the test's. One that cannot be taken
+// fails the test, naming the process and why, and gives an OwnProcess that is not valid and
+// signals nothing; a test that asks whether a process is its own takes it Quietly.
 class OwnProcess {
 public:
+    enum IfNotOwn { FailTheTest, Quietly };
+
     OwnProcess() = default;
     ~OwnProcess();
     OwnProcess(OwnProcess&& other) noexcept;
@@ -24,14 +28,14 @@ public:
 
     // A child of this test program: a QProcess's while it runs, one the test forked and has not
     // waited for.
-    static OwnProcess child(qint64 pid);
+    static OwnProcess child(qint64 pid, IfNotOwn ifNot = FailTheTest);
     // A child of a process of the test's own.
-    static OwnProcess childOf(const OwnProcess& parent, qint64 pid);
+    static OwnProcess childOf(const OwnProcess& parent, qint64 pid, IfNotOwn ifNot = FailTheTest);
     // A process whose environment holds this test program's mark (markAsOwn): one the test
     // started with it, or one started by such a process in turn, also after it left the
     // session and its parent ended. (A process shows no environment for the moment it takes
     // to start a program: one that may be starting one is looked at again.)
-    static OwnProcess marked(qint64 pid);
+    static OwnProcess marked(qint64 pid, IfNotOwn ifNot = FailTheTest);
 
     bool isValid() const { return fd >= 0; }
     pid_t pid() const { return number; }
@@ -52,11 +56,15 @@ private:
     {
     }
     template <typename IsOurs>
-    static OwnProcess proven(qint64 pid, IsOurs isOurs);
+    static OwnProcess proven(qint64 pid, IfNotOwn ifNot, const char* way, IsOurs isOurs);
 
     int fd = -1;
     pid_t number = 0;
 };
+
+// How a failure names a process: its command line, its arguments apart by spaces, or "no such
+// process".
+QByteArray commandLineOf(qint64 pid);
 
 // Marks the environment of a process the test starts as the test's own (OwnProcess::marked):
 // an entry whose value no other program has, one per test program.

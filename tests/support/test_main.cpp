@@ -8,6 +8,17 @@ extern const char defaultSourceDir[];
 extern const char defaultBuildDir[];
 }  // namespace vnq::test
 
+#if defined(__SANITIZE_ADDRESS__)
+// In the sanitizer build the undefined behaviour checks of the tests' own objects trap, an
+// illegal instruction: AddressSanitizer reports it as a fault of its own ("AddressSanitizer:
+// ILL"), with the stack of the check, whose first line names the undefined operation's line.
+// ASAN_OPTIONS set in the environment comes on top.
+extern "C" const char* __asan_default_options()
+{
+    return "handle_sigill=1";
+}
+#endif
+
 // Every test executable runs on a Qt core application, like the programs under test.
 int main(int argc, char** argv)
 {

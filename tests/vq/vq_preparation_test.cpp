@@ -88,7 +88,7 @@ TEST(VqScript, ASignalDuringAStepOfThePreparationEndsTheRunAtOnce)
         ASSERT_TRUE(pollUntil(
             [&] {
                 if (!leftProcess.isValid())
-                    leftProcess = vnq::test::OwnProcess::marked(left);
+                    leftProcess = vnq::test::OwnProcess::marked(left, vnq::test::OwnProcess::Quietly);
                 return leftProcess.isValid();
             },
             10000));
