@@ -8,13 +8,15 @@
 # the board root's directory itself for as long as this command or anything it started lives
 # (they inherit it open as descriptor 8; the kernel lets the lock go when the last of them ends,
 # however it ended), so no file removed or replaced under the root frees it. A root in use is
-# refused with status 2 before anything on it changes.
+# refused with status 2 before anything on it changes. A root it holds is marked as a board
+# root (mark_board_root) before anything else is written there.
 hold_board_root() {
   local made
   made=$(mkdir -p -- "$VNQ_ROOT" 2>&1) || refuse 1 "cannot make the board root $VNQ_ROOT: ${made#mkdir: }"
   exec 8<"$VNQ_ROOT"
   flock -n 8 || refuse_held_root
   root_held=1
+  mark_board_root "$VNQ_ROOT"
   record_holder "$1"
 }
 
@@ -225,7 +227,11 @@ clear_earlier_run() {
   done
   root_folders "$VNQ_ROOT" "${run_folders[@]}"
   cleared=1
-  for path in "${run_files[@]}"; do rm -f "$VNQ_ROOT$path"; done
+  # A socket file may be held by a socket, and is not the run's to remove then: the layout
+  # removes those no socket holds (clear_sockets), once the build has made the program that tells.
+  for path in "${run_files[@]}"; do
+    if [ ! -S "$VNQ_ROOT$path" ] || [ -L "$VNQ_ROOT$path" ]; then rm -f "$VNQ_ROOT$path"; fi
+  done
 }
 
 # The programs of the run, by pid: the terminal and those started beside it, the step of the
@@ -337,10 +343,7 @@ end_run() {
   end_steps
   end_programs $terminal_pid
   end_programs $card_pids
-  local socket
-  if [ -n "$cleared" ]; then
-    for socket in "${run_sockets[@]}"; do rm -f "$VNQ_ROOT$socket" || true; done
-  fi
+  if [ -n "$cleared" ]; then clear_sockets "${run_sockets[@]/#/$VNQ_ROOT}"; fi
   drop_holder
 }
 

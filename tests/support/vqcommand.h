@@ -29,6 +29,10 @@ int endTheRunAsReadmeSays(const QString& root);
 // What a file holds, as text; empty for anything but a file that can be read.
 QString fileText(const QString& path);
 
+// A folder's files and folders, each with what a file holds, one a line: what the tests compare
+// to see that nothing in it changed.
+QString treeOf(const QString& dir);
+
 // Polls done() every 50 ms of real time: the terminal and its card service are real
 // processes with their own clocks.
 bool pollUntil(const std::function<bool()>& done, int timeoutMs);

@@ -39,6 +39,7 @@ TEST(VqScript, RunsTheTerminalOnARelativeBoardRoot)
 
     // A FIFO nobody reads where the run keeps the display server's and the card service's logs:
     // the run comes up without those logs, and says so.
+    ASSERT_TRUE(markAsBoardRoot(dir.path()));
     ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("var/log")));
     for (const char* log : {"/var/log/Vistrel.log", "/var/log/cardpoll.log"})
         ASSERT_EQ(mkfifo(QFile::encodeName(dir.path() + QLatin1String(log)).constData(), 0644), 0);
