@@ -28,6 +28,7 @@ hold_board_root() {
 # names a process that no longer holds the root, which read_holder does not take.
 record_holder() {
   local sim="$VNQ_ROOT/sim"
+  root_held=1
   root_folders "$VNQ_ROOT" sim
   printf '%s\n' "$1, pid $$, since $(date '+%Y-%m-%d %H:%M:%S')" | board_replace "$sim/vq-run.holder"
   trap drop_holder EXIT
@@ -38,6 +39,7 @@ record_holder() {
 # drop_holder: removes the record of this command's hold on the root as it ends; a record in its
 # place that names another is left as it is.
 drop_holder() {
+  [ -n "${root_held:-}" ] || return 0
   local file="$VNQ_ROOT/sim/vq-run.holder" line
   line=$(head -n 1 "$file" 2>/dev/null) || return 0
   if [[ $line == *", pid $$, "* ]]; then rm -f "$file" || true; fi

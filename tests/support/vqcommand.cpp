@@ -22,7 +22,10 @@ QString sourceTree()
 QProcessEnvironment withRoot(const QString& root)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("VNQ_ROOT"), root);
+    if (root.isEmpty())
+        env.remove(QStringLiteral("VNQ_ROOT"));
+    else
+        env.insert(QStringLiteral("VNQ_ROOT"), root);
     env.insert(QStringLiteral("VNQ_JOBS"), QStringLiteral("1"));
     markAsOwn(env);
     return env;

@@ -16,7 +16,8 @@ namespace vnq::test {
 QString sourceTree();
 
 // The environment of ./vq on that board root, marked as the test's own: the test may signal
-// what ./vq started (vnq::test::OwnProcess::marked).
+// what ./vq started (vnq::test::OwnProcess::marked). An empty root names none: VNQ_ROOT is
+// unset, and ./vq takes its default root.
 QProcessEnvironment withRoot(const QString& root);
 
 // Runs ./vq with these arguments on the board root; the exit status, or -1 when it did not end.
