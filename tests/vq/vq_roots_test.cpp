@@ -34,7 +34,8 @@ QString rootOfBytes(int bytes)
 // longest socket the run makes (the display stand-in's control socket, 25 bytes under the root:
 // a root of 83 bytes leaves 108), and what stands where the run puts its own (a folder in the
 // place of a socket or of the touch feed, a link in the place of the sim folder, a file in the
-// place of the root). Its words are RefusesWordsACommandDoesNotTakeNamingThem's.
+// place of the root) and a display it does not know (VNQ_DISPLAY, which names the display
+// stand-in or nothing). Its words are RefusesWordsACommandDoesNotTakeNamingThem's.
 TEST(VqScript, RefusesARunItCannotStart)
 {
     struct Case {
@@ -54,6 +55,8 @@ TEST(VqScript, RefusesARunItCannotStart)
         {"a root of 83 bytes with the display server", {}, {}, rootOfBytes(83), nullptr, 2, tooLong},
         {"a folder at the card socket", {}, {}, {}, "/tmp/iccard.uds", 1, QStringLiteral("/tmp/iccard.uds is a folder where the run puts its iccard.uds")},
         {"a folder at the touch feed", {}, {}, {}, "/dev/input/event0", 1, QStringLiteral("/dev/input/event0 is a folder where the run puts its event0")},
+        {"a display it does not know", {}, QStringLiteral("bogus"), {}, nullptr, 2,
+         QStringLiteral("vq run: VNQ_DISPLAY 'bogus' names no display: stand-in for the display stand-in, or nothing (unset) for the display server\n")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
