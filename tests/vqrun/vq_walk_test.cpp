@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -183,12 +184,14 @@ TEST(VqScript, StampingWalkOnTheDisplayServer)
     // ... and the screen greets him by name.
     EXPECT_TRUE(greeted);
 
-    // A terminal that ends by itself (here killed outright) ends the run, which says how.
+    // A terminal that ends by itself (here killed outright) ends the run, which says how, in its
+    // own line alone: none of bash's of a job a signal ended ("./vq: line 475: 1234 Killed ...").
     terminal.signal(SIGKILL);
     EXPECT_TRUE(pollUntil([&] { return board.ended(); }, 30000)) << board.output();
     EXPECT_EQ(board.exitStatus(), 137);
     EXPECT_TRUE(board.printed().endsWith(QStringLiteral("\nvq run: the terminal ended (on SIGKILL, status 137); board root free\n")))
         << board.output();
+    EXPECT_FALSE(board.printed().contains(QRegularExpression(QStringLiteral(R"(line \d+: +\d+ Killed)")))) << board.output();
     EXPECT_TRUE(rootIsFree(root.root()));
     board.stop();
 }
