@@ -400,10 +400,10 @@ run_terminal() {
 # at once; a terminal that ends first ends the wait. (Bash's line of a terminal that a signal
 # ended meanwhile, which it says as it collects it, is said to no one: vq says how it ended.)
 await_clock_screen() {
-  until grep -q -F 'アクティブ化' < <(tail -c +"$(($1 + 1))" -- "$VNQ_ROOT/var/log/VantroQo.log" 2>/dev/null); do
+  until { grep -q -F 'アクティブ化' < <(tail -c +"$(($1 + 1))" -- "$VNQ_ROOT/var/log/VantroQo.log"); } 2>/dev/null; do
     own_running "$terminal" || return 0
     pause 0.25
-  done 2>/dev/null
+  done
   echo "$says: the clock screen is up ($SECONDS s after ./vq run started)"
 }
 

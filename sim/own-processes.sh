@@ -87,7 +87,8 @@ own_signal_marked() {
 }
 
 # own_await <seconds> <own>...: returns once none of those processes runs any more (ended ones
-# are not collected), or with status 1 once the seconds (whole ones) have passed.
+# are not collected), or with status 1 once the seconds (whole ones) have passed. Bash's line of
+# a child that a signal ended, which it says as it collects it meanwhile, is said to no one.
 own_await() {
   local seconds=$1 own start=${EPOCHREALTIME/[.,]/}
   shift
