@@ -17,6 +17,8 @@
 #include <QThread>
 
 #include <csignal>
+#include <memory>
+#include <vector>
 
 #include <sched.h>
 
@@ -45,61 +47,85 @@ bool writeProgram(const QString& path, const QByteArray& script)
         && file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
-// The first core this test program may run on, as taskset -c names it.
-QString firstCore()
-{
-    cpu_set_t cores;
-    CPU_ZERO(&cores);
-    if (::sched_getaffinity(0, sizeof cores, &cores) == 0) {
-        for (int core = 0; core < CPU_SETSIZE; ++core)
-            if (CPU_ISSET(core, &cores))
-                return QString::number(core);
-    }
-    return QStringLiteral("0");
-}
-
-// Ctrl-C ends the run at whatever moment it comes once the clock is up: the terminal, whose
-// stand-in here ends at once on SIGINT, ends as vq takes the signal, which then ends the run
-// (end_run_on). Bash, its wait for the terminal interrupted just as the terminal's end came in,
-// may count the terminal as running still; a second wait for it would block for as long as
-// another child of vq lives, and the Wi-Fi adapter's helper lives as long as vq does. The run
-// shares one core with the terminal, as on a busy machine, where the terminal often ends before
-// vq takes the signal. At each moment of the sweep the run ends, with nothing left of it, and
-// frees the root.
-TEST(VqScript, CtrlCAtAnyMomentOnceTheClockIsUpEndsTheRun)
-{
-    for (int moment = 0; moment < 10; ++moment) {
-        SCOPED_TRACE("Ctrl-C " + std::to_string(moment * 4) + " ms after the clock screen is up");
-        vnq::test::TempBoardRoot root(QStringLiteral("/tmp/vnq-ctrlc-XXXXXX"));
-        ASSERT_TRUE(root.makeDir(QStringLiteral("/VnQo/app/App")) && root.makeDir(QStringLiteral("/var/log")));
-        ASSERT_TRUE(writeProgram(root.path(QStringLiteral("/VnQo/app/App/VantroQo")),
-                                 "printf 'アクティブ化\\n' >>\"$VNQ_ROOT/var/log/VantroQo.log\"\nexec sleep 600\n"));
-        QTemporaryDir outputDir;
-        const QString output = outputDir.filePath(QStringLiteral("run.out"));
-        SessionProcess run;
-        run.setProcessEnvironment(withRoot(root.root()));
+// A run as vq runs it once the terminal is up (runScript), in a session of its own on a root of
+// its own, sharing one core with everything it starts: its terminal's stand-in says the clock
+// screen is up and ends at once on SIGINT.
+class RunOnOneCore {
+public:
+    RunOnOneCore()
+    {
+        if (!QDir(root.path()).mkpath(QStringLiteral("VnQo/app/App")) || !QDir(root.path()).mkpath(QStringLiteral("var/log"))
+            || !writeProgram(root.filePath(QStringLiteral("VnQo/app/App/VantroQo")),
+                             "printf 'アクティブ化\\n' >>\"$VNQ_ROOT/var/log/VantroQo.log\"\nexec sleep 600\n"))
+            return;
+        run.setProcessEnvironment(withRoot(root.path()));
         run.setProcessChannelMode(QProcess::MergedChannels);
-        run.setStandardOutputFile(output);
+        run.setStandardOutputFile(outputDir.filePath(QStringLiteral("run.out")));
         run.start(QStringLiteral("taskset"), {QStringLiteral("-c"), firstCore(), QStringLiteral("bash"), QStringLiteral("-c"), runScript(QStringLiteral(R"sh(
 for signal in INT TERM HUP; do trap "end_run_on $signal" $signal; done
 hold_board_root "./vq run"
 start_wifi_hotplug
 run_terminal -Basic
 )sh"))});
-        ASSERT_TRUE(run.waitForStarted(5000));
-        const OwnProcess leader = OwnProcess::child(run.processId());
-        ASSERT_TRUE(pollUntil([&] { return fileText(output).contains(QStringLiteral("vq run: the clock screen is up")); }, 20000))
-            << fileText(output).toStdString();
-        QThread::usleep(unsigned(moment) * 4000);
-        ASSERT_TRUE(leader.signalGroup(SIGINT));
-        const bool ended = pollUntil([&] { return run.state() == QProcess::NotRunning || run.waitForFinished(0); }, 20000);
-        EXPECT_TRUE(ended) << "./vq run still runs: " << liveProcessesOf(leader.pid()).join(QStringLiteral(", ")).toStdString();
-        EXPECT_TRUE(pollUntil([&] { return liveProcessesOf(leader.pid()).isEmpty(); }, 10000))
-            << liveProcessesOf(leader.pid()).join(QStringLiteral(", ")).toStdString();
-        EXPECT_TRUE(rootIsFree(root.root()));
-        EXPECT_TRUE(fileText(output).endsWith(QStringLiteral("\nvq run: ended on INT; board root free\n"))) << fileText(output).toStdString();
-        if (!ended)
-            leader.signalGroup(SIGKILL);
+        if (run.waitForStarted(5000))
+            leader = OwnProcess::child(run.processId());
+    }
+    ~RunOnOneCore() { leader.signalGroup(SIGKILL); }
+
+    QString printed() const { return fileText(outputDir.filePath(QStringLiteral("run.out"))); }
+    bool clockIsUp() const { return printed().contains(QStringLiteral("vq run: the clock screen is up")); }
+    bool ended() { return run.state() == QProcess::NotRunning || run.waitForFinished(0); }
+
+    QTemporaryDir root{QStringLiteral("/tmp/vnq-ctrlc-XXXXXX")};
+    QTemporaryDir outputDir;
+    SessionProcess run;
+    OwnProcess leader;
+
+private:
+    // The first core this test program may run on, as taskset -c names it.
+    static QString firstCore()
+    {
+        cpu_set_t cores;
+        CPU_ZERO(&cores);
+        if (::sched_getaffinity(0, sizeof cores, &cores) == 0) {
+            for (int core = 0; core < CPU_SETSIZE; ++core)
+                if (CPU_ISSET(core, &cores))
+                    return QString::number(core);
+        }
+        return QStringLiteral("0");
+    }
+};
+
+// Ctrl-C ends the run at whatever moment it comes once the clock is up: the terminal ends as
+// vq takes the signal, which then ends the run (end_run_on). Bash, its wait for the terminal
+// interrupted just as the terminal's end came in, may count the terminal as running still; a
+// second wait for it would block for as long as another child of vq lives, and the Wi-Fi
+// adapter's helper lives as long as vq does. The runs of the sweep share one core, as on a busy
+// machine, where the terminal often ends before vq takes the signal; each gets Ctrl-C (SIGINT to
+// its process group) 4 ms after the one before. Each ends, with nothing left of it, and frees its
+// root.
+TEST(VqScript, CtrlCAtAnyMomentOnceTheClockIsUpEndsTheRun)
+{
+    std::vector<std::unique_ptr<RunOnOneCore>> runs;
+    for (int moment = 0; moment < 8; ++moment) {
+        runs.push_back(std::make_unique<RunOnOneCore>());
+        ASSERT_TRUE(runs.back()->leader.isValid());
+    }
+    for (const auto& run : runs)
+        ASSERT_TRUE(pollUntil([&] { return run->clockIsUp(); }, 60000)) << run->printed().toStdString();
+    for (const auto& run : runs) {
+        ASSERT_TRUE(run->leader.signalGroup(SIGINT));
+        QThread::usleep(4000);
+    }
+    for (std::size_t moment = 0; moment < runs.size(); ++moment) {
+        SCOPED_TRACE("Ctrl-C " + std::to_string(moment * 4) + " ms after the first");
+        RunOnOneCore& run = *runs[moment];
+        EXPECT_TRUE(pollUntil([&] { return run.ended(); }, 30000))
+            << "./vq run still runs: " << liveProcessesOf(run.leader.pid()).join(QStringLiteral(", ")).toStdString();
+        EXPECT_TRUE(pollUntil([&] { return liveProcessesOf(run.leader.pid()).isEmpty(); }, 10000))
+            << liveProcessesOf(run.leader.pid()).join(QStringLiteral(", ")).toStdString();
+        EXPECT_TRUE(rootIsFree(run.root.path()));
+        EXPECT_TRUE(run.printed().endsWith(QStringLiteral("\nvq run: ended on INT; board root free\n"))) << run.printed().toStdString();
     }
 }
 

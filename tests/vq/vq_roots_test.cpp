@@ -263,10 +263,11 @@ TEST(VqScript, LaysABoardOutOnlyWhereItMay)
     ASSERT_TRUE(makeStaleSocketFile(QFile::encodeName(earlier.filePath(QStringLiteral("tmp/left.uds")))));
     RunningBoard run(earlier.path());
     ASSERT_TRUE(run.started());
-    // The terminal starts once the board is laid out and its programs run.
-    EXPECT_TRUE(pollUntil([&] { return run.printed().contains(QStringLiteral("; Ctrl-C ends the terminal\n")) || run.ended(); }, 240000))
+    // The layout clears the socket files last, once the board is laid out.
+    EXPECT_TRUE(pollUntil([&] { return !QFileInfo::exists(earlier.filePath(QStringLiteral("tmp/left.uds"))) || run.ended(); }, 240000))
         << run.output();
-    EXPECT_FALSE(QFileInfo::exists(earlier.filePath(QStringLiteral("tmp/left.uds"))));
+    EXPECT_FALSE(run.ended()) << run.output();
+    EXPECT_TRUE(QFileInfo::exists(earlier.filePath(QStringLiteral("VnQo/app/App/VantroQo"))));
     EXPECT_TRUE(QFileInfo::exists(earlier.filePath(QStringLiteral(".vnq-board-root"))));
     run.stop();
     EXPECT_TRUE(run.printed().endsWith(QStringLiteral("vq run: ended on TERM; board root free\n"))) << run.output();
