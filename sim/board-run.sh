@@ -2,19 +2,23 @@
 # program it started, and the check the commands that reach the running terminal make. Needs
 # here (the checkout), build (the build tree whose programs run), VNQ_ROOT (the board root,
 # absolute), run_sockets and says (what vq's messages begin with) from vq, scripts/messages.sh
-# and sim/root-folders.sh.
+# and sim/root-folders.sh. It waits on and signals the processes of the run only through
+# sim/own-processes.sh.
+. "$here/sim/own-processes.sh"
 
 # hold_board_root <what holds it>: one terminal, or one cloud request, per board root. Locks
 # the board root's directory itself for as long as this command or anything it started lives
 # (they inherit it open as descriptor 8; the kernel lets the lock go when the last of them ends,
 # however it ended), so no file removed or replaced under the root frees it. A root in use is
-# refused with status 2 before anything on it changes.
+# refused with status 2 before anything on it changes. A root it holds is marked as a board
+# root (mark_board_root) before anything else is written there.
 hold_board_root() {
   local made
   made=$(mkdir -p -- "$VNQ_ROOT" 2>&1) || refuse 1 "cannot make the board root $VNQ_ROOT: ${made#mkdir: }"
   exec 8<"$VNQ_ROOT"
   flock -n 8 || refuse_held_root
   root_held=1
+  mark_board_root "$VNQ_ROOT"
   record_holder "$1"
 }
 
@@ -24,6 +28,7 @@ hold_board_root() {
 # names a process that no longer holds the root, which read_holder does not take.
 record_holder() {
   local sim="$VNQ_ROOT/sim"
+  root_held=1
   root_folders "$VNQ_ROOT" sim
   printf '%s\n' "$1, pid $$, since $(date '+%Y-%m-%d %H:%M:%S')" | board_replace "$sim/vq-run.holder"
   trap drop_holder EXIT
@@ -34,6 +39,7 @@ record_holder() {
 # drop_holder: removes the record of this command's hold on the root as it ends; a record in its
 # place that names another is left as it is.
 drop_holder() {
+  [ -n "${root_held:-}" ] || return 0
   local file="$VNQ_ROOT/sim/vq-run.holder" line
   line=$(head -n 1 "$file" 2>/dev/null) || return 0
   if [[ $line == *", pid $$, "* ]]; then rm -f "$file" || true; fi
@@ -225,15 +231,28 @@ clear_earlier_run() {
   done
   root_folders "$VNQ_ROOT" "${run_folders[@]}"
   cleared=1
-  for path in "${run_files[@]}"; do rm -f "$VNQ_ROOT$path"; done
+  # A socket file may be held by a socket, and is not the run's to remove then: the layout
+  # removes those no socket holds (clear_sockets), once the build has made the program that tells.
+  for path in "${run_files[@]}"; do
+    if [ ! -S "$VNQ_ROOT$path" ] || [ -L "$VNQ_ROOT$path" ]; then rm -f "$VNQ_ROOT$path"; fi
+  done
 }
 
-# The programs of the run, by pid: the terminal and those started beside it, the step of the
-# run's preparation under way and the guard of the preparation's steps.
-terminal_pid=""
-card_pids=""
-step_pid=""
-guard_pid=""
+# The processes of the run, each as sim/own-processes.sh knows it: vq itself, the terminal and
+# the programs started beside it, the step of the run's preparation under way and the guard of
+# the preparation's steps.
+own_self run_self
+terminal=""
+run_programs=()
+step=""
+guard=""
+
+# program_started: notes the program just started beside the terminal ($!) as one of the run's,
+# in started too.
+program_started() {
+  own_note started $!
+  run_programs+=("$started")
+}
 
 # start_step_guard: the steps of the preparation carry a mark of this run in their environment,
 # and so does everything they start (sim/step-marks.sh); sim/step-guard.sh ends every process
@@ -244,8 +263,8 @@ guard_pid=""
 . "$here/sim/step-marks.sh"
 start_step_guard() {
   step_mark="$$-$(date +%s%N)"
-  coproc step_guard { run_program "$here/sim/step-guard.sh" "$step_mark" $$ 8<&-; }
-  guard_pid=$step_guard_PID
+  coproc step_guard { run_program "$here/sim/step-guard.sh" "$step_mark" "$run_self" 8<&-; }
+  own_note guard "$step_guard_PID"
   local from=${step_guard[0]:-} to=${step_guard[1]:-} said=""
   if [ -n "$from" ]; then
     read -r -u "$from" said || true
@@ -267,12 +286,12 @@ beside() {
     trap - INT QUIT
     exec env "VNQ_RUN_STEP=$step_mark" "$@"
   ) <&0 &
-  step_pid=$!
+  own_note step $!
   starting=""
   if [ -n "$pending_signal" ]; then end_run_on "$pending_signal"; fi
   local status=0
-  wait "$step_pid" || status=$?
-  step_pid=""
+  own_wait "$step" || status=$?
+  step=""
   return "$status"
 }
 
@@ -280,16 +299,16 @@ beside() {
 # until they are gone; with no step under way only the guard goes. vq then looks for marked
 # processes itself and ends those it finds: none outlives the run on the guard's word alone,
 # whatever became of the guard; but those the guard named as left running (its status 3) are
-# not waited for twice.
+# not waited for twice. The guard's sweep takes 8 s at most; a guard that has not ended 10 s
+# after it was asked to is ended as the run's programs are (own_end).
 end_steps() {
-  [ -n "$guard_pid" ] || return 0
-  if [ -n "$step_pid" ]; then kill -TERM "$step_pid" 2>/dev/null || true; fi
-  kill -TERM "$guard_pid" 2>/dev/null || true
+  [ -n "$guard" ] || return 0
+  own_signal TERM "$step" "$guard"
   local guard_status=0
-  wait "$guard_pid" 2>/dev/null || guard_status=$?
+  if own_await 10 "$guard"; then own_wait "$guard" || guard_status=$?; else own_end "$guard"; fi
   if [ "$guard_status" -ne 3 ]; then end_marked_processes "$step_mark" || true; fi
-  if [ -n "$step_pid" ]; then wait "$step_pid" 2>/dev/null || true; fi
-  guard_pid="" step_pid=""
+  if [ -n "$step" ]; then own_end "$step"; fi
+  guard="" step=""
 }
 
 # run_program <program> [arguments...]: runs the program in place of this (sub)shell, with the
@@ -303,44 +322,15 @@ run_program() {
   exec "$@"
 }
 
-# end_programs <pid>...: ends those programs of the run with SIGTERM, and with SIGKILL those
-# still there 5 s later.
-end_programs() {
-  [ $# -gt 0 ] || return 0
-  kill -TERM "$@" 2>/dev/null || true
-  local left="$*"
-  for _ in $(seq 50); do
-    left=$(still_running "$@")
-    [ -n "$left" ] || break
-    sleep 0.1
-  done
-  if [ -n "$left" ]; then kill -KILL $left 2>/dev/null || true; fi
-  wait "$@" 2>/dev/null || true
-}
-
-# still_running <pid>...: those of the processes that have not ended (an ended child of vq
-# stays a zombie until vq waits for it).
-still_running() {
-  local pid stat
-  for pid; do
-    read -r stat 2>/dev/null <"/proc/$pid/stat" || continue
-    stat=${stat##*) }
-    [ "${stat%% *}" = Z ] || printf '%s ' "$pid"
-  done
-}
-
-# end_run: ends every program of the run, the terminal first, and removes the sockets they
-# leave and the record of the run, as far as the run has come; vq runs it on its way out,
-# however that comes (a second Ctrl-C meanwhile is ignored).
+# end_run: ends every program of the run, the terminal first, each within 8 s (own_end), and
+# removes the sockets they leave and the record of the run, as far as the run has come; vq runs
+# it on its way out, however that comes (a second Ctrl-C meanwhile is ignored).
 end_run() {
   trap '' INT TERM HUP
   end_steps
-  end_programs $terminal_pid
-  end_programs $card_pids
-  local socket
-  if [ -n "$cleared" ]; then
-    for socket in "${run_sockets[@]}"; do rm -f "$VNQ_ROOT$socket" || true; done
-  fi
+  if [ -n "$terminal" ]; then own_end "$terminal"; fi
+  if [ ${#run_programs[@]} -gt 0 ]; then own_end "${run_programs[@]}"; fi
+  if [ -n "$cleared" ]; then clear_sockets "${run_sockets[@]/#/$VNQ_ROOT}"; fi
   drop_holder
 }
 
@@ -382,16 +372,37 @@ end_run_on() {
   exit 1
 }
 
+# run_terminal <edition>: runs the terminal beside vq, which waits for it: a signal to vq is taken
+# at once (end_run_on), not only once the terminal has ended. A terminal that ends by itself ends
+# the run, which says how, and vq with the terminal's status.
+run_terminal() {
+  echo "$says: board root $VNQ_ROOT (log: $VNQ_ROOT/var/log/VantroQo.log); Ctrl-C ends the terminal"
+  local logged status how signal
+  logged=$(stat -c %s -- "$VNQ_ROOT/var/log/VantroQo.log" 2>/dev/null) || logged=0
+  (cd "$VNQ_ROOT/VnQo/app/App" && run_program ./VantroQo "$1") &
+  own_note terminal $!
+  await_clock_screen "$logged"
+  status=0
+  own_wait "$terminal" || status=$?
+  terminal=""
+  trap - EXIT
+  end_run
+  how="status $status"
+  if [ "$status" -gt 128 ] && signal=$(kill -l "$status" 2>/dev/null); then how="on SIG$signal, status $status"; fi
+  say_run_ended "the terminal ended ($how)"
+  exit "$status"
+}
+
 # await_clock_screen <log size>: says, in one line, once the terminal's clock screen is on the
 # display and takes cards: the display has answered that it shows it, which the terminal logs
 # ("アクティブ化") in its log past the size it had as the terminal started (runs append to it),
 # whichever display runs. vq looks four times a second beside the terminal and takes a signal
-# at once; a terminal that ends first ends the wait.
+# at once; a terminal that ends first ends the wait. (Bash's line of a terminal that a signal
+# ended meanwhile, which it says as it collects it, is said to no one: vq says how it ended.)
 await_clock_screen() {
-  until grep -q -F 'アクティブ化' < <(tail -c +"$(($1 + 1))" -- "$VNQ_ROOT/var/log/VantroQo.log" 2>/dev/null); do
-    [ -n "$(still_running "$terminal_pid")" ] || return 0
-    sleep 0.25 8<&- &
-    wait $!
+  until { grep -q -F 'アクティブ化' < <(tail -c +"$(($1 + 1))" -- "$VNQ_ROOT/var/log/VantroQo.log"); } 2>/dev/null; do
+    own_running "$terminal" || return 0
+    pause 0.25
   done
   echo "$says: the clock screen is up ($SECONDS s after ./vq run started)"
 }
@@ -406,18 +417,18 @@ start_display() {
   local socket="$VNQ_ROOT/tmp/vistrel.uds" log="$VNQ_ROOT/var/log/Vistrel.log"
   unlink_links "$log"
   (cd "$VNQ_ROOT/VnQo/app/App" && run_program ./Vistrel) >>"$(board_output "$log")" 2>&1 &
-  card_pids="$card_pids $!"
-  await_program $! "the display server" "opened $socket" "$log" test -S "$socket"
+  program_started
+  await_program "$started" "the display server" "opened $socket" "$log" test -S "$socket"
 }
 
-# await_program <pid> <program> <what it does> <its log> <test...>: waits until the test holds,
+# await_program <own> <program> <what it does> <its log> <test...>: waits until the test holds,
 # for as long as the program lives, however long a busy machine takes to start it; a program
 # that ends first ends the run, pointing at its log.
 await_program() {
-  local pid=$1 program=$2 what=$3 log=$4
+  local own=$1 program=$2 what=$3 log=$4
   shift 4
   until "$@"; do
-    if [ -z "$(still_running "$pid")" ]; then
+    if ! own_running "$own"; then
       refuse 1 "$program ended before it $what; see $log"
     fi
     sleep 0.1
@@ -429,16 +440,16 @@ await_program() {
 start_card_reader() {
   unlink_links "$VNQ_ROOT/var/log/sim-reader.log" "$VNQ_ROOT/var/log/cardpoll.log"
   run_program "$build/sim/reader/vnq_sim_reader" >>"$(board_output "$VNQ_ROOT/var/log/sim-reader.log")" 2>&1 &
-  card_pids="$card_pids $!"
+  program_started
   # cardpoll opens the line once this run's reader has linked it (the run removed any earlier
   # link).
-  await_program $! "the simulated reader" "linked $VNQ_ROOT/dev/ttyS0" "$VNQ_ROOT/var/log/sim-reader.log" \
+  await_program "$started" "the simulated reader" "linked $VNQ_ROOT/dev/ttyS0" "$VNQ_ROOT/var/log/sim-reader.log" \
     test -L "$VNQ_ROOT/dev/ttyS0"
   # cardpoll waits for /var/log/iccard_start, which the terminal writes at its settings load.
   # Its chip is a program on a shared machine, which may answer later than a chip on the
   # board's line: each exchange has a second where the board's chip has 100 ms.
   run_program "$build/reader/cardpoll/cardpoll" -t 1000 >>"$(board_output "$VNQ_ROOT/var/log/cardpoll.log")" 2>&1 &
-  card_pids="$card_pids $!"
+  program_started
 }
 
 # need_no_mock_cloud <edition>: a mock cloud holds the folder of its state, <board root>/var/
@@ -467,8 +478,8 @@ start_mock_cloud() {  # start_mock_cloud cloud.param | merid.param
   rm -f "$VNQ_ROOT/VnQo/var/cloud.param" "$VNQ_ROOT/VnQo/var/merid.param"
   unlink_links "$VNQ_ROOT/var/log/mock-cloud.out"
   run_program "$build/sim/cloud/vnq_mock_cloud" --root "$VNQ_ROOT" >>"$(board_output "$VNQ_ROOT/var/log/mock-cloud.out")" 2>&1 &
-  card_pids="$card_pids $!"
-  await_program $! "the mock cloud" "wrote $param" "$VNQ_ROOT/var/log/mock-cloud.out" test -s "$param"
+  program_started
+  await_program "$started" "the mock cloud" "wrote $param" "$VNQ_ROOT/var/log/mock-cloud.out" test -s "$param"
   echo "$says: mock cloud $(head -n 1 "$param") (state: $VNQ_ROOT/var/mock-cloud)"
 }
 
@@ -478,8 +489,8 @@ start_mock_cloud() {  # start_mock_cloud cloud.param | merid.param
 start_display_stand_in() {
   unlink_links "$VNQ_ROOT/var/log/sim-display.log"
   run_program "$build/sim/display/vnq_sim_display" >>"$(board_output "$VNQ_ROOT/var/log/sim-display.log")" 2>&1 &
-  card_pids="$card_pids $!"
-  await_program $! "the display stand-in" "opened $VNQ_ROOT/tmp/vistrel-stand-in.ctl" "$VNQ_ROOT/var/log/sim-display.log" \
+  program_started
+  await_program "$started" "the display stand-in" "opened $VNQ_ROOT/tmp/vistrel-stand-in.ctl" "$VNQ_ROOT/var/log/sim-display.log" \
     test -S "$VNQ_ROOT/tmp/vistrel-stand-in.ctl"
 }
 
@@ -487,6 +498,6 @@ start_display_stand_in() {
 # written 0, the wireless link and its level go with it (sim/wifi-hotplug.sh, which also ends
 # by itself once vq has ended).
 start_wifi_hotplug() {
-  "$here/sim/wifi-hotplug.sh" "$VNQ_ROOT" $$ >/dev/null 2>&1 &
-  card_pids="$card_pids $!"
+  "$here/sim/wifi-hotplug.sh" "$VNQ_ROOT" "$run_self" >/dev/null 2>&1 &
+  program_started
 }

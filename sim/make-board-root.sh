@@ -20,10 +20,18 @@ folders_of() {
   (cd "$1" && find . -mindepth 1 -type d -printf '%P\0')
 }
 
+# The layout goes only into a folder that is not there or empty, or a board root (./vq run's or
+# its own, which it marks as one), never into / or a folder of other files (board_root_refusal).
 # Every folder the layout writes in, made first as a real folder of the root's own: a link at
 # any of them (tmp, dev, var/log, ...) is refused, named, before anything is written. The
 # folders of the stubs and of the build's board files come with them.
+board_root_refusal "$root" fresh
+[ -z "$root_refusal" ] || refuse 1 "$root_refusal"
+if [ ! -x "$build/sim/sockets/vnq_clear_sockets" ]; then
+  refuse 1 "vnq_clear_sockets is not built in $build, which tells the socket files the layout clears; build vnq_board there first"
+fi
 mkdir -p "$root"
+mark_board_root "$root"
 folders=(VnQo/app/App VnQo/app/App/Font VnQo/app/DB/def VnQo/app/Parts VnQo/app/Sound VnQo/app/Service
   VnQo/bin VnQo/var/fwup VnQo/var/opt VnQo/etc/ssl VnQo/etc/network/config/eth0 VnQo/etc/network/config/wlan0
   VNQ/bin tmp var/tmp var/log mnt/spi_user/DB mnt/spi_user/Log etc etc/init.d proc/sys/vm dev dev/input
@@ -200,5 +208,8 @@ done
 # level file.
 VNQ_ROOT=$root "$root/VnQo/bin/_netif_watch"
 # /tmp is empty after a boot: no socket file of an earlier run is left for ./vq card or ./vq
-# press to take for a running terminal's (the programs replace a stale one as they listen).
-rm -f "$root"/tmp/*.uds
+# press to take for a running terminal's, nor for the run to take for its display server's (the
+# programs replace a stale one as they listen). A socket file that a socket holds is no earlier
+# run's, and stays.
+mapfile -d '' sockets < <(find "$root/tmp" -maxdepth 1 -type s -print0)
+clear_sockets "${sockets[@]}"

@@ -1,6 +1,7 @@
 # Sourced by vq and sim/make-board-root.sh: what they write under a board root stays inside it.
-# Needs refuse (scripts/messages.sh); the caller sets says to the name its messages begin with
-# and, when it is no run, root_command to the command that writes (./vq set).
+# Needs refuse (scripts/messages.sh) and board_write (_boardfile.sh); the caller sets says to the
+# name its messages begin with and, when it is no run, root_command to the command that writes
+# (./vq set).
 
 # in_the_way <path> <what is there> <what the command puts there>: refuses the command, with
 # status 1, naming what stands where it puts its own (a folder where it makes a file, a link or
@@ -111,4 +112,50 @@ store_in_the_way() {
   name=${at##*/VnQo/app/DB/}
   if [[ ${at##*/} != *.db* ]]; then name="own ${at#"$VNQ_ROOT/"} folder"; fi
   in_the_way "$at" "$what" "$name"
+}
+
+# The mark of a board root: a file at its top, which ./vq run and the layout write into the folder
+# they lay a board out in. Nothing of vq writes in a folder that is no board root (board_root_refusal).
+board_mark=.vnq-board-root
+
+# board_root_refusal <folder> [fresh]: sets root_refusal to why a board may not be laid out or
+# written in the folder, or to nothing when it may: it is a board root, one that holds the mark,
+# or what every layout made (the folders VnQo/app/App and VnQo/app/DB: a root laid out before
+# the mark was written). With "fresh" (./vq run and the layout, which lay a board out) a folder
+# that is not there or is empty is taken too; the others say that no board root is there yet. A
+# folder that holds anything else is refused, named, and / whatever it holds.
+board_root_refusal() {
+  local root entries
+  root=$(realpath -m -- "$1")
+  root_refusal=""
+  if [ "$root" = / ]; then
+    root_refusal="board root $1 is the machine's own root folder; a board root is a folder of its own (VNQ_ROOT=<dir>)"
+    return 0
+  fi
+  if { [ -f "$root/$board_mark" ] && [ ! -L "$root/$board_mark" ]; } ||
+     { [ -d "$root/VnQo/app/App" ] && [ -d "$root/VnQo/app/DB" ]; }; then
+    return 0
+  fi
+  entries=$(ls -A -- "$root" 2>/dev/null) || entries="?"
+  if [ -z "$entries" ] || [ ! -e "$root" ]; then
+    [ "${2:-}" = fresh ] || root_refusal="no board root at $1; ./vq run lays one out there"
+    return 0
+  fi
+  root_refusal="$1 holds other files and no board root (no $board_mark in it); a board is laid out, and written in, only in a folder that is not there or empty or in a board root (VNQ_ROOT=<dir>)"
+}
+
+# mark_board_root <root>: writes the mark of a board root at its top (board_root_refusal).
+mark_board_root() {
+  [ -f "$1/$board_mark" ] && [ ! -L "$1/$board_mark" ] && return 0
+  board_write "$1/$board_mark" "A simulated board root that ./vq run laid out: ./vq takes this folder for a board root.
+"
+}
+
+# clear_sockets <path>...: removes each of those socket files that no socket holds any more (one
+# that a program which ended left); a socket file that a socket holds stays, and so does anything
+# else (sim/sockets/vnq_clear_sockets, the system's rule for a socket file, which the shell cannot
+# follow by itself). Needs build; nothing is removed while the build has not made that program.
+clear_sockets() {
+  local tool="$build/sim/sockets/vnq_clear_sockets"
+  if [ $# -gt 0 ] && [ -x "$tool" ]; then "$tool" "$@"; fi
 }

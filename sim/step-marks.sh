@@ -1,8 +1,8 @@
 # Sourced by sim/step-guard.sh and by vq (sim/board-run.sh): the steps of a run's preparation
 # (the package install, the build, the board root's layout) run with VNQ_RUN_STEP=<mark> in their
 # environment, and every process they start inherits it, also one in a process group or a
-# session of its own, or left behind by a parent that ended. The mark finds them all. Needs say
-# (scripts/messages.sh).
+# session of its own, or left behind by a parent that ended. The mark finds them all, and proves
+# each its own as it is signalled. Needs say (scripts/messages.sh) and sim/own-processes.sh.
 
 # marked_processes <mark>: the pids of the processes whose environment holds VNQ_RUN_STEP=<mark>
 # (one that has ended shows none). The names of /proc's entries reach grep through xargs, which
@@ -21,9 +21,9 @@ end_marked_processes() {
   while left=$(marked_processes "$1") && [ -n "$left" ]; do
     ms=$(((${EPOCHREALTIME/[.,]/} - start) / 1000))
     if [ $ms -lt 5000 ]; then
-      kill -TERM $left 2>/dev/null
+      own_signal_marked TERM "VNQ_RUN_STEP=$1" $left
     elif [ $ms -lt 8000 ]; then
-      kill -KILL $left 2>/dev/null
+      own_signal_marked KILL "VNQ_RUN_STEP=$1" $left
     else
       for pid in $left; do
         read -r stat 2>/dev/null <"/proc/$pid/stat" || continue

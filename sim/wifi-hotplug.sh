@@ -1,16 +1,18 @@
-#!/bin/sh
-# wifi-hotplug.sh <board root> <pid>: the simulated USB Wi-Fi adapter comes and goes with its
-# power line, GPIO 33 (<board root>/sys/class/gpio/gpio33/value), for as long as process <pid>
-# (./vq run) lives. On the board the kernel drops wlan0 with the adapter and the network watch
-# takes it up again when it comes back; here each change of the line's value is followed by one
-# pass of the simulated network watch (VnQo/bin/_netif_watch), which takes the wireless link and
-# its level away (0) or joins the access point again (1). The line is looked at twice a second,
-# and the first look counts as a change: the adapter is as the line says from the start.
-root=${1:?usage: wifi-hotplug.sh <board root> <pid>}
-follow=${2:?usage: wifi-hotplug.sh <board root> <pid>}
+#!/usr/bin/env bash
+# wifi-hotplug.sh <board root> <own>: the simulated USB Wi-Fi adapter comes and goes with its
+# power line, GPIO 33 (<board root>/sys/class/gpio/gpio33/value), for as long as process <own>
+# (./vq run, "<pid>:<start>" as sim/own-processes.sh knows a process) lives. On the board the
+# kernel drops wlan0 with the adapter and the network watch takes it up again when it comes back;
+# here each change of the line's value is followed by one pass of the simulated network watch
+# (VnQo/bin/_netif_watch), which takes the wireless link and its level away (0) or joins the
+# access point again (1). The line is looked at twice a second, and the first look counts as a
+# change: the adapter is as the line says from the start.
+root=${1:?usage: wifi-hotplug.sh <board root> <own>}
+follow=${2:?usage: wifi-hotplug.sh <board root> <own>}
+. "$(dirname "$0")/own-processes.sh"
 line=$root/sys/class/gpio/gpio33/value
 last=
-while kill -0 "$follow" 2>/dev/null; do
+while own_running "$follow"; do
   now=$(cat "$line" 2>/dev/null)
   # An empty read is a value being written.
   if [ -n "$now" ] && [ "$now" != "$last" ]; then

@@ -14,6 +14,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QThread>
 
@@ -32,6 +33,16 @@ int makeBoardRoot(const TempBoardRoot& board)
 {
     return QProcess::execute(sourceDir() + QStringLiteral("/sim/make-board-root.sh"),
                              {board.root(), QString::fromLocal8Bit(qgetenv("VNQ_BUILD_DIR"))});
+}
+
+// A process as the scripts know one they follow (sim/own-processes.sh): "<pid>:<start>", its
+// start the clock ticks since boot of /proc/<pid>/stat's 22nd field.
+QString ownProcess(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    const QByteArray line = stat.open(QIODevice::ReadOnly) ? stat.readAll() : QByteArray();
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    return QString::number(pid) + QLatin1Char(':') + QString::fromLatin1(fields.value(19));
 }
 
 // Runs a stand-in program of the simulated board under the board root; its standard output.
@@ -235,8 +246,7 @@ TEST_F(SimulatedBoardNetwork, TheWirelessLinkGoesWithTheAdapter)
     const std::string address = NetworkManager::getWlanIpaddr().toStdString();
 
     QProcess hotplug;
-    hotplug.start(sourceDir() + QStringLiteral("/sim/wifi-hotplug.sh"),
-                  {board.root(), QString::number(QCoreApplication::applicationPid())});
+    hotplug.start(sourceDir() + QStringLiteral("/sim/wifi-hotplug.sh"), {board.root(), ownProcess(QCoreApplication::applicationPid())});
     ASSERT_TRUE(hotplug.waitForStarted(20000));
     const auto plug = [&](const char* value) {
         return board.writeFile(QStringLiteral("/sys/class/gpio/gpio33/value"), value);
@@ -256,12 +266,13 @@ TEST_F(SimulatedBoardNetwork, TheWirelessLinkGoesWithTheAdapter)
 
     // It ends by itself with the run it follows.
     QProcess ended;
-    ended.start(QStringLiteral("true"), QStringList());
+    ended.start(QStringLiteral("sleep"), {QStringLiteral("60")});
     ASSERT_TRUE(ended.waitForStarted(20000));
-    const qint64 endedPid = ended.processId();
+    const QString endedProcess = ownProcess(ended.processId());
+    ended.kill();
     ASSERT_TRUE(ended.waitForFinished(20000));
     QProcess orphan;
-    orphan.start(sourceDir() + QStringLiteral("/sim/wifi-hotplug.sh"), {board.root(), QString::number(endedPid)});
+    orphan.start(sourceDir() + QStringLiteral("/sim/wifi-hotplug.sh"), {board.root(), endedProcess});
     EXPECT_TRUE(orphan.waitForFinished(20000));
 }
 

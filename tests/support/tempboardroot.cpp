@@ -60,6 +60,7 @@ TempBoardRoot::TempBoardRoot(const Placement& placement)
     m_previousEnclosing = qgetenv(enclosingRootVariable);
     qputenv("VNQ_ROOT", m_dir.path().toLocal8Bit());
     qputenv(enclosingRootVariable, QByteArray::number(placement.owner) + ':' + m_dir.path().toLocal8Bit());
+    markAsBoardRoot(m_dir.path());
 }
 
 TempBoardRoot::~TempBoardRoot()
@@ -99,6 +100,12 @@ bool TempBoardRoot::exists(const QString& boardPath) const
 bool TempBoardRoot::makeDir(const QString& boardPath) const
 {
     return QDir().mkpath(path(boardPath));
+}
+
+bool markAsBoardRoot(const QString& folder)
+{
+    QFile mark(folder + QStringLiteral("/.vnq-board-root"));
+    return mark.open(QIODevice::WriteOnly) && mark.write("A simulated board root that a test made: ./vq takes this folder for a board root.\n") > 0;
 }
 
 }  // namespace vnq::test

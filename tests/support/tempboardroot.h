@@ -9,6 +9,7 @@ namespace vnq::test {
 // A fresh, short board root under /tmp (socket paths must stay under 108 bytes), set as
 // VNQ_ROOT for the life of the object. In a death test's child (any process started while a root of
 // another process lives), roots are made inside that root, which its process removes with its own.
+// It holds the mark of a board root (markAsBoardRoot) and nothing else.
 class TempBoardRoot {
 public:
     TempBoardRoot();
@@ -44,5 +45,10 @@ private:
     QByteArray m_previousEnclosing;
     bool m_hadEnclosing = false;
 };
+
+// Writes the mark of a board root into the folder, as ./vq run does into a root it lays out
+// (.vnq-board-root, sim/root-folders.sh): ./vq and the layout write in it as in a board root of
+// theirs, whatever else it holds.
+bool markAsBoardRoot(const QString& folder);
 
 }  // namespace vnq::test

@@ -2,6 +2,8 @@
 
 #include "ownprocess.h"
 
+#include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -20,7 +22,10 @@ QString sourceTree()
 QProcessEnvironment withRoot(const QString& root)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("VNQ_ROOT"), root);
+    if (root.isEmpty())
+        env.remove(QStringLiteral("VNQ_ROOT"));
+    else
+        env.insert(QStringLiteral("VNQ_ROOT"), root);
     env.insert(QStringLiteral("VNQ_JOBS"), QStringLiteral("1"));
     markAsOwn(env);
     return env;
@@ -56,6 +61,20 @@ QString fileText(const QString& path)
     // Only a file: a FIFO in a log's place would hold the reading test up.
     QFile file(path);
     return QFileInfo(path).isFile() && file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+QString treeOf(const QString& dir)
+{
+    QStringList entries;
+    QDirIterator it(dir, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QFileInfo info(path);
+        entries << QDir(dir).relativeFilePath(path)
+                + (info.isDir() ? QStringLiteral("/") : QStringLiteral(": ") + fileText(path).toHtmlEscaped());
+    }
+    entries.sort();
+    return entries.join(QLatin1Char('\n'));
 }
 
 bool pollUntil(const std::function<bool()>& done, int timeoutMs)

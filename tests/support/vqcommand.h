@@ -16,7 +16,8 @@ namespace vnq::test {
 QString sourceTree();
 
 // The environment of ./vq on that board root, marked as the test's own: the test may signal
-// what ./vq started (vnq::test::OwnProcess::marked).
+// what ./vq started (vnq::test::OwnProcess::marked). An empty root names none: VNQ_ROOT is
+// unset, and ./vq takes its default root.
 QProcessEnvironment withRoot(const QString& root);
 
 // Runs ./vq with these arguments on the board root; the exit status, or -1 when it did not end.
@@ -28,6 +29,10 @@ int endTheRunAsReadmeSays(const QString& root);
 
 // What a file holds, as text; empty for anything but a file that can be read.
 QString fileText(const QString& path);
+
+// A folder's files and folders, each with what a file holds, one a line: what the tests compare
+// to see that nothing in it changed.
+QString treeOf(const QString& dir);
 
 // Polls done() every 50 ms of real time: the terminal and its card service are real
 // processes with their own clocks.

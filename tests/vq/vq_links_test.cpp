@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -19,22 +18,6 @@
 
 namespace vnq::test {
 namespace vq_links_test {
-
-// A folder's files and folders, each with what a file holds, one a line: what the tests compare
-// to see that nothing in it changed.
-QString treeOf(const QString& dir)
-{
-    QStringList entries;
-    QDirIterator it(dir, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        const QFileInfo info(path);
-        entries << QDir(dir).relativeFilePath(path)
-                + (info.isDir() ? QStringLiteral("/") : QStringLiteral(": ") + fileText(path).toHtmlEscaped());
-    }
-    entries.sort();
-    return entries.join(QLatin1Char('\n'));
-}
 
 // A folder outside every board root, holding files by the names of those a run makes afresh
 // (which it removes before it starts) and a file of its own.

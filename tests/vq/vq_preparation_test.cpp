@@ -125,9 +125,10 @@ TEST(VqScript, ASignalDuringAStepOfThePreparationEndsTheRunAtOnce)
 // it there if the run had not taken it): the run ends, leaves nothing on the root, and the
 // root is free. Each moment is held by a stand-in of the command vq runs then (HeldCommand).
 // The signal goes to vq's pid alone, as from another shell, or as README says to the pid that
-// ./vq pid says, which it says from the moment the record of the run is written; last, as a
-// user would, with no moment held, as soon as ./vq pid first answers (a busy machine, as in the
-// soak, spreads that moment wide).
+// ./vq pid says, which it says from the moment the record of the run is written; then before the
+// run has resolved its root, with none named (VNQ_ROOT unset); last, as a user would, with no
+// moment held, as soon as ./vq pid first answers (a busy machine, as in the soak, spreads that
+// moment wide).
 TEST(VqScript, ASignalAtAnyMomentOfTheRunsStartEndsIt)
 {
     struct Case {
@@ -169,6 +170,19 @@ TEST(VqScript, ASignalAtAnyMomentOfTheRunsStartEndsIt)
         EXPECT_TRUE(board->printed().endsWith(heldTheRoot ? QStringLiteral("vq run: ended on %1; board root free\n").arg(signalName)
                                                            : QStringLiteral("vq run: ended on %1 before it held a board root\n").arg(signalName)))
             << board->printed().toStdString();
+    }
+
+    // Before the root is resolved, with VNQ_ROOT unset: there is no root to free.
+    {
+        SCOPED_TRACE("the default root resolved");
+        const HeldCommand held(QStringLiteral("realpath"), QStringLiteral("-m -- */build/board-root"));
+        ASSERT_TRUE(held.isReady());
+        const std::unique_ptr<RunningBoard> board = runBeside(held, QString());
+        ASSERT_TRUE(heldAtIt(*board, held)) << board->output();
+        EXPECT_TRUE(board->signal(SIGINT));
+        held.release();
+        EXPECT_TRUE(pollUntil([&] { return board->ended() && liveProcessesOf(board->pid()).isEmpty(); }, 30000)) << board->output();
+        EXPECT_EQ(board->printed().toStdString(), "vq run: ended on INT before it held a board root\n");
     }
 
     SCOPED_TRACE("as soon as ./vq pid answers");

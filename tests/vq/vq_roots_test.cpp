@@ -3,6 +3,7 @@
 // before anything starts.
 #include "runningboard.h"
 #include "shippeddatabases.h"
+#include "stalesocket.h"
 #include "storefiles.h"
 #include "tempboardroot.h"
 #include "vqcommand.h"
@@ -13,6 +14,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocalServer>
+#include <QLocalSocket>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -32,7 +35,8 @@ QString rootOfBytes(int bytes)
 // longest socket the run makes (the display stand-in's control socket, 25 bytes under the root:
 // a root of 83 bytes leaves 108), and what stands where the run puts its own (a folder in the
 // place of a socket or of the touch feed, a link in the place of the sim folder, a file in the
-// place of the root). Its words are RefusesWordsACommandDoesNotTakeNamingThem's.
+// place of the root) and a display it does not know (VNQ_DISPLAY, which names the display
+// stand-in or nothing). Its words are RefusesWordsACommandDoesNotTakeNamingThem's.
 TEST(VqScript, RefusesARunItCannotStart)
 {
     struct Case {
@@ -52,6 +56,8 @@ TEST(VqScript, RefusesARunItCannotStart)
         {"a root of 83 bytes with the display server", {}, {}, rootOfBytes(83), nullptr, 2, tooLong},
         {"a folder at the card socket", {}, {}, {}, "/tmp/iccard.uds", 1, QStringLiteral("/tmp/iccard.uds is a folder where the run puts its iccard.uds")},
         {"a folder at the touch feed", {}, {}, {}, "/dev/input/event0", 1, QStringLiteral("/dev/input/event0 is a folder where the run puts its event0")},
+        {"a display it does not know", {}, QStringLiteral("bogus"), {}, nullptr, 2,
+         QStringLiteral("vq run: VNQ_DISPLAY 'bogus' names no display: stand-in for the display stand-in, or nothing (unset) for the display server\n")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -156,6 +162,131 @@ TEST(VqScript, RefusesARunItCannotStart)
     RunningBoard onAFile(file);
     EXPECT_TRUE(onAFile.refusal().contains(QStringLiteral("vq run: board root ") + file + QStringLiteral(" is no folder;")));
     EXPECT_EQ(onAFile.exitStatus(), 1);
+}
+
+// A shell script run as root in a mount namespace of its own, where / is an overlay of the
+// machine's /: what is written there goes into the overlay's upper folder, never into the
+// machine's own files. It runs the ./vq commands given, one a line, as VNQ_ROOT=/ ./vq <command>
+// in the checkout, each followed by "status <n>", and then "written:" and each path written
+// under / (devices of its own: /dev holds null alone). Status 3 where no such namespace can be
+// made here.
+const char overlaidRoot[] = R"sh(
+set -u
+t=$1
+shift
+mount -t tmpfs tmpfs "$t" && mkdir "$t/upper" "$t/work" "$t/root" &&
+  mount -t overlay overlay -o "lowerdir=/,upperdir=$t/upper,workdir=$t/work" "$t/root" &&
+  mount -t proc proc "$t/root/proc" && mount -t tmpfs tmpfs "$t/root/dev" &&
+  mknod -m 666 "$t/root/dev/null" c 1 3 || exit 3
+for command; do
+  chroot "$t/root" bash -c 'cd "$VNQ_SOURCE_DIR" && VNQ_ROOT=/ exec bash ./vq $0 </dev/null' "$command" 2>&1
+  echo "status $?"
+done
+echo "written:"
+(cd "$t/upper" && find . -mindepth 1)
+(cd "$t/root/dev" && find . -mindepth 1 ! -name null)
+)sh";
+
+// ./vq run lays a board out only in a folder that is not there or empty, or in a board root:
+// one it marked as it laid it out, or one that an earlier layout made (VnQo/app/App and
+// VnQo/app/DB there). Any other folder is refused before anything is written, naming it, by the
+// run and by each command that writes in a root: / (as root, in a namespace where / is an
+// overlay: nothing reaches the machine's files whatever vq does), a folder with a user's file,
+// one with etc/resolv.conf and one whose tmp/x.uds a listener holds; each is left as it was,
+// and the listener listens on. On a board root an earlier layout made the run starts, and
+// removes only the socket files no socket holds: a listener's stays, through the run's end.
+TEST(VqScript, LaysABoardOutOnlyWhereItMay)
+{
+    const QStringList writers[] = {{QStringLiteral("run")},
+                                   {QStringLiteral("usb"), QStringLiteral("insert")},
+                                   {QStringLiteral("usb"), QStringLiteral("remove")},
+                                   {QStringLiteral("cloud"), QStringLiteral("1")}};
+    {
+        SCOPED_TRACE("/");
+        QTemporaryDir mounts;
+        QProcess overlaid;
+        overlaid.setProcessChannelMode(QProcess::MergedChannels);
+        QStringList commands;
+        for (const QStringList& writer : writers)
+            commands << writer.join(QLatin1Char(' '));
+        overlaid.start(QStringLiteral("unshare"), QStringList{QStringLiteral("--mount"), QStringLiteral("--propagation"), QStringLiteral("private"),
+                                                              QStringLiteral("bash"), QStringLiteral("-c"), QLatin1String(overlaidRoot),
+                                                              QStringLiteral("overlaid-root"), mounts.path()}
+                                                  + commands);
+        ASSERT_TRUE(overlaid.waitForFinished(60000));
+        const QString said = QString::fromUtf8(overlaid.readAll());
+        if (overlaid.exitCode() == 3 || overlaid.exitStatus() != QProcess::NormalExit)
+            GTEST_SKIP() << "no mount namespace with an overlay of / can be made here: " << said.toStdString();
+        QString expected;
+        for (const QStringList& writer : writers)
+            expected += QStringLiteral("vq %1: board root / is the machine's own root folder; a board root is a folder of its own (VNQ_ROOT=<dir>)\nstatus 1\n")
+                            .arg(writer.first());
+        EXPECT_EQ(said.toStdString(), (expected + QStringLiteral("written:\n")).toStdString());
+    }
+
+    struct Case {
+        const char* what;
+        const char* file;  // a file of the folder, or nullptr
+        const char* listened;  // a socket a listener holds, or nullptr
+    };
+    const Case others[] = {
+        {"a folder with a user's file", "/notes.txt", nullptr},
+        {"a folder with etc/resolv.conf", "/etc/resolv.conf", nullptr},
+        {"a folder whose tmp/x.uds a listener holds", nullptr, "/tmp/x.uds"},
+    };
+    for (const Case& c : others) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir folder(QStringLiteral("/tmp/vnq-other-XXXXXX"));
+        ASSERT_TRUE(folder.isValid());
+        QLocalServer listener;
+        if (c.file) {
+            ASSERT_TRUE(QDir(folder.path()).mkpath(QFileInfo(folder.path() + QLatin1String(c.file)).path()));
+            QFile file(folder.path() + QLatin1String(c.file));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write("the user's\n") > 0);
+        }
+        if (c.listened) {
+            ASSERT_TRUE(QDir(folder.path()).mkpath(QStringLiteral("tmp")));
+            ASSERT_TRUE(listener.listen(folder.path() + QLatin1String(c.listened))) << listener.errorString().toStdString();
+        }
+        const std::string before = treeOf(folder.path()).toStdString();
+        for (const QStringList& writer : writers) {
+            SCOPED_TRACE(writer.join(QLatin1Char(' ')).toStdString());
+            QByteArray errors;
+            EXPECT_EQ(runVq(folder.path(), writer, &errors), 1);
+            EXPECT_EQ(errors.toStdString(), "vq " + writer.first().toStdString() + ": " + folder.path().toStdString()
+                                                + " holds other files and no board root (no .vnq-board-root in it); a board is laid out, "
+                                                  "and written in, only in a folder that is not there or empty or in a board root "
+                                                  "(VNQ_ROOT=<dir>)\n");
+            EXPECT_EQ(treeOf(folder.path()).toStdString(), before);
+        }
+        if (c.listened) {
+            QLocalSocket client;
+            client.connectToServer(folder.path() + QLatin1String(c.listened));
+            EXPECT_TRUE(client.waitForConnected(5000)) << "the listener no longer listens";
+        }
+    }
+
+    SCOPED_TRACE("a board root an earlier layout made");
+    QTemporaryDir earlier(QStringLiteral("/tmp/vnq-earlier-XXXXXX"));
+    ASSERT_TRUE(earlier.isValid());
+    for (const char* folder : {"VnQo/app/App", "VnQo/app/DB", "tmp"})
+        ASSERT_TRUE(QDir(earlier.path()).mkpath(QLatin1String(folder)));
+    QLocalServer listener;
+    ASSERT_TRUE(listener.listen(earlier.filePath(QStringLiteral("tmp/iccard.uds"))));
+    ASSERT_TRUE(makeStaleSocketFile(QFile::encodeName(earlier.filePath(QStringLiteral("tmp/left.uds")))));
+    RunningBoard run(earlier.path());
+    ASSERT_TRUE(run.started());
+    // The layout clears the socket files last, once the board is laid out.
+    EXPECT_TRUE(pollUntil([&] { return !QFileInfo::exists(earlier.filePath(QStringLiteral("tmp/left.uds"))) || run.ended(); }, 240000))
+        << run.output();
+    EXPECT_FALSE(run.ended()) << run.output();
+    EXPECT_TRUE(QFileInfo::exists(earlier.filePath(QStringLiteral("VnQo/app/App/VantroQo"))));
+    EXPECT_TRUE(QFileInfo::exists(earlier.filePath(QStringLiteral(".vnq-board-root"))));
+    run.stop();
+    EXPECT_TRUE(run.printed().endsWith(QStringLiteral("vq run: ended on TERM; board root free\n"))) << run.output();
+    QLocalSocket client;
+    client.connectToServer(earlier.filePath(QStringLiteral("tmp/iccard.uds")));
+    EXPECT_TRUE(client.waitForConnected(5000)) << "the run removed the socket file a listener holds";
 }
 
 // The other commands refuse a long root only where they reach the run's sockets: ./vq set and

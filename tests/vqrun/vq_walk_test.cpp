@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -39,6 +40,7 @@ TEST(VqScript, RunsTheTerminalOnARelativeBoardRoot)
 
     // A FIFO nobody reads where the run keeps the display server's and the card service's logs:
     // the run comes up without those logs, and says so.
+    ASSERT_TRUE(markAsBoardRoot(dir.path()));
     ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("var/log")));
     for (const char* log : {"/var/log/Vistrel.log", "/var/log/cardpoll.log"})
         ASSERT_EQ(mkfifo(QFile::encodeName(dir.path() + QLatin1String(log)).constData(), 0644), 0);
@@ -184,12 +186,14 @@ TEST(VqScript, StampingWalkOnTheDisplayServer)
     // ... and the screen greets him by name as ./vq card ends.
     EXPECT_TRUE(greeted);
 
-    // A terminal that ends by itself (here killed outright) ends the run, which says how.
+    // A terminal that ends by itself (here killed outright) ends the run, which says how, in its
+    // own line alone: none of bash's of a job a signal ended ("./vq: line 475: 1234 Killed ...").
     terminal.signal(SIGKILL);
     EXPECT_TRUE(pollUntil([&] { return board.ended(); }, 30000)) << board.output();
     EXPECT_EQ(board.exitStatus(), 137);
     EXPECT_TRUE(board.printed().endsWith(QStringLiteral("\nvq run: the terminal ended (on SIGKILL, status 137); board root free\n")))
         << board.output();
+    EXPECT_FALSE(board.printed().contains(QRegularExpression(QStringLiteral(R"(line \d+: +\d+ Killed)")))) << board.output();
     EXPECT_TRUE(rootIsFree(root.root()));
     board.stop();
 }

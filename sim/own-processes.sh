@@ -1,0 +1,145 @@
+# Sourced by every script that waits on or signals a process (vq and sim/board-run.sh,
+# sim/step-guard.sh, sim/step-marks.sh, sim/wifi-hotplug.sh): the one way they do, which
+# VqScript.ScriptsWaitAndSignalOnlyThroughOwnProcesses holds them to. Bash collects a child
+# as soon as it ends, whatever the script is doing, and the kernel gives its number to the next
+# process that starts: a pid alone may name a stranger by the time the script signals it. So a
+# process is known by its pid and the moment it started (clock ticks since boot, field 22 of
+# /proc/<pid>/stat), "<pid>:<start>", noted as it was started (own_note), here an own process:
+# a process of that pid and that start is that process, and no other. Every look, signal and
+# wait proves that first. Bash, for its part, may miss the end of a child: a signal whose trap
+# interrupts `wait` the moment that child's end comes in leaves bash counting it as running,
+# and a `wait` for it would then block until some other child ends, for good while that child
+# lives on. So a script waits only on a process that is there, or whose end bash has recorded.
+
+# own_note <variable> <pid>: sets the variable to the own process of that pid, a child this
+# shell has just started ($!): its parent must be this shell, so that no other process has taken
+# the number since. One that has ended and been collected already is noted without a start
+# ("<pid>:"): nothing is ever signalled or waited on through it but bash's record of its end.
+own_note() {
+  local -n own_noted=$1
+  local stat fields
+  own_noted="$2:"
+  read -r stat 2>/dev/null <"/proc/$2/stat" || return 0
+  read -r -a fields <<<"${stat##*) }"
+  if [ "${fields[1]}" = "$BASHPID" ]; then own_noted="$2:${fields[19]}"; fi
+}
+
+# own_self <variable>: sets the variable to this shell's own process, for the helpers that end
+# once it has gone (own_running).
+own_self() {
+  local -n own_noted=$1
+  local stat fields
+  read -r stat </proc/self/stat
+  read -r -a fields <<<"${stat##*) }"
+  own_noted="$BASHPID:${fields[19]}"
+}
+
+# own_look <own>: whether that process is there (one that has ended but is not collected yet
+# too); sets own_state to its state (R, S, Z for an ended one, ...) and own_group to its
+# process group.
+own_look() {
+  local stat fields
+  [[ $1 == *:* ]] || return 1
+  read -r stat 2>/dev/null <"/proc/${1%%:*}/stat" || return 1
+  read -r -a fields <<<"${stat##*) }"
+  [ "${fields[19]:-}" = "${1#*:}" ] || return 1
+  own_state=${fields[0]} own_group=${fields[2]}
+}
+
+# own_running <own>: whether that process is there and has not ended.
+own_running() {
+  own_look "$1" && [[ $own_state != [ZX] ]]
+}
+
+# own_signal <signal> <own>...: sends the signal to each of those processes that has not ended.
+own_signal() {
+  local signal=$1 own
+  shift
+  for own; do
+    if own_running "$own"; then kill -s "$signal" "${own%%:*}" 2>/dev/null || true; fi
+  done
+}
+
+# own_signal_group <signal> <own>: sends the signal to the process group that process leads,
+# while the process is there: as long as it is not collected, no other process can take its
+# number, nor the group's.
+own_signal_group() {
+  if own_look "$2" && [ "$own_group" = "${2%%:*}" ]; then
+    kill -s "$1" -- "-${2%%:*}" 2>/dev/null || true
+  fi
+}
+
+# own_signal_marked <signal> <entry> <pid>...: sends the signal to each of those processes whose
+# environment holds the entry (NAME=value) as it is signalled: the mark that every process
+# started with it, and only those, inherit.
+own_signal_marked() {
+  local signal=$1 entry=$2 pid environment
+  shift 2
+  for pid; do
+    mapfile -d '' -t environment 2>/dev/null <"/proc/$pid/environ" || continue
+    for environment in "${environment[@]}"; do
+      if [ "$environment" = "$entry" ]; then
+        kill -s "$signal" "$pid" 2>/dev/null || true
+        break
+      fi
+    done
+  done
+}
+
+# own_await <seconds> <own>...: returns once none of those processes runs any more (ended ones
+# are not collected), or with status 1 once the seconds (whole ones) have passed. Bash's line of
+# a child that a signal ended, which it says as it collects it meanwhile, is said to no one.
+own_await() {
+  local seconds=$1 own start=${EPOCHREALTIME/[.,]/}
+  shift
+  while :; do
+    for own; do
+      if own_running "$own"; then break; fi
+      own=""
+    done
+    [ -n "$own" ] || return 0
+    [ $((${EPOCHREALTIME/[.,]/} - start)) -lt $((seconds * 1000000)) ] || return 1
+    sleep 0.1
+  done 2>/dev/null
+}
+
+# own_wait <own>: waits for that child of this shell to end, collects it, and returns its status
+# as wait does. A child that bash has collected already gives the status bash recorded; one
+# whose end bash missed (it counts it as running, but the process is gone) is not waited on
+# (status 127, as for a process that is no child). Bash's line of a child that a signal ended
+# (`./vq: line 475: 1234 Killed ...`), which it says as it collects it, is said to no one.
+own_wait() {
+  local pid=${1%%:*} status=0 running
+  if ! own_look "$1"; then
+    running=$(jobs -rp)
+    if [[ $'\n'$running$'\n' == *$'\n'$pid$'\n'* ]]; then return 127; fi
+  fi
+  wait "$pid" 2>/dev/null || status=$?
+  return "$status"
+}
+
+# own_end <own>...: ends those processes with SIGTERM, and with SIGKILL those still running 5 s
+# later; collects them as they end, and leaves one that SIGKILL has not ended 3 s later (one in
+# uninterruptible sleep) as it is, uncollected, rather than wait for it without end.
+own_end() {
+  local own
+  own_signal TERM "$@"
+  if ! own_await 5 "$@"; then
+    own_signal KILL "$@"
+    own_await 3 "$@" || true
+  fi
+  for own; do
+    if ! own_running "$own"; then own_wait "$own" || true; fi
+  done
+}
+
+# pause <seconds>: sleeps beside the shell, which waits for the sleep: a trapped signal is taken
+# at once, not once the sleep has ended. The sleep is own_paused meanwhile, for a trap to end it;
+# it keeps no descriptor of the board root's lock (8).
+own_paused=""
+pause() {
+  sleep "$1" 8<&- &
+  own_note own_paused $!
+  own_wait "$own_paused" || true
+  own_paused=""
+}

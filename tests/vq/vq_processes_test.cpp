@@ -1,0 +1,289 @@
+// The processes a run starts: vq waits only on those still its own and signals only those it has
+// proven its own (sim/own-processes.sh), so that the end of a run is bounded and reaches no
+// stranger.
+#include "ownprocess.h"
+#include "runningboard.h"
+#include "tempboardroot.h"
+#include "vqcommand.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <csignal>
+#include <memory>
+#include <vector>
+
+#include <sched.h>
+
+namespace vnq::test {
+namespace vq_processes_test {
+
+// A bash script that runs part of a run's life as vq runs it, with the files vq is made of
+// sourced as vq sources them, on the board root VNQ_ROOT names, for the programs of the build
+// VNQ_BUILD_DIR names (or those STAND_INS names).
+QString runScript(const QString& body)
+{
+    return QStringLiteral(R"sh(set -euo pipefail
+here=$VNQ_SOURCE_DIR build=${STAND_INS:-$VNQ_BUILD_DIR} says="vq run"
+eval "$(grep '^run_sockets=' "$here/vq")"
+. "$here/scripts/messages.sh"
+. "$here/sim/root-folders.sh"
+. "$here/sim/board/VnQo/bin/_boardfile.sh"
+. "$here/sim/board-run.sh"
+)sh") + body;
+}
+
+bool writeProgram(const QString& path, const QByteArray& script)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write("#!/bin/sh\n" + script) > 0
+        && file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+// A run as vq runs it once the terminal is up (runScript), in a session of its own on a root of
+// its own, sharing one core with everything it starts: its terminal's stand-in says the clock
+// screen is up and ends at once on SIGINT.
+class RunOnOneCore {
+public:
+    RunOnOneCore()
+    {
+        if (!QDir(root.path()).mkpath(QStringLiteral("VnQo/app/App")) || !QDir(root.path()).mkpath(QStringLiteral("var/log"))
+            || !writeProgram(root.filePath(QStringLiteral("VnQo/app/App/VantroQo")),
+                             "printf 'アクティブ化\\n' >>\"$VNQ_ROOT/var/log/VantroQo.log\"\nexec sleep 600\n"))
+            return;
+        run.setProcessEnvironment(withRoot(root.path()));
+        run.setProcessChannelMode(QProcess::MergedChannels);
+        run.setStandardOutputFile(outputDir.filePath(QStringLiteral("run.out")));
+        run.start(QStringLiteral("taskset"), {QStringLiteral("-c"), firstCore(), QStringLiteral("bash"), QStringLiteral("-c"), runScript(QStringLiteral(R"sh(
+for signal in INT TERM HUP; do trap "end_run_on $signal" $signal; done
+hold_board_root "./vq run"
+start_wifi_hotplug
+run_terminal -Basic
+)sh"))});
+        if (run.waitForStarted(5000))
+            leader = OwnProcess::child(run.processId());
+    }
+    ~RunOnOneCore() { leader.signalGroup(SIGKILL); }
+
+    QString printed() const { return fileText(outputDir.filePath(QStringLiteral("run.out"))); }
+    bool clockIsUp() const { return printed().contains(QStringLiteral("vq run: the clock screen is up")); }
+    bool ended() { return run.state() == QProcess::NotRunning || run.waitForFinished(0); }
+
+    QTemporaryDir root{QStringLiteral("/tmp/vnq-ctrlc-XXXXXX")};
+    QTemporaryDir outputDir;
+    SessionProcess run;
+    OwnProcess leader;
+
+private:
+    // The first core this test program may run on, as taskset -c names it.
+    static QString firstCore()
+    {
+        cpu_set_t cores;
+        CPU_ZERO(&cores);
+        if (::sched_getaffinity(0, sizeof cores, &cores) == 0) {
+            for (int core = 0; core < CPU_SETSIZE; ++core)
+                if (CPU_ISSET(core, &cores))
+                    return QString::number(core);
+        }
+        return QStringLiteral("0");
+    }
+};
+
+// Ctrl-C ends the run at whatever moment it comes once the clock is up: the terminal ends as
+// vq takes the signal, which then ends the run (end_run_on). Bash, its wait for the terminal
+// interrupted just as the terminal's end came in, may count the terminal as running still; a
+// second wait for it would block for as long as another child of vq lives, and the Wi-Fi
+// adapter's helper lives as long as vq does. The runs of the sweep share one core, as on a busy
+// machine, where the terminal often ends before vq takes the signal; each gets Ctrl-C (SIGINT to
+// its process group) 4 ms after the one before. Each ends, with nothing left of it, and frees its
+// root.
+TEST(VqScript, CtrlCAtAnyMomentOnceTheClockIsUpEndsTheRun)
+{
+    std::vector<std::unique_ptr<RunOnOneCore>> runs;
+    for (int moment = 0; moment < 8; ++moment) {
+        runs.push_back(std::make_unique<RunOnOneCore>());
+        ASSERT_TRUE(runs.back()->leader.isValid());
+    }
+    for (const auto& run : runs)
+        ASSERT_TRUE(pollUntil([&] { return run->clockIsUp(); }, 60000)) << run->printed().toStdString();
+    for (const auto& run : runs) {
+        ASSERT_TRUE(run->leader.signalGroup(SIGINT));
+        QThread::usleep(4000);
+    }
+    for (std::size_t moment = 0; moment < runs.size(); ++moment) {
+        SCOPED_TRACE("Ctrl-C " + std::to_string(moment * 4) + " ms after the first");
+        RunOnOneCore& run = *runs[moment];
+        EXPECT_TRUE(pollUntil([&] { return run.ended(); }, 30000))
+            << "./vq run still runs: " << liveProcessesOf(run.leader.pid()).join(QStringLiteral(", ")).toStdString();
+        EXPECT_TRUE(pollUntil([&] { return liveProcessesOf(run.leader.pid()).isEmpty(); }, 10000))
+            << liveProcessesOf(run.leader.pid()).join(QStringLiteral(", ")).toStdString();
+        EXPECT_TRUE(rootIsFree(run.root.path()));
+        EXPECT_TRUE(run.printed().endsWith(QStringLiteral("\nvq run: ended on INT; board root free\n"))) << run.printed().toStdString();
+    }
+}
+
+// A program of the run that has ended, and whose number another process has taken since, is
+// neither signalled nor waited on as the run ends: vq knows its programs by their pid and start,
+// as the tests know theirs (OwnProcess). In a PID namespace of its own the run can have the
+// number given to a stranger for certain (ns_last_pid): here the simulated reader's stand-in,
+// which ends at once, and a process that leads a group of its own, as the background build of
+// ./vq test does.
+TEST(VqScript, AProgramWhoseNumberAStrangerTookIsNeitherSignalledNorWaitedOn)
+{
+    const QStringList namespaced{QStringLiteral("--pid"), QStringLiteral("--fork"), QStringLiteral("--mount-proc"), QStringLiteral("--kill-child")};
+    if (QProcess::execute(QStringLiteral("unshare"), namespaced + QStringList{QStringLiteral("true")}) != 0)
+        GTEST_SKIP() << "no PID namespace can be made here (unshare --pid)";
+    vnq::test::TempBoardRoot root(QStringLiteral("/tmp/vnq-stranger-XXXXXX"));
+    ASSERT_TRUE(root.makeDir(QStringLiteral("/dev")) && root.makeDir(QStringLiteral("/var/log")));
+    QTemporaryDir standIns;
+    ASSERT_TRUE(QDir(standIns.path()).mkpath(QStringLiteral("sim/reader")) && QDir(standIns.path()).mkpath(QStringLiteral("reader/cardpoll")));
+    ASSERT_TRUE(writeProgram(standIns.filePath(QStringLiteral("sim/reader/vnq_sim_reader")),
+                             "echo $$ >\"$VNQ_ROOT/reader.pid\"\nln -s /dev/null \"$VNQ_ROOT/dev/ttyS0\"\nexec sleep 0.3\n"));
+    ASSERT_TRUE(writeProgram(standIns.filePath(QStringLiteral("reader/cardpoll/cardpoll")), "exec sleep 600\n"));
+    QProcessEnvironment env = withRoot(root.root());
+    env.insert(QStringLiteral("STAND_INS"), standIns.path());
+    QProcess run;
+    run.setProcessEnvironment(env);
+    run.setProcessChannelMode(QProcess::MergedChannels);
+    run.start(QStringLiteral("unshare"), namespaced + QStringList{QStringLiteral("bash"), QStringLiteral("-c"), runScript(QStringLiteral(R"sh(
+# stranger_takes <pid>: starts a process that gets that number, once the process that had it is
+# gone (the number before it is the last one given).
+stranger_takes() {
+  while [ -e "/proc/$1" ]; do sleep 0.05; done
+  echo $(($1 - 1)) >/proc/sys/kernel/ns_last_pid
+}
+# state_of <pid>: the state of that process, "gone" once it has been collected.
+state_of() {
+  local stat
+  read -r stat 2>/dev/null <"/proc/$1/stat" || { echo gone; return; }
+  stat=${stat##*) }
+  echo "${stat%% *}"
+}
+start_card_reader
+reader=$(<"$VNQ_ROOT/reader.pid")
+stranger_takes "$reader"
+sleep 600 &
+echo "the reader's number taken: $([ $! = "$reader" ] && echo yes || echo "no, $! for $reader")"
+end_run
+echo "the stranger: $(state_of "$reader")"
+
+set -m
+sleep 0.1 &
+own_note build $!
+set +m
+stranger_takes "${build%%:*}"
+set -m
+sleep 600 &
+set +m
+echo "the build's number taken: $([ $! = "${build%%:*}" ] && echo yes || echo no)"
+own_signal_group TERM "$build"
+sleep 0.2
+echo "the group's stranger: $(state_of "${build%%:*}")"
+)sh"))});
+    ASSERT_TRUE(run.waitForFinished(60000)) << run.readAll().toStdString();
+    const QString said = QString::fromUtf8(run.readAll());
+    EXPECT_TRUE(said.contains(QStringLiteral("the reader's number taken: yes\n"))) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("the stranger: S\n"))) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("the build's number taken: yes\n"))) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("the group's stranger: S\n"))) << said.toStdString();
+}
+
+// The lines of a shell script that wait on or signal a process as a command of their own (kill,
+// wait or pkill), but for those that list the signals' names or signal the script itself: each
+// as "<line>: <text>".
+QStringList processCallsIn(const QString& text)
+{
+    static const QRegularExpression command(
+        QStringLiteral(R"re((?:^|[;&|({!`]|\$\(|\b(?:then|do|else|if|elif|while|until|exec|command|builtin|xargs|env|nohup)\b|\btrap\s+["'])\s*(kill|wait|pkill)\b([^;&|)`]*))re"));
+    static const QRegularExpression allowed(QStringLiteral(R"re(^\s+-l\b|\s\\?\$\\?\$(?:["'\s]|$))re"));
+    QStringList found;
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    for (int i = 0; i < lines.size(); ++i) {
+        QString line = lines[i].trimmed();
+        if (line.startsWith(QLatin1Char('#')))
+            continue;
+        line = line.section(QRegularExpression(QStringLiteral(R"(\s#)")), 0, 0);
+        for (auto it = command.globalMatch(line); it.hasNext();) {
+            const QRegularExpressionMatch call = it.next();
+            if (call.captured(1) == QLatin1String("kill") && allowed.match(call.captured(2)).hasMatch())
+                continue;
+            found << QStringLiteral("%1: %2").arg(i + 1).arg(lines[i].trimmed());
+            break;
+        }
+    }
+    return found;
+}
+
+// The scan finds each way around the rule and takes what is none.
+TEST(VqScript, TheScanOfWaitsAndSignalsFindsEachCall)
+{
+    const char* calls[] = {
+        "kill -TERM \"$pid\" 2>/dev/null || true",
+        "  wait \"$step_pid\" || status=$?",
+        "if kill -0 \"$follow\" 2>/dev/null; then",
+        "while kill -0 \"$pid\"; do sleep 1; done",
+        "sleep 1 & wait $!",
+        "trap \"kill $helper\" EXIT",
+        "pkill -f VantroQo",
+        "left=$(still_running); [ -n \"$left\" ] && kill -KILL $left",
+        "kill -- \"-$background_pid\"",
+    };
+    for (const char* call : calls)
+        EXPECT_EQ(processCallsIn(QString::fromLatin1(call)).size(), 1) << call;
+    const char* none[] = {
+        "refuse 2 \"a terminal already runs ($holder); end it with Ctrl-C in its shell or kill $pid\"",
+        "local how=\"kill$pids\"",
+        "how=\"kill -- -$groups (their process group)\"",
+        "kill -s \"$1\" $$",
+        "for signal in INT TERM HUP; do trap \"trap - $signal; kill -s $signal \\$\\$\" \"$signal\"; done",
+        "if [ \"$status\" -gt 128 ] && signal=$(kill -l \"$status\" 2>/dev/null); then",
+        "# kill -TERM \"$pid\"",
+        "own_wait \"$terminal\" || status=$?  # waits for it",
+        "await_clock_screen \"$logged\"",
+    };
+    for (const char* line : none)
+        EXPECT_TRUE(processCallsIn(QString::fromLatin1(line)).isEmpty()) << line;
+}
+
+// The scripts wait on a process and signal one only through sim/own-processes.sh, whose
+// functions prove the process their own first: vq, the scripts it runs and sources, and the
+// board's stand-ins.
+TEST(VqScript, ScriptsWaitAndSignalOnlyThroughOwnProcesses)
+{
+    const QString tree = sourceTree();
+    QStringList scripts{QStringLiteral("vq")};
+    for (const char* folder : {"scripts", "sim", "sim/bin", "sim/board"}) {
+        const bool deep = QLatin1String(folder) == QLatin1String("sim/board");
+        QDirIterator it(tree + QLatin1Char('/') + QLatin1String(folder), QDir::Files,
+                        deep ? QDirIterator::Subdirectories : QDirIterator::NoIteratorFlags);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            QFile file(path);
+            if (file.open(QIODevice::ReadOnly) && file.peek(2) == "#!")
+                scripts << path.mid(tree.size() + 1);
+            else if (path.endsWith(QLatin1String(".sh")))
+                scripts << path.mid(tree.size() + 1);
+        }
+    }
+    EXPECT_TRUE(scripts.contains(QStringLiteral("sim/board-run.sh")) && scripts.contains(QStringLiteral("sim/wifi-hotplug.sh"))
+                && scripts.contains(QStringLiteral("sim/step-guard.sh")) && scripts.contains(QStringLiteral("scripts/build-tree.sh")))
+        << scripts.join(QLatin1Char(' ')).toStdString();
+    QStringList around;
+    for (const QString& script : scripts) {
+        if (script == QLatin1String("sim/own-processes.sh"))
+            continue;
+        for (const QString& call : processCallsIn(fileText(tree + QLatin1Char('/') + script)))
+            around << script + QLatin1Char(':') + call;
+    }
+    EXPECT_TRUE(around.isEmpty()) << around.join(QLatin1Char('\n')).toStdString();
+}
+
+}  // namespace vq_processes_test
+}  // namespace vnq::test
