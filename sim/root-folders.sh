@@ -82,7 +82,7 @@ look_at_stores() {
 # held locked past the tool's wait refuses it too (status 1). Any other status is returned: 0
 # done, 1 failed (said), 5 no setting of that name.
 use_store() {
-  local program="$build/tools/vnq_store" status=0 ms=${VNQ_STORE_WAIT_MS:-10000} wait
+  local program="$build/tools/vnq_store" status=0 ms=${VNQ_STORE_WAIT_MS:-10000} seconds
   if [ ! -x "$program" ]; then
     refuse 1 "no store tool at $program; build it with ./vq run or ./vq test first"
   fi
@@ -92,9 +92,9 @@ use_store() {
     4)
       # The tool's wait, as it takes VNQ_STORE_WAIT_MS, in seconds.
       [[ $ms =~ ^[0-9]{1,9}$ ]] || ms=10000
-      wait=$((ms / 1000))
-      [ $((ms % 1000)) -eq 0 ] || wait=$wait.$((ms % 1000 / 100))
-      refuse 1 "$2 stayed locked by another program (a running terminal's write, or another ./vq set) for $wait s; nothing was changed, try again" ;;
+      seconds=$((ms / 1000))
+      [ $((ms % 1000)) -eq 0 ] || seconds=$seconds.$((ms % 1000 / 100))
+      refuse 1 "$2 stayed locked by another program (a running terminal's write, or another ./vq set) for $seconds s; nothing was changed, try again" ;;
   esac
   return "$status"
 }
