@@ -15,10 +15,11 @@
 // VNQ_STORE_WAIT_MS milliseconds (10000 by default). Exit status: 0 done; 1 failed, said on
 // standard error ("<name>: <what>", the name --says gives or vnq_store); 2 a word it does not
 // take; 3 refused by the store rule, the path at fault and why printed as "<path>\t<reason>"; 4
-// the store stayed locked past the wait; 5 no setting of that name.
+// the store stayed locked past the wait; 5 no setting of that name. -h or --help prints the usage.
 #include "shippedschemas.h"
 #include "storecommands.h"
 #include "storerule.h"
+#include "vnq_usage.h"
 
 #include <QFile>
 #include <QTextCodec>
@@ -45,12 +46,12 @@ void printFault(const vnq::StoreFault& fault)
     print(fault.at + QLatin1Char('\t') + fault.reason);
 }
 
+const char usageText[] = "vnq_store look <store>... | setting <setting.db> <item> | set <setting.db> <item> <value>\n"
+                         "       | fill <store> <table> <sql file> | copy [--says <name>] <from> <to> <store>...";
+
 Status usage()
 {
-    std::fputs("usage: vnq_store look <store>... | setting <setting.db> <item> | set <setting.db> <item> <value>\n"
-               "       | fill <store> <table> <sql file> | copy [--says <name>] <from> <to> <store>...\n",
-               stderr);
-    return Usage;
+    return Status(vnq_usage_refused(usageText));
 }
 
 Status look(const QStringList& stores)
@@ -171,6 +172,8 @@ Status failure(const vnq::SqliteConnection& connection, const QString& what)
 int main(int argc, char* argv[])
 {
     using namespace storetool;
+    if (vnq_help_asked(argc, argv, usageText))
+        return Done;
     // Arguments, paths and the settings' names are UTF-8, whatever the locale says.
     QTextCodec::setCodecForLocale(QTextCodec::codecForName("UTF-8"));
     qInstallMessageHandler(dropLogLines);
