@@ -4,13 +4,14 @@
 #include "sqliteconnection.h"
 #include "storerule.h"
 
+#include "vnq_boardfile.h"
+
 #include <QFile>
 
 #include <optional>
 #include <vector>
 
 #include <cerrno>
-#include <cstring>
 
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -32,6 +33,8 @@ struct SetMember {
     std::optional<SqliteConnection> kept;     // the target's content before, in memory
     sqlite3_backup* writing = nullptr;        // the copy's write over the target, until committed
     bool made = false;                        // the target was not there and was made
+    bool cut = false;                         // the target was no database and was cut to nothing
+    QByteArray bytes;                         // a cut target's bytes before
     bool committed = false;
 };
 
@@ -43,6 +46,21 @@ QString unreadable(int rc)
     if (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB)
         return QStringLiteral("no whole database stands there");
     return QString::fromUtf8(sqlite3_errstr(rc));
+}
+
+// Whether SQLite found no database in a file at all: bytes of none, or a header it cannot take
+// (a database cut short).
+bool noDatabase(int rc)
+{
+    const int primary = rc & 0xff;
+    return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
+}
+
+// Why a step of the set's own on a store's file failed with error, as the board's files say it.
+QString fileFault(const QString& file, int error)
+{
+    char text[128];
+    return QString::fromLocal8Bit(vnq_write_failure_reason(QFile::encodeName(file).constData(), error, text, sizeof text));
 }
 
 // "<path at fault>: <reason>", the fault of a store read, which names where it is read.
@@ -122,6 +140,37 @@ bool readSource(SetMember& member, const StoreSchemas& schemas, int waitMs, QStr
     return true;
 }
 
+// Opens the member's target for the copy's write. A target SQLite finds no database in (read
+// once a hot journal beside it was rolled back, as at any open) is written over as a new store:
+// its bytes are kept, to be put back, and it is cut to nothing. reason says why not.
+bool openTarget(SetMember& member, const SqliteStore& store, int waitMs, QString* reason)
+{
+    member.written.emplace(store, waitMs);
+    if (member.written->isOpen() && !member.written->query(QStringLiteral("SELECT count(*) FROM sqlite_master"))) {
+        if (!noDatabase(member.written->errorCode())) {
+            *reason = unreadable(member.written->errorCode());
+            return false;
+        }
+        member.written.reset();
+        int error = readStoreFile(member.target, &member.bytes);
+        if (error == 0) {
+            error = writeStoreFile(member.target, {});
+            member.cut = error == 0;
+        }
+        if (error != 0) {
+            *reason = fileFault(member.target, error);
+            return false;
+        }
+        member.written.emplace(store, waitMs);
+    }
+    // The copy's pages stay in memory until its commit: the file is written then or never.
+    if (!member.written->isOpen() || !member.written->exec(QStringLiteral("PRAGMA cache_spill=OFF"))) {
+        *reason = unreadable(member.written->errorCode());
+        return false;
+    }
+    return true;
+}
+
 // Locks the member's target for the copy's write, keeps what it holds and writes all of the
 // copy but its last page (the journal of the target's pages is then written); the commit is
 // left for its last page. reason says why not.
@@ -129,7 +178,7 @@ bool holdTarget(SetMember& member, int waitMs, QString* reason)
 {
     if (nothingAt(member.target)) {
         if (const int error = makeEmptyFile(member.target)) {
-            *reason = QString::fromLocal8Bit(std::strerror(error));
+            *reason = fileFault(member.target, error);
             return false;
         }
         member.made = true;
@@ -140,12 +189,8 @@ bool holdTarget(SetMember& member, int waitMs, QString* reason)
         *reason = targetFault(member.target, fault);
         return false;
     }
-    member.written.emplace(*store, waitMs);
-    // The copy's pages stay in memory until its commit: the file is written then or never.
-    if (!member.written->isOpen() || !member.written->exec(QStringLiteral("PRAGMA cache_spill=OFF"))) {
-        *reason = unreadable(member.written->errorCode());
+    if (!openTarget(member, *store, waitMs, reason))
         return false;
-    }
     const int pages = pageCount(*member.copy);
     for (int attempt = 0; attempt < holdAttempts; ++attempt) {
         // Another writer is held off while the target is kept: a second connection holds its
@@ -200,31 +245,39 @@ bool commitTarget(SetMember& member, QString* reason)
     return false;
 }
 
-// Leaves a member that was not committed as it was: its write rolled back, a target it made
-// removed.
-void release(SetMember& member)
+// Puts back the target of a member whose write was rolled back or undone, where the set's own
+// step changed it: one it made is removed, one it cut gets its bytes again. What fails is said.
+void putBackFile(SetMember& member, QStringList* said)
+{
+    member.written.reset();
+    int error = 0;
+    if (member.made)
+        error = removeFileIfPresent(member.target);
+    else if (member.cut)
+        error = writeStoreFile(member.target, member.bytes);
+    if (error != 0)
+        *said << member.target + QStringLiteral(" not put back: ") + fileFault(member.target, error);
+}
+
+// Leaves a member that was not committed as it was: its write rolled back, its file put back.
+void release(SetMember& member, QStringList* said)
 {
     if (member.writing)
         sqlite3_backup_finish(member.writing);
     member.writing = nullptr;
-    member.written.reset();
-    if (member.made)
-        removeFileIfPresent(member.target);
+    putBackFile(member, said);
 }
 
-// Puts a committed member's target back as it was kept (one it made is removed); what fails is
-// said.
+// Puts a committed member's target back as it was kept: a database as its content, through
+// SQLite, a file the set made or cut as release() puts it back. What fails is said.
 void putBack(SetMember& member, QStringList* said)
 {
-    if (member.made) {
-        member.written.reset();
-        if (const int error = removeFileIfPresent(member.target))
-            *said << member.target + QStringLiteral(" not put back: ") + QString::fromLocal8Bit(std::strerror(error));
-        return;
+    if (!member.made && !member.cut) {
+        const int rc = copyWhole(*member.kept, *member.written);
+        if (rc != SQLITE_OK)
+            *said << member.target + QStringLiteral(" not put back: ") + unreadable(rc);
     }
-    const int rc = copyWhole(*member.kept, *member.written);
-    if (rc != SQLITE_OK)
-        *said << member.target + QStringLiteral(" not put back: ") + unreadable(rc);
+    putBackFile(member, said);
 }
 
 }  // namespace
@@ -234,12 +287,16 @@ StoreSetCopy copyStoreSet(const QString& from, const QString& to, const QStringL
 {
     StoreSetCopy result;
     std::vector<SetMember> set;
-    for (const QString& name : names)
-        set.push_back({name, from + QLatin1Char('/') + name, to + QLatin1Char('/') + name, {}, {}, {}, nullptr, false, false});
+    for (const QString& name : names) {
+        set.emplace_back();
+        set.back().name = name;
+        set.back().source = from + QLatin1Char('/') + name;
+        set.back().target = to + QLatin1Char('/') + name;
+    }
     const auto refuse = [&](const SetMember& member, const QString& reason) {
         result.said << member.target + QStringLiteral(" not written: ") + reason;
         for (SetMember& held : set)
-            release(held);
+            release(held, &result.said);
         return result;
     };
     // Every store at both ends as the rule finds it, before any is read: one not there is no
@@ -268,7 +325,8 @@ StoreSetCopy copyStoreSet(const QString& from, const QString& to, const QStringL
         for (SetMember& other : set) {
             if (other.committed)
                 putBack(other, &result.said);
-            release(other);
+            else
+                release(other, &result.said);
         }
         return result;
     }

@@ -160,6 +160,21 @@ int vnq_open_followed(const char* path)
     return open_regular(path, O_RDONLY, links_followed);
 }
 
+int vnq_write_existing_synced(const char* path, const void* data, size_t size)
+{
+    int saved;
+    const int fd = vnq_open_existing(path, O_WRONLY);
+    if (fd < 0)
+        return -1;
+    if (ftruncate(fd, 0) != 0 || write_all(fd, data, size) != 0 || fsync(fd) != 0) {
+        saved = errno;
+        close(fd);
+        errno = saved;
+        return -1;
+    }
+    return close(fd);
+}
+
 static int write_and_close(int fd, const void* data, size_t size)
 {
     int saved;

@@ -54,6 +54,12 @@ int vnq_open_write(const char* path);
  * descriptor (close-on-exec), or -1 with errno set. */
 int vnq_open_existing(const char* path, int flags);
 
+/* Writes size bytes of data as the whole content of path, opened as vnq_open_existing() opens it
+ * (never made), emptied first and synced to storage before it returns: for a file written over in
+ * place whose name others hold open (a store SQLite finds no database in). Returns 0, or -1 with
+ * errno set. */
+int vnq_write_existing_synced(const char* path, const void* data, size_t size);
+
 /* Opens for reading the regular file path leads to, following links: for a file the system
  * keeps outside the board root (its CA bundle), which may well be a link. Anything but a regular
  * file is refused as vnq_open_existing() refuses it (a folder: EISDIR), and the open never

@@ -442,11 +442,27 @@ class DatabaseCopies : public ::testing::TestWithParam<CopiedSet> {};
 // card with it), or one written over that another program holds locked past the wait fails the
 // script (1), saying why; a link is never followed nor a FIFO waited on, the file outside is kept,
 // and both folders are left as they were, byte for byte, with nothing left beside the databases.
-// A set copied holds what the one read holds.
+// A set copied holds what the one read holds, also where a file written over was no database at
+// all (bytes of no database, cut short, empty), as a user repairs a broken one; such a file is
+// put back byte for byte when a later one of the set fails.
 TEST_P(DatabaseCopies, AreAllOrNothing)
 {
     const CopiedSet& set = GetParam();
-    enum class Put { Nothing, LinkOutside, Fifo, Folder, CutAtAPage, CutWithinAPage, NoTableOfItsKind, JournalNamingOutside, Locked };
+    enum class Put {
+        Nothing,
+        LinkOutside,
+        Fifo,
+        Folder,
+        CutAtAPage,
+        CutWithinAPage,
+        CutToAFewBytes,
+        Emptied,
+        NoDatabaseBytes,
+        NoTableOfItsKind,
+        JournalNamingOutside,
+        Locked,
+        LockedAfterNoDatabase,
+    };
     const struct {
         Put put;
         const char* what;
@@ -454,18 +470,27 @@ TEST_P(DatabaseCopies, AreAllOrNothing)
         bool atRead;
         bool atWritten;
         const char* beside;  // the file at fault, after the database's name
+        bool eachFile;       // at each database of the set in turn, else at the first only
     } puts[] = {
-        {Put::Nothing, "nothing in the way", nullptr, true, false, ""},
-        {Put::LinkOutside, "a link outside", "a link stands there", true, true, ""},
-        {Put::Fifo, "a FIFO", "a FIFO stands there", true, true, ""},
-        {Put::Folder, "a folder", "a folder stands there", true, true, ""},
-        {Put::CutAtAPage, "a database cut short at a page's end", "no whole database stands there", true, false, ""},
-        {Put::CutWithinAPage, "a database cut short within a page", "no whole database stands there", true, false, ""},
+        {Put::Nothing, "nothing in the way", nullptr, true, false, "", false},
+        {Put::NoDatabaseBytes, "bytes of no database", nullptr, false, true, "", true},
+        {Put::CutToAFewBytes, "a database cut to a few bytes", nullptr, false, true, "", false},
+        {Put::Emptied, "an empty file", nullptr, false, true, "", false},
+        {Put::CutAtAPage, "a database cut short at a page's end, written over", nullptr, false, true, "", false},
+        // The lock at a database after the first, which is no database.
+        {Put::LockedAfterNoDatabase, "a database locked after one that is none", "database is locked", false, true, "", true},
+        {Put::LinkOutside, "a link outside", "a link stands there", true, true, "", true},
+        {Put::Fifo, "a FIFO", "a FIFO stands there", true, true, "", true},
+        {Put::Folder, "a folder", "a folder stands there", true, true, "", true},
+        {Put::CutAtAPage, "a database cut short at a page's end", "no whole database stands there", true, false, "", true},
+        {Put::CutWithinAPage, "a database cut short within a page", "no whole database stands there", true, false, "", true},
         {Put::NoTableOfItsKind, "a whole database without a table of its kind", " of the terminal's stands there (no table ", true,
-         false, ""},
-        {Put::JournalNamingOutside, "a journal that names a file outside", "names a super-journal, ", true, true, "-journal"},
-        {Put::Locked, "a database another program holds locked", "database is locked", false, true, ""},
+         false, "", true},
+        {Put::JournalNamingOutside, "a journal that names a file outside", "names a super-journal, ", true, true, "-journal", true},
+        {Put::Locked, "a database another program holds locked", "database is locked", false, true, "", true},
     };
+    // Bytes SQLite takes for no database: two pages of text.
+    const QByteArray noDatabase = QByteArray("no database here\n").repeated(482);
     QTemporaryDir made;
     ASSERT_TRUE(made.isValid());
     // The databases of each place, made once: the factory's, the terminal's and the stick's.
@@ -480,7 +505,9 @@ TEST_P(DatabaseCopies, AreAllOrNothing)
         for (const bool atRead : {true, false}) {
             if (!(atRead ? p.atRead : p.atWritten))
                 continue;
-            for (const QString& file : p.put == Put::Nothing ? QStringList{set.files.first()} : set.files) {
+            for (const QString& file : p.eachFile ? set.files : QStringList{set.files.first()}) {
+                if (p.put == Put::LockedAfterNoDatabase && file == set.files.first())
+                    continue;
                 SCOPED_TRACE(std::string(p.what) + " at " + (atRead ? set.read : set.written) + "/" + file.toStdString());
                 TempBoardRoot board;
                 ASSERT_TRUE(withDatabases(board, made.path(), places, set.files));
@@ -510,6 +537,18 @@ TEST_P(DatabaseCopies, AreAllOrNothing)
                     ASSERT_TRUE(writeFile(at, whole.left(p.put == Put::CutAtAPage ? 4096 : 3000)));
                     break;
                 }
+                case Put::CutToAFewBytes:
+                    ASSERT_TRUE(writeFile(at, contentOf(at).left(5)));
+                    break;
+                case Put::Emptied:
+                    ASSERT_TRUE(writeFile(at, {}));
+                    break;
+                case Put::NoDatabaseBytes:
+                    ASSERT_TRUE(writeFile(at, noDatabase));
+                    break;
+                case Put::LockedAfterNoDatabase:
+                    ASSERT_TRUE(writeFile(board.path(QLatin1String(set.written) + QLatin1Char('/') + set.files.first()), noDatabase));
+                    break;
                 case Put::NoTableOfItsKind:
                     ASSERT_TRUE(execute(at, file == QLatin1String("master.db") ? "DROP TABLE card" : "DROP TABLE " + file.section(QLatin1Char('.'), 0, 0).toUtf8()));
                     break;
@@ -524,7 +563,7 @@ TEST_P(DatabaseCopies, AreAllOrNothing)
                 const QString written = board.path(QLatin1String(set.written));
                 const QStringList readBefore = entriesOf(read);
                 const QStringList writtenBefore = entriesOf(written);
-                if (p.put == Put::Locked) {
+                if (p.put == Put::Locked || p.put == Put::LockedAfterNoDatabase) {
                     // Held with a write lock, as a writer that has begun to commit holds it (and
                     // until the script ends: the process gives up its locks on the file when it
                     // closes any descriptor of it).
@@ -536,7 +575,7 @@ TEST_P(DatabaseCopies, AreAllOrNothing)
                 sqlite3_close(holder);
                 EXPECT_TRUE(ran.ended) << "the stand-in hung";
                 EXPECT_EQ(contentOf(target), QByteArray("outside\n")) << "the file outside was written";
-                if (p.put == Put::Nothing) {
+                if (!p.reason) {
                     EXPECT_EQ(ran.status, 0) << ran.said.toStdString();
                     EXPECT_EQ(entriesOf(read), readBefore);
                     EXPECT_EQ(databasesIn(written, set.files), databasesIn(read, set.files)) << "the set was not copied whole";
@@ -865,8 +904,9 @@ TEST(StandInWrites, TheUsbStandInsTakeOnlyABoardPath)
         const QString beside = board.root() + QLatin1String(c.beside);
         const bool unmount = QLatin1String(c.program) == QLatin1String("umount");
         // The unmount finds a link to the stick there, as a mount through that path would have left.
-        if (unmount)
+        if (unmount) {
             ASSERT_TRUE(QFile::link(board.path(QStringLiteral("/sim/usb-stick")), beside));
+        }
         const Ran ran = runScript(board, checkout() + QStringLiteral("/sim/bin/") + QLatin1String(c.program),
                                   unmount ? QStringList{point} : QStringList{QStringLiteral("/dev/sda1"), point});
         EXPECT_EQ(ran.status, 32) << ran.said.toStdString();

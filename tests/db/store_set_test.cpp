@@ -79,40 +79,61 @@ protected:
 };
 
 // The last store's commit fails on a full disk (its first write to the file) once the first is
-// committed and the second made:
-// the first is put back as it was, the second, which was not there, is removed, and the last
-// is left as SQLite rolls its write back. Each says nothing but the one store not written.
+// committed and the second made: the first is put back as it was (a database as its content, a
+// file that is no database byte for byte), the second, which was not there, is removed, and the
+// last is left as SQLite rolls its write back. Each says nothing but the one store not written.
 TEST_F(StoreSet, ACommitThatFailsPutsTheCommittedStoresBack)
 {
+    const struct {
+        const char* what;
+        QByteArray bytes;  // of the first store; empty: a database of its own
+    } firsts[] = {
+        {"a database", {}},
+        {"bytes of no database", QByteArray("no database here\n").repeated(482)},
+        {"a database cut to a few bytes", QByteArray("SQLit")},
+    };
     const QStringList stores{QStringLiteral("dakoku.db"), QStringLiteral("master.db"), QStringLiteral("setting.db")};
     const QString from = board.path(QStringLiteral("/sim/factory"));
-    ASSERT_TRUE(board.makeDir(QStringLiteral("/sim/factory")));
-    for (const QString& store : stores)
-        ASSERT_TRUE(QFile::copy(dbFile(store), from + QLatin1Char('/') + store));
-    // The copies differ from the stores they go over, one of which is not there.
-    ASSERT_TRUE(raw(QStringLiteral("dakoku.db"), {QStringLiteral("INSERT INTO dakoku (user_id, insert_datetime, date, "
-                                                                 "stamptime, kubun) VALUES (7, 1, 1, 1, 1)")}));
-    ASSERT_TRUE(raw(QStringLiteral("setting.db"), {QStringLiteral("UPDATE setting SET value = 42")}));
-    ASSERT_TRUE(QFile::remove(dbFile(QStringLiteral("master.db"))));
     const QString to = dbFile(QString()).chopped(1);
-    const QStringList namesBefore = names(to);
-    const QStringList before = content(to, stores);
+    for (const auto& first : firsts) {
+        SCOPED_TRACE(first.what);
+        ASSERT_TRUE(vnq::test::installShippedDatabases(board) && board.makeDir(QStringLiteral("/sim/factory")));
+        for (const QString& store : stores) {
+            QFile::remove(from + QLatin1Char('/') + store);
+            ASSERT_TRUE(QFile::copy(dbFile(store), from + QLatin1Char('/') + store));
+        }
+        // The copies differ from the stores they go over, one of which is not there.
+        if (first.bytes.isEmpty()) {
+            ASSERT_TRUE(raw(QStringLiteral("dakoku.db"), {QStringLiteral("INSERT INTO dakoku (user_id, insert_datetime, date, "
+                                                                         "stamptime, kubun) VALUES (7, 1, 1, 1, 1)")}));
+        } else {
+            ASSERT_TRUE(board.writeFile(QStringLiteral("/VnQo/app/DB/dakoku.db"), first.bytes));
+        }
+        ASSERT_TRUE(raw(QStringLiteral("setting.db"), {QStringLiteral("UPDATE setting SET value = 42")}));
+        ASSERT_TRUE(QFile::remove(dbFile(QStringLiteral("master.db"))));
+        const QStringList namesBefore = names(to);
+        const QStringList before = content(to, stores);
 
-    fullDisk.full = QFile::encodeName(dbFile(QStringLiteral("setting.db")));
-    fullDisk.makeDefault();
-    const vnq::StoreSetCopy copied = vnq::copyStoreSet(from, to, stores, {}, 1000);
-    fullDisk.restoreDefault();
+        fullDisk.full = QFile::encodeName(dbFile(QStringLiteral("setting.db")));
+        fullDisk.makeDefault();
+        const vnq::StoreSetCopy copied = vnq::copyStoreSet(from, to, stores, {}, 1000);
+        fullDisk.restoreDefault();
 
-    EXPECT_TRUE(fullDisk.full.isEmpty()) << "the disk was never full";
-    EXPECT_FALSE(copied.done);
-    EXPECT_EQ(copied.said, QStringList{dbFile(QStringLiteral("setting.db")) + QStringLiteral(" not written: database or disk is full")});
-    EXPECT_EQ(names(to), namesBefore);
-    EXPECT_EQ(content(to, stores), before);
+        EXPECT_TRUE(fullDisk.full.isEmpty()) << "the disk was never full";
+        EXPECT_FALSE(copied.done);
+        EXPECT_EQ(copied.said,
+                  QStringList{dbFile(QStringLiteral("setting.db")) + QStringLiteral(" not written: database or disk is full")});
+        EXPECT_EQ(names(to), namesBefore);
+        EXPECT_EQ(content(to, stores), before);
+        if (!first.bytes.isEmpty()) {
+            EXPECT_EQ(board.readFile(QStringLiteral("/VnQo/app/DB/dakoku.db")), first.bytes);
+        }
 
-    // Without the fault the same copy is done.
-    const vnq::StoreSetCopy again = vnq::copyStoreSet(from, to, stores, {}, 1000);
-    EXPECT_TRUE(again.done) << again.said.join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(content(to, stores), content(from, stores));
+        // Without the fault the same copy is done.
+        const vnq::StoreSetCopy again = vnq::copyStoreSet(from, to, stores, {}, 1000);
+        EXPECT_TRUE(again.done) << again.said.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(content(to, stores), content(from, stores));
+    }
 }
 
 // A writer commits in a loop to the stamp store (vnq::test::PairWriter) while the set is copied

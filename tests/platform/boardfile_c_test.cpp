@@ -27,7 +27,7 @@ QByteArray contentOf(const QString& file)
 }
 
 enum class Before { Nothing, File, LinkOutside, DanglingLinkOutside, Fifo, FifoRead, Folder };
-enum class Write { Replace, Append, InPlace, Existing };
+enum class Write { Replace, Append, InPlace, Existing, OverExisting };
 
 struct BoardFileCase {
     const char* what;
@@ -55,6 +55,8 @@ int writeAs(Write write, const QString& path)
         ::close(fd);
         return done ? 0 : -1;
     }
+    case Write::OverExisting:
+        return vnq_write_existing_synced(name.constData(), "new", 3);
     }
     return -1;
 }
@@ -94,6 +96,11 @@ TEST(CBoardFile, OnlyARegularFileOfItsOwnIsWritten)
          "a link stands there"},
         {"existing: a FIFO nobody reads", Before::Fifo, Write::Existing, nullptr, "a FIFO stands there"},
         {"existing: a folder", Before::Folder, Write::Existing, nullptr, "a folder stands there"},
+        {"over existing: nothing there", Before::Nothing, Write::OverExisting, nullptr, "No such file or directory"},
+        {"over existing: a file", Before::File, Write::OverExisting, "new", nullptr},
+        {"over existing: a link to a file outside", Before::LinkOutside, Write::OverExisting, nullptr, "a link stands there"},
+        {"over existing: a FIFO nobody reads", Before::Fifo, Write::OverExisting, nullptr, "a FIFO stands there"},
+        {"over existing: a folder", Before::Folder, Write::OverExisting, nullptr, "a folder stands there"},
     };
     for (const BoardFileCase& c : cases) {
         SCOPED_TRACE(c.what);

@@ -15,10 +15,13 @@
 // VNQ_STORE_WAIT_MS milliseconds (10000 by default). Exit status: 0 done; 1 failed, said on
 // standard error ("<name>: <what>", the name --says gives or vnq_store); 2 a word it does not
 // take; 3 refused by the store rule, the path at fault and why printed as "<path>\t<reason>"; 4
-// the store stayed locked past the wait; 5 no setting of that name.
+// the store stayed locked past the wait; 5 no setting of that name. -h or --help prints the usage.
+#include "platform/boardfile.h"
 #include "shippedschemas.h"
 #include "storecommands.h"
 #include "storerule.h"
+#include "vnq_boardfile.h"
+#include "vnq_usage.h"
 
 #include <QFile>
 #include <QTextCodec>
@@ -45,12 +48,12 @@ void printFault(const vnq::StoreFault& fault)
     print(fault.at + QLatin1Char('\t') + fault.reason);
 }
 
+const char usageText[] = "vnq_store look <store>... | setting <setting.db> <item> | set <setting.db> <item> <value>\n"
+                         "       | fill <store> <table> <sql file> | copy [--says <name>] <from> <to> <store>...";
+
 Status usage()
 {
-    std::fputs("usage: vnq_store look <store>... | setting <setting.db> <item> | set <setting.db> <item> <value>\n"
-               "       | fill <store> <table> <sql file> | copy [--says <name>] <from> <to> <store>...\n",
-               stderr);
-    return Usage;
+    return Status(vnq_usage_refused(usageText));
 }
 
 Status look(const QStringList& stores)
@@ -73,12 +76,16 @@ QString identifier(const QString& name)
 
 Status fill(const QString& file, const QString& table, const QString& sqlFile)
 {
-    QFile sql(sqlFile);
-    if (!sql.open(QIODevice::ReadOnly)) {
-        say(sqlFile + QStringLiteral(" not read: ") + sql.errorString());
+    // The SQL is a file of the checkout, outside the board root (sim/demo): a link there is
+    // followed, but only a regular file is read, without waiting.
+    QByteArray sql;
+    if (const int error = vnq::readFile(sqlFile, &sql, vnq::Links::Followed)) {
+        char reason[128];
+        say(sqlFile + QStringLiteral(" not read: ")
+            + QString::fromLocal8Bit(vnq_write_failure_reason(QFile::encodeName(sqlFile).constData(), error, reason, sizeof reason)));
         return Failed;
     }
-    const QString statements = QString::fromUtf8(sql.readAll());
+    const QString statements = QString::fromUtf8(sql);
     Status status = Done;
     std::optional<vnq::SqliteConnection> store = openStore(file, &status);
     if (!store)
@@ -171,6 +178,8 @@ Status failure(const vnq::SqliteConnection& connection, const QString& what)
 int main(int argc, char* argv[])
 {
     using namespace storetool;
+    if (vnq_help_asked(argc, argv, usageText))
+        return Done;
     // Arguments, paths and the settings' names are UTF-8, whatever the locale says.
     QTextCodec::setCodecForLocale(QTextCodec::codecForName("UTF-8"));
     qInstallMessageHandler(dropLogLines);
