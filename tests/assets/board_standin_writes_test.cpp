@@ -3,6 +3,7 @@
 // link nor wait on a FIFO, they write nothing but a regular file, they say what they did not
 // write and why, and they go on. The new files a replacement leaves when it is killed are
 // removed when the board is laid out again.
+#include "filecopy.h"
 #include "qtprinting.h"
 #include "shippeddatabases.h"
 #include "storefiles.h"
@@ -46,10 +47,7 @@ int layOut(const TempBoardRoot& board)
 bool withStandIns(const TempBoardRoot& board)
 {
     return board.makeDir(QStringLiteral("/var/log")) && board.makeDir(QStringLiteral("/sys/class/gpio"))
-           && board.makeDir(QStringLiteral("/VnQo"))
-           && QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-a"), checkout() + QStringLiteral("/sim/board/VnQo/bin/."),
-                                                      board.path(QStringLiteral("/VnQo/bin"))})
-                  == 0;
+           && vnq::test::copyFilesUnsynced(checkout() + QStringLiteral("/sim/board/VnQo/bin"), board.path(QStringLiteral("/VnQo/bin")));
 }
 
 struct Ran {
@@ -347,14 +345,15 @@ TEST(StandInWrites, TheLayoutOpensNoDatabaseWhoseJournalNamesAFileOutside)
     }
 }
 
-// Runs sql on the database at file, made when it is not there.
+// Runs sql on the database at file, made when it is not there. The test's own writes are not
+// synced to storage.
 bool execute(const QString& file, const QByteArray& sql)
 {
     sqlite3* db = nullptr;
     const bool done = sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
                                       nullptr)
                           == SQLITE_OK
-                      && sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
+                      && sqlite3_exec(db, ("PRAGMA synchronous = OFF; " + sql).constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
     sqlite3_close(db);
     return done;
 }
@@ -364,9 +363,9 @@ bool execute(const QString& file, const QByteArray& sql)
 bool makeDatabase(const QString& file, const QString& name, const QString& text)
 {
     QFile::remove(file);
-    return QFile::copy(vnq::test::shippedDatabase(name), file)
+    return vnq::test::copyUnsynced(vnq::test::shippedDatabase(name), file)
            && QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther)
-           && execute(file, "PRAGMA synchronous = OFF; CREATE TABLE place(x); INSERT INTO place VALUES('" + text.toUtf8() + "');");
+           && execute(file, "CREATE TABLE place(x); INSERT INTO place VALUES('" + text.toUtf8() + "');");
 }
 
 // What stands in a folder, each entry with its kind (a link with its target) and a file's
@@ -402,17 +401,18 @@ QStringList databasesIn(const QString& folder, const QStringList& names)
 }
 
 // A board root with the stand-ins, the store tool they copy the databases with, the USB stick
-// inserted, and in each place of the copies (the factory's, the terminal's and the stick's) the
-// databases made there.
+// inserted and the folder of its mount point (as the layout makes it), and in each place of the
+// copies (the factory's, the terminal's and the stick's) the databases made there.
 bool withDatabases(const TempBoardRoot& board, const QString& made, const QStringList& places, const QStringList& names)
 {
-    if (!withStandIns(board) || !vnq::test::installStoreTool(board) || !board.writeFile(QStringLiteral("/dev/sda"), {}))
+    if (!withStandIns(board) || !vnq::test::installStoreTool(board) || !board.writeFile(QStringLiteral("/dev/sda"), {})
+        || !board.makeDir(QStringLiteral("/mnt")))
         return false;
     for (const QString& place : places) {
         if (!board.makeDir(place))
             return false;
         for (const QString& name : names) {
-            if (!QFile::copy(made + place + name, board.path(place + name)))
+            if (!vnq::test::copyUnsynced(made + place + name, board.path(place + name)))
                 return false;
         }
     }
@@ -570,8 +570,11 @@ TEST_P(DatabaseCopies, AreAllOrNothing)
                     ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(at).constData(), &holder, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
                     ASSERT_EQ(sqlite3_exec(holder, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
                 }
+                // The lock is taken before the script starts and given up only after it ended,
+                // and no other row holds one: however long or short the tool's wait, a locked
+                // database is past it, and nothing else is waited for.
                 const Ran ran = runScript(board, board.path(QStringLiteral("/VnQo/bin/") + QLatin1String(set.script)), {},
-                                          {QStringLiteral("VNQ_STORE_WAIT_MS=300")});
+                                          {QStringLiteral("VNQ_STORE_WAIT_MS=50")});
                 sqlite3_close(holder);
                 EXPECT_TRUE(ran.ended) << "the stand-in hung";
                 EXPECT_EQ(contentOf(target), QByteArray("outside\n")) << "the file outside was written";
@@ -631,7 +634,7 @@ TEST(StandInWrites, AHotJournalBesideADatabaseDoesNotUndoItsCopy)
             if (place != QLatin1String("/VnQo/app/DB/"))
                 continue;
             const QString before = made.filePath(name + QStringLiteral(".stamped"));
-            ASSERT_TRUE(QFile::copy(file, before));
+            ASSERT_TRUE(vnq::test::copyUnsynced(file, before));
             ASSERT_TRUE(execute(before, "CREATE TABLE gone(x); WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
                                         "WHERE i < 300) INSERT INTO gone SELECT zeroblob(400) FROM n;"));
             stamped[name] = contentOf(before);

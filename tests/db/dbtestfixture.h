@@ -90,7 +90,9 @@ private:
                 ? QSqlDatabase::database(QStringLiteral("test_raw"), false)
                 : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("test_raw"));
             db.setDatabaseName(file);
-            db.open();
+            // The test's own writes are not synced to storage.
+            if (db.open())
+                QSqlQuery(db).exec(QStringLiteral("PRAGMA synchronous = OFF"));
         }
         ~Access() { db.close(); }
         QSqlDatabase db;

@@ -1,6 +1,7 @@
 // A set of stores copied through SQLite (storeset.h), all of them or none, where that is hardest:
 // a store whose commit fails after the others of the set were committed.
 #include "dbtestfixture.h"
+#include "filecopy.h"
 #include "passthroughvfs.h"
 #include "qtprinting.h"
 #include "storefiles.h"
@@ -52,14 +53,42 @@ protected:
     }
 };
 
-// Outlives every file opened through it.
+// A disk that syncs nothing, its files' syncs and their folder's alike.
+class NoSyncDisk : public vnq::test::PassThroughVfs {
+public:
+    NoSyncDisk()
+        : PassThroughVfs("vnq-no-sync")
+    {
+    }
+
+protected:
+    class UnsyncedFile : public vnq::test::PassThroughFile {
+    public:
+        using PassThroughFile::PassThroughFile;
+        int sync(int) override { return SQLITE_OK; }
+    };
+
+    int open(const char* name, sqlite3_file* real, int flags, int* outFlags,
+             std::unique_ptr<vnq::test::PassThroughFile>& file) override
+    {
+        const int rc = PassThroughVfs::open(name, real, flags, outFlags, file);
+        if (rc == SQLITE_OK)
+            file = std::make_unique<UnsyncedFile>(real);
+        return rc;
+    }
+    int deleteFile(const char* name, int) override { return PassThroughVfs::deleteFile(name, 0); }
+};
+
+// Each outlives every file opened through it.
 FullDisk fullDisk;
+NoSyncDisk noSyncDisk;
 
 class StoreSet : public vnq::test::DbTest {
 protected:
     void TearDown() override
     {
         fullDisk.restoreDefault();
+        noSyncDisk.restoreDefault();
         DbTest::TearDown();
     }
 
@@ -100,7 +129,7 @@ TEST_F(StoreSet, ACommitThatFailsPutsTheCommittedStoresBack)
         ASSERT_TRUE(vnq::test::installShippedDatabases(board) && board.makeDir(QStringLiteral("/sim/factory")));
         for (const QString& store : stores) {
             QFile::remove(from + QLatin1Char('/') + store);
-            ASSERT_TRUE(QFile::copy(dbFile(store), from + QLatin1Char('/') + store));
+            ASSERT_TRUE(vnq::test::copyUnsynced(dbFile(store), from + QLatin1Char('/') + store));
         }
         // The copies differ from the stores they go over, one of which is not there.
         if (first.bytes.isEmpty()) {
@@ -138,9 +167,12 @@ TEST_F(StoreSet, ACommitThatFailsPutsTheCommittedStoresBack)
 
 // A writer commits in a loop to the stamp store (vnq::test::PairWriter) while the set is copied
 // to the stick's folder and back, round after round: every copy, and every store written back,
-// holds a committed state, whole, and the writer's commits only wait for the copies.
+// holds a committed state, whole, and the writer's commits only wait for the copies. On a disk
+// that syncs nothing: what a sync makes durable is no part of what is looked at here, and on a
+// busy disk the copies' syncs took most of the test's time.
 TEST_F(StoreSet, CopiesBesideAWriterHoldCommittedStates)
 {
+    noSyncDisk.makeDefault();
     const QStringList stores{QStringLiteral("dakoku.db"), QStringLiteral("master.db"), QStringLiteral("setting.db")};
     ASSERT_TRUE(raw(QStringLiteral("dakoku.db"), {QStringLiteral("CREATE TABLE pairs(n INTEGER, pad BLOB)")}));
     ASSERT_TRUE(board.makeDir(QStringLiteral("/sim/usb-stick/VnQo_backup")));

@@ -1,5 +1,6 @@
 #include "shippeddatabases.h"
 
+#include "filecopy.h"
 #include "tempboardroot.h"
 
 #include <QFile>
@@ -21,7 +22,7 @@ bool installShippedDatabases(const TempBoardRoot& board)
     for (const QString& name : names) {
         const QString target = board.path(QStringLiteral("/VnQo/app/DB/") + name);
         QFile::remove(target);
-        if (!QFile::copy(shippedDatabase(name), target))
+        if (!copyUnsynced(shippedDatabase(name), target))
             return false;
         QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
     }

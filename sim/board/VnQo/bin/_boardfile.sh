@@ -231,6 +231,20 @@ board_folder() {
   done
 }
 
+# board_parent <path>: sets board_parent to the folder that holds <path>'s last part, as dirname
+# gives it ("/mnt" for "/mnt/usb/", "/" for "/usb"), without a process.
+board_parent() {
+  board_parent=${1:-.}
+  while [ "${board_parent%/}" != "$board_parent" ]; do board_parent=${board_parent%/}; done
+  case $board_parent in
+    '') board_parent=/; return 0 ;;
+    */*) board_parent=${board_parent%/*} ;;
+    *) board_parent=.; return 0 ;;
+  esac
+  while [ "${board_parent%/}" != "$board_parent" ]; do board_parent=${board_parent%/}; done
+  [ -n "$board_parent" ] || board_parent=/
+}
+
 # board_log: standard input appended to the board's log of stand-in calls,
 # var/log/sim-commands.log under VNQ_ROOT; a board root without var/log keeps no log.
 board_log() {
