@@ -107,11 +107,8 @@ StoreFault faultAt(const QString& file, StoreUse use)
 // The fault with its reason, where its errno alone says it, as the board's files say theirs.
 StoreFault described(StoreFault fault)
 {
-    if (fault.error != 0 && fault.reason.isEmpty()) {
-        char text[128];
-        fault.reason = QString::fromLocal8Bit(
-            vnq_write_failure_reason(QFile::encodeName(fault.at).constData(), fault.error, text, sizeof text));
-    }
+    if (fault.error != 0 && fault.reason.isEmpty())
+        fault.reason = fileFailureReason(fault.at, fault.error);
     return fault;
 }
 

@@ -1,10 +1,10 @@
 #include "storeset.h"
 
 #include "durablefile.h"
+#include "platform/boardfile.h"
 #include "sqliteconnection.h"
 #include "storerule.h"
 
-#include "vnq_boardfile.h"
 
 #include <QFile>
 
@@ -38,16 +38,6 @@ struct SetMember {
     bool committed = false;
 };
 
-// Why a store cannot be read as a database: SQLite's words, but for a file that is none, or no
-// whole one, which the copy says as the board's scripts said it.
-QString unreadable(int rc)
-{
-    const int primary = rc & 0xff;
-    if (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB)
-        return QStringLiteral("no whole database stands there");
-    return QString::fromUtf8(sqlite3_errstr(rc));
-}
-
 // Whether SQLite found no database in a file at all: bytes of none, or a header it cannot take
 // (a database cut short).
 bool noDatabase(int rc)
@@ -56,11 +46,11 @@ bool noDatabase(int rc)
     return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
 }
 
-// Why a step of the set's own on a store's file failed with error, as the board's files say it.
-QString fileFault(const QString& file, int error)
+// Why a store cannot be read as a database: SQLite's words, but for a file that is none, or no
+// whole one, which the copy says as the board's scripts said it.
+QString unreadable(int rc)
 {
-    char text[128];
-    return QString::fromLocal8Bit(vnq_write_failure_reason(QFile::encodeName(file).constData(), error, text, sizeof text));
+    return noDatabase(rc) ? QStringLiteral("no whole database stands there") : QString::fromUtf8(sqlite3_errstr(rc));
 }
 
 // "<path at fault>: <reason>", the fault of a store read, which names where it is read.
@@ -158,7 +148,7 @@ bool openTarget(SetMember& member, const SqliteStore& store, int waitMs, QString
             member.cut = error == 0;
         }
         if (error != 0) {
-            *reason = fileFault(member.target, error);
+            *reason = fileFailureReason(member.target, error);
             return false;
         }
         member.written.emplace(store, waitMs);
@@ -178,7 +168,7 @@ bool holdTarget(SetMember& member, int waitMs, QString* reason)
 {
     if (nothingAt(member.target)) {
         if (const int error = makeEmptyFile(member.target)) {
-            *reason = fileFault(member.target, error);
+            *reason = fileFailureReason(member.target, error);
             return false;
         }
         member.made = true;
@@ -256,7 +246,7 @@ void putBackFile(SetMember& member, QStringList* said)
     else if (member.cut)
         error = writeStoreFile(member.target, member.bytes);
     if (error != 0)
-        *said << member.target + QStringLiteral(" not put back: ") + fileFault(member.target, error);
+        *said << member.target + QStringLiteral(" not put back: ") + fileFailureReason(member.target, error);
 }
 
 // Leaves a member that was not committed as it was: its write rolled back, its file put back.

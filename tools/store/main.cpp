@@ -20,10 +20,8 @@
 #include "shippedschemas.h"
 #include "storecommands.h"
 #include "storerule.h"
-#include "vnq_boardfile.h"
 #include "vnq_usage.h"
 
-#include <QFile>
 #include <QTextCodec>
 
 #include <cstdio>
@@ -80,9 +78,7 @@ Status fill(const QString& file, const QString& table, const QString& sqlFile)
     // followed, but only a regular file is read, without waiting.
     QByteArray sql;
     if (const int error = vnq::readFile(sqlFile, &sql, vnq::Links::Followed)) {
-        char reason[128];
-        say(sqlFile + QStringLiteral(" not read: ")
-            + QString::fromLocal8Bit(vnq_write_failure_reason(QFile::encodeName(sqlFile).constData(), error, reason, sizeof reason)));
+        say(sqlFile + QStringLiteral(" not read: ") + vnq::fileFailureReason(sqlFile, error));
         return Failed;
     }
     const QString statements = QString::fromUtf8(sql);

@@ -102,14 +102,17 @@ int readFileStart(const QString& file, qint64 bytes, QByteArray* content)
     return in.error() == QFileDevice::NoError ? 0 : EIO;
 }
 
+QString fileFailureReason(const QString& file, int error)
+{
+    char reason[128];
+    return QString::fromLocal8Bit(vnq_write_failure_reason(QFile::encodeName(file).constData(), error, reason, sizeof reason));
+}
+
 QString readFailure(const QString& file, int error)
 {
-    const QByteArray name = QFile::encodeName(file);
-    if (error == 0 || error == ENOENT || !vnq_first_write_failure(name.constData(), error))
+    if (error == 0 || error == ENOENT || !vnq_first_write_failure(QFile::encodeName(file).constData(), error))
         return QString();
-    char reason[128];
-    vnq_write_failure_reason(name.constData(), error, reason, sizeof reason);
-    return QStringLiteral("%1 not read: %2").arg(file, QString::fromLocal8Bit(reason));
+    return QStringLiteral("%1 not read: %2").arg(file, fileFailureReason(file, error));
 }
 
 bool writeInPlace(const QString& file, const QByteArray& content, QString* failure)

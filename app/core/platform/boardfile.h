@@ -43,6 +43,10 @@ int readFileStart(const QString& file, qint64 bytes, QByteArray* content);
 // on failure file stays closed.
 int openForReading(QFile* file, Links links = Links::Refused);
 
+// Why a step on file failed with error, as the board's files say it ("a FIFO stands there",
+// "no space left on the device").
+QString fileFailureReason(const QString& file, int error);
+
 // The line to log for a read of file that failed with error, "<file> not read: <reason>", the
 // first time that file fails so in this process; "" after, and for a file that is not there.
 QString readFailure(const QString& file, int error);
