@@ -11,39 +11,41 @@
 # and a `wait` for it would then block until some other child ends, for good while that child
 # lives on. So a script waits only on a process that is there, or whose end bash has recorded.
 
+# own_stat <pid>: sets own_fields to the fields of that process's /proc/<pid>/stat after its
+# command's name (which may hold spaces and parentheses): own_fields[0] is its state (field 3),
+# [1] its parent, [2] its process group, [19] its start (field 22). Status 1 when it is not there.
+own_stat() {
+  local stat
+  read -r stat 2>/dev/null <"/proc/$1/stat" || return 1
+  read -r -a own_fields <<<"${stat##*) }"
+}
+
 # own_note <variable> <pid>: sets the variable to the own process of that pid, a child this
 # shell has just started ($!): its parent must be this shell, so that no other process has taken
 # the number since. One that has ended and been collected already is noted without a start
 # ("<pid>:"): nothing is ever signalled or waited on through it but bash's record of its end.
 own_note() {
   local -n own_noted=$1
-  local stat fields
   own_noted="$2:"
-  read -r stat 2>/dev/null <"/proc/$2/stat" || return 0
-  read -r -a fields <<<"${stat##*) }"
-  if [ "${fields[1]}" = "$BASHPID" ]; then own_noted="$2:${fields[19]}"; fi
+  own_stat "$2" || return 0
+  if [ "${own_fields[1]}" = "$BASHPID" ]; then own_noted="$2:${own_fields[19]}"; fi
 }
 
 # own_self <variable>: sets the variable to this shell's own process, for the helpers that end
 # once it has gone (own_running).
 own_self() {
   local -n own_noted=$1
-  local stat fields
-  read -r stat </proc/self/stat
-  read -r -a fields <<<"${stat##*) }"
-  own_noted="$BASHPID:${fields[19]}"
+  own_stat "$BASHPID"
+  own_noted="$BASHPID:${own_fields[19]}"
 }
 
 # own_look <own>: whether that process is there (one that has ended but is not collected yet
 # too); sets own_state to its state (R, S, Z for an ended one, ...) and own_group to its
 # process group.
 own_look() {
-  local stat fields
-  [[ $1 == *:* ]] || return 1
-  read -r stat 2>/dev/null <"/proc/${1%%:*}/stat" || return 1
-  read -r -a fields <<<"${stat##*) }"
-  [ "${fields[19]:-}" = "${1#*:}" ] || return 1
-  own_state=${fields[0]} own_group=${fields[2]}
+  [[ $1 == *:* ]] && own_stat "${1%%:*}" || return 1
+  [ "${own_fields[19]:-}" = "${1#*:}" ] || return 1
+  own_state=${own_fields[0]} own_group=${own_fields[2]}
 }
 
 # own_running <own>: whether that process is there and has not ended.
