@@ -31,8 +31,8 @@ QStringList liveProcessesOf(qint64 session)
 RunningBoard::RunningBoard(const QString& root, const QStringList& args, const QString& display, RunStart start)
 {
     QProcessEnvironment env = withRoot(root);
-    // The board as the README starts it: the display server drawing on a 16-bit screen, from
-    // a shell of no login session (no runtime folder for Qt programs).
+    // The board as README's first walk starts it: the display server drawing on a 16-bit screen,
+    // from a shell of no login session (no runtime folder for Qt programs).
     for (const char* name : {"VNQ_DISPLAY", "VNQ_FB_BPP", "VNQ_VISTREL_DRAW", "XDG_RUNTIME_DIR"})
         env.remove(QString::fromLatin1(name));
     if (!display.isEmpty())

@@ -124,7 +124,7 @@ TEST(VqScript, ASignalDuringAStepOfThePreparationEndsTheRunAtOnce)
 // root too, also a SIGINT that comes while bash waits for a command it runs (bash would drop
 // it there if the run had not taken it): the run ends, leaves nothing on the root, and the
 // root is free. Each moment is held by a stand-in of the command vq runs then (HeldCommand).
-// The signal goes to vq's pid alone, as from another shell, or as README says to the pid that
+// The signal goes to vq's pid alone, as from another shell, or as docs/run.md says to the pid that
 // ./vq pid says, which it says from the moment the record of the run is written; then before the
 // run has resolved its root, with none named (VNQ_ROOT unset); last, as a user would, with no
 // moment held, as soon as ./vq pid first answers (a busy machine, as in the soak, spreads that
@@ -142,7 +142,7 @@ TEST(VqScript, ASignalAtAnyMomentOfTheRunsStartEndsIt)
         {"the root made", "mkdir", "-p -- %1", SIGINT},
         {"the root's lock taken", "flock", "-n 8", SIGINT},
         {"the record of the run written", "date", "+%Y*", SIGINT},
-        {"the record written, as README says", "rm", "-f %1/sim/vq-run.lock", SIGINT, true},
+        {"the record written, as docs/run.md says", "rm", "-f %1/sim/vq-run.lock", SIGINT, true},
         {"the record written, TERM", "rm", "-f %1/sim/vq-run.lock", SIGTERM},
         {"an earlier run's files cleared", "rm", "-f %1/tmp/iccard.uds", SIGINT},
         {"the parent-death signal looked for", "setpriv", "--pdeathsig TERM -- true", SIGINT},

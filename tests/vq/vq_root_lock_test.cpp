@@ -171,9 +171,9 @@ TEST(VqScript, ARunWhileACloudRequestRunsIsRefused)
 
 // A mock cloud that serves a board root holds it for the cloud editions: a second mock on the
 // root ends at once, naming the first and the root, and ./vq run -Cloud or -Merid on it is
-// refused before anything on the root changes, naming the mock's pid and how to end it (README's
-// walks start one alone for ./vq cloud, which says so where none runs). The two would share the mock's state, and the run's would write its own cloud.param
-// over the first's.
+// refused before anything on the root changes, naming the mock's pid and how to end it (the walks
+// of docs/cloud.md start one alone for ./vq cloud, which says so where none runs). The two would
+// share the mock's state, and the run's would write its own cloud.param over the first's.
 TEST(VqScript, ACloudRunOnARootWhoseMockIsUpIsRefused)
 {
     vnq::test::TempBoardRoot root(QStringLiteral("/tmp/vnq-mock-XXXXXX"));
@@ -253,7 +253,7 @@ TEST(VqScript, ACloudRunOnARootWhoseMockIsUpIsRefused)
 // A board root reached through a link (VNQ_ROOT a link to a folder) is that folder to every
 // command: through the link, ./vq pid names the run on it, whether that run was started through
 // the link or on the folder, a second run is refused naming the first and the folder, and
-// README's way ends the run. The run is held at its first step.
+// the way docs/run.md gives ends the run. The run is held at its first step.
 TEST(VqScript, ARootReachedThroughALinkIsTheFolderItLeadsTo)
 {
     for (const bool runThroughTheLink : {true, false}) {
@@ -286,8 +286,8 @@ TEST(VqScript, ARootReachedThroughALinkIsTheFolderItLeadsTo)
 
 // ./vq pid names a process only when it is a ./vq run or ./vq cloud of this checkout holding the
 // root: one of another kind that holds the root's folder open as descriptor 8 and locked, which
-// a record of a run names, is not named (as a run that outlived theirs), so README's way to end
-// a run signals nothing: a plain program, and the vq of another checkout.
+// a record of a run names, is not named (as a run that outlived theirs), so the way docs/run.md
+// gives to end a run signals nothing: a plain program, and the vq of another checkout.
 TEST(VqScript, PidNamesNoProcessButARunOfThisCheckout)
 {
     QTemporaryDir elsewhere;

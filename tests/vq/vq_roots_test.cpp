@@ -322,8 +322,9 @@ TEST(VqScript, OnlyCommandsThatReachASocketRefuseALongRoot)
 // Each command says a fault of the board root it is given in one message that names the
 // command, with status 1, and makes nothing there: a root that is not there (given relative to
 // the checkout, or as a link that leads there, named as resolved), a file in the place of the
-// root and a root under a file, which ./vq run refuses too. So does the mock cloud, which README's
-// walks start alone for ./vq cloud on the root given with --root: it makes no root either.
+// root and a root under a file, which ./vq run refuses too. So does the mock cloud, which the
+// walks of docs/cloud.md start alone for ./vq cloud on the root given with --root: it makes no
+// root either.
 TEST(VqScript, EachCommandSaysAFaultyBoardRootInOneMessageNamingItself)
 {
     QTemporaryDir dir(QStringLiteral("/tmp/vnq-noroot-XXXXXX"));

@@ -267,10 +267,10 @@ TEST(VqBoard, CommandsThatReachTheTerminalSayNoTerminalRunsWithoutARun)
     EXPECT_EQ(vq(root.root(), {QStringLiteral("press"), QStringLiteral("Back")}).err.toStdString(), noTerminal(QStringLiteral("press")));
 }
 
-// README's quick look at the simulated screen without the terminal: vnq_fbdemo draws colour
-// bars on the board root's screen, and ./vq shot saves them when asked for the framebuffer as it
-// stands, saying so; without that, no run holding the root, it refuses to pass them off as a
-// running terminal's screen. With a run holding the root, it saves the terminal's screen. Each
+// The quick look of docs/walks.md at the simulated screen without the terminal: vnq_fbdemo draws
+// colour bars on the board root's screen, and ./vq shot saves them when asked for the framebuffer
+// as it stands, saying so; without that, no run holding the root, it refuses to pass them off as
+// a running terminal's screen. With a run holding the root, it saves the terminal's screen. Each
 // line it says begins with "vq shot: ".
 TEST(VqBoard, ShotSavesTheFramebufferAsItStandsOnlyWhenAskedOrWhileATerminalRuns)
 {

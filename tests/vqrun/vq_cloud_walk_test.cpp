@@ -1,4 +1,4 @@
-// README's walk of the cloud editions: a stamp sent to the mock cloud at once from the 通信 screen.
+// The walks of docs/cloud.md: a stamp sent to the mock cloud at once from the 通信 screen.
 #include "dbdakoku.h"
 #include "liveboard.h"
 #include "runningboard.h"
@@ -16,9 +16,9 @@
 namespace vnq::test {
 namespace vq_cloud_walk_test {
 
-// README's walk of a cloud edition: once the terminal's start-up request has ended, a stamp,
-// then Menu, 次へ, 通信 and 未送信データ送信 send it to the mock cloud at once instead of
-// at the next scheduled upload. The Merid edition holds a stamp back for the double-stamp
+// The walk of a cloud edition in docs/cloud.md: once the terminal's start-up request has ended,
+// a stamp, then Menu, 次へ, 通信 and 未送信データ送信 send it to the mock cloud at once instead
+// of at the next scheduled upload. The Merid edition holds a stamp back for the double-stamp
 // window, which the walk shortens to 5 s. The 出勤 pick is held as long as the setting allows,
 // for the card that follows it (holdKindPicksLongest).
 struct CloudWalk {

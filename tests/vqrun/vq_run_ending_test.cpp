@@ -1,5 +1,5 @@
-// How ./vq run ends: a signal to it, or README's way, ends every program it started and frees
-// the board root.
+// How ./vq run ends: a signal to it, or the way docs/run.md gives, ends every program it started
+// and frees the board root.
 #include "runningboard.h"
 #include "tempboardroot.h"
 #include "vqcommand.h"
@@ -21,7 +21,7 @@ namespace vq_run_ending_test {
 // and frees the board root, and vq says so in its last line; so does SIGKILL, which vq cannot
 // catch (nor say): its programs get SIGTERM as it ends, and the record it leaves is not taken for
 // a run. SIGINT does so also to a run that a script started in the background, which starts with
-// SIGINT ignored; it is sent as README says, to the pid ./vq pid says, which after the run has
+// SIGINT ignored; it is sent as docs/run.md says, to the pid ./vq pid says, which after the run has
 // ended says none, whatever the record names. Each run has said that its clock screen is up.
 struct EndingSignal {
     int signal;

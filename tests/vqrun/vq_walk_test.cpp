@@ -1,5 +1,5 @@
-// README's walks on a running terminal: ./vq run on a board root given as a relative path, and
-// stamping with the display server the build made, the greeting checked on the screen.
+// The walks of docs/walks.md on a running terminal: ./vq run on a board root given as a relative
+// path, and stamping with the display server the build made, the greeting checked on the screen.
 #include "dbdakoku.h"
 #include "goldenimage.h"
 #include "liveboard.h"
@@ -120,7 +120,7 @@ bool showsGreeting(const vnq::test::RgbaImage& screen, const vnq::test::RgbaImag
         && std::abs(right - left - 44 * glyphs) <= 44;
 }
 
-// The README's walk through stamping, with the display server the build made: a press on the
+// The stamping walk of docs/walks.md, with the display server the build made: a press on the
 // 出勤 panel by its id, a card, and the stamp and greeting that follow. An earlier run with the
 // display stand-in, killed, left its control socket, which the run clears. The root is laid out
 // before the run with the pick held as long as the setting allows, for the card that follows it
