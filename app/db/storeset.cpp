@@ -121,9 +121,9 @@ bool readSource(SetMember& member, const StoreSchemas& schemas, int waitMs, QStr
         return false;
     }
     if (schemas.contains(member.name)) {
-        const QString shortfall = schemaShortfall(*member.copy, schemas.value(member.name));
-        if (!shortfall.isEmpty()) {
-            *reason = prefix + QStringLiteral("no %1 of the terminal's stands there (%2)").arg(member.name, shortfall);
+        const QString mismatch = schemaMismatch(*member.copy, schemas.value(member.name));
+        if (!mismatch.isEmpty()) {
+            *reason = prefix + QStringLiteral("no %1 of the terminal's stands there (%2)").arg(member.name, mismatch);
             return false;
         }
     }
@@ -322,29 +322,6 @@ StoreSetCopy copyStoreSet(const QString& from, const QString& to, const QStringL
     }
     result.done = true;
     return result;
-}
-
-QString schemaShortfall(SqliteConnection& copy, const QString& schema)
-{
-    SqliteConnection shipped = SqliteConnection::inMemory();
-    if (!shipped.exec(schema))
-        return QStringLiteral("its schema cannot be made: ") + shipped.error();
-    QList<QStringList> tables;
-    shipped.query(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' ORDER BY name"),
-                  {}, &tables);
-    const QString columnsOf = QStringLiteral("SELECT name FROM pragma_table_info(?)");
-    for (const QStringList& table : tables) {
-        QList<QStringList> wanted, held;
-        shipped.query(columnsOf, {table.first()}, &wanted);
-        copy.query(columnsOf, {table.first()}, &held);
-        if (held.isEmpty())
-            return QStringLiteral("no table ") + table.first();
-        for (const QStringList& column : wanted) {
-            if (!held.contains(column))
-                return QStringLiteral("no column %1 in table %2").arg(column.first(), table.first());
-        }
-    }
-    return QString();
 }
 
 }  // namespace vnq

@@ -358,14 +358,18 @@ bool execute(const QString& file, const QByteArray& sql)
     return done;
 }
 
-// A whole database of the terminal's at file, the build's shipped one of that name, with a table
-// of its own whose one row is text, so that each place holds content of its own.
+// A whole database of the terminal's at file, the build's shipped one of that name, with one row
+// more whose text is text, so that each place holds content of its own.
 bool makeDatabase(const QString& file, const QString& name, const QString& text)
 {
+    const QString row = name == QLatin1String("dakoku.db")
+                            ? QStringLiteral("INSERT INTO dakoku (user_id, insert_datetime, date, stamptime, kubun, flag) VALUES (1, 1, 1, 1, 1, '%1')")
+                        : name == QLatin1String("master.db") ? QStringLiteral("INSERT INTO master (user_id, name) VALUES (1, '%1')")
+                                                             : QStringLiteral("INSERT INTO info (unique_key) VALUES ('%1')");
     QFile::remove(file);
     return vnq::test::copyUnsynced(vnq::test::shippedDatabase(name), file)
            && QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther)
-           && execute(file, "CREATE TABLE place(x); INSERT INTO place VALUES('" + text.toUtf8() + "');");
+           && execute(file, row.arg(text).toUtf8());
 }
 
 // What stands in a folder, each entry with its kind (a link with its target) and a file's
@@ -434,6 +438,23 @@ void PrintTo(const CopiedSet& set, std::ostream* os)
 
 class DatabaseCopies : public ::testing::TestWithParam<CopiedSet> {};
 
+// A table, one of its columns and an index of each store of the terminal's, as its shipped schema
+// makes them.
+QByteArray firstTable(const QString& store)
+{
+    return store.section(QLatin1Char('.'), 0, 0).toUtf8();
+}
+
+QByteArray firstColumn(const QString& store)
+{
+    return store == QLatin1String("setting.db") ? "jname" : "user_id";
+}
+
+QByteArray firstIndex(const QString& store)
+{
+    return store == QLatin1String("dakoku.db") ? "dakoku_send" : store == QLatin1String("master.db") ? "card_card_id" : "setting_jname";
+}
+
 // The database stand-ins copy a set of databases in place, as the board's scripts do, through
 // SQLite and the store rule, all of them or none: every file at both ends is looked at, and every
 // database read is read whole and checked before any is written. A link, a FIFO or a folder at
@@ -459,6 +480,12 @@ TEST_P(DatabaseCopies, AreAllOrNothing)
         Emptied,
         NoDatabaseBytes,
         NoTableOfItsKind,
+        TriggerDeletingEachNewRow,
+        ViewInPlaceOfATable,
+        IndexMissing,
+        IndexAdded,
+        HardLinkOutside,
+        JournalHardLinkedOutside,
         JournalNamingOutside,
         Locked,
         LockedAfterNoDatabase,
@@ -486,6 +513,16 @@ TEST_P(DatabaseCopies, AreAllOrNothing)
         {Put::CutWithinAPage, "a database cut short within a page", "no whole database stands there", true, false, "", true},
         {Put::NoTableOfItsKind, "a whole database without a table of its kind", " of the terminal's stands there (no table ", true,
          false, "", true},
+        {Put::TriggerDeletingEachNewRow, "every table of its kind and a trigger that deletes each new row",
+         " of the terminal's stands there (an extra trigger wipe)", true, false, "", true},
+        {Put::ViewInPlaceOfATable, "a view of the rows in place of a table of its kind", " in place of its table)", true, false, "",
+         true},
+        {Put::IndexMissing, "an index of its kind missing", " of the terminal's stands there (no index ", true, false, "", true},
+        {Put::IndexAdded, "an index more than its kind has", " of the terminal's stands there (an extra index added)", true, false,
+         "", true},
+        {Put::HardLinkOutside, "a hard link to a file outside", "a hard-linked file stands there", true, true, "", true},
+        {Put::JournalHardLinkedOutside, "a journal hard-linked to a file outside", "a hard-linked file stands there", true, true,
+         "-journal", false},
         {Put::JournalNamingOutside, "a journal that names a file outside", "names a super-journal, ", true, true, "-journal", true},
         {Put::Locked, "a database another program holds locked", "database is locked", false, true, "", true},
     };
@@ -515,6 +552,7 @@ TEST_P(DatabaseCopies, AreAllOrNothing)
                 ASSERT_TRUE(outside.isValid());
                 const QString target = outside.filePath(QStringLiteral("victim"));
                 ASSERT_TRUE(writeFile(target, "outside\n"));
+                const QString linkedOutside = outside.filePath(QStringLiteral("linked.db"));
                 const QString at = board.path(QLatin1String(atRead ? set.read : set.written) + QLatin1Char('/') + file);
                 sqlite3* holder = nullptr;
                 switch (p.put) {
@@ -552,6 +590,28 @@ TEST_P(DatabaseCopies, AreAllOrNothing)
                 case Put::NoTableOfItsKind:
                     ASSERT_TRUE(execute(at, file == QLatin1String("master.db") ? "DROP TABLE card" : "DROP TABLE " + file.section(QLatin1Char('.'), 0, 0).toUtf8()));
                     break;
+                case Put::TriggerDeletingEachNewRow:
+                    ASSERT_TRUE(execute(at, "CREATE TRIGGER wipe AFTER INSERT ON " + firstTable(file)
+                                                + " BEGIN DELETE FROM " + firstTable(file) + " WHERE rowid = NEW.rowid; END"));
+                    break;
+                case Put::ViewInPlaceOfATable:
+                    ASSERT_TRUE(execute(at, "ALTER TABLE " + firstTable(file) + " RENAME TO kept_rows; CREATE VIEW "
+                                                + firstTable(file) + " AS SELECT * FROM kept_rows"));
+                    break;
+                case Put::IndexMissing:
+                    ASSERT_TRUE(execute(at, "DROP INDEX " + firstIndex(file)));
+                    break;
+                case Put::IndexAdded:
+                    ASSERT_TRUE(execute(at, "CREATE INDEX added ON " + firstTable(file) + " (" + firstColumn(file) + ")"));
+                    break;
+                case Put::HardLinkOutside:
+                    // The database outside, a store of its kind, is the file at the store's name.
+                    ASSERT_TRUE(vnq::test::copyUnsynced(at, linkedOutside) && QFile::remove(at));
+                    ASSERT_EQ(::link(QFile::encodeName(linkedOutside).constData(), QFile::encodeName(at).constData()), 0);
+                    break;
+                case Put::JournalHardLinkedOutside:
+                    ASSERT_EQ(::link(QFile::encodeName(target).constData(), QFile::encodeName(at + QStringLiteral("-journal")).constData()), 0);
+                    break;
                 case Put::JournalNamingOutside:
                     ASSERT_TRUE(writeFile(at + QStringLiteral("-journal"),
                                           vnq::test::journalNaming(QFile::encodeName(target), quint32(contentOf(at).size() / 4096))));
@@ -578,6 +638,10 @@ TEST_P(DatabaseCopies, AreAllOrNothing)
                 sqlite3_close(holder);
                 EXPECT_TRUE(ran.ended) << "the stand-in hung";
                 EXPECT_EQ(contentOf(target), QByteArray("outside\n")) << "the file outside was written";
+                if (p.put == Put::HardLinkOutside) {
+                    EXPECT_EQ(vnq::test::storeContent(linkedOutside), vnq::test::storeContent(made.path() + QLatin1String(atRead ? set.read : set.written) + QLatin1Char('/') + file))
+                        << "the database outside was written";
+                }
                 if (!p.reason) {
                     EXPECT_EQ(ran.status, 0) << ran.said.toStdString();
                     EXPECT_EQ(entriesOf(read), readBefore);
@@ -673,7 +737,6 @@ TEST(StandInWrites, BackupsAndRestoresBesideAWriterHoldCommittedStates)
         ASSERT_TRUE(makeDatabase(made.path() + QStringLiteral("/VnQo/app/DB/") + name, name, name));
     ASSERT_TRUE(withDatabases(board, made.path(), {QStringLiteral("/VnQo/app/DB/")}, allThree));
     const QString stamps = board.path(QStringLiteral("/VnQo/app/DB/dakoku.db"));
-    ASSERT_TRUE(execute(stamps, "CREATE TABLE pairs(n INTEGER, pad BLOB)"));
     const QString backup = board.path(QStringLiteral("/sim/usb-stick/VnQo_backup/dakoku.db"));
     vnq::test::PairWriter writer(stamps);
     for (int round = 0; round < 3; ++round) {
