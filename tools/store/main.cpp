@@ -11,11 +11,14 @@
 //   vnq_store copy [--says <name>] <from> <to> <store>...
 //                                               the stores of the folder from written over those
 //                                               of the folder to, all or none (storeset.h)
-// The board root is VNQ_ROOT. A lock another program holds on a store is waited for up to
-// VNQ_STORE_WAIT_MS milliseconds (10000 by default). Exit status: 0 done; 1 failed, said on
-// standard error ("<name>: <what>", the name --says gives or vnq_store); 2 a word it does not
-// take; 3 refused by the store rule, the path at fault and why printed as "<path>\t<reason>"; 4
-// the store stayed locked past the wait; 5 no setting of that name. -h or --help prints the usage.
+// The board root is VNQ_ROOT. A store's path, or a folder's, has no "." or ".." part past the
+// root, and no hard link stands at a store: the store rule refuses them as it refuses a link.
+// A lock another program holds on a store is waited for up to VNQ_STORE_WAIT_MS milliseconds
+// (10000 by default), once for the whole command. Exit status: 0 done; 1 failed, said on
+// standard error ("<name>: <what>", the name --says gives or vnq_store), a copy the rule refused
+// too; 2 a word it does not take; 3 refused by the store rule, the path at fault and why printed
+// as "<path>\t<reason>"; 4 the store stayed locked past the wait; 5 no setting of that name. -h
+// or --help prints the usage.
 #include "platform/boardfile.h"
 #include "shippedschemas.h"
 #include "storecommands.h"
