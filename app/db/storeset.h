@@ -20,14 +20,14 @@ struct StoreSetCopy {
 // store read is copied into memory as one committed state (SQLite's online backup, which waits
 // for a writer's commit), and must pass SQLite's integrity check and have the schema schemas gives
 // for its name, whole (schemaMismatch(); a store of a name without one is checked as a database
-// only).
-// Then each store written over is locked for writing (a hot journal beside it is rolled back
+// only). Then each store written over is locked for writing (a hot journal beside it is rolled back
 // first, as SQLite does at any open), kept in memory as it is and written up to its last page;
 // one not there is made, and one SQLite finds no database in (bytes of none, a database cut
 // short: a broken store the copy repairs) is kept as its bytes and cut to nothing, to be written
 // as a new store. Only once all of them are held is each committed: in place, as one SQLite write
 // transaction, so that a program that holds it open goes on with the same file. A lock held by
-// another connection is waited for up to waitMs. A failure before the commits leaves every store
+// another connection is waited for up to waitMs from the copy's start, once for the whole copy
+// (LockWait::forStep). A failure before the commits leaves every store
 // as it was; one at a commit puts those already committed back as they were kept (a database's
 // content, not its bytes: SQLite counts the write in the file's header), gives those it cut their
 // bytes again and removes those it made.

@@ -1,5 +1,6 @@
 #include "db.h"
 #include "dbtestfixture.h"
+#include "fakeclock.h"
 #include "heartbeat.h"
 #include "messagecapture.h"
 #include "recordingrunner.h"
@@ -246,6 +247,34 @@ TEST_F(DbCore, AStoreIsOpenedOnlyWhereARegularFileStands)
         EXPECT_EQ(entriesOf(storeFolder), besideBefore) << "a file beside the store was made or removed";
         EXPECT_EQ(entriesOf(outside.path()), outsideBefore) << "a file outside was made or removed";
         EXPECT_TRUE(contentOf(storeFile + QStringLiteral("-journal")) == journalBefore) << "the journal was changed";
+    }
+}
+
+// A session that meets its store locked by another connection (a ./vq set, a restore) waits for
+// it once, up to 5 s on the clock: a holder that lets go within the wait lets the statement run;
+// one that lets go later (though sooner than a second wait would end) fails the statement, which
+// then never runs, nor without the session's own settings (its commits synced with their folder).
+TEST_F(DbCore, ALockedStoreIsWaitedForOnceThenTheStatementFails)
+{
+    for (const int letGoMs : {2500, 7500}) {
+        SCOPED_TRACE(letGoMs);
+        ASSERT_TRUE(raw(QStringLiteral("core.db"), {QStringLiteral("UPDATE t SET v = 10 WHERE id = 1")}));
+        vnq::test::FakeClock clock;
+        vnq::test::HeldLock lock(dbFile(QStringLiteral("core.db")));
+        ASSERT_TRUE(lock.held());
+        const qint64 start = clock.monotonicMs();
+        clock.onSleep = [&](qint64) {
+            if (clock.monotonicMs() - start >= letGoMs)
+                lock.release();
+        };
+        const bool ran = db()->execQueryBase(core, QStringLiteral("UPDATE t SET v = 0 WHERE id = 1"), nullptr);
+        clock.onSleep = nullptr;
+        lock.release();
+        EXPECT_EQ(ran, letGoMs < 5000);
+        EXPECT_EQ(value(QStringLiteral("core.db"), QStringLiteral("SELECT v FROM t WHERE id = 1")), ran ? QStringLiteral("0") : QStringLiteral("10"));
+        if (!ran) {
+            EXPECT_EQ(clock.monotonicMs() - start, 5000) << "not one wait of 5 s";
+        }
     }
 }
 

@@ -1,6 +1,7 @@
 // A set of stores copied through SQLite (storeset.h), all of them or none, where that is hardest:
 // a store whose commit fails after the others of the set were committed.
 #include "dbtestfixture.h"
+#include "fakeclock.h"
 #include "filecopy.h"
 #include "passthroughvfs.h"
 #include "qtprinting.h"
@@ -183,7 +184,7 @@ TEST_F(StoreSet, AStoreHasTheShippedSchemaWholeOrIsNamedWhereItDiffers)
         SCOPED_TRACE(store.toStdString());
         const std::optional<vnq::SqliteStore> made = vnq::sqliteStore(dbFile(store));
         ASSERT_TRUE(made);
-        vnq::SqliteConnection connection(*made, 1000);
+        vnq::SqliteConnection connection(*made, vnq::LockWait::forStep(1000));
         EXPECT_EQ(vnq::schemaMismatch(connection, shippedSchema(store)), QString());
     }
     const QString shipped = shippedSchema(QStringLiteral("dakoku.db"));
@@ -228,6 +229,59 @@ TEST_F(StoreSet, AStoreHasTheShippedSchemaWholeOrIsNamedWhereItDiffers)
         ASSERT_TRUE(c.inPlace || copy.exec(shipped));
         ASSERT_TRUE(copy.exec(c.sql)) << copy.error().toStdString();
         EXPECT_EQ(vnq::schemaMismatch(copy, shipped), c.mismatch);
+    }
+}
+
+// A store of the set that another connection holds locked (at either end) is waited for once, up
+// to the copy's wait on the clock, and that wait is all the copy's, however many statements and
+// connections it takes: a holder that lets go within it lets the copy be done, one that lets go
+// later (though sooner than a second wait would end) finds the copy refused, the set as it was.
+TEST_F(StoreSet, ALockedStoreIsWaitedForOnceForTheWholeCopy)
+{
+    const QStringList stores{QStringLiteral("dakoku.db"), QStringLiteral("setting.db")};
+    const QString from = board.path(QStringLiteral("/sim/factory"));
+    const QString to = dbFile(QString()).chopped(1);
+    ASSERT_TRUE(board.makeDir(QStringLiteral("/sim/factory")));
+    for (const QString& store : stores)
+        ASSERT_TRUE(vnq::test::copyUnsynced(dbFile(store), from + QLatin1Char('/') + store));
+    ASSERT_TRUE(raw(QStringLiteral("setting.db"), {QStringLiteral("UPDATE setting SET value = 42")}));
+    constexpr int waitMs = 10000;
+    const struct {
+        const char* what;
+        bool atTarget;
+        int letGoMs;  // after the copy began
+        bool done;
+    } cases[] = {
+        {"a store read, let go within the wait", false, waitMs / 2, true},
+        {"a store read, let go after the wait", false, waitMs * 3 / 2, false},
+        {"a store written, let go within the wait", true, waitMs / 2, true},
+        {"a store written, let go after the wait", true, waitMs * 3 / 2, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(raw(QStringLiteral("setting.db"), {QStringLiteral("UPDATE setting SET value = 42")}));
+        const QStringList before = content(to, stores);
+        vnq::test::FakeClock clock;
+        vnq::test::HeldLock lock((c.atTarget ? to : from) + QStringLiteral("/setting.db"));
+        ASSERT_TRUE(lock.held());
+        const qint64 start = clock.monotonicMs();
+        clock.onSleep = [&](qint64) {
+            if (clock.monotonicMs() - start >= c.letGoMs)
+                lock.release();
+        };
+        const vnq::StoreSetCopy copied = vnq::copyStoreSet(from, to, stores, {}, waitMs);
+        clock.onSleep = nullptr;
+        lock.release();
+        EXPECT_EQ(copied.done, c.done) << copied.said.join(QLatin1Char('\n')).toStdString();
+        if (c.done) {
+            EXPECT_EQ(content(to, stores), content(from, stores));
+            continue;
+        }
+        EXPECT_EQ(clock.monotonicMs() - start, waitMs) << "not one wait as long as the copy's";
+        EXPECT_EQ(copied.said, QStringList{to + QStringLiteral("/setting.db not written: ")
+                                           + (c.atTarget ? QString() : from + QStringLiteral("/setting.db: "))
+                                           + QStringLiteral("database is locked")});
+        EXPECT_EQ(content(to, stores), before);
     }
 }
 

@@ -157,6 +157,24 @@ void PairWriter::stop()
         m_thread.join();
 }
 
+HeldLock::HeldLock(const QString& file)
+{
+    m_held = sqlite3_open_v2(QFile::encodeName(file).constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK
+             && sqlite3_exec(m_db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+HeldLock::~HeldLock()
+{
+    release();
+}
+
+void HeldLock::release()
+{
+    sqlite3_close_v2(m_db);
+    m_db = nullptr;
+    m_held = false;
+}
+
 bool holdsWholePairs(const QString& file)
 {
     if (storeContent(file).value(0) != QLatin1String("ok"))

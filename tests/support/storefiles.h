@@ -7,6 +7,8 @@
 #include <atomic>
 #include <thread>
 
+struct sqlite3;
+
 // The stores' files as the tests of the store tool and the store rule make and read them.
 namespace vnq::test {
 
@@ -61,6 +63,24 @@ private:
     std::atomic<int> m_commits{0};
     std::atomic<int> m_failures{0};
     std::thread m_thread;
+};
+
+// Another connection's write lock on the database at file, as a writer that has begun to commit
+// holds it (no other connection reads or writes it meanwhile): from construction until release()
+// or destruction. held() says whether it was taken.
+class HeldLock {
+public:
+    explicit HeldLock(const QString& file);
+    ~HeldLock();
+    HeldLock(const HeldLock&) = delete;
+    HeldLock& operator=(const HeldLock&) = delete;
+
+    bool held() const { return m_held; }
+    void release();
+
+private:
+    sqlite3* m_db = nullptr;
+    bool m_held = false;
 };
 
 // Whether the database at file holds a committed state of a PairWriter's, whole: it passes

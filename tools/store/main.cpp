@@ -155,7 +155,7 @@ std::optional<vnq::SqliteConnection> openStore(const QString& file, Status* stat
         }
         return std::nullopt;
     }
-    vnq::SqliteConnection connection(*store, waitMs());
+    vnq::SqliteConnection connection(*store, vnq::LockWait::forStep(waitMs()));
     if (!connection.isOpen()) {
         *status = failure(connection, file);
         return std::nullopt;
