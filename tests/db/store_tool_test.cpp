@@ -10,6 +10,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <cstring>
+
 #include <sys/stat.h>
 
 namespace store_tool_test {
@@ -53,6 +55,38 @@ QStringList treeOf(const QString& folder)
     }
     entries.sort();
     return entries;
+}
+
+// The SQL of fill runs on the store alone, in the tool's one transaction: a statement that would
+// reach another file (ATTACH, VACUUM INTO, which attaches the file it writes, or a PRAGMA, which
+// may name one) or end the transaction is refused, said (1), and the store is left as it was,
+// with nothing made outside.
+TEST_F(StoreTool, FillRunsNoSqlThatReachesAnotherFile)
+{
+    QTemporaryDir outside;
+    ASSERT_TRUE(outside.isValid());
+    const QString other = outside.filePath(QStringLiteral("other.db"));
+    const QString insert = QStringLiteral("INSERT INTO master (user_id, name) VALUES (1, 'one');\n");
+    const QString cases[] = {
+        insert + QStringLiteral("ATTACH DATABASE 'file:%1?mode=rwc' AS other; CREATE TABLE other.t(x);\n").arg(other),
+        insert + QStringLiteral("COMMIT; VACUUM INTO '%1'; BEGIN;\n").arg(other),
+        insert + QStringLiteral("PRAGMA temp_store_directory = '%1';\n").arg(outside.path()),
+        insert + QStringLiteral("COMMIT; BEGIN;\n"),
+    };
+    const QString sql = outside.filePath(QStringLiteral("fill.sql"));
+    const QString master = dbFile(QStringLiteral("master.db"));
+    for (const QString& statements : cases) {
+        SCOPED_TRACE(statements.toStdString());
+        QFile file(sql);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(statements.toUtf8()) > 0);
+        file.close();
+        const Ran ran = run({QStringLiteral("fill"), master, QStringLiteral("master"), sql});
+        EXPECT_EQ(ran.status, 1) << ran.said.toStdString();
+        EXPECT_EQ(ran.said, QStringLiteral("vnq_store: %1 (%2): not authorized\n").arg(master, sql));
+        EXPECT_EQ(value(QStringLiteral("master.db"), QStringLiteral("SELECT count(*) FROM master")), QStringLiteral("0"));
+        EXPECT_EQ(QDir(outside.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
+                  QStringList{QStringLiteral("fill.sql")});
+    }
 }
 
 // A path with a "." or ".." part past the board root is refused by every command, as the store
@@ -111,15 +145,16 @@ TEST_F(StoreTool, APathWithADotPartIsRefused)
 
 TEST_F(StoreTool, FillReadsItsSqlOnlyFromARegularFile)
 {
-    enum class At { LinkToTheDemo, Fifo, Folder };
+    enum class At { LinkToTheDemo, Fifo, Folder, TooLarge };
     const struct {
         const char* what;
         At at;
-        const char* said;  // nullptr: filled
+        QString said;  // empty: filled
     } cases[] = {
-        {"a link to the checkout's demo users", At::LinkToTheDemo, nullptr},
-        {"a FIFO nobody writes", At::Fifo, "a FIFO stands there"},
-        {"a folder", At::Folder, "a folder stands there"},
+        {"a link to the checkout's demo users", At::LinkToTheDemo, {}},
+        {"a FIFO nobody writes", At::Fifo, QStringLiteral("a FIFO stands there")},
+        {"a folder", At::Folder, QStringLiteral("a folder stands there")},
+        {"a file of 2.2 GB, more than a read takes whole", At::TooLarge, QString::fromLocal8Bit(std::strerror(EFBIG))},
     };
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
@@ -139,6 +174,11 @@ TEST_F(StoreTool, FillReadsItsSqlOnlyFromARegularFile)
         case At::Folder:
             ASSERT_TRUE(QDir().mkdir(sql));
             break;
+        case At::TooLarge: {
+            QFile huge(sql);
+            ASSERT_TRUE(huge.open(QIODevice::WriteOnly) && huge.resize(qint64(2200) * 1000 * 1000));
+            break;
+        }
         }
         QProcess tool;
         tool.start(vnq::test::storeTool(), {QStringLiteral("fill"), dbFile(QStringLiteral("master.db")), QStringLiteral("master"), sql});
@@ -149,13 +189,13 @@ TEST_F(StoreTool, FillReadsItsSqlOnlyFromARegularFile)
         }
         ASSERT_TRUE(ended) << "the tool waited on what stands there";
         const QString said = QString::fromUtf8(tool.readAllStandardError());
-        if (!c.said) {
+        if (c.said.isEmpty()) {
             EXPECT_EQ(tool.exitCode(), 0) << said.toStdString();
             EXPECT_NE(value(QStringLiteral("master.db"), QStringLiteral("SELECT count(*) FROM master")), QStringLiteral("0"));
             continue;
         }
         EXPECT_EQ(tool.exitCode(), 1);
-        EXPECT_EQ(said, QStringLiteral("vnq_store: %1 not read: %2\n").arg(sql, QLatin1String(c.said)));
+        EXPECT_EQ(said, QStringLiteral("vnq_store: %1 not read: %2\n").arg(sql, c.said));
         EXPECT_EQ(value(QStringLiteral("master.db"), QStringLiteral("SELECT count(*) FROM master")), QStringLiteral("0"));
     }
 }
