@@ -4,6 +4,7 @@
 // write and why, and they go on. The new files a replacement leaves when it is killed are
 // removed when the board is laid out again.
 #include "filecopy.h"
+#include "programrun.h"
 #include "qtprinting.h"
 #include "shippeddatabases.h"
 #include "storefiles.h"
@@ -50,34 +51,19 @@ bool withStandIns(const TempBoardRoot& board)
            && vnq::test::copyFilesUnsynced(checkout() + QStringLiteral("/sim/board/VnQo/bin"), board.path(QStringLiteral("/VnQo/bin")));
 }
 
-struct Ran {
-    bool ended = false;
-    int status = -1;
-    QString said;  // standard error
-};
+using Ran = vnq::test::ProgramRun;
 
 // Runs a stand-in under the board root, 20 s at most, with more variables in its environment
 // and the stand-ins of sim/bin (mount, umount, sync) first on its path.
 Ran runScript(const TempBoardRoot& board, const QString& program, const QStringList& arguments,
               const QStringList& variables = {})
 {
-    QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("VNQ_ROOT"), board.root());
     environment.insert(QStringLiteral("PATH"), checkout() + QStringLiteral("/sim/bin:") + environment.value(QStringLiteral("PATH")));
     for (const QString& variable : variables)
         environment.insert(variable.section(QLatin1Char('='), 0, 0), variable.section(QLatin1Char('='), 1));
-    process.setProcessEnvironment(environment);
-    process.start(program, arguments);
-    Ran ran;
-    ran.ended = process.waitForFinished(20000);
-    if (!ran.ended) {
-        process.kill();
-        process.waitForFinished(5000);
-    }
-    ran.status = ran.ended && process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    ran.said = QString::fromUtf8(process.readAllStandardError());
-    return ran;
+    return vnq::test::runProgram(program, arguments, environment);
 }
 
 bool writeFile(const QString& file, const QByteArray& content)

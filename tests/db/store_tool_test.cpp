@@ -1,13 +1,13 @@
 // The store tool (tools/store) reads the SQL of `fill`, a file of the checkout, as the board file
 // rule reads a file: a link there is followed, but only a regular file is read, never waited on.
 #include "dbtestfixture.h"
+#include "programrun.h"
 #include "storefiles.h"
 #include "treepaths.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <cstring>
@@ -18,29 +18,8 @@ namespace store_tool_test {
 
 class StoreTool : public vnq::test::DbTest {
 protected:
-    struct Ran {
-        bool ended = false;
-        int status = -1;
-        QString output;
-        QString said;
-    };
-
     // Runs the store tool with arguments, 20 s at most.
-    static Ran run(const QStringList& arguments)
-    {
-        QProcess tool;
-        tool.start(vnq::test::storeTool(), arguments);
-        Ran ran;
-        ran.ended = tool.waitForFinished(20000);
-        if (!ran.ended) {
-            tool.kill();
-            tool.waitForFinished(5000);
-        }
-        ran.status = ran.ended && tool.exitStatus() == QProcess::NormalExit ? tool.exitCode() : -1;
-        ran.output = QString::fromUtf8(tool.readAllStandardOutput());
-        ran.said = QString::fromUtf8(tool.readAllStandardError());
-        return ran;
-    }
+    static vnq::test::ProgramRun run(const QStringList& arguments) { return vnq::test::runProgram(vnq::test::storeTool(), arguments); }
 };
 
 // What stands in a folder and under it, each file with its content.
@@ -80,7 +59,7 @@ TEST_F(StoreTool, FillRunsNoSqlThatReachesAnotherFile)
         QFile file(sql);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(statements.toUtf8()) > 0);
         file.close();
-        const Ran ran = run({QStringLiteral("fill"), master, QStringLiteral("master"), sql});
+        const vnq::test::ProgramRun ran = run({QStringLiteral("fill"), master, QStringLiteral("master"), sql});
         EXPECT_EQ(ran.status, 1) << ran.said.toStdString();
         EXPECT_EQ(ran.said, QStringLiteral("vnq_store: %1 (%2): not authorized\n").arg(master, sql));
         EXPECT_EQ(value(QStringLiteral("master.db"), QStringLiteral("SELECT count(*) FROM master")), QStringLiteral("0"));
@@ -132,7 +111,7 @@ TEST_F(StoreTool, APathWithADotPartIsRefused)
     const QStringList outsideBefore = treeOf(outside.path());
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arguments.join(QLatin1Char(' ')).toStdString());
-        const Ran ran = run(c.arguments);
+        const vnq::test::ProgramRun ran = run(c.arguments);
         EXPECT_EQ(ran.status, c.status) << ran.said.toStdString();
         EXPECT_EQ(ran.output, c.output);
         EXPECT_EQ(ran.said, c.said);
@@ -180,21 +159,15 @@ TEST_F(StoreTool, FillReadsItsSqlOnlyFromARegularFile)
             break;
         }
         }
-        QProcess tool;
-        tool.start(vnq::test::storeTool(), {QStringLiteral("fill"), dbFile(QStringLiteral("master.db")), QStringLiteral("master"), sql});
-        const bool ended = tool.waitForFinished(20000);
-        if (!ended) {
-            tool.kill();
-            tool.waitForFinished(5000);
-        }
-        ASSERT_TRUE(ended) << "the tool waited on what stands there";
-        const QString said = QString::fromUtf8(tool.readAllStandardError());
+        const vnq::test::ProgramRun ran = run({QStringLiteral("fill"), dbFile(QStringLiteral("master.db")), QStringLiteral("master"), sql});
+        ASSERT_TRUE(ran.ended) << "the tool waited on what stands there";
+        const QString& said = ran.said;
         if (c.said.isEmpty()) {
-            EXPECT_EQ(tool.exitCode(), 0) << said.toStdString();
+            EXPECT_EQ(ran.status, 0) << said.toStdString();
             EXPECT_NE(value(QStringLiteral("master.db"), QStringLiteral("SELECT count(*) FROM master")), QStringLiteral("0"));
             continue;
         }
-        EXPECT_EQ(tool.exitCode(), 1);
+        EXPECT_EQ(ran.status, 1);
         EXPECT_EQ(said, QStringLiteral("vnq_store: %1 not read: %2\n").arg(sql, c.said));
         EXPECT_EQ(value(QStringLiteral("master.db"), QStringLiteral("SELECT count(*) FROM master")), QStringLiteral("0"));
     }
