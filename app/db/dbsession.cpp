@@ -1,15 +1,43 @@
 #include "dbsession.h"
 
 #include "db.h"
+#include "debugline.h"
 #include "storerule.h"
 
+#include <QSqlDriver>
+#include <QSqlError>
 #include <QSqlQuery>
+
+#include <sqlite3.h>
 
 namespace {
 
+// SQLite's own connection under Qt's driver.
+sqlite3* sqliteHandle(QSqlDatabase& db)
+{
+    const QVariant handle = db.driver()->handle();
+    return handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0 ? *static_cast<sqlite3* const*>(handle.data()) : nullptr;
+}
+
+// Sets the connection's commits to sync their folder too. A commit removes its rollback journal;
+// EXTRA also syncs the directory after the removal, so a committed transaction is on storage
+// before it is reported. Without that, a power loss can bring the journal back and roll an
+// acknowledged stamp back. SQLite reads the schema for it: false, logged, for a store it cannot
+// read or one locked past the wait.
+bool syncFolders(QSqlDatabase& db)
+{
+    QSqlQuery synced(db);
+    if (synced.exec(QStringLiteral("PRAGMA synchronous=EXTRA")))
+        return true;
+    DebugLine() << "<DBG>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << synced.lastError().text();
+    return false;
+}
+
 // Opens an existing store read-write. The URI form with mode=rw makes SQLite refuse to create
-// a missing file (plain open would create an empty database in its place).
-bool openExisting(QSqlDatabase& db, const QString& file)
+// a missing file (plain open would create an empty database in its place). A store whose
+// commits cannot be set to sync their folder is closed again: the session then runs no
+// statement without it, nor waits a second time for a lock the setting waited for.
+bool openExisting(QSqlDatabase& db, const QString& file, vnq::LockWait* wait)
 {
     const std::optional<vnq::SqliteStore> store = vnq::sqliteStore(file);
     if (!store)
@@ -18,12 +46,13 @@ bool openExisting(QSqlDatabase& db, const QString& file)
     db.setDatabaseName(store->uri());
     if (!db.open())
         return false;
-    // A commit removes its rollback journal; EXTRA also syncs the directory after the
-    // removal, so a committed transaction is on storage before it is reported. Without that,
-    // a power loss can bring the journal back and roll an acknowledged stamp back. A file the
-    // pragma fails on cannot be read at all, so its own statement will fail and report it.
-    QSqlQuery(db).exec(QStringLiteral("PRAGMA synchronous=EXTRA"));
-    return true;
+    sqlite3* handle = sqliteHandle(db);
+    if (handle)
+        wait->applyTo(handle);
+    if (handle && syncFolders(db))
+        return true;
+    db.close();
+    return false;
 }
 
 }  // namespace
@@ -34,7 +63,7 @@ DBSession::DBSession(const QString& dbPath, bool pauseWatchdog)
 {
     if (pauseWatchdog)
         m_pause.emplace();
-    m_open = openExisting(*m_db, DB::filePath(dbPath));
+    m_open = openExisting(*m_db, DB::filePath(dbPath), &m_wait);
 }
 
 DBSession::~DBSession()

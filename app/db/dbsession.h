@@ -1,6 +1,7 @@
 #pragma once
 
 #include "heartbeat.h"
+#include "lockwait.h"
 
 #include <QMutexLocker>
 #include <QSqlDatabase>
@@ -14,9 +15,10 @@
 //
 // A file that does not exist is an open failure: nothing is ever created. So is whatever the
 // store rule refuses (vnq::storeRefusal): a link at the path or at a folder on its way, anything
-// else but a regular file there, or a link, FIFO or folder at a file SQLite opens beside it. Every
-// store of the programs is opened here, on the connection only this class reaches
-// (DB::getDBBase()).
+// else but a regular file there, or a link, FIFO or folder at a file SQLite opens beside it. So is
+// a store another program holds locked for more than 5 s on the clock (vnq::clock()); each lock a
+// statement of the session meets is waited for that long. Every store of the programs is opened
+// here, on the connection only this class reaches (DB::getDBBase()).
 class DBSession {
 public:
     // pauseWatchdog holds a watchdog pause for the session's life (every single statement
@@ -30,8 +32,11 @@ public:
     QSqlDatabase& database() { return *m_db; }
 
 private:
+    static constexpr int lockWaitMs = 5000;
+
     std::optional<vnq::WatchdogPause> m_pause;
     QMutexLocker m_lock;
     QSqlDatabase* m_db;
+    vnq::LockWait m_wait = vnq::LockWait::forEachLock(lockWaitMs);  // SQLite's busy handler's, until the close
     bool m_open = false;
 };

@@ -34,16 +34,21 @@ bool bindValue(sqlite3_stmt* statement, int at, const QVariant& value)
 
 }  // namespace
 
-SqliteConnection::SqliteConnection(const SqliteStore& store, int waitMs)
+SqliteConnection::SqliteConnection(const SqliteStore& store, const LockWait& wait)
+    : m_wait(std::make_unique<LockWait>(wait))
 {
     m_db = openSqliteDatabase(store.uri().toUtf8(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI | SQLITE_OPEN_NOFOLLOW, &m_error,
                         &m_code);
     if (!m_db)
         return;
     sqlite3_extended_result_codes(m_db, 1);
-    sqlite3_busy_timeout(m_db, waitMs);
-    // As DBSession's: a commit syncs the directory after it removed the journal.
-    exec(QStringLiteral("PRAGMA synchronous=EXTRA"));
+    m_wait->applyTo(m_db);
+    // As DBSession's: a commit syncs the directory after it removed the journal. SQLite reads the
+    // schema for it, so a lock held past the wait fails it, and no statement runs without it.
+    if (!exec(QStringLiteral("PRAGMA synchronous=EXTRA"))) {
+        sqlite3_close(m_db);
+        m_db = nullptr;
+    }
 }
 
 SqliteConnection::SqliteConnection(sqlite3* db)
@@ -68,6 +73,7 @@ SqliteConnection::~SqliteConnection()
 
 SqliteConnection::SqliteConnection(SqliteConnection&& other) noexcept
     : m_db(std::exchange(other.m_db, nullptr))
+    , m_wait(std::move(other.m_wait))
     , m_error(std::move(other.m_error))
     , m_code(other.m_code)
 {
@@ -78,6 +84,7 @@ SqliteConnection& SqliteConnection::operator=(SqliteConnection&& other) noexcept
     if (this != &other) {
         sqlite3_close(m_db);
         m_db = std::exchange(other.m_db, nullptr);
+        m_wait = std::move(other.m_wait);
         m_error = std::move(other.m_error);
         m_code = other.m_code;
     }

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "lockwait.h"
 #include "storerule.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
+
+#include <memory>
 
 struct sqlite3;
 
@@ -15,11 +18,12 @@ namespace vnq {
 // whole store (the online backup) and a wait of set length for the lock of another connection.
 // The tools' way to a store; the terminal's is DBSession. A store is opened as DBSession opens
 // one: only where the rule lets SQLite open it, read-write, never made, no link followed, its
-// commits on storage when they return (synchronous=EXTRA).
+// commits on storage when they return (synchronous=EXTRA): an open that cannot set that (a lock
+// held past the wait, no database there) fails, as isOpen(), error() and errorCode() say.
 class SqliteConnection {
 public:
-    // Opens the store; a lock another connection holds is waited for up to waitMs.
-    SqliteConnection(const SqliteStore& store, int waitMs);
+    // Opens the store; a lock another connection holds is waited for as wait says.
+    SqliteConnection(const SqliteStore& store, const LockWait& wait);
     // A database of the connection's own, in memory only.
     static SqliteConnection inMemory();
     ~SqliteConnection();
@@ -50,6 +54,7 @@ private:
     explicit SqliteConnection(sqlite3* db);
 
     sqlite3* m_db = nullptr;
+    std::unique_ptr<LockWait> m_wait;  // where m_db's busy handler finds it, moved with it
     QString m_error;
     int m_code = 0;
 };

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QUrl>
 
+#include <algorithm>
 #include <cerrno>
 
 #include <fcntl.h>
@@ -21,36 +22,54 @@ namespace vnq {
 
 namespace {
 
-// 0 when mode is that of a regular file, else the errno that refuses what stands there.
-int regularFileError(mode_t mode)
+// 0 when info is that of a regular file of one name, else the errno that refuses what stands
+// there: a file with another name (a hard link) may be one outside the root, which a write would
+// reach through it.
+int regularFileError(const struct stat& info)
 {
-    if (S_ISREG(mode))
-        return 0;
-    if (S_ISLNK(mode))
+    if (S_ISREG(info.st_mode))
+        return info.st_nlink > 1 ? VNQ_EHARDLINKED : 0;
+    if (S_ISLNK(info.st_mode))
         return ELOOP;
-    if (S_ISDIR(mode))
+    if (S_ISDIR(info.st_mode))
         return EISDIR;
     return VNQ_ENOTREGULAR;
 }
 
-// What stands at path, not followed: 0 for a regular file, else the errno that refuses it (ENOENT
-// for nothing).
+// What stands at path, not followed: 0 for a regular file of one name, else the errno that
+// refuses it (ENOENT for nothing).
 int regularFileAt(const QString& path)
 {
     struct stat info;
     if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
         return errno;
-    return regularFileError(info.st_mode);
+    return regularFileError(info);
+}
+
+// Whether a name of a path is "." or "..": the system takes ".." from where the link before it
+// leads, never from the path's own folder.
+bool isDotPart(const QString& part)
+{
+    return part == QLatin1String(".") || part == QLatin1String("..");
 }
 
 // The first folder between the board root and file that is no real folder of the root's own.
+// The folders are looked at as file names them, the board root as its path or as its cleaned
+// path begins file: a "." or ".." on the way is refused, never cleaned away, as SQLite and the
+// system would not.
 StoreFault folderFault(const QString& file)
 {
-    QString at = QDir::cleanPath(boardRoot());
-    const QString path = QDir::cleanPath(file);
-    if (!path.startsWith(at + QLatin1Char('/')))
-        return {file, EXDEV, {}};
-    const QStringList folders = path.mid(at.size()).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    QString at = boardRoot();
+    const QString cleanRoot = QDir::cleanPath(at);
+    if (!file.startsWith(at + QLatin1Char('/'))) {
+        if (!cleanRoot.isEmpty() && file.startsWith(cleanRoot + QLatin1Char('/')))
+            at = cleanRoot;
+        else
+            return {file, EXDEV, {}};
+    }
+    const QStringList folders = file.mid(at.size()).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    if (std::any_of(folders.cbegin(), folders.cend(), isDotPart))
+        return {file, EINVAL, QStringLiteral("its path has a . or .. part")};
     for (int i = 0; i + 1 < folders.size(); ++i) {
         at += QLatin1Char('/') + folders.at(i);
         struct stat info;
@@ -73,7 +92,7 @@ StoreFault superJournalFault(const QString& journal)
     if (fd < 0)
         return errno == ENOENT ? StoreFault{} : StoreFault{journal, errno, {}};
     struct stat info;
-    int error = ::fstat(fd, &info) == 0 ? regularFileError(info.st_mode) : errno;
+    int error = ::fstat(fd, &info) == 0 ? regularFileError(info) : errno;
     QByteArray name;
     if (error == 0)
         error = superJournalNamedBy(fd, &name);

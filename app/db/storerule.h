@@ -21,14 +21,17 @@ enum class StoreUse {
     Sqlite,
 };
 
-// The rule of every store the programs use, looked at just before the use: each folder between
-// the board root (VNQ_ROOT; "/" on the board, so there every folder of the path) and the store
-// is a real folder, no link; the store is a regular file, no link; and for SQLite, each file
-// beside it is a regular file or not there, and no journal names a super-journal where anything
-// stands (the programs never write one). A link, FIFO, folder or any other file where that does
-// not hold refuses the use, logged once for each store, path and reason; a store or folder that
-// is not there refuses it too, unlogged. Returns 0 when the use may go ahead, else the errno
-// that says why not. What is put there between this look and the use is not guarded.
+// The rule of every store the programs use, looked at just before the use: the store's path has
+// no "." or ".." part past the board root (VNQ_ROOT; "/" on the board, so there none at all:
+// the system takes ".." where a link before it leads); each folder between the board root and
+// the store is a real folder, no link; the store is a regular file of one name, no link nor hard
+// link (another name of the file may be outside the root, and a write would reach it); and for
+// SQLite, each file beside it is such a file or not there, and no journal names a super-journal
+// where anything stands (the programs never write one). A link, hard link, FIFO, folder or any
+// other file where that does not hold refuses the use, logged once for each store, path and
+// reason; a store or folder that is not there refuses it too, unlogged. Returns 0 when the use
+// may go ahead, else the errno that says why not (VNQ_EHARDLINKED for a hard link, EINVAL for a
+// "." or ".." part). What is put there between this look and the use is not guarded.
 int storeRefusal(const QString& file, StoreUse use);
 
 // Reads a store's file whole into *content where the rule allows StoreUse::File, looked at as

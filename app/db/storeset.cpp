@@ -99,7 +99,7 @@ int pageCount(SqliteConnection& connection)
 }
 
 // Reads the member's source into memory and checks it; reason says why not.
-bool readSource(SetMember& member, const StoreSchemas& schemas, int waitMs, QString* reason)
+bool readSource(SetMember& member, const StoreSchemas& schemas, const LockWait& wait, QString* reason)
 {
     StoreFault fault;
     const std::optional<SqliteStore> store = sqliteStore(member.source, &fault);
@@ -108,7 +108,7 @@ bool readSource(SetMember& member, const StoreSchemas& schemas, int waitMs, QStr
         return false;
     }
     const QString prefix = member.source + QStringLiteral(": ");
-    SqliteConnection source(*store, waitMs);
+    SqliteConnection source(*store, wait);
     member.copy.emplace(SqliteConnection::inMemory());
     const int rc = source.isOpen() ? copyWhole(source, *member.copy) : source.errorCode();
     if (rc != SQLITE_OK) {
@@ -121,9 +121,9 @@ bool readSource(SetMember& member, const StoreSchemas& schemas, int waitMs, QStr
         return false;
     }
     if (schemas.contains(member.name)) {
-        const QString shortfall = schemaShortfall(*member.copy, schemas.value(member.name));
-        if (!shortfall.isEmpty()) {
-            *reason = prefix + QStringLiteral("no %1 of the terminal's stands there (%2)").arg(member.name, shortfall);
+        const QString mismatch = schemaMismatch(*member.copy, schemas.value(member.name));
+        if (!mismatch.isEmpty()) {
+            *reason = prefix + QStringLiteral("no %1 of the terminal's stands there (%2)").arg(member.name, mismatch);
             return false;
         }
     }
@@ -131,12 +131,13 @@ bool readSource(SetMember& member, const StoreSchemas& schemas, int waitMs, QStr
 }
 
 // Opens the member's target for the copy's write. A target SQLite finds no database in (read
-// once a hot journal beside it was rolled back, as at any open) is written over as a new store:
-// its bytes are kept, to be put back, and it is cut to nothing. reason says why not.
-bool openTarget(SetMember& member, const SqliteStore& store, int waitMs, QString* reason)
+// once a hot journal beside it was rolled back, as at any open, and by the open itself) is
+// written over as a new store: its bytes are kept, to be put back, and it is cut to nothing.
+// reason says why not.
+bool openTarget(SetMember& member, const SqliteStore& store, const LockWait& wait, QString* reason)
 {
-    member.written.emplace(store, waitMs);
-    if (member.written->isOpen() && !member.written->query(QStringLiteral("SELECT count(*) FROM sqlite_master"))) {
+    member.written.emplace(store, wait);
+    if (!member.written->isOpen() || !member.written->query(QStringLiteral("SELECT count(*) FROM sqlite_master"))) {
         if (!noDatabase(member.written->errorCode())) {
             *reason = unreadable(member.written->errorCode());
             return false;
@@ -151,7 +152,7 @@ bool openTarget(SetMember& member, const SqliteStore& store, int waitMs, QString
             *reason = fileFailureReason(member.target, error);
             return false;
         }
-        member.written.emplace(store, waitMs);
+        member.written.emplace(store, wait);
     }
     // The copy's pages stay in memory until its commit: the file is written then or never.
     if (!member.written->isOpen() || !member.written->exec(QStringLiteral("PRAGMA cache_spill=OFF"))) {
@@ -164,7 +165,7 @@ bool openTarget(SetMember& member, const SqliteStore& store, int waitMs, QString
 // Locks the member's target for the copy's write, keeps what it holds and writes all of the
 // copy but its last page (the journal of the target's pages is then written); the commit is
 // left for its last page. reason says why not.
-bool holdTarget(SetMember& member, int waitMs, QString* reason)
+bool holdTarget(SetMember& member, const LockWait& wait, QString* reason)
 {
     if (nothingAt(member.target)) {
         if (const int error = makeEmptyFile(member.target)) {
@@ -179,14 +180,14 @@ bool holdTarget(SetMember& member, int waitMs, QString* reason)
         *reason = targetFault(member.target, fault);
         return false;
     }
-    if (!openTarget(member, *store, waitMs, reason))
+    if (!openTarget(member, *store, wait, reason))
         return false;
     const int pages = pageCount(*member.copy);
     for (int attempt = 0; attempt < holdAttempts; ++attempt) {
         // Another writer is held off while the target is kept: a second connection holds its
         // write lock meanwhile (the copy's own connection cannot: SQLite's backup takes none that
         // is in a transaction), and gives it up just before the copy's write takes it.
-        SqliteConnection guard(*store, waitMs);
+        SqliteConnection guard(*store, wait);
         if (!guard.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
             *reason = unreadable(guard.errorCode());
             return false;
@@ -198,7 +199,10 @@ bool holdTarget(SetMember& member, int waitMs, QString* reason)
             return false;
         }
         const unsigned keptVersion = dataVersion(*member.written);
-        guard.exec(QStringLiteral("ROLLBACK"));
+        if (!guard.exec(QStringLiteral("ROLLBACK"))) {
+            *reason = unreadable(guard.errorCode());
+            return false;
+        }
         member.writing = sqlite3_backup_init(member.written->handle(), "main", member.copy->handle(), "main");
         if (!member.writing) {
             *reason = QString::fromUtf8(sqlite3_errmsg(member.written->handle()));
@@ -276,6 +280,7 @@ StoreSetCopy copyStoreSet(const QString& from, const QString& to, const QStringL
                           int waitMs)
 {
     StoreSetCopy result;
+    const LockWait wait = LockWait::forStep(waitMs);
     std::vector<SetMember> set;
     for (const QString& name : names) {
         set.emplace_back();
@@ -301,11 +306,11 @@ StoreSetCopy copyStoreSet(const QString& from, const QString& to, const QStringL
     }
     QString reason;
     for (SetMember& member : set) {
-        if (!readSource(member, schemas, waitMs, &reason))
+        if (!readSource(member, schemas, wait, &reason))
             return refuse(member, reason);
     }
     for (SetMember& member : set) {
-        if (!holdTarget(member, waitMs, &reason))
+        if (!holdTarget(member, wait, &reason))
             return refuse(member, reason);
     }
     for (SetMember& member : set) {
@@ -322,29 +327,6 @@ StoreSetCopy copyStoreSet(const QString& from, const QString& to, const QStringL
     }
     result.done = true;
     return result;
-}
-
-QString schemaShortfall(SqliteConnection& copy, const QString& schema)
-{
-    SqliteConnection shipped = SqliteConnection::inMemory();
-    if (!shipped.exec(schema))
-        return QStringLiteral("its schema cannot be made: ") + shipped.error();
-    QList<QStringList> tables;
-    shipped.query(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' ORDER BY name"),
-                  {}, &tables);
-    const QString columnsOf = QStringLiteral("SELECT name FROM pragma_table_info(?)");
-    for (const QStringList& table : tables) {
-        QList<QStringList> wanted, held;
-        shipped.query(columnsOf, {table.first()}, &wanted);
-        copy.query(columnsOf, {table.first()}, &held);
-        if (held.isEmpty())
-            return QStringLiteral("no table ") + table.first();
-        for (const QStringList& column : wanted) {
-            if (!held.contains(column))
-                return QStringLiteral("no column %1 in table %2").arg(column.first(), table.first());
-        }
-    }
-    return QString();
 }
 
 }  // namespace vnq

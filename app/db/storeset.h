@@ -1,16 +1,11 @@
 #pragma once
 
-#include <QMap>
+#include "storeschema.h"
+
 #include <QString>
 #include <QStringList>
 
 namespace vnq {
-
-class SqliteConnection;
-
-// The SQL that makes a new store of each name ("dakoku.db": its shipped schema and rows): a copy
-// of a store of that name must hold each of its tables with each of its columns.
-using StoreSchemas = QMap<QString, QString>;
 
 struct StoreSetCopy {
     bool done = false;
@@ -23,23 +18,20 @@ struct StoreSetCopy {
 // through SQLite only, so that neither a running writer nor a journal left beside a store can
 // tear or undo them. Every store at both ends is looked at with the store rule first; then each
 // store read is copied into memory as one committed state (SQLite's online backup, which waits
-// for a writer's commit), and must pass SQLite's integrity check and hold the tables and columns
-// its schema in schemas gives (a store of a name without one is checked as a database only).
-// Then each store written over is locked for writing (a hot journal beside it is rolled back
+// for a writer's commit), and must pass SQLite's integrity check and have the schema schemas gives
+// for its name, whole (schemaMismatch(); a store of a name without one is checked as a database
+// only). Then each store written over is locked for writing (a hot journal beside it is rolled back
 // first, as SQLite does at any open), kept in memory as it is and written up to its last page;
 // one not there is made, and one SQLite finds no database in (bytes of none, a database cut
 // short: a broken store the copy repairs) is kept as its bytes and cut to nothing, to be written
 // as a new store. Only once all of them are held is each committed: in place, as one SQLite write
 // transaction, so that a program that holds it open goes on with the same file. A lock held by
-// another connection is waited for up to waitMs. A failure before the commits leaves every store
+// another connection is waited for up to waitMs from the copy's start, once for the whole copy
+// (LockWait::forStep). A failure before the commits leaves every store
 // as it was; one at a commit puts those already committed back as they were kept (a database's
 // content, not its bytes: SQLite counts the write in the file's header), gives those it cut their
 // bytes again and removes those it made.
 StoreSetCopy copyStoreSet(const QString& from, const QString& to, const QStringList& names, const StoreSchemas& schemas,
                           int waitMs);
-
-// What the database of copy lacks of the one that schema makes: "no table <t>" or "no column <c>
-// in table <t>", for the first such table or column; empty when it lacks nothing.
-QString schemaShortfall(SqliteConnection& copy, const QString& schema);
 
 }  // namespace vnq

@@ -215,6 +215,8 @@ const char* vnq_write_failure_reason(const char* path, int error_number, char* t
         reason = "a link stands there";
     else if (error_number == EISDIR)
         reason = "a folder stands there";
+    else if (error_number == VNQ_EHARDLINKED)
+        reason = "a hard-linked file stands there";
     else if (error_number != VNQ_ENOTREGULAR)
         reason = strerror(error_number);
     else if (path == NULL || lstat(path, &info) != 0)

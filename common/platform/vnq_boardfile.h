@@ -21,6 +21,10 @@ extern "C" {
  * (a FIFO, a device, a socket). A folder there gives EISDIR, a link ELOOP. */
 #define VNQ_ENOTREGULAR EMEDIUMTYPE
 
+/* The errno of a use refused because the regular file at the path has another name too (a hard
+ * link), which may be a file outside the board root: the store rule refuses one (storerule.h). */
+#define VNQ_EHARDLINKED EMLINK
+
 /* Writes size bytes of data as the whole new content of path: into a new file beside it (made
  * with O_EXCL, mode 0644, named "<path>.vnqtmp.<pid>.XXXXXX"), which is then renamed over path.
  * A link at path is replaced by the file, never written through; readers see the old content or

@@ -4,6 +4,7 @@
 // write and why, and they go on. The new files a replacement leaves when it is killed are
 // removed when the board is laid out again.
 #include "filecopy.h"
+#include "programrun.h"
 #include "qtprinting.h"
 #include "shippeddatabases.h"
 #include "storefiles.h"
@@ -50,34 +51,19 @@ bool withStandIns(const TempBoardRoot& board)
            && vnq::test::copyFilesUnsynced(checkout() + QStringLiteral("/sim/board/VnQo/bin"), board.path(QStringLiteral("/VnQo/bin")));
 }
 
-struct Ran {
-    bool ended = false;
-    int status = -1;
-    QString said;  // standard error
-};
+using Ran = vnq::test::ProgramRun;
 
 // Runs a stand-in under the board root, 20 s at most, with more variables in its environment
 // and the stand-ins of sim/bin (mount, umount, sync) first on its path.
 Ran runScript(const TempBoardRoot& board, const QString& program, const QStringList& arguments,
               const QStringList& variables = {})
 {
-    QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("VNQ_ROOT"), board.root());
     environment.insert(QStringLiteral("PATH"), checkout() + QStringLiteral("/sim/bin:") + environment.value(QStringLiteral("PATH")));
     for (const QString& variable : variables)
         environment.insert(variable.section(QLatin1Char('='), 0, 0), variable.section(QLatin1Char('='), 1));
-    process.setProcessEnvironment(environment);
-    process.start(program, arguments);
-    Ran ran;
-    ran.ended = process.waitForFinished(20000);
-    if (!ran.ended) {
-        process.kill();
-        process.waitForFinished(5000);
-    }
-    ran.status = ran.ended && process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    ran.said = QString::fromUtf8(process.readAllStandardError());
-    return ran;
+    return vnq::test::runProgram(program, arguments, environment);
 }
 
 bool writeFile(const QString& file, const QByteArray& content)
@@ -358,14 +344,18 @@ bool execute(const QString& file, const QByteArray& sql)
     return done;
 }
 
-// A whole database of the terminal's at file, the build's shipped one of that name, with a table
-// of its own whose one row is text, so that each place holds content of its own.
+// A whole database of the terminal's at file, the build's shipped one of that name, with one row
+// more whose text is text, so that each place holds content of its own.
 bool makeDatabase(const QString& file, const QString& name, const QString& text)
 {
+    const QString row = name == QLatin1String("dakoku.db")
+                            ? QStringLiteral("INSERT INTO dakoku (user_id, insert_datetime, date, stamptime, kubun, flag) VALUES (1, 1, 1, 1, 1, '%1')")
+                        : name == QLatin1String("master.db") ? QStringLiteral("INSERT INTO master (user_id, name) VALUES (1, '%1')")
+                                                             : QStringLiteral("INSERT INTO info (unique_key) VALUES ('%1')");
     QFile::remove(file);
     return vnq::test::copyUnsynced(vnq::test::shippedDatabase(name), file)
            && QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther)
-           && execute(file, "CREATE TABLE place(x); INSERT INTO place VALUES('" + text.toUtf8() + "');");
+           && execute(file, row.arg(text).toUtf8());
 }
 
 // What stands in a folder, each entry with its kind (a link with its target) and a file's
@@ -434,6 +424,23 @@ void PrintTo(const CopiedSet& set, std::ostream* os)
 
 class DatabaseCopies : public ::testing::TestWithParam<CopiedSet> {};
 
+// A table, one of its columns and an index of each store of the terminal's, as its shipped schema
+// makes them.
+QByteArray firstTable(const QString& store)
+{
+    return store.section(QLatin1Char('.'), 0, 0).toUtf8();
+}
+
+QByteArray firstColumn(const QString& store)
+{
+    return store == QLatin1String("setting.db") ? "jname" : "user_id";
+}
+
+QByteArray firstIndex(const QString& store)
+{
+    return store == QLatin1String("dakoku.db") ? "dakoku_send" : store == QLatin1String("master.db") ? "card_card_id" : "setting_jname";
+}
+
 // The database stand-ins copy a set of databases in place, as the board's scripts do, through
 // SQLite and the store rule, all of them or none: every file at both ends is looked at, and every
 // database read is read whole and checked before any is written. A link, a FIFO or a folder at
@@ -459,6 +466,12 @@ TEST_P(DatabaseCopies, AreAllOrNothing)
         Emptied,
         NoDatabaseBytes,
         NoTableOfItsKind,
+        TriggerDeletingEachNewRow,
+        ViewInPlaceOfATable,
+        IndexMissing,
+        IndexAdded,
+        HardLinkOutside,
+        JournalHardLinkedOutside,
         JournalNamingOutside,
         Locked,
         LockedAfterNoDatabase,
@@ -486,6 +499,16 @@ TEST_P(DatabaseCopies, AreAllOrNothing)
         {Put::CutWithinAPage, "a database cut short within a page", "no whole database stands there", true, false, "", true},
         {Put::NoTableOfItsKind, "a whole database without a table of its kind", " of the terminal's stands there (no table ", true,
          false, "", true},
+        {Put::TriggerDeletingEachNewRow, "every table of its kind and a trigger that deletes each new row",
+         " of the terminal's stands there (an extra trigger wipe)", true, false, "", true},
+        {Put::ViewInPlaceOfATable, "a view of the rows in place of a table of its kind", " in place of its table)", true, false, "",
+         true},
+        {Put::IndexMissing, "an index of its kind missing", " of the terminal's stands there (no index ", true, false, "", true},
+        {Put::IndexAdded, "an index more than its kind has", " of the terminal's stands there (an extra index added)", true, false,
+         "", true},
+        {Put::HardLinkOutside, "a hard link to a file outside", "a hard-linked file stands there", true, true, "", true},
+        {Put::JournalHardLinkedOutside, "a journal hard-linked to a file outside", "a hard-linked file stands there", true, true,
+         "-journal", false},
         {Put::JournalNamingOutside, "a journal that names a file outside", "names a super-journal, ", true, true, "-journal", true},
         {Put::Locked, "a database another program holds locked", "database is locked", false, true, "", true},
     };
@@ -515,6 +538,7 @@ TEST_P(DatabaseCopies, AreAllOrNothing)
                 ASSERT_TRUE(outside.isValid());
                 const QString target = outside.filePath(QStringLiteral("victim"));
                 ASSERT_TRUE(writeFile(target, "outside\n"));
+                const QString linkedOutside = outside.filePath(QStringLiteral("linked.db"));
                 const QString at = board.path(QLatin1String(atRead ? set.read : set.written) + QLatin1Char('/') + file);
                 sqlite3* holder = nullptr;
                 switch (p.put) {
@@ -552,6 +576,28 @@ TEST_P(DatabaseCopies, AreAllOrNothing)
                 case Put::NoTableOfItsKind:
                     ASSERT_TRUE(execute(at, file == QLatin1String("master.db") ? "DROP TABLE card" : "DROP TABLE " + file.section(QLatin1Char('.'), 0, 0).toUtf8()));
                     break;
+                case Put::TriggerDeletingEachNewRow:
+                    ASSERT_TRUE(execute(at, "CREATE TRIGGER wipe AFTER INSERT ON " + firstTable(file)
+                                                + " BEGIN DELETE FROM " + firstTable(file) + " WHERE rowid = NEW.rowid; END"));
+                    break;
+                case Put::ViewInPlaceOfATable:
+                    ASSERT_TRUE(execute(at, "ALTER TABLE " + firstTable(file) + " RENAME TO kept_rows; CREATE VIEW "
+                                                + firstTable(file) + " AS SELECT * FROM kept_rows"));
+                    break;
+                case Put::IndexMissing:
+                    ASSERT_TRUE(execute(at, "DROP INDEX " + firstIndex(file)));
+                    break;
+                case Put::IndexAdded:
+                    ASSERT_TRUE(execute(at, "CREATE INDEX added ON " + firstTable(file) + " (" + firstColumn(file) + ")"));
+                    break;
+                case Put::HardLinkOutside:
+                    // The database outside, a store of its kind, is the file at the store's name.
+                    ASSERT_TRUE(vnq::test::copyUnsynced(at, linkedOutside) && QFile::remove(at));
+                    ASSERT_EQ(::link(QFile::encodeName(linkedOutside).constData(), QFile::encodeName(at).constData()), 0);
+                    break;
+                case Put::JournalHardLinkedOutside:
+                    ASSERT_EQ(::link(QFile::encodeName(target).constData(), QFile::encodeName(at + QStringLiteral("-journal")).constData()), 0);
+                    break;
                 case Put::JournalNamingOutside:
                     ASSERT_TRUE(writeFile(at + QStringLiteral("-journal"),
                                           vnq::test::journalNaming(QFile::encodeName(target), quint32(contentOf(at).size() / 4096))));
@@ -578,6 +624,10 @@ TEST_P(DatabaseCopies, AreAllOrNothing)
                 sqlite3_close(holder);
                 EXPECT_TRUE(ran.ended) << "the stand-in hung";
                 EXPECT_EQ(contentOf(target), QByteArray("outside\n")) << "the file outside was written";
+                if (p.put == Put::HardLinkOutside) {
+                    EXPECT_EQ(vnq::test::storeContent(linkedOutside), vnq::test::storeContent(made.path() + QLatin1String(atRead ? set.read : set.written) + QLatin1Char('/') + file))
+                        << "the database outside was written";
+                }
                 if (!p.reason) {
                     EXPECT_EQ(ran.status, 0) << ran.said.toStdString();
                     EXPECT_EQ(entriesOf(read), readBefore);
@@ -673,7 +723,6 @@ TEST(StandInWrites, BackupsAndRestoresBesideAWriterHoldCommittedStates)
         ASSERT_TRUE(makeDatabase(made.path() + QStringLiteral("/VnQo/app/DB/") + name, name, name));
     ASSERT_TRUE(withDatabases(board, made.path(), {QStringLiteral("/VnQo/app/DB/")}, allThree));
     const QString stamps = board.path(QStringLiteral("/VnQo/app/DB/dakoku.db"));
-    ASSERT_TRUE(execute(stamps, "CREATE TABLE pairs(n INTEGER, pad BLOB)"));
     const QString backup = board.path(QStringLiteral("/sim/usb-stick/VnQo_backup/dakoku.db"));
     vnq::test::PairWriter writer(stamps);
     for (int round = 0; round < 3; ++round) {

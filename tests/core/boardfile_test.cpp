@@ -66,6 +66,44 @@ TEST(BoardFile, AFailureIsSaidOnceWithItsPathAndReason)
     EXPECT_FALSE(fifo.written());
 }
 
+// A read takes a file whole or fails: one larger than a read takes whole (1 GiB, here a sparse
+// file of 2.2 GB) is refused as too large, never read as empty, and leaves what the caller holds
+// as it was; a file whose size says nothing of its content (the kernel's) is read to its end.
+TEST(BoardFile, AReadIsWholeOrFails)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString small = folder.filePath(QStringLiteral("small"));
+    const QString empty = folder.filePath(QStringLiteral("empty"));
+    const QString huge = folder.filePath(QStringLiteral("huge"));
+    QFile smallFile(small), emptyFile(empty), hugeFile(huge);
+    ASSERT_TRUE(smallFile.open(QIODevice::WriteOnly) && smallFile.write("line\n") == 5);
+    smallFile.close();
+    ASSERT_TRUE(emptyFile.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(hugeFile.open(QIODevice::WriteOnly) && hugeFile.resize(qint64(2200) * 1000 * 1000));
+    hugeFile.close();
+    QFile version(QStringLiteral("/proc/version"));
+    ASSERT_TRUE(version.open(QIODevice::ReadOnly));
+    const QByteArray kernel = version.readAll();
+    ASSERT_FALSE(kernel.isEmpty());
+    const struct {
+        QString file;
+        int error;
+        QByteArray content;
+    } cases[] = {
+        {small, 0, "line\n"},
+        {empty, 0, {}},
+        {QStringLiteral("/proc/version"), 0, kernel},
+        {huge, EFBIG, "kept"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        QByteArray content("kept");
+        EXPECT_EQ(vnq::readFile(c.file, &content), c.error);
+        EXPECT_EQ(content, c.content);
+    }
+}
+
 // The terminal's own log: a FIFO in its place, read or not, is refused at once with the log's
 // path and the reason; the lines then go to standard error only.
 TEST(BoardFile, TheLogFileRefusesAFifoByName)

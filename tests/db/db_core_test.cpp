@@ -1,5 +1,6 @@
 #include "db.h"
 #include "dbtestfixture.h"
+#include "fakeclock.h"
 #include "heartbeat.h"
 #include "messagecapture.h"
 #include "recordingrunner.h"
@@ -14,6 +15,7 @@
 #include <thread>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -120,11 +122,11 @@ std::string entriesOf(const QString& folder)
     return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System | QDir::Hidden).join(QLatin1Char('\n')).toStdString();
 }
 
-// A store is opened only where a regular file stands at its path, every folder between the
-// board root and it is a folder of the root's own, and each file SQLite opens beside it (the
-// rollback journal, the write-ahead log and its shared memory) is a regular file or not there. A
-// link (to a store of the root, to one outside it, or leading nowhere), a FIFO or a folder at any
-// of them, a link or a file on the way, or a journal naming a super-journal (a file SQLite would
+// A store is opened only where a regular file of one name stands at its path, every folder
+// between the board root and it is a folder of the root's own, and each file SQLite opens beside
+// it (the rollback journal, the write-ahead log and its shared memory) is such a file or not
+// there. A link (to a store of the root, to one outside it, or leading nowhere), a hard link to a
+// file outside, a FIFO or a folder at any of them, a link or a file on the way, or a journal naming a super-journal (a file SQLite would
 // open and delete, anywhere) fails every operation as a missing file does: nothing is read or
 // written through it, waited on, nor made in its place. The refusal is logged once, naming what
 // stands where, however often the store is asked for.
@@ -137,9 +139,19 @@ TEST_F(DbCore, AStoreIsOpenedOnlyWhereARegularFileStands)
     const QString superJournal = outside.filePath(QStringLiteral("super-journal"));
     ASSERT_TRUE(QFile::copy(outsideStore, superJournal));
     const QByteArray inside = contentOf(dbFile(QStringLiteral("core.db")));
-    enum class Put { LinkInside, LinkOutside, DanglingLink, Fifo, Folder, LinkToFolderOutside, File, JournalNamingSuper };
+    enum class Put {
+        LinkInside,
+        LinkOutside,
+        DanglingLink,
+        HardLinkOutside,
+        Fifo,
+        Folder,
+        LinkToFolderOutside,
+        File,
+        JournalNamingSuper
+    };
     const QString link = QStringLiteral("a link stands there"), fifo = QStringLiteral("a FIFO stands there"),
-                  folder = QStringLiteral("a folder stands there");
+                  folder = QStringLiteral("a folder stands there"), hardLink = QStringLiteral("a hard-linked file stands there");
     const struct {
         QString store;  // the store's file, under /VnQo/app/DB
         QString at;     // what is put there, under /VnQo/app/DB
@@ -149,6 +161,10 @@ TEST_F(DbCore, AStoreIsOpenedOnlyWhereARegularFileStands)
         {QStringLiteral("linked-inside.db"), QStringLiteral("linked-inside.db"), Put::LinkInside, link},
         {QStringLiteral("linked-outside.db"), QStringLiteral("linked-outside.db"), Put::LinkOutside, link},
         {QStringLiteral("linked-nowhere.db"), QStringLiteral("linked-nowhere.db"), Put::DanglingLink, link},
+        {QStringLiteral("hard-linked.db"), QStringLiteral("hard-linked.db"), Put::HardLinkOutside, hardLink},
+        {QStringLiteral("journal-hard-linked.db"), QStringLiteral("journal-hard-linked.db-journal"), Put::HardLinkOutside, hardLink},
+        {QStringLiteral("wal-hard-linked.db"), QStringLiteral("wal-hard-linked.db-wal"), Put::HardLinkOutside, hardLink},
+        {QStringLiteral("shm-hard-linked.db"), QStringLiteral("shm-hard-linked.db-shm"), Put::HardLinkOutside, hardLink},
         {QStringLiteral("fifo.db"), QStringLiteral("fifo.db"), Put::Fifo, fifo},
         {QStringLiteral("folder.db"), QStringLiteral("folder.db"), Put::Folder, folder},
         {QStringLiteral("journal-link.db"), QStringLiteral("journal-link.db-journal"), Put::LinkOutside, link},
@@ -183,6 +199,9 @@ TEST_F(DbCore, AStoreIsOpenedOnlyWhereARegularFileStands)
             break;
         case Put::DanglingLink:
             ASSERT_TRUE(QFile::link(outside.filePath(QStringLiteral("none.db")), at));
+            break;
+        case Put::HardLinkOutside:
+            ASSERT_EQ(::link(QFile::encodeName(outsideStore).constData(), QFile::encodeName(at).constData()), 0);
             break;
         case Put::Fifo:
             ASSERT_EQ(mkfifo(QFile::encodeName(at).constData(), 0644), 0);
@@ -228,6 +247,34 @@ TEST_F(DbCore, AStoreIsOpenedOnlyWhereARegularFileStands)
         EXPECT_EQ(entriesOf(storeFolder), besideBefore) << "a file beside the store was made or removed";
         EXPECT_EQ(entriesOf(outside.path()), outsideBefore) << "a file outside was made or removed";
         EXPECT_TRUE(contentOf(storeFile + QStringLiteral("-journal")) == journalBefore) << "the journal was changed";
+    }
+}
+
+// A session that meets its store locked by another connection (a ./vq set, a restore) waits for
+// it once, up to 5 s on the clock: a holder that lets go within the wait lets the statement run;
+// one that lets go later (though sooner than a second wait would end) fails the statement, which
+// then never runs, nor without the session's own settings (its commits synced with their folder).
+TEST_F(DbCore, ALockedStoreIsWaitedForOnceThenTheStatementFails)
+{
+    for (const int letGoMs : {2500, 7500}) {
+        SCOPED_TRACE(letGoMs);
+        ASSERT_TRUE(raw(QStringLiteral("core.db"), {QStringLiteral("UPDATE t SET v = 10 WHERE id = 1")}));
+        vnq::test::FakeClock clock;
+        vnq::test::HeldLock lock(dbFile(QStringLiteral("core.db")));
+        ASSERT_TRUE(lock.held());
+        const qint64 start = clock.monotonicMs();
+        clock.onSleep = [&](qint64) {
+            if (clock.monotonicMs() - start >= letGoMs)
+                lock.release();
+        };
+        const bool ran = db()->execQueryBase(core, QStringLiteral("UPDATE t SET v = 0 WHERE id = 1"), nullptr);
+        clock.onSleep = nullptr;
+        lock.release();
+        EXPECT_EQ(ran, letGoMs < 5000);
+        EXPECT_EQ(value(QStringLiteral("core.db"), QStringLiteral("SELECT v FROM t WHERE id = 1")), ran ? QStringLiteral("0") : QStringLiteral("10"));
+        if (!ran) {
+            EXPECT_EQ(clock.monotonicMs() - start, 5000) << "not one wait of 5 s";
+        }
     }
 }
 

@@ -2,7 +2,7 @@
 // tools'), which open only what the store rule (storerule.h) lets SQLite open: no other program
 // source names a database file to a connection of its own, or opens one with SQLite's own calls.
 // The stores' own file steps (durablefile.h, the master reload's and the set copy's) are taken
-// only where the source looks with the same rule.
+// only where the source looks with the same rule, and a lock is waited for only as LockWait says.
 #include "treepaths.h"
 
 #include <gtest/gtest.h>
@@ -52,6 +52,21 @@ TEST(StoreOpens, OnlyTheSessionOpensAStore)
     }
     EXPECT_EQ(found, allowed) << "opened outside DBSession and SqliteConnection: "
                               << QStringList((found - allowed).values()).join(QStringLiteral(", ")).toStdString();
+}
+
+// A lock another connection holds is waited for only as LockWait says (one wait for a step, on
+// the clock): no other source sets SQLite's own wait or Qt's driver's.
+TEST(StoreOpens, OnlyLockWaitWaitsForALock)
+{
+    const QRegularExpression waits(QStringLiteral(R"(\b(sqlite3_busy_handler|sqlite3_busy_timeout|QSQLITE_BUSY_TIMEOUT)\b)"));
+    const QSet<QString> allowed{QStringLiteral("app/db/lockwait.cpp: sqlite3_busy_handler")};
+    QSet<QString> found;
+    const QMap<QString, QString> sources = programSources();
+    for (auto source = sources.cbegin(); source != sources.cend(); ++source) {
+        for (auto m = waits.globalMatch(source.value()); m.hasNext();)
+            found << source.key() + QStringLiteral(": ") + m.next().captured(1);
+    }
+    EXPECT_EQ(found, allowed) << "waits set outside LockWait: " << QStringList((found - allowed).values()).join(QStringLiteral(", ")).toStdString();
 }
 
 TEST(StoreOpens, TheStoresFileStepsLookWithTheStoreRule)

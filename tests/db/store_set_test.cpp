@@ -1,11 +1,14 @@
 // A set of stores copied through SQLite (storeset.h), all of them or none, where that is hardest:
 // a store whose commit fails after the others of the set were committed.
 #include "dbtestfixture.h"
+#include "fakeclock.h"
 #include "filecopy.h"
 #include "passthroughvfs.h"
 #include "qtprinting.h"
 #include "storefiles.h"
+#include "sqliteconnection.h"
 #include "storeset.h"
+#include "treepaths.h"
 
 #include <QDir>
 #include <QFile>
@@ -165,6 +168,123 @@ TEST_F(StoreSet, ACommitThatFailsPutsTheCommittedStoresBack)
     }
 }
 
+// The SQL of db/ that makes the shipped store of that name.
+QString shippedSchema(const QString& store)
+{
+    QFile sql(QString::fromStdString(vnq::test::inSourceTree("db/" + store.section(QLatin1Char('.'), 0, 0).toStdString() + ".sql")));
+    return sql.open(QIODevice::ReadOnly) ? QString::fromUtf8(sql.readAll()) : QString();
+}
+
+// A store made by the build from db/*.sql has the schema the copy wants, whole; so does one whose
+// SQL was written otherwise (its keywords' case, its spacing and comments). Anything more or
+// other in its schema is named, be it a table, a column, an index, a view or a trigger.
+TEST_F(StoreSet, AStoreHasTheShippedSchemaWholeOrIsNamedWhereItDiffers)
+{
+    for (const QString& store : {QStringLiteral("dakoku.db"), QStringLiteral("master.db"), QStringLiteral("setting.db")}) {
+        SCOPED_TRACE(store.toStdString());
+        const std::optional<vnq::SqliteStore> made = vnq::sqliteStore(dbFile(store));
+        ASSERT_TRUE(made);
+        vnq::SqliteConnection connection(*made, vnq::LockWait::forStep(1000));
+        EXPECT_EQ(vnq::schemaMismatch(connection, shippedSchema(store)), QString());
+    }
+    const QString shipped = shippedSchema(QStringLiteral("dakoku.db"));
+    ASSERT_FALSE(shipped.isEmpty());
+    const struct {
+        const char* what;
+        bool inPlace;  // the SQL makes the store, else it runs after the shipped SQL
+        QString sql;
+        QString mismatch;
+    } cases[] = {
+        {"written otherwise", true,
+         QStringLiteral("create table dakoku(user_id integer not null, -- the holder\n insert_datetime  INTEGER NOT NULL,"
+                        "date INTEGER NOT NULL, /* the day */ stamptime INTEGER NOT NULL, kubun INTEGER NOT NULL,"
+                        "flag TEXT NOT NULL DEFAULT ' ', send INTEGER NOT NULL DEFAULT 0);"
+                        "CREATE INDEX dakoku_insert_datetime ON dakoku(insert_datetime);"
+                        "CREATE INDEX dakoku_send ON dakoku (send); create index dakoku_user_id on dakoku (user_id,insert_datetime)"),
+         QString()},
+        {"a trigger", false,
+         QStringLiteral("CREATE TRIGGER wipe AFTER INSERT ON dakoku BEGIN DELETE FROM dakoku WHERE rowid = NEW.rowid; END"),
+         QStringLiteral("an extra trigger wipe")},
+        {"a view in place of the table", false,
+         QStringLiteral("ALTER TABLE dakoku RENAME TO kept; CREATE VIEW dakoku AS SELECT * FROM kept"),
+         QStringLiteral("a view dakoku in place of its table")},
+        {"no table", false, QStringLiteral("DROP TABLE dakoku"), QStringLiteral("no table dakoku")},
+        {"an index missing", false, QStringLiteral("DROP INDEX dakoku_send"), QStringLiteral("no index dakoku_send")},
+        {"an index added", false, QStringLiteral("CREATE INDEX added ON dakoku (kubun)"), QStringLiteral("an extra index added")},
+        {"an index on other columns", false, QStringLiteral("DROP INDEX dakoku_send; CREATE INDEX dakoku_send ON dakoku (kubun)"),
+         QStringLiteral("index dakoku_send differs")},
+        {"a column missing", false, QStringLiteral("ALTER TABLE dakoku DROP COLUMN kubun"), QStringLiteral("no column kubun in table dakoku")},
+        {"a column added", false, QStringLiteral("ALTER TABLE dakoku ADD COLUMN more INTEGER"), QStringLiteral("table dakoku differs")},
+        {"another default", true,
+         QString(shipped).replace(QStringLiteral("DEFAULT ' '"), QStringLiteral("DEFAULT 'D'")), QStringLiteral("table dakoku differs")},
+        {"a check that refuses every row", true,
+         QString(shipped).replace(QStringLiteral("DEFAULT 0\n)"), QStringLiteral("DEFAULT 0 CHECK (0)\n)")),
+         QStringLiteral("table dakoku differs")},
+        {"analysed", false, QStringLiteral("INSERT INTO dakoku VALUES (1, 1, 1, 1, 1, ' ', 0); ANALYZE"),
+         QStringLiteral("an extra table sqlite_stat1")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        vnq::SqliteConnection copy = vnq::SqliteConnection::inMemory();
+        ASSERT_TRUE(c.inPlace || copy.exec(shipped));
+        ASSERT_TRUE(copy.exec(c.sql)) << copy.error().toStdString();
+        EXPECT_EQ(vnq::schemaMismatch(copy, shipped), c.mismatch);
+    }
+}
+
+// A store of the set that another connection holds locked (at either end) is waited for once, up
+// to the copy's wait on the clock, and that wait is all the copy's, however many statements and
+// connections it takes: a holder that lets go within it lets the copy be done, one that lets go
+// later (though sooner than a second wait would end) finds the copy refused, the set as it was.
+TEST_F(StoreSet, ALockedStoreIsWaitedForOnceForTheWholeCopy)
+{
+    const QStringList stores{QStringLiteral("dakoku.db"), QStringLiteral("setting.db")};
+    const QString from = board.path(QStringLiteral("/sim/factory"));
+    const QString to = dbFile(QString()).chopped(1);
+    ASSERT_TRUE(board.makeDir(QStringLiteral("/sim/factory")));
+    for (const QString& store : stores)
+        ASSERT_TRUE(vnq::test::copyUnsynced(dbFile(store), from + QLatin1Char('/') + store));
+    ASSERT_TRUE(raw(QStringLiteral("setting.db"), {QStringLiteral("UPDATE setting SET value = 42")}));
+    constexpr int waitMs = 10000;
+    const struct {
+        const char* what;
+        bool atTarget;
+        int letGoMs;  // after the copy began
+        bool done;
+    } cases[] = {
+        {"a store read, let go within the wait", false, waitMs / 2, true},
+        {"a store read, let go after the wait", false, waitMs * 3 / 2, false},
+        {"a store written, let go within the wait", true, waitMs / 2, true},
+        {"a store written, let go after the wait", true, waitMs * 3 / 2, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(raw(QStringLiteral("setting.db"), {QStringLiteral("UPDATE setting SET value = 42")}));
+        const QStringList before = content(to, stores);
+        vnq::test::FakeClock clock;
+        vnq::test::HeldLock lock((c.atTarget ? to : from) + QStringLiteral("/setting.db"));
+        ASSERT_TRUE(lock.held());
+        const qint64 start = clock.monotonicMs();
+        clock.onSleep = [&](qint64) {
+            if (clock.monotonicMs() - start >= c.letGoMs)
+                lock.release();
+        };
+        const vnq::StoreSetCopy copied = vnq::copyStoreSet(from, to, stores, {}, waitMs);
+        clock.onSleep = nullptr;
+        lock.release();
+        EXPECT_EQ(copied.done, c.done) << copied.said.join(QLatin1Char('\n')).toStdString();
+        if (c.done) {
+            EXPECT_EQ(content(to, stores), content(from, stores));
+            continue;
+        }
+        EXPECT_EQ(clock.monotonicMs() - start, waitMs) << "not one wait as long as the copy's";
+        EXPECT_EQ(copied.said, QStringList{to + QStringLiteral("/setting.db not written: ")
+                                           + (c.atTarget ? QString() : from + QStringLiteral("/setting.db: "))
+                                           + QStringLiteral("database is locked")});
+        EXPECT_EQ(content(to, stores), before);
+    }
+}
+
 // A writer commits in a loop to the stamp store (vnq::test::PairWriter) while the set is copied
 // to the stick's folder and back, round after round: every copy, and every store written back,
 // holds a committed state, whole, and the writer's commits only wait for the copies. On a disk
@@ -174,7 +294,6 @@ TEST_F(StoreSet, CopiesBesideAWriterHoldCommittedStates)
 {
     noSyncDisk.makeDefault();
     const QStringList stores{QStringLiteral("dakoku.db"), QStringLiteral("master.db"), QStringLiteral("setting.db")};
-    ASSERT_TRUE(raw(QStringLiteral("dakoku.db"), {QStringLiteral("CREATE TABLE pairs(n INTEGER, pad BLOB)")}));
     ASSERT_TRUE(board.makeDir(QStringLiteral("/sim/usb-stick/VnQo_backup")));
     const QString stick = board.path(QStringLiteral("/sim/usb-stick/VnQo_backup"));
     const QString to = dbFile(QString()).chopped(1);

@@ -1,30 +1,139 @@
 // The store tool (tools/store) reads the SQL of `fill`, a file of the checkout, as the board file
 // rule reads a file: a link there is followed, but only a regular file is read, never waited on.
 #include "dbtestfixture.h"
+#include "programrun.h"
 #include "storefiles.h"
+#include "treepaths.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
+
+#include <cstring>
 
 #include <sys/stat.h>
 
 namespace store_tool_test {
 
-class StoreTool : public vnq::test::DbTest {};
+class StoreTool : public vnq::test::DbTest {
+protected:
+    // Runs the store tool with arguments, 20 s at most.
+    static vnq::test::ProgramRun run(const QStringList& arguments) { return vnq::test::runProgram(vnq::test::storeTool(), arguments); }
+};
+
+// What stands in a folder and under it, each file with its content.
+QStringList treeOf(const QString& folder)
+{
+    QStringList entries;
+    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile file(path);
+        entries << path + QLatin1Char(' ') + QString::fromLatin1(file.open(QIODevice::ReadOnly) ? file.readAll().toHex() : QByteArray());
+    }
+    entries.sort();
+    return entries;
+}
+
+// The SQL of fill runs on the store alone, in the tool's one transaction: a statement that would
+// reach another file (ATTACH, VACUUM INTO, which attaches the file it writes, or a PRAGMA, which
+// may name one) or end the transaction is refused, said (1), and the store is left as it was,
+// with nothing made outside.
+TEST_F(StoreTool, FillRunsNoSqlThatReachesAnotherFile)
+{
+    QTemporaryDir outside;
+    ASSERT_TRUE(outside.isValid());
+    const QString other = outside.filePath(QStringLiteral("other.db"));
+    const QString insert = QStringLiteral("INSERT INTO master (user_id, name) VALUES (1, 'one');\n");
+    const QString cases[] = {
+        insert + QStringLiteral("ATTACH DATABASE 'file:%1?mode=rwc' AS other; CREATE TABLE other.t(x);\n").arg(other),
+        insert + QStringLiteral("COMMIT; VACUUM INTO '%1'; BEGIN;\n").arg(other),
+        insert + QStringLiteral("PRAGMA temp_store_directory = '%1';\n").arg(outside.path()),
+        insert + QStringLiteral("COMMIT; BEGIN;\n"),
+    };
+    const QString sql = outside.filePath(QStringLiteral("fill.sql"));
+    const QString master = dbFile(QStringLiteral("master.db"));
+    for (const QString& statements : cases) {
+        SCOPED_TRACE(statements.toStdString());
+        QFile file(sql);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(statements.toUtf8()) > 0);
+        file.close();
+        const vnq::test::ProgramRun ran = run({QStringLiteral("fill"), master, QStringLiteral("master"), sql});
+        EXPECT_EQ(ran.status, 1) << ran.said.toStdString();
+        EXPECT_EQ(ran.said, QStringLiteral("vnq_store: %1 (%2): not authorized\n").arg(master, sql));
+        EXPECT_EQ(value(QStringLiteral("master.db"), QStringLiteral("SELECT count(*) FROM master")), QStringLiteral("0"));
+        EXPECT_EQ(QDir(outside.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
+                  QStringList{QStringLiteral("fill.sql")});
+    }
+}
+
+// A path with a "." or ".." part past the board root is refused by every command, as the store
+// rule refuses it, even where it names a store of the root once cleaned: the system takes ".."
+// where the link before it leads, out of the root (here lnk, a link to a folder outside). What
+// the rule refuses is printed (3), a copy says it (1); nothing outside is made or written.
+TEST_F(StoreTool, APathWithADotPartIsRefused)
+{
+    QTemporaryDir outside;
+    ASSERT_TRUE(outside.isValid() && QDir().mkpath(outside.filePath(QStringLiteral("app/DB")))
+                && QDir().mkpath(outside.filePath(QStringLiteral("inner"))));
+    ASSERT_TRUE(QFile::copy(dbFile(QStringLiteral("setting.db")), outside.filePath(QStringLiteral("app/DB/setting.db"))));
+    ASSERT_TRUE(QFile::link(outside.filePath(QStringLiteral("inner")), board.path(QStringLiteral("/VnQo/lnk"))));
+    ASSERT_TRUE(board.makeDir(QStringLiteral("/sim/factory")));
+    ASSERT_TRUE(QFile::copy(dbFile(QStringLiteral("setting.db")), board.path(QStringLiteral("/sim/factory/setting.db"))));
+    ASSERT_TRUE(raw(QStringLiteral("setting.db"), {QStringLiteral("UPDATE setting SET value = 3 WHERE jname = '動作モード'")}));
+    const QString dotted = board.path(QStringLiteral("/VnQo/lnk/../app/DB"));
+    const QString demo = QString::fromStdString(vnq::test::inSourceTree("sim/demo/master-demo.sql"));
+    const QString refusal = QStringLiteral("\tits path has a . or .. part\n");
+    const struct {
+        QStringList arguments;
+        int status;
+        QString output;
+        QString said;
+    } cases[] = {
+        {{QStringLiteral("copy"), board.path(QStringLiteral("/sim/factory")), dotted, QStringLiteral("setting.db")},
+         1,
+         {},
+         QStringLiteral("vnq_store: %1/setting.db not written: its path has a . or .. part\n").arg(dotted)},
+        {{QStringLiteral("set"), dotted + QStringLiteral("/setting.db"), QStringLiteral("動作モード"), QStringLiteral("2")},
+         3,
+         dotted + QStringLiteral("/setting.db") + refusal,
+         {}},
+        {{QStringLiteral("look"), board.path(QStringLiteral("/VnQo/./app/DB/setting.db"))},
+         3,
+         board.path(QStringLiteral("/VnQo/./app/DB/setting.db")) + refusal,
+         {}},
+        {{QStringLiteral("fill"), dotted + QStringLiteral("/master.db"), QStringLiteral("master"), demo},
+         3,
+         dotted + QStringLiteral("/master.db") + refusal,
+         {}},
+    };
+    const QStringList outsideBefore = treeOf(outside.path());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.join(QLatin1Char(' ')).toStdString());
+        const vnq::test::ProgramRun ran = run(c.arguments);
+        EXPECT_EQ(ran.status, c.status) << ran.said.toStdString();
+        EXPECT_EQ(ran.output, c.output);
+        EXPECT_EQ(ran.said, c.said);
+        EXPECT_EQ(treeOf(outside.path()), outsideBefore) << "a file outside was made or written";
+        EXPECT_EQ(value(QStringLiteral("setting.db"), QStringLiteral("SELECT value FROM setting WHERE jname = '動作モード'")),
+                  QStringLiteral("3"));
+        EXPECT_EQ(value(QStringLiteral("master.db"), QStringLiteral("SELECT count(*) FROM master")), QStringLiteral("0"));
+    }
+}
 
 TEST_F(StoreTool, FillReadsItsSqlOnlyFromARegularFile)
 {
-    enum class At { LinkToTheDemo, Fifo, Folder };
+    enum class At { LinkToTheDemo, Fifo, Folder, TooLarge };
     const struct {
         const char* what;
         At at;
-        const char* said;  // nullptr: filled
+        QString said;  // empty: filled
     } cases[] = {
-        {"a link to the checkout's demo users", At::LinkToTheDemo, nullptr},
-        {"a FIFO nobody writes", At::Fifo, "a FIFO stands there"},
-        {"a folder", At::Folder, "a folder stands there"},
+        {"a link to the checkout's demo users", At::LinkToTheDemo, {}},
+        {"a FIFO nobody writes", At::Fifo, QStringLiteral("a FIFO stands there")},
+        {"a folder", At::Folder, QStringLiteral("a folder stands there")},
+        {"a file of 2.2 GB, more than a read takes whole", At::TooLarge, QString::fromLocal8Bit(std::strerror(EFBIG))},
     };
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
@@ -44,23 +153,22 @@ TEST_F(StoreTool, FillReadsItsSqlOnlyFromARegularFile)
         case At::Folder:
             ASSERT_TRUE(QDir().mkdir(sql));
             break;
+        case At::TooLarge: {
+            QFile huge(sql);
+            ASSERT_TRUE(huge.open(QIODevice::WriteOnly) && huge.resize(qint64(2200) * 1000 * 1000));
+            break;
         }
-        QProcess tool;
-        tool.start(vnq::test::storeTool(), {QStringLiteral("fill"), dbFile(QStringLiteral("master.db")), QStringLiteral("master"), sql});
-        const bool ended = tool.waitForFinished(20000);
-        if (!ended) {
-            tool.kill();
-            tool.waitForFinished(5000);
         }
-        ASSERT_TRUE(ended) << "the tool waited on what stands there";
-        const QString said = QString::fromUtf8(tool.readAllStandardError());
-        if (!c.said) {
-            EXPECT_EQ(tool.exitCode(), 0) << said.toStdString();
+        const vnq::test::ProgramRun ran = run({QStringLiteral("fill"), dbFile(QStringLiteral("master.db")), QStringLiteral("master"), sql});
+        ASSERT_TRUE(ran.ended) << "the tool waited on what stands there";
+        const QString& said = ran.said;
+        if (c.said.isEmpty()) {
+            EXPECT_EQ(ran.status, 0) << said.toStdString();
             EXPECT_NE(value(QStringLiteral("master.db"), QStringLiteral("SELECT count(*) FROM master")), QStringLiteral("0"));
             continue;
         }
-        EXPECT_EQ(tool.exitCode(), 1);
-        EXPECT_EQ(said, QStringLiteral("vnq_store: %1 not read: %2\n").arg(sql, QLatin1String(c.said)));
+        EXPECT_EQ(ran.status, 1);
+        EXPECT_EQ(said, QStringLiteral("vnq_store: %1 not read: %2\n").arg(sql, c.said));
         EXPECT_EQ(value(QStringLiteral("master.db"), QStringLiteral("SELECT count(*) FROM master")), QStringLiteral("0"));
     }
 }

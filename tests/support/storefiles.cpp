@@ -126,9 +126,10 @@ PairWriter::PairWriter(const QString& file)
         sqlite3_busy_timeout(db, 20000);
         sqlite3_exec(db, "PRAGMA cache_size = 2; PRAGMA synchronous = OFF", nullptr, nullptr, nullptr);
         for (int n = 0; !m_stop; ++n) {
-            const QByteArray pair = QStringLiteral("BEGIN IMMEDIATE; DELETE FROM pairs WHERE n < %1 - 8; "
-                                                   "INSERT INTO pairs VALUES(%1, randomblob(3000)); "
-                                                   "INSERT INTO pairs VALUES(%1, randomblob(3000)); COMMIT;")
+            const QByteArray pair = QStringLiteral("BEGIN IMMEDIATE; DELETE FROM dakoku WHERE kubun = 9 AND user_id < %1 - 8; "
+                                                   "INSERT INTO dakoku (user_id, insert_datetime, date, stamptime, kubun, flag) "
+                                                   "VALUES (%1, %1, %1, %1, 9, randomblob(3000)), (%1, %1, %1, %1, 9, randomblob(3000)); "
+                                                   "COMMIT;")
                                         .arg(n)
                                         .toUtf8();
             if (sqlite3_exec(db, pair.constData(), nullptr, nullptr, nullptr) == SQLITE_OK) {
@@ -156,6 +157,24 @@ void PairWriter::stop()
         m_thread.join();
 }
 
+HeldLock::HeldLock(const QString& file)
+{
+    m_held = sqlite3_open_v2(QFile::encodeName(file).constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK
+             && sqlite3_exec(m_db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+HeldLock::~HeldLock()
+{
+    release();
+}
+
+void HeldLock::release()
+{
+    sqlite3_close_v2(m_db);
+    m_db = nullptr;
+    m_held = false;
+}
+
 bool holdsWholePairs(const QString& file)
 {
     if (storeContent(file).value(0) != QLatin1String("ok"))
@@ -164,7 +183,8 @@ bool holdsWholePairs(const QString& file)
     sqlite3_stmt* torn = nullptr;
     const bool whole = sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK
                        && sqlite3_busy_timeout(db, 20000) == SQLITE_OK
-                       && sqlite3_prepare_v2(db, "SELECT count(*) FROM (SELECT n FROM pairs GROUP BY n HAVING count(*) != 2)", -1,
+                       && sqlite3_prepare_v2(db, "SELECT count(*) FROM (SELECT user_id FROM dakoku WHERE kubun = 9 GROUP BY user_id "
+                                                             "HAVING count(*) != 2)", -1,
                                              &torn, nullptr)
                               == SQLITE_OK
                        && sqlite3_step(torn) == SQLITE_ROW && sqlite3_column_int(torn, 0) == 0;

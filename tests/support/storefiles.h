@@ -7,6 +7,8 @@
 #include <atomic>
 #include <thread>
 
+struct sqlite3;
+
 // The stores' files as the tests of the store tool and the store rule make and read them.
 namespace vnq::test {
 
@@ -36,12 +38,13 @@ QByteArray journalRestoring(const QByteArray& before);
 // be read.
 QStringList storeContent(const QString& file);
 
-// A writer that commits in a loop to the database at file, from a thread of its own, until it
-// is destroyed: a pair of rows at a time (the oldest pairs go as new ones come, so the database
-// keeps its size), its cache spilling into the file before each commit, a moment apart, as the
-// terminal's writers leave one (SQLite hands a lock to no waiter in turn, and a writer that took
-// it again at once would keep the others out). The database needs a table pairs(n, pad). It waits
-// for another connection's lock up to 20 s.
+// A writer that commits in a loop to the stamp store at file (a dakoku.db of the shipped schema),
+// from a thread of its own, until it is destroyed: a pair of stamps of kind 9 (no stamp's kind)
+// at a time, under one user id for each pair (the oldest pairs go as new ones come, so the
+// database keeps its size), its cache spilling into the file before each commit, a moment apart,
+// as the terminal's writers leave one (SQLite hands a lock to no waiter in turn, and a writer that
+// took it again at once would keep the others out). It waits for another connection's lock up to
+// 20 s.
 class PairWriter {
 public:
     explicit PairWriter(const QString& file);
@@ -62,8 +65,26 @@ private:
     std::thread m_thread;
 };
 
+// Another connection's write lock on the database at file, as a writer that has begun to commit
+// holds it (no other connection reads or writes it meanwhile): from construction until release()
+// or destruction. held() says whether it was taken.
+class HeldLock {
+public:
+    explicit HeldLock(const QString& file);
+    ~HeldLock();
+    HeldLock(const HeldLock&) = delete;
+    HeldLock& operator=(const HeldLock&) = delete;
+
+    bool held() const { return m_held; }
+    void release();
+
+private:
+    sqlite3* m_db = nullptr;
+    bool m_held = false;
+};
+
 // Whether the database at file holds a committed state of a PairWriter's, whole: it passes
-// SQLite's integrity check and its rows come in pairs.
+// SQLite's integrity check and its stamps of kind 9 come in pairs.
 bool holdsWholePairs(const QString& file);
 
 }  // namespace vnq::test

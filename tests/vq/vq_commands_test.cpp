@@ -18,6 +18,7 @@
 #include <sqlite3.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace vnq::test {
 namespace vq_commands_test {
@@ -61,12 +62,13 @@ TEST(VqScript, UsbSaysWhetherTheStickIsInserted)
 
 // ./vq set opens setting.db with SQLite, which opens the files beside it by their names: a
 // link, a FIFO (whose open would wait for a writer for good) or a folder there is refused, named,
-// before the store is opened, and so is a journal there that names a super-journal (SQLite would
-// roll it back and delete the file it names, wherever it is, or wait for good on a FIFO there);
-// the setting stays as it was, and what stands outside is kept.
+// before the store is opened, as is a hard link there or at setting.db itself (the name of a file
+// outside too, which a write would reach), and so is a journal there that names a super-journal
+// (SQLite would roll it back and delete the file it names, wherever it is, or wait for good on a
+// FIFO there); the setting stays as it was, and what stands outside is kept.
 TEST(VqScript, SetRefusesAnythingButAFileWhereSqliteOpensBesideTheStore)
 {
-    enum class Put { Fifo, Link, Folder, JournalNamingAFile, JournalNamingAFifo };
+    enum class Put { Fifo, Link, Folder, JournalNamingAFile, JournalNamingAFifo, HardLinkOutside };
     const struct {
         const char* beside;
         Put put;
@@ -75,7 +77,9 @@ TEST(VqScript, SetRefusesAnythingButAFileWhereSqliteOpensBesideTheStore)
                  {"setting.db-wal", Put::Link, "a link"},
                  {"setting.db-shm", Put::Folder, "a folder"},
                  {"setting.db-journal", Put::JournalNamingAFile, "a journal that names a super-journal (<outside>)"},
-                 {"setting.db-journal", Put::JournalNamingAFifo, "a journal that names a super-journal (<outside>)"}};
+                 {"setting.db-journal", Put::JournalNamingAFifo, "a journal that names a super-journal (<outside>)"},
+                 {"setting.db", Put::HardLinkOutside, "a hard-linked file"},
+                 {"setting.db-journal", Put::HardLinkOutside, "a hard-linked file"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.kind);
         vnq::test::TempBoardRoot root;
@@ -93,6 +97,15 @@ TEST(VqScript, SetRefusesAnythingButAFileWhereSqliteOpensBesideTheStore)
             break;
         case Put::Folder:
             ASSERT_TRUE(QDir().mkdir(at));
+            break;
+        case Put::HardLinkOutside:
+            // The store itself gets a name outside; a journal is the name of a file outside.
+            if (!QFile::exists(at)) {
+                ASSERT_TRUE(QFile(named).open(QIODevice::WriteOnly));
+            }
+            ASSERT_EQ(QFile::exists(at) ? ::link(QFile::encodeName(at).constData(), QFile::encodeName(named).constData())
+                                        : ::link(QFile::encodeName(named).constData(), QFile::encodeName(at).constData()),
+                      0);
             break;
         case Put::JournalNamingAFile:
         case Put::JournalNamingAFifo: {
@@ -117,7 +130,7 @@ TEST(VqScript, SetRefusesAnythingButAFileWhereSqliteOpensBesideTheStore)
         EXPECT_EQ(QDir(outside.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System), outsideBefore)
             << "written through the link, or the super-journal removed";
         EXPECT_FALSE(root.exists(QStringLiteral("/tmp/vantroq.unlock")));
-        ASSERT_TRUE(QFile::remove(at) || QDir().rmdir(at));
+        ASSERT_TRUE(QLatin1String(c.beside) == QLatin1String("setting.db") ? QFile::remove(named) : QFile::remove(at) || QDir().rmdir(at));
         int mode = 0;
         EXPECT_TRUE(DBSetting::getSetting(QStringLiteral("動作モード"), &mode));
         EXPECT_EQ(mode, 1);

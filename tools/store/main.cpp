@@ -7,15 +7,21 @@
 //                                               holds: "<min> <max> <new>", "-" for none
 //   vnq_store set <setting.db> <item> <value>   the item's value, a whole number
 //   vnq_store fill <store> <table> <sql file>   the SQL run on the store in one transaction, when
-//                                               the table holds no row
+//                                               the table holds no row; SQL that would reach
+//                                               another file (ATTACH, VACUUM, PRAGMA) or end the
+//                                               transaction is refused, and a file larger than
+//                                               1 GiB is not read
 //   vnq_store copy [--says <name>] <from> <to> <store>...
 //                                               the stores of the folder from written over those
 //                                               of the folder to, all or none (storeset.h)
-// The board root is VNQ_ROOT. A lock another program holds on a store is waited for up to
-// VNQ_STORE_WAIT_MS milliseconds (10000 by default). Exit status: 0 done; 1 failed, said on
-// standard error ("<name>: <what>", the name --says gives or vnq_store); 2 a word it does not
-// take; 3 refused by the store rule, the path at fault and why printed as "<path>\t<reason>"; 4
-// the store stayed locked past the wait; 5 no setting of that name. -h or --help prints the usage.
+// The board root is VNQ_ROOT. A store's path, or a folder's, has no "." or ".." part past the
+// root, and no hard link stands at a store: the store rule refuses them as it refuses a link.
+// A lock another program holds on a store is waited for up to VNQ_STORE_WAIT_MS milliseconds
+// (10000 by default), once for the whole command. Exit status: 0 done; 1 failed, said on
+// standard error ("<name>: <what>", the name --says gives or vnq_store), a copy the rule refused
+// too; 2 a word it does not take; 3 refused by the store rule, the path at fault and why printed
+// as "<path>\t<reason>"; 4 the store stayed locked past the wait; 5 no setting of that name. -h
+// or --help prints the usage.
 #include "platform/boardfile.h"
 #include "shippedschemas.h"
 #include "storecommands.h"
@@ -72,6 +78,33 @@ QString identifier(const QString& name)
     return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
 }
 
+// SQLite's authorizer for the SQL fill runs: it works on the store's own tables, in the tool's
+// one transaction. A statement that would reach another file is refused: ATTACH, and VACUUM,
+// which attaches the file VACUUM INTO writes; a PRAGMA, which may name one (a folder for
+// temporary files) or change how the store is written; and one that ends or begins the
+// transaction, which would leave part of the SQL committed.
+int storeOnly(void*, int action, const char*, const char*, const char*, const char*)
+{
+    switch (action) {
+    case SQLITE_ATTACH:
+    case SQLITE_DETACH:
+    case SQLITE_PRAGMA:
+    case SQLITE_TRANSACTION:
+        return SQLITE_DENY;
+    default:
+        return SQLITE_OK;
+    }
+}
+
+// Runs the SQL on the store under storeOnly().
+bool execOnTheStoreOnly(vnq::SqliteConnection& store, const QString& statements)
+{
+    sqlite3_set_authorizer(store.handle(), storeOnly, nullptr);
+    const bool done = store.exec(statements);
+    sqlite3_set_authorizer(store.handle(), nullptr, nullptr);
+    return done;
+}
+
 Status fill(const QString& file, const QString& table, const QString& sqlFile)
 {
     // The SQL is a file of the checkout, outside the board root (sim/demo): a link there is
@@ -91,7 +124,7 @@ Status fill(const QString& file, const QString& table, const QString& sqlFile)
     const QString rows = store->value(QStringLiteral("SELECT count(*) FROM ") + identifier(table));
     if (rows.isNull()) {
         status = failure(*store, file);
-    } else if (rows == QLatin1String("0") && !store->exec(statements)) {
+    } else if (rows == QLatin1String("0") && !execOnTheStoreOnly(*store, statements)) {
         status = failure(*store, file + QStringLiteral(" (") + sqlFile + QLatin1Char(')'));
     } else if (store->exec(QStringLiteral("COMMIT"))) {
         return Done;
@@ -152,7 +185,7 @@ std::optional<vnq::SqliteConnection> openStore(const QString& file, Status* stat
         }
         return std::nullopt;
     }
-    vnq::SqliteConnection connection(*store, waitMs());
+    vnq::SqliteConnection connection(*store, vnq::LockWait::forStep(waitMs()));
     if (!connection.isOpen()) {
         *status = failure(connection, file);
         return std::nullopt;

@@ -20,8 +20,8 @@ enum Status {
     NoSuchItem = 5,  // no setting of that name
 };
 
-// How long a lock another program holds on a store is waited for: VNQ_STORE_WAIT_MS
-// milliseconds, 10 s by default.
+// How long a lock another program holds on a store is waited for, once for the whole command:
+// VNQ_STORE_WAIT_MS milliseconds, 10 s by default.
 int waitMs();
 
 // Says text on standard error as the tool's line ("vnq_store: <text>").

@@ -41,6 +41,33 @@ bool written(int result, const QByteArray& file, QString* failure)
     return failed(file, errno, failure);
 }
 
+// The most a read takes whole.
+constexpr qint64 wholeReadLimit = qint64(1) << 30;
+
+// Reads the open file from where it stands to its end into *content, or fails with *content as it
+// was: EFBIG for more than wholeReadLimit bytes, EIO for a read that failed. The file's size is
+// only a first guess: the kernel's files say none, and a file may grow while it is read.
+int readToEnd(QFile* in, QByteArray* content)
+{
+    if (in->size() > wholeReadLimit)
+        return EFBIG;
+    QByteArray whole;
+    whole.reserve(int(in->size()));
+    char buffer[65536];
+    for (;;) {
+        const qint64 got = in->read(buffer, sizeof buffer);
+        if (got < 0)
+            return EIO;
+        if (got == 0)
+            break;
+        if (whole.size() + got > wholeReadLimit)
+            return EFBIG;
+        whole.append(buffer, int(got));
+    }
+    *content = whole;
+    return 0;
+}
+
 bool openAs(int (*open)(const char*), QFile* file, QIODevice::OpenMode mode, QString* failure)
 {
     const QByteArray name = QFile::encodeName(file->fileName());
@@ -89,8 +116,7 @@ int readFile(const QString& file, QByteArray* content, Links links)
     QFile in(file);
     if (const int error = openForReading(&in, links))
         return error;
-    *content = in.readAll();
-    return in.error() == QFileDevice::NoError ? 0 : EIO;
+    return readToEnd(&in, content);
 }
 
 int readFileStart(const QString& file, qint64 bytes, QByteArray* content)

@@ -31,7 +31,9 @@ enum class Links { Refused, Followed };
 // Reads the whole of file into *content when a regular file stands there, never waiting on what
 // stands at the path: a FIFO or a device there is refused, not read. Returns 0, or the errno
 // that refused or failed the read: ENOENT for nothing there, ELOOP for a link (when refused),
-// EISDIR for a folder, VNQ_ENOTREGULAR (vnq_boardfile.h) for anything else.
+// EISDIR for a folder, VNQ_ENOTREGULAR (vnq_boardfile.h) for anything else, EFBIG for a file
+// larger than a read takes whole (1 GiB), EIO for a read that failed. A read that fails leaves
+// *content as it was: it is whole or none.
 int readFile(const QString& file, QByteArray* content, Links links = Links::Refused);
 
 // As readFile(), but reads no more than the first bytes of the file: for a file of which a few
