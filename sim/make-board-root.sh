@@ -31,8 +31,8 @@ folders_of() {
 if [ ! -x "$build/sim/sockets/vnq_clear_sockets" ]; then
   refuse 1 "vnq_clear_sockets is not built in $build, which tells the socket files the layout clears; build vnq_board there first"
 fi
-checkout_root="$(cd "$here/.." && pwd -P)/build/board-root"
-board_root_rule lay "$given_root" "$checkout_root"
+checkout=$(cd "$here/.." && pwd -P)
+board_root_rule lay "$given_root" "$checkout/build/board-root"
 [ -z "$root_refusal" ] || refuse 1 "$root_refusal"
 root=$root_path
 mkdir -p "$root"
@@ -47,7 +47,7 @@ for folder in "${folders[@]}"; do folders_on_the_way "$root" "$folder"; done
 # What the terminal's store rule refuses at a database stops the layout before anything is written
 # (./vq run looks before its build too, where the tool is built already).
 VNQ_ROOT=$root look_at_stores "$root"
-board_root_rule mark "$root" "$checkout_root"
+board_root_rule mark "$root" "$checkout/build/board-root"
 [ -z "$root_refusal" ] || refuse 1 "$root_refusal"
 root_folders "$root" "${folders[@]}"
 # The new files of replacements an earlier run left behind, ended before their rename.
