@@ -172,10 +172,11 @@ TEST(VqScript, ASignalAtAnyMomentOfTheRunsStartEndsIt)
             << board->printed().toStdString();
     }
 
-    // Before the root is resolved, with VNQ_ROOT unset: there is no root to free.
+    // Before the root is resolved, with VNQ_ROOT unset: there is no root to free. (The root is
+    // resolved by the build's board root tool, after the build tree is.)
     {
-        SCOPED_TRACE("the default root resolved");
-        const HeldCommand held(QStringLiteral("realpath"), QStringLiteral("-m -- */build/board-root"));
+        SCOPED_TRACE("the build tree resolved");
+        const HeldCommand held(QStringLiteral("realpath"), QStringLiteral("-m -- *"));
         ASSERT_TRUE(held.isReady());
         const std::unique_ptr<RunningBoard> board = runBeside(held, QString());
         ASSERT_TRUE(heldAtIt(*board, held)) << board->output();
