@@ -222,17 +222,7 @@ public:
 
     // ./vq with these arguments on its default root (VNQ_ROOT unset): its exit status, or -1 when it
     // did not end.
-    int runVq(const QStringList& args, QByteArray* errors) const
-    {
-        QProcess vq;
-        vq.setWorkingDirectory(dir.path());
-        vq.setProcessEnvironment(withRoot(QString()));
-        vq.start(QStringLiteral("bash"), QStringList{QStringLiteral("./vq")} + args);
-        if (!vq.waitForFinished(30000))
-            return -1;
-        *errors = vq.readAllStandardError();
-        return vq.exitStatus() == QProcess::NormalExit ? vq.exitCode() : -1;
-    }
+    int runVq(const QStringList& args, QByteArray* errors) const { return runVqIn(dir.path(), QString(), args, errors); }
 
 private:
     QTemporaryDir dir;
