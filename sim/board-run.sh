@@ -2,8 +2,8 @@
 # program it started, and the check the commands that reach the running terminal make. Needs
 # here (the checkout), build (the build tree whose programs run), VNQ_ROOT (the board root,
 # absolute, as the board root rule took it), default_root, run_sockets and says (what vq's
-# messages begin with) from vq, scripts/messages.sh and sim/root-folders.sh. It waits on and signals the processes of the run only through
-# sim/own-processes.sh.
+# messages begin with) from vq, scripts/messages.sh and sim/root-folders.sh. It waits on and
+# signals the processes of the run only through sim/own-processes.sh.
 . "$here/sim/own-processes.sh"
 
 # hold_board_root: one terminal, or one cloud request, per board root. Locks the board root's

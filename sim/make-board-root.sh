@@ -6,8 +6,9 @@ set -euo pipefail
 given_root=${1:?board root}
 build=$(realpath -m -- "${2:?build directory}")
 here=$(cd "$(dirname "$0")" && pwd)
-# say and refuse, the messages' one way (scripts/messages.sh); root_folders, unlink_links and
-# in_the_way, shared with vq: nothing is written outside the root.
+# say and refuse, the messages' one way (scripts/messages.sh); the board root rule
+# (board_root_rule), root_folders, unlink_links and in_the_way, shared with vq: nothing is written
+# outside the root.
 says=make-board-root
 . "$here/../scripts/messages.sh"
 . "$here/root-folders.sh"
