@@ -13,9 +13,10 @@ extern "C" {
 char* vnq_board_path(char* out, size_t out_size, const char* abs_path);
 
 /* The board root rule of the simulated board: which folder a board may be laid out in, written
- * in or looked at. Every program and script of the checkout that lays out a board or writes in
- * one takes its folder through vnq_board_root_take() (the scripts through the build's
- * vnq_boardroot tool), and nothing is written there before it has. */
+ * in or looked at. The commands that lay out a board or write in one (./vq, the layout, the mock
+ * cloud) take their folder through vnq_board_root_take(), the scripts through the build's
+ * vnq_boardroot tool, and write nothing there before it has; the programs a run starts are
+ * given the root it took. */
 
 /* What a command does in the board root, each use asking more of the folder than the one before. */
 enum vnq_board_root_use {
