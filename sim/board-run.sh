@@ -1,24 +1,31 @@
 # Sourced by vq: the life of a ./vq run on a board root, from holding the root to ending every
 # program it started, and the check the commands that reach the running terminal make. Needs
 # here (the checkout), build (the build tree whose programs run), VNQ_ROOT (the board root,
-# absolute), run_sockets and says (what vq's messages begin with) from vq, scripts/messages.sh
-# and sim/root-folders.sh. It waits on and signals the processes of the run only through
-# sim/own-processes.sh.
+# absolute, as the board root rule took it), default_root, run_sockets and says (what vq's
+# messages begin with) from vq, scripts/messages.sh and sim/root-folders.sh. It waits on and
+# signals the processes of the run only through sim/own-processes.sh.
 . "$here/sim/own-processes.sh"
 
-# hold_board_root <what holds it>: one terminal, or one cloud request, per board root. Locks
-# the board root's directory itself for as long as this command or anything it started lives
-# (they inherit it open as descriptor 8; the kernel lets the lock go when the last of them ends,
-# however it ended), so no file removed or replaced under the root frees it. A root in use is
-# refused with status 2 before anything on it changes. A root it holds is marked as a board
-# root (mark_board_root) before anything else is written there.
+# hold_board_root: one terminal, or one cloud request, per board root. Locks the board root's
+# directory itself for as long as this command or anything it started lives (they inherit it
+# open as descriptor 8; the kernel lets the lock go when the last of them ends, however it
+# ended), so no file removed or replaced under the root frees it. A root in use is refused with
+# status 2 before anything on it changes. A root that is not there is made first, and nothing
+# else: what the run finds there is looked at before anything is written (take_board_root).
 hold_board_root() {
   local made
   made=$(mkdir -p -- "$VNQ_ROOT" 2>&1) || refuse 1 "cannot make the board root $VNQ_ROOT: ${made#mkdir: }"
   exec 8<"$VNQ_ROOT"
   flock -n 8 || refuse_held_root
   root_held=1
-  mark_board_root "$VNQ_ROOT"
+}
+
+# take_board_root <what holds it>: once every look of the run at what stands on the root it holds
+# has passed, marks it as a board root (the board root rule's mark), before anything else is
+# written there, and records what holds it (record_holder): a run refused leaves no mark.
+take_board_root() {
+  board_root_rule mark "$VNQ_ROOT" "$default_root"
+  [ -z "$root_refusal" ] || refuse 1 "$root_refusal"
   record_holder "$1"
 }
 
@@ -217,18 +224,23 @@ holders_of() {
 run_folders=(sim tmp dev dev/input var/log var/tmp VnQo/var)
 
 # The files a run makes afresh on the board root: its sockets, the reader's link and the card
-# service's start gate. Each run removes what earlier ones left (a socket of a run that ended
-# would have ./vq press or ./vq card talk to no one); a folder in the place of one, or of the
-# touch feed, is no leftover of a run and stops it. From then on the run's files are its own to
-# remove as it ends (cleared): before, the root may be another run's, and its folders are not
-# yet known to be real folders of the root.
+# service's start gate. Each run removes what earlier ones left (clear_earlier_run: a socket of a
+# run that ended would have ./vq press or ./vq card talk to no one); a folder in the place of
+# one, or of the touch feed, is no leftover of a run and stops it, and so does a link or a file
+# on the way to the run's folders, both before anything is written (refuse_run_files_in_the_way).
+# From then on the run's files are its own to remove as it ends (cleared): before, the root may
+# be another run's, and its folders are not yet known to be real folders of the root.
 run_files=("${run_sockets[@]}" /dev/ttyS0 /var/log/iccard_start)
 cleared=""
-clear_earlier_run() {
-  local path
+refuse_run_files_in_the_way() {
+  local path folder
   for path in "${run_files[@]}" /dev/input/event0; do
     if [ -d "$VNQ_ROOT$path" ] && [ ! -L "$VNQ_ROOT$path" ]; then in_the_way "$VNQ_ROOT$path" "a folder" "${path##*/}"; fi
   done
+  for folder in "${run_folders[@]}"; do folders_on_the_way "$VNQ_ROOT" "$folder"; done
+}
+clear_earlier_run() {
+  local path
   root_folders "$VNQ_ROOT" "${run_folders[@]}"
   cleared=1
   # A socket file may be held by a socket, and is not the run's to remove then: the layout
@@ -262,6 +274,7 @@ program_started() {
 # leave the step running.
 . "$here/sim/step-marks.sh"
 start_step_guard() {
+  if [ -z "${parent_death_signal:-}" ] && setpriv --pdeathsig TERM -- true 2>/dev/null; then parent_death_signal=TERM; fi
   step_mark="$$-$(date +%s%N)"
   coproc step_guard { run_program "$here/sim/step-guard.sh" "$step_mark" "$run_self" 8<&-; }
   own_note guard "$step_guard_PID"

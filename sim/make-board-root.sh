@@ -3,11 +3,12 @@
 # Lays out a simulated board under <root>: the /VnQo tree with stub scripts, the volatile
 # directories, fake sysfs and user flash, and the programs and data of <build-dir>.
 set -euo pipefail
-root=${1:?board root}
-build=${2:?build directory}
+given_root=${1:?board root}
+build=$(realpath -m -- "${2:?build directory}")
 here=$(cd "$(dirname "$0")" && pwd)
-# say and refuse, the messages' one way (scripts/messages.sh); root_folders, unlink_links and
-# in_the_way, shared with vq: nothing is written outside the root.
+# say and refuse, the messages' one way (scripts/messages.sh); the board root rule
+# (board_root_rule), root_folders, unlink_links and in_the_way, shared with vq: nothing is written
+# outside the root.
 says=make-board-root
 . "$here/../scripts/messages.sh"
 . "$here/root-folders.sh"
@@ -21,17 +22,21 @@ folders_of() {
 }
 
 # The layout goes only into a folder that is not there or empty, or a board root (./vq run's or
-# its own, which it marks as one), never into / or a folder of other files (board_root_refusal).
-# Every folder the layout writes in, made first as a real folder of the root's own: a link at
-# any of them (tmp, dev, var/log, ...) is refused, named, before anything is written. The
-# folders of the stubs and of the build's board files come with them.
-board_root_refusal "$root" fresh
-[ -z "$root_refusal" ] || refuse 1 "$root_refusal"
+# its own, which it marks as one), never into / or a folder of other files: the folder every link
+# on the given root's way leads to, as the board root rule takes it for laying a board out
+# (board_root_rule), with the checkout's own root, build/board-root, as vq has it. Every folder
+# the layout writes in is looked at first as a real folder of the root's own: a link at any of
+# them (tmp, dev, var/log, ...) is refused, named, before anything is written. The folders of the
+# stubs and of the build's board files come with them. Once all is looked at, the root is marked
+# and the folders are made.
 if [ ! -x "$build/sim/sockets/vnq_clear_sockets" ]; then
   refuse 1 "vnq_clear_sockets is not built in $build, which tells the socket files the layout clears; build vnq_board there first"
 fi
+checkout=$(cd "$here/.." && pwd -P)
+board_root_rule lay "$given_root" "$checkout/build/board-root"
+[ -z "$root_refusal" ] || refuse 1 "$root_refusal"
+root=$root_path
 mkdir -p "$root"
-mark_board_root "$root"
 folders=(VnQo/app/App VnQo/app/App/Font VnQo/app/DB/def VnQo/app/Parts VnQo/app/Sound VnQo/app/Service
   VnQo/bin VnQo/var/fwup VnQo/var/opt VnQo/etc/ssl VnQo/etc/network/config/eth0 VnQo/etc/network/config/wlan0
   VNQ/bin tmp var/tmp var/log mnt/spi_user/DB mnt/spi_user/Log etc etc/init.d proc/sys/vm dev dev/input
@@ -39,10 +44,13 @@ folders=(VnQo/app/App VnQo/app/App/Font VnQo/app/DB/def VnQo/app/Parts VnQo/app/
 for line in 0 33 136 137 138 139; do folders+=("sys/class/gpio/gpio$line"); done
 mapfile -d '' -O "${#folders[@]}" folders < <(folders_of "$here/board")
 mapfile -d '' -O "${#folders[@]}" folders < <(folders_of "$build/board")
-root_folders "$root" "${folders[@]}"
+for folder in "${folders[@]}"; do folders_on_the_way "$root" "$folder"; done
 # What the terminal's store rule refuses at a database stops the layout before anything is written
 # (./vq run looks before its build too, where the tool is built already).
 VNQ_ROOT=$root look_at_stores "$root"
+board_root_rule mark "$root" "$checkout/build/board-root"
+[ -z "$root_refusal" ] || refuse 1 "$root_refusal"
+root_folders "$root" "${folders[@]}"
 # The new files of replacements an earlier run left behind, ended before their rename.
 board_remove_leftovers "$root"
 

@@ -1,7 +1,8 @@
-# Sourced by vq and sim/make-board-root.sh: what they write under a board root stays inside it.
-# Needs refuse (scripts/messages.sh) and board_write (_boardfile.sh); the caller sets says to the
-# name its messages begin with and, when it is no run, root_command to the command that writes
-# (./vq set).
+# Sourced by vq and sim/make-board-root.sh: the board root they write in is one the board root
+# rule takes, and what they write under it stays inside it. Needs refuse and relabel
+# (scripts/messages.sh) and build (the build tree whose tools they run); the caller sets says to
+# the name its messages begin with and, when it is no run, root_command to the command that
+# writes (./vq set).
 
 # in_the_way <path> <what is there> <what the command puts there>: refuses the command, with
 # status 1, naming what stands where it puts its own (a folder where it makes a file, a link or
@@ -114,41 +115,25 @@ store_in_the_way() {
   in_the_way "$at" "$what" "$name"
 }
 
-# The mark of a board root: a file at its top, which ./vq run and the layout write into the folder
-# they lay a board out in. Nothing of vq writes in a folder that is no board root (board_root_refusal).
-board_mark=.vnq-board-root
-
-# board_root_refusal <folder> [fresh]: sets root_refusal to why a board may not be laid out or
-# written in the folder, or to nothing when it may: it is a board root, one that holds the mark,
-# or what every layout made (the folders VnQo/app/App and VnQo/app/DB: a root laid out before
-# the mark was written). With "fresh" (./vq run and the layout, which lay a board out) a folder
-# that is not there or is empty is taken too; the others say that no board root is there yet. A
-# folder that holds anything else is refused, named, and / whatever it holds.
-board_root_refusal() {
-  local root entries
-  root=$(realpath -m -- "$1")
-  root_refusal=""
-  if [ "$root" = / ]; then
-    root_refusal="board root $1 is the machine's own root folder; a board root is a folder of its own (VNQ_ROOT=<dir>)"
-    return 0
+# board_root_rule <look | write | lay | mark> <folder> [<default root>]: the board root rule
+# (common/platform/vnq_boardroot.h), the one judge of which folder a board may be looked at,
+# written in or laid out in, through the build's tool "$build/tools/vnq_boardroot"
+# (tools/boardroot/main.c): sets root_path to the folder every link on the folder's way leads to,
+# and root_refusal to why the command may not use it so, in one line that names it (empty when
+# it may). mark takes the folder as lay does, and marks it as a board root. The default root is
+# the checkout's own, build/board-root. A mark not written refuses the command (status 1).
+board_root_rule() {
+  local program="$build/tools/vnq_boardroot" answer status=0
+  if [ ! -x "$program" ]; then
+    refuse 1 "no board root tool at $program, which tells the folders a board may be laid out or written in; build it with ./vq run or ./vq test first"
   fi
-  if { [ -f "$root/$board_mark" ] && [ ! -L "$root/$board_mark" ]; } ||
-     { [ -d "$root/VnQo/app/App" ] && [ -d "$root/VnQo/app/DB" ]; }; then
-    return 0
-  fi
-  entries=$(ls -A -- "$root" 2>/dev/null) || entries="?"
-  if [ -z "$entries" ] || [ ! -e "$root" ]; then
-    [ "${2:-}" = fresh ] || root_refusal="no board root at $1; ./vq run lays one out there"
-    return 0
-  fi
-  root_refusal="$1 holds other files and no board root (no $board_mark in it); a board is laid out, and written in, only in a folder that is not there or empty or in a board root (VNQ_ROOT=<dir>)"
-}
-
-# mark_board_root <root>: writes the mark of a board root at its top (board_root_refusal).
-mark_board_root() {
-  [ -f "$1/$board_mark" ] && [ ! -L "$1/$board_mark" ] && return 0
-  board_write "$1/$board_mark" "A simulated board root that ./vq run laid out: ./vq takes this folder for a board root.
-"
+  answer=$({ "$program" "$@" 2>&1 >&3 3>&- | relabel vnq_boardroot; } 3>&1) || status=$?
+  case $status in
+    0 | 1) ;;
+    *) exit 1 ;;
+  esac
+  root_refusal=${answer%%$'\n'*}
+  root_path=${answer#*$'\n'}
 }
 
 # clear_sockets <path>...: removes each of those socket files that no socket holds any more (one

@@ -2,17 +2,29 @@
 
 #include <QString>
 
-// The board root the mock cloud is given, taken as ./vq takes one for its commands on a board:
-// resolved as `realpath -m` resolves it (absolute, every link on its way followed, a part that is
-// not there kept as named), and refused, as vq refuses it, where it is no folder, lies under
-// something that is no folder, or is not there (./vq run lays one out; the mock makes none).
-namespace mockboardroot {
+#include <optional>
 
-// The path resolved so.
-QString resolved(const QString& path);
+// The board root the mock cloud serves, as the board root rule (vnq_boardroot.h) takes it for
+// writing in, and as ./vq takes one for its commands on a board: the folder every link on its way
+// leads to, and a board root that is there. Only take() makes one, so every file the mock writes
+// is under a root the rule took.
+class MockBoardRoot {
+public:
+    // The root given (relative to the working directory, or absolute), or nothing with why the
+    // rule refuses it in refusal, in its words with the option that names a root (--root <dir>).
+    static std::optional<MockBoardRoot> take(const QString& given, QString* refusal);
 
-// What is wrong with the resolved root, in vq's words with the option that names it; empty for a
-// folder that is there.
-QString fault(const QString& root);
+    // The folder, absolute.
+    const QString& path() const { return root; }
 
-}  // namespace mockboardroot
+    // The file at the board path ("/var/log/mock-cloud.log") under the root.
+    QString file(const QString& boardPath) const { return root + boardPath; }
+
+private:
+    explicit MockBoardRoot(const QString& resolved)
+        : root(resolved)
+    {
+    }
+
+    QString root;
+};

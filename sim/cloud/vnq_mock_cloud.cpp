@@ -7,7 +7,8 @@
 //   --proxy-auth U:P    Basic credentials the proxy asks for
 //   --max-seconds N     end after N seconds (0, the default: run until SIGINT or SIGTERM)
 //   -h, --help          the usage, as the first argument
-// The board root must be a folder that is there (mockboardroot.h), as ./vq takes one.
+// The board root must be a board root that is there, as the board root rule takes one for writing
+// in (mockboardroot.h): nothing is written in a folder of other files, nor in /.
 // At start it makes a fresh CA and writes <root>/VnQo/etc/ssl/cloud-ca.pem and
 // <root>/VnQo/var/cloud.param, then <root>/VnQo/var/merid.param; its state goes to <root>/var/mock-cloud/ and its request log,
 // with masked tokens, to <root>/var/log/mock-cloud.log. It holds the state folder locked while it
@@ -38,6 +39,7 @@
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <fcntl.h>
@@ -57,10 +59,12 @@ void requestQuit(int)
     quitRequested = true;
 }
 
-// Writes the file whole (a new file renamed into place) or appends to it, never through a link
-// at the path: one placed there is replaced, or refused for the log.
-bool writeFile(const QString& path, const QByteArray& content, bool append = false)
+// Writes the file at the board path under the root whole (a new file renamed into place) or
+// appends to it, never through a link at the path: one placed there is replaced, or refused for
+// the log.
+bool writeFile(const MockBoardRoot& root, const QString& boardPath, const QByteArray& content, bool append = false)
 {
+    const QString path = root.file(boardPath);
     QDir().mkpath(QFileInfo(path).path());
     const QByteArray name = QFile::encodeName(path);
     return append ? vnq_append_file(name.constData(), content.constData(), size_t(content.size())) == 0
@@ -76,10 +80,14 @@ QString masked(QString text)
 
 enum class StateHold { Held, HeldByAnother, Failed };
 
+// The folder of the mock's state, under the root.
+const QString stateFolder = QStringLiteral("/var/mock-cloud");
+
 // Locks the folder of the mock's state for the life of the program (the descriptor stays open).
 // Another mock may hold it; a folder that cannot be made or opened is a failure, said in failure.
-StateHold holdStateFolder(const QString& stateDir, QString* failure)
+StateHold holdStateFolder(const MockBoardRoot& root, QString* failure)
 {
+    const QString stateDir = root.file(stateFolder);
     if (!QDir().mkpath(stateDir)) {
         *failure = QStringLiteral("cannot make %1").arg(stateDir);
         return StateHold::Failed;
@@ -157,7 +165,7 @@ void serveSeedData(const MockSoapService& soap, MockJsonService& service)
 }
 
 // One line per stamp, idms.txt one per card of either service; status.txt the last SOAP report.
-void saveState(const MockSoapService& service, const MockJsonService& json, const QString& stateDir)
+void saveState(const MockSoapService& service, const MockJsonService& json, const MockBoardRoot& root)
 {
     QByteArray stamps;
     for (const auto& s : service.stamps())
@@ -171,7 +179,7 @@ void saveState(const MockSoapService& service, const MockJsonService& json, cons
                       .arg(s.hms, 6, 10, QLatin1Char('0'))
                       .arg(s.flag)
                       .toUtf8();
-    writeFile(stateDir + QStringLiteral("/stamps.csv"), stamps);
+    writeFile(root, stateFolder + QStringLiteral("/stamps.csv"), stamps);
     QByteArray status;
     for (const auto& call : service.calls()) {
         if (call.operation != QLatin1String("PutVantroInfo"))
@@ -180,13 +188,13 @@ void saveState(const MockSoapService& service, const MockJsonService& json, cons
         for (const auto& pair : service.lastStatus(call.clientKey))
             status += pair.first.toUtf8() + ' ' + pair.second.toUtf8() + '\n';
     }
-    writeFile(stateDir + QStringLiteral("/status.txt"), status);
+    writeFile(root, stateFolder + QStringLiteral("/status.txt"), status);
     QByteArray idms;
     for (const auto* registry : {&service.idms(), &json.idms()}) {
         for (auto it = registry->begin(); it != registry->end(); ++it)
             idms += it.key().toUtf8() + ' ' + it.value().toUtf8() + '\n';
     }
-    writeFile(stateDir + QStringLiteral("/idms.txt"), idms);
+    writeFile(root, stateFolder + QStringLiteral("/idms.txt"), idms);
 }
 
 }  // namespace
@@ -226,24 +234,24 @@ int main(int argc, char** argv)
         return vnq_usage_refused(usageText);
     }
     // The root as the programs of the board reach it, whichever way it was named.
-    const QString root = mockboardroot::resolved(parser.value(rootOption));
-    const QString rootFault = mockboardroot::fault(root);
-    if (!rootFault.isEmpty()) {
-        std::fprintf(stderr, "vnq_mock_cloud: %s\n", qPrintable(rootFault));
+    QString refusal;
+    const std::optional<MockBoardRoot> taken = MockBoardRoot::take(parser.value(rootOption), &refusal);
+    if (!taken) {
+        std::fprintf(stderr, "vnq_mock_cloud: %s\n", qPrintable(refusal));
         return 1;
     }
+    const MockBoardRoot& root = *taken;
 
-    const QString stateDir = root + QStringLiteral("/var/mock-cloud");
     QString failure;
-    switch (holdStateFolder(stateDir, &failure)) {
+    switch (holdStateFolder(root, &failure)) {
     case StateHold::Held:
         break;
     case StateHold::HeldByAnother: {
-        const long holder = lockHolder(stateDir);
+        const long holder = lockHolder(root.file(stateFolder));
         const QString who = holder > 0 ? QStringLiteral("vnq_mock_cloud, pid %1, ").arg(holder) : QString();
         const QString how = holder > 0 ? QStringLiteral("end it first (kill %1)").arg(holder) : QStringLiteral("end that one first");
         std::fprintf(stderr, "vnq_mock_cloud: another mock cloud serves %s (%sholding %s/var/mock-cloud locked); %s\n",
-                     qPrintable(root), qPrintable(who), qPrintable(root), qPrintable(how));
+                     qPrintable(root.path()), qPrintable(who), qPrintable(root.path()), qPrintable(how));
         return 1;
     }
     case StateHold::Failed:
@@ -275,26 +283,25 @@ int main(int argc, char** argv)
         }
     }
 
-    const QString logPath = root + QStringLiteral("/var/log/mock-cloud.log");
-    QObject::connect(&service, &MockSoapService::stored, [&] { saveState(service, json, stateDir); });
-    QObject::connect(&json, &MockJsonService::stored, [&] { saveState(service, json, stateDir); });
+    QObject::connect(&service, &MockSoapService::stored, [&] { saveState(service, json, root); });
+    QObject::connect(&json, &MockJsonService::stored, [&] { saveState(service, json, root); });
     QObject::connect(&server, &MockHttpServer::requestReceived, [&](const MockRequest& r) {
         const QString line = QStringLiteral("%1 %2 %3 %4 %5\n")
                                  .arg(QDateTime::currentDateTime().toString(Qt::ISODate), QString::fromLatin1(r.method),
                                       QString::fromUtf8(r.path), QString::fromUtf8(r.header("SOAPAction")),
                                       masked(QString::fromUtf8(r.body)));
-        writeFile(logPath, line.toUtf8(), true);
+        writeFile(root, QStringLiteral("/var/log/mock-cloud.log"), line.toUtf8(), true);
     });
-    saveState(service, json, stateDir);
+    saveState(service, json, root);
 
-    if (!writeFile(root + QStringLiteral("/VnQo/etc/ssl/cloud-ca.pem"), ca.caPem())
-        || !writeFile(root + QStringLiteral("/VnQo/var/cloud.param"),
+    if (!writeFile(root, QStringLiteral("/VnQo/etc/ssl/cloud-ca.pem"), ca.caPem())
+        || !writeFile(root, QStringLiteral("/VnQo/var/cloud.param"),
                       (service.serviceUrl() + QStringLiteral("\n\n") + QLatin1String(MockSoapService::defaultCloudKey)
                        + QLatin1Char('\n'))
                           .toUtf8())
         // The client key line stays empty: the terminal derives its own.
-        || !writeFile(root + QStringLiteral("/VnQo/var/merid.param"), (json.serviceUrl() + QStringLiteral("\n\n")).toUtf8())) {
-        std::fprintf(stderr, "vnq_mock_cloud: cannot write under %s\n", qPrintable(root));
+        || !writeFile(root, QStringLiteral("/VnQo/var/merid.param"), (json.serviceUrl() + QStringLiteral("\n\n")).toUtf8())) {
+        std::fprintf(stderr, "vnq_mock_cloud: cannot write under %s\n", qPrintable(root.path()));
         return 1;
     }
     std::printf("vnq_mock_cloud: %s %s\n", qPrintable(service.serviceUrl()), qPrintable(json.serviceUrl()));

@@ -8,6 +8,7 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 
 namespace board_root_test {
@@ -16,10 +17,16 @@ using namespace vnq::test;
 
 namespace {
 
-int makeBoardRoot(const TempBoardRoot& board)
+// The layout of the board root, given by its path, or relative to the folder it is in, the
+// layout's working directory.
+int makeBoardRoot(const TempBoardRoot& board, bool relative = false)
 {
-    return QProcess::execute(QString::fromLocal8Bit(qgetenv("VNQ_SOURCE_DIR")) + QStringLiteral("/sim/make-board-root.sh"),
-                             {board.root(), QString::fromLocal8Bit(qgetenv("VNQ_BUILD_DIR"))});
+    QProcess layout;
+    layout.setProcessChannelMode(QProcess::ForwardedChannels);
+    layout.setWorkingDirectory(QFileInfo(board.root()).path());
+    layout.start(QString::fromLocal8Bit(qgetenv("VNQ_SOURCE_DIR")) + QStringLiteral("/sim/make-board-root.sh"),
+                 {relative ? QFileInfo(board.root()).fileName() : board.root(), QString::fromLocal8Bit(qgetenv("VNQ_BUILD_DIR"))});
+    return layout.waitForFinished(120000) && layout.exitStatus() == QProcess::NormalExit ? layout.exitCode() : -1;
 }
 
 bool makeOld(const QString& path)
@@ -31,10 +38,12 @@ bool makeOld(const QString& path)
 
 }  // namespace
 
+// Given relative to the layout's working directory too: the layout resolves the root before it
+// writes anything, and every file goes where the path leads.
 TEST(SimulatedBoardAssets, GetsEveryPictureAndSound)
 {
     TempBoardRoot board;
-    ASSERT_EQ(makeBoardRoot(board), 0);
+    ASSERT_EQ(makeBoardRoot(board, true), 0);
     for (const QString& file : manifestFiles())
         EXPECT_TRUE(board.exists(QStringLiteral("/VnQo/app/Parts/") + file)) << qPrintable(file);
     for (const char* level : {"1", "2", "3"}) {

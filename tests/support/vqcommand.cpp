@@ -33,8 +33,13 @@ QProcessEnvironment withRoot(const QString& root)
 
 int runVq(const QString& root, const QStringList& args, QByteArray* errors, QByteArray* output)
 {
+    return runVqIn(sourceTree(), root, args, errors, output);
+}
+
+int runVqIn(const QString& checkout, const QString& root, const QStringList& args, QByteArray* errors, QByteArray* output)
+{
     QProcess vq;
-    vq.setWorkingDirectory(sourceTree());
+    vq.setWorkingDirectory(checkout);
     vq.setProcessEnvironment(withRoot(root));
     vq.start(QStringLiteral("bash"), QStringList{QStringLiteral("./vq")} + args);
     if (!vq.waitForFinished(30000))

@@ -23,6 +23,10 @@ QProcessEnvironment withRoot(const QString& root);
 // Runs ./vq with these arguments on the board root; the exit status, or -1 when it did not end.
 int runVq(const QString& root, const QStringList& args, QByteArray* errors = nullptr, QByteArray* output = nullptr);
 
+// The same with the ./vq of another checkout, run in its folder (an empty root: its default).
+int runVqIn(const QString& checkout, const QString& root, const QStringList& args, QByteArray* errors = nullptr,
+            QByteArray* output = nullptr);
+
 // README's way to end a run from another shell, the last step of its first walk, which
 // docs/run.md explains: SIGINT to the pid that ./vq pid says, which it says only while that
 // process holds the board root. Its exit status.

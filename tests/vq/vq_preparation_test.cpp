@@ -125,10 +125,10 @@ TEST(VqScript, ASignalDuringAStepOfThePreparationEndsTheRunAtOnce)
 // it there if the run had not taken it): the run ends, leaves nothing on the root, and the
 // root is free. Each moment is held by a stand-in of the command vq runs then (HeldCommand).
 // The signal goes to vq's pid alone, as from another shell, or as docs/run.md says to the pid that
-// ./vq pid says, which it says from the moment the record of the run is written; then before the
-// run has resolved its root, with none named (VNQ_ROOT unset); last, as a user would, with no
-// moment held, as soon as ./vq pid first answers (a busy machine, as in the soak, spreads that
-// moment wide).
+// ./vq pid says, which it says from the moment the record of the run is written; then once the
+// run has resolved its root, before it holds it, with none named (VNQ_ROOT unset); last, as a
+// user would, with no moment held, as soon as ./vq pid first answers (a busy machine, as in the
+// soak, spreads that moment wide).
 TEST(VqScript, ASignalAtAnyMomentOfTheRunsStartEndsIt)
 {
     struct Case {
@@ -172,10 +172,11 @@ TEST(VqScript, ASignalAtAnyMomentOfTheRunsStartEndsIt)
             << board->printed().toStdString();
     }
 
-    // Before the root is resolved, with VNQ_ROOT unset: there is no root to free.
+    // Once the default root is resolved (by the build's board root tool), as its length is
+    // looked at, before it is held, with VNQ_ROOT unset: there is no root to free.
     {
         SCOPED_TRACE("the default root resolved");
-        const HeldCommand held(QStringLiteral("realpath"), QStringLiteral("-m -- */build/board-root"));
+        const HeldCommand held(QStringLiteral("wc"), QStringLiteral("-c"));
         ASSERT_TRUE(held.isReady());
         const std::unique_ptr<RunningBoard> board = runBeside(held, QString());
         ASSERT_TRUE(heldAtIt(*board, held)) << board->output();

@@ -31,7 +31,7 @@ namespace vq_processes_test {
 QString runScript(const QString& body)
 {
     return QStringLiteral(R"sh(set -euo pipefail
-here=$VNQ_SOURCE_DIR build=${STAND_INS:-$VNQ_BUILD_DIR} says="vq run"
+here=$VNQ_SOURCE_DIR build=${STAND_INS:-$VNQ_BUILD_DIR} says="vq run" default_root=$VNQ_SOURCE_DIR/build/board-root
 eval "$(grep '^run_sockets=' "$here/vq")"
 . "$here/scripts/messages.sh"
 . "$here/sim/root-folders.sh"
@@ -54,7 +54,8 @@ class RunOnOneCore {
 public:
     RunOnOneCore()
     {
-        if (!QDir(root.path()).mkpath(QStringLiteral("VnQo/app/App")) || !QDir(root.path()).mkpath(QStringLiteral("var/log"))
+        if (!markAsBoardRoot(root.path()) || !QDir(root.path()).mkpath(QStringLiteral("VnQo/app/App"))
+            || !QDir(root.path()).mkpath(QStringLiteral("var/log"))
             || !writeProgram(root.filePath(QStringLiteral("VnQo/app/App/VantroQo")),
                              "printf 'アクティブ化\\n' >>\"$VNQ_ROOT/var/log/VantroQo.log\"\nexec sleep 600\n"))
             return;
@@ -63,7 +64,8 @@ public:
         run.setStandardOutputFile(outputDir.filePath(QStringLiteral("run.out")));
         run.start(QStringLiteral("taskset"), {QStringLiteral("-c"), firstCore(), QStringLiteral("bash"), QStringLiteral("-c"), runScript(QStringLiteral(R"sh(
 for signal in INT TERM HUP; do trap "end_run_on $signal" $signal; done
-hold_board_root "./vq run"
+hold_board_root
+take_board_root "./vq run"
 start_wifi_hotplug
 run_terminal -Basic
 )sh"))});
@@ -146,7 +148,7 @@ TEST(VqScript, AProgramWhoseNumberAStrangerTookIsNeitherSignalledNorWaitedOn)
     ASSERT_TRUE(QDir(standIns.path()).mkpath(QStringLiteral("sim/reader")) && QDir(standIns.path()).mkpath(QStringLiteral("reader/cardpoll")));
     ASSERT_TRUE(writeProgram(standIns.filePath(QStringLiteral("sim/reader/vnq_sim_reader")),
                              "echo $$ >\"$VNQ_ROOT/reader.pid\"\nln -s /dev/null \"$VNQ_ROOT/dev/ttyS0\"\nexec sleep 0.3\n"));
-    ASSERT_TRUE(writeProgram(standIns.filePath(QStringLiteral("reader/cardpoll/cardpoll")), "exec sleep 600\n"));
+    ASSERT_TRUE(writeProgram(standIns.filePath(QStringLiteral("reader/cardpoll/cardpoll")), ": >\"$VNQ_ROOT/cardpoll.up\"\nexec sleep 600\n"));
     QProcessEnvironment env = withRoot(root.root());
     env.insert(QStringLiteral("STAND_INS"), standIns.path());
     QProcess run;
@@ -167,6 +169,9 @@ state_of() {
   echo "${stat%% *}"
 }
 start_card_reader
+# Nothing of the run's starts a process once the stranger is to take the number: the card
+# service's stand-in is up (its start forks for its log's redirection).
+until [ -e "$VNQ_ROOT/cardpoll.up" ]; do sleep 0.05; done
 reader=$(<"$VNQ_ROOT/reader.pid")
 stranger_takes "$reader"
 sleep 600 &

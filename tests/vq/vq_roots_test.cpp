@@ -167,9 +167,12 @@ TEST(VqScript, RefusesARunItCannotStart)
 // A shell script run as root in a mount namespace of its own, where / is an overlay of the
 // machine's /: what is written there goes into the overlay's upper folder, never into the
 // machine's own files. It runs the ./vq commands given, one a line, as VNQ_ROOT=/ ./vq <command>
-// in the checkout, each followed by "status <n>", and then "written:" and each path written
-// under / (devices of its own: /dev holds null alone). Status 3 where no such namespace can be
-// made here.
+// in the checkout, then each as ./vq <command> with VNQ_ROOT unset in a checkout of its own,
+// /tmp/checkout (vq, scripts and sim of the checkout, linked), whose build/board-root is a link
+// to /; each followed by "status <n>". Then the layout, given / and that default root, and the
+// mock cloud, given /; then "written:" and each path written under / (devices of its own: /dev
+// holds null alone; /tmp a folder of its own for that checkout). Status 3 where no such namespace
+// can be made here.
 const char overlaidRoot[] = R"sh(
 set -u
 t=$1
@@ -177,30 +180,90 @@ shift
 mount -t tmpfs tmpfs "$t" && mkdir "$t/upper" "$t/work" "$t/root" &&
   mount -t overlay overlay -o "lowerdir=/,upperdir=$t/upper,workdir=$t/work" "$t/root" &&
   mount -t proc proc "$t/root/proc" && mount -t tmpfs tmpfs "$t/root/dev" &&
-  mknod -m 666 "$t/root/dev/null" c 1 3 || exit 3
+  mknod -m 666 "$t/root/dev/null" c 1 3 && mount -t tmpfs tmpfs "$t/root/tmp" || exit 3
+mkdir -p "$t/root/tmp/checkout/build" &&
+  ln -s "$VNQ_SOURCE_DIR/vq" "$VNQ_SOURCE_DIR/scripts" "$VNQ_SOURCE_DIR/sim" "$t/root/tmp/checkout/" &&
+  ln -s / "$t/root/tmp/checkout/build/board-root" || exit 3
 for command; do
   chroot "$t/root" bash -c 'cd "$VNQ_SOURCE_DIR" && VNQ_ROOT=/ exec bash ./vq $0 </dev/null' "$command" 2>&1
   echo "status $?"
 done
+for command; do
+  chroot "$t/root" bash -c 'cd /tmp/checkout && unset VNQ_ROOT && exec bash ./vq $0 </dev/null' "$command" 2>&1
+  echo "status $?"
+done
+for root in / /tmp/checkout/build/board-root; do
+  chroot "$t/root" bash /tmp/checkout/sim/make-board-root.sh "$root" "$VNQ_BUILD_DIR" </dev/null 2>&1
+  echo "status $?"
+done
+chroot "$t/root" "$VNQ_BUILD_DIR/sim/cloud/vnq_mock_cloud" --root / --max-seconds 60 </dev/null 2>&1
+echo "status $?"
 echo "written:"
 (cd "$t/upper" && find . -mindepth 1)
 (cd "$t/root/dev" && find . -mindepth 1 ! -name null)
 )sh";
 
+// A checkout of its own for the default root, build/board-root: vq, scripts and sim of the
+// checkout under test, linked, and build/board-root a link to the folder given. Its ./vq runs the
+// programs of the test's build (VNQ_BUILD_DIR).
+class CheckoutOfItsOwn {
+public:
+    explicit CheckoutOfItsOwn(const QString& boardRoot)
+        : dir(QStringLiteral("/tmp/vnq-checkout-XXXXXX"))
+    {
+        made = dir.isValid() && QDir(dir.path()).mkpath(QStringLiteral("build"))
+            && QFile::link(boardRoot, dir.filePath(QStringLiteral("build/board-root")));
+        for (const char* part : {"vq", "scripts", "sim"})
+            made = made && QFile::link(sourceTree() + QLatin1Char('/') + QLatin1String(part), dir.filePath(QLatin1String(part)));
+    }
+    bool isValid() const { return made; }
+    QString path(const QString& name) const { return dir.filePath(name); }
+    QString defaultRoot() const { return dir.filePath(QStringLiteral("build/board-root")); }
+
+    // ./vq with these arguments on its default root (VNQ_ROOT unset): its exit status, or -1 when it
+    // did not end.
+    int runVq(const QStringList& args, QByteArray* errors) const { return runVqIn(dir.path(), QString(), args, errors); }
+
+private:
+    QTemporaryDir dir;
+    bool made = false;
+};
+
+// A program of the checkout or of the build run to its end: its exit status (-1 when it did not
+// end) and what it said on standard error.
+int runProgram(const QString& program, const QStringList& args, QByteArray* errors)
+{
+    QProcess process;
+    process.setWorkingDirectory(sourceTree());
+    process.start(program, args);
+    if (!process.waitForFinished(60000))
+        return -1;
+    *errors = process.readAllStandardError();
+    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+}
+
 // ./vq run lays a board out only in a folder that is not there or empty, or in a board root:
 // one it marked as it laid it out, or one that an earlier layout made (VnQo/app/App and
-// VnQo/app/DB there). Any other folder is refused before anything is written, naming it, by the
-// run and by each command that writes in a root: / (as root, in a namespace where / is an
-// overlay: nothing reaches the machine's files whatever vq does), a folder with a user's file,
-// one with etc/resolv.conf and one whose tmp/x.uds a listener holds; each is left as it was,
-// and the listener listens on. On a board root an earlier layout made the run starts, and
-// removes only the socket files no socket holds: a listener's stays, through the run's end.
+// VnQo/app/DB there, real folders). Any other folder is refused before anything is written,
+// naming it, by the run and by each command that writes in a root, by the layout and by the mock
+// cloud: / (as root, in a namespace where / is an overlay: nothing reaches the machine's files
+// whatever they do), given so or as the default root linked to it, a folder with a user's file,
+// one with etc/resolv.conf, one whose tmp/x.uds a listener holds, one with a VnQo link to a
+// board tree, and a user's folder that the default root, build/board-root, is a link to; each is
+// left as it was, unmarked, and the listener listens on. A root an earlier layout made that the
+// run refuses for what stands in it is left unmarked too. On a board root an earlier layout made
+// the run starts, and removes only the socket files no socket holds: a listener's stays, through
+// the run's end.
 TEST(VqScript, LaysABoardOutOnlyWhereItMay)
 {
     const QStringList writers[] = {{QStringLiteral("run")},
                                    {QStringLiteral("usb"), QStringLiteral("insert")},
                                    {QStringLiteral("usb"), QStringLiteral("remove")},
-                                   {QStringLiteral("cloud"), QStringLiteral("1")}};
+                                   {QStringLiteral("cloud"), QStringLiteral("1")},
+                                   {QStringLiteral("set"), QStringLiteral("動作モード"), QStringLiteral("2")},
+                                   {QStringLiteral("touch"), QStringLiteral("10"), QStringLiteral("10")},
+                                   {QStringLiteral("press"), QStringLiteral("Back")}};
+    const QString build = qEnvironmentVariable("VNQ_BUILD_DIR");
     {
         SCOPED_TRACE("/");
         QTemporaryDir mounts;
@@ -217,10 +280,16 @@ TEST(VqScript, LaysABoardOutOnlyWhereItMay)
         const QString said = QString::fromUtf8(overlaid.readAll());
         if (overlaid.exitCode() == 3 || overlaid.exitStatus() != QProcess::NormalExit)
             GTEST_SKIP() << "no mount namespace with an overlay of / can be made here: " << said.toStdString();
+        const QString slash = QStringLiteral("%1: board root /%2 is the machine's own root folder; a board root is a folder of its own (%3)\nstatus 1\n");
+        const QString throughTheDefault = QStringLiteral(" (where /tmp/checkout/build/board-root leads)");
         QString expected;
         for (const QStringList& writer : writers)
-            expected += QStringLiteral("vq %1: board root / is the machine's own root folder; a board root is a folder of its own (VNQ_ROOT=<dir>)\nstatus 1\n")
-                            .arg(writer.first());
+            expected += slash.arg(QStringLiteral("vq ") + writer.first(), QString(), QStringLiteral("VNQ_ROOT=<dir>"));
+        for (const QStringList& writer : writers)
+            expected += slash.arg(QStringLiteral("vq ") + writer.first(), throughTheDefault, QStringLiteral("VNQ_ROOT=<dir>"));
+        expected += slash.arg(QStringLiteral("make-board-root"), QString(), QStringLiteral("VNQ_ROOT=<dir>"))
+                  + slash.arg(QStringLiteral("make-board-root"), throughTheDefault, QStringLiteral("VNQ_ROOT=<dir>"))
+                  + slash.arg(QStringLiteral("vnq_mock_cloud"), QString(), QStringLiteral("--root <dir>"));
         EXPECT_EQ(said.toStdString(), (expected + QStringLiteral("written:\n")).toStdString());
     }
 
@@ -228,11 +297,15 @@ TEST(VqScript, LaysABoardOutOnlyWhereItMay)
         const char* what;
         const char* file;  // a file of the folder, or nullptr
         const char* listened;  // a socket a listener holds, or nullptr
+        bool vnqoLink = false;  // a VnQo link to a board tree in it
+        bool asTheDefaultRoot = false;  // given as the default root, a link to it
     };
     const Case others[] = {
         {"a folder with a user's file", "/notes.txt", nullptr},
         {"a folder with etc/resolv.conf", "/etc/resolv.conf", nullptr},
         {"a folder whose tmp/x.uds a listener holds", nullptr, "/tmp/x.uds"},
+        {"a folder with a user's file and a VnQo link to a board tree", "/Documents/notes.txt", nullptr, true},
+        {"a user's folder as the default root, a link to it", "/etc/resolv.conf", nullptr, false, true},
     };
     for (const Case& c : others) {
         SCOPED_TRACE(c.what);
@@ -248,22 +321,64 @@ TEST(VqScript, LaysABoardOutOnlyWhereItMay)
             ASSERT_TRUE(QDir(folder.path()).mkpath(QStringLiteral("tmp")));
             ASSERT_TRUE(listener.listen(folder.path() + QLatin1String(c.listened))) << listener.errorString().toStdString();
         }
+        QTemporaryDir boardTree(QStringLiteral("/tmp/vnq-tree-XXXXXX"));
+        if (c.vnqoLink) {
+            for (const char* laidOut : {"VnQo/app/App", "VnQo/app/DB"})
+                ASSERT_TRUE(QDir(boardTree.path()).mkpath(QLatin1String(laidOut)));
+            ASSERT_TRUE(QFile::link(boardTree.filePath(QStringLiteral("VnQo")), folder.filePath(QStringLiteral("VnQo"))));
+        }
+        const CheckoutOfItsOwn checkout(folder.path());
+        ASSERT_TRUE(checkout.isValid());
+        const QString given = c.asTheDefaultRoot ? checkout.defaultRoot() : folder.path();
+        const QString refusal = folder.path() + (c.asTheDefaultRoot ? QStringLiteral(" (where %1 leads)").arg(given) : QString())
+                              + QStringLiteral(" holds other files and no board root (no .vnq-board-root in it); a board is laid out, and "
+                                               "written in, only in a folder that is not there or empty or in a board root (%1)\n");
         const std::string before = treeOf(folder.path()).toStdString();
+        const std::string boardTreeBefore = treeOf(boardTree.path()).toStdString();
         for (const QStringList& writer : writers) {
             SCOPED_TRACE(writer.join(QLatin1Char(' ')).toStdString());
             QByteArray errors;
-            EXPECT_EQ(runVq(folder.path(), writer, &errors), 1);
-            EXPECT_EQ(errors.toStdString(), "vq " + writer.first().toStdString() + ": " + folder.path().toStdString()
-                                                + " holds other files and no board root (no .vnq-board-root in it); a board is laid out, "
-                                                  "and written in, only in a folder that is not there or empty or in a board root "
-                                                  "(VNQ_ROOT=<dir>)\n");
+            EXPECT_EQ(c.asTheDefaultRoot ? checkout.runVq(writer, &errors) : runVq(folder.path(), writer, &errors), 1);
+            EXPECT_EQ(errors.toStdString(), (QStringLiteral("vq ") + writer.first() + QStringLiteral(": ")
+                                             + refusal.arg(QStringLiteral("VNQ_ROOT=<dir>")))
+                                                .toStdString());
             EXPECT_EQ(treeOf(folder.path()).toStdString(), before);
         }
+        // The layout, through the checkout whose default root it is, and the mock cloud.
+        QByteArray errors;
+        EXPECT_EQ(runProgram(QStringLiteral("bash"), {checkout.path(QStringLiteral("sim/make-board-root.sh")), given, build}, &errors), 1);
+        EXPECT_EQ(errors.toStdString(), ("make-board-root: " + refusal.arg(QStringLiteral("VNQ_ROOT=<dir>"))).toStdString());
+        EXPECT_EQ(runProgram(build + QStringLiteral("/sim/cloud/vnq_mock_cloud"),
+                             {QStringLiteral("--root"), given, QStringLiteral("--max-seconds"), QStringLiteral("60")}, &errors),
+                  1);
+        EXPECT_EQ(errors.toStdString(), ("vnq_mock_cloud: " + refusal.arg(QStringLiteral("--root <dir>"))).toStdString());
+        EXPECT_EQ(treeOf(folder.path()).toStdString(), before);
+        EXPECT_EQ(treeOf(boardTree.path()).toStdString(), boardTreeBefore);
         if (c.listened) {
             QLocalSocket client;
             client.connectToServer(folder.path() + QLatin1String(c.listened));
             EXPECT_TRUE(client.waitForConnected(5000)) << "the listener no longer listens";
         }
+    }
+
+    {
+        // The run looks at what stands in a root before it marks it.
+        SCOPED_TRACE("a root an earlier layout made, a link at its USB stick's files");
+        QTemporaryDir earlier(QStringLiteral("/tmp/vnq-earlier-XXXXXX"));
+        QTemporaryDir away;
+        ASSERT_TRUE(earlier.isValid() && away.isValid());
+        for (const char* folder : {"VnQo/app/App", "VnQo/app/DB", "sim"})
+            ASSERT_TRUE(QDir(earlier.path()).mkpath(QLatin1String(folder)));
+        ASSERT_TRUE(QFile::link(away.path(), earlier.filePath(QStringLiteral("sim/usb-stick"))));
+        const std::string before = treeOf(earlier.path()).toStdString();
+        QByteArray errors;
+        EXPECT_EQ(runVq(earlier.path(), {QStringLiteral("run")}, &errors), 1);
+        EXPECT_EQ(errors.toStdString(), QStringLiteral("vq run: %1/sim/usb-stick is a link where the run puts its own sim/usb-stick folder; "
+                                                       "move it away, or run on another root (VNQ_ROOT=<dir> ./vq run)\n")
+                                            .arg(earlier.path())
+                                            .toStdString());
+        EXPECT_EQ(treeOf(earlier.path()).toStdString(), before) << "the refused run left its mark";
+        EXPECT_TRUE(QDir(away.path()).isEmpty());
     }
 
     SCOPED_TRACE("a board root an earlier layout made");
