@@ -186,8 +186,10 @@ board_read() {
   board_tool=${board_reader:-${VNQ_ROOT:-}/sim/tools/vnq_board_read}
   if [ ! -x "$board_tool" ]; then
     eval "board_file=\${$#}"
-    printf '%s: %s not read: no read tool at %s (./vq run builds it and installs it in the board root)\n' "${says:-${0##*/}}" "$board_file" \
-      "$board_tool" >&2
+    # Where nothing stands, there is nothing to read, tool or not.
+    [ -e "$board_file" ] || [ -L "$board_file" ] || return 4
+    printf '%s: %s not read: no read tool at %s (./vq run builds it and installs it in the board root)\n' \
+      "${says:-${0##*/}}" "$board_file" "$board_tool" >&2
     return 3
   fi
   "$board_tool" --says "${says:-${0##*/}}" "$@"
