@@ -69,7 +69,7 @@ private:
                 if (nested)
                     return;
             } else if (c == QLatin1Char('(') && at(i + 1) == QLatin1Char('(')) {
-                skipArithmetic();
+                skipBalanced(QLatin1Char('('), QLatin1Char(')'));
             } else if (c == QLatin1Char('(') && !inTest) {
                 finish();
                 ++i;
@@ -156,21 +156,12 @@ private:
     {
         ++i;
         if (startsWith("((")) {
-            skipArithmetic();
+            skipBalanced(QLatin1Char('('), QLatin1Char(')'));
         } else if (at(i) == QLatin1Char('(')) {
             ++i;
             list(true);
         } else if (at(i) == QLatin1Char('{')) {
-            int depth = 0;
-            for (; i < t.size(); ++i) {
-                if (t.at(i) == QLatin1Char('{'))
-                    ++depth;
-                else if (t.at(i) == QLatin1Char('}') && --depth == 0)
-                    break;
-                else if (t.at(i) == QLatin1Char('\\'))
-                    ++i;
-            }
-            ++i;
+            skipBalanced(QLatin1Char('{'), QLatin1Char('}'));
         } else if (at(i) == QLatin1Char('\'')) {
             for (++i; i < t.size() && t.at(i) != QLatin1Char('\''); ++i) {
                 if (t.at(i) == QLatin1Char('\\'))
@@ -180,15 +171,17 @@ private:
         }
     }
 
-    // From the (( at i past the )) that closes it.
-    void skipArithmetic()
+    // From the open at i past the close that balances it: arithmetic, (( ... )), or ${...}.
+    void skipBalanced(QChar open, QChar close)
     {
         int depth = 0;
         for (; i < t.size(); ++i) {
-            if (t.at(i) == QLatin1Char('('))
+            if (t.at(i) == open)
                 ++depth;
-            else if (t.at(i) == QLatin1Char(')') && --depth == 0)
+            else if (t.at(i) == close && --depth == 0)
                 break;
+            else if (t.at(i) == QLatin1Char('\\'))
+                ++i;
         }
         ++i;
     }
