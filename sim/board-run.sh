@@ -44,11 +44,11 @@ record_holder() {
 }
 
 # drop_holder: removes the record of this command's hold on the root as it ends; a record in its
-# place that names another is left as it is.
+# place that names another is left as it is, and so is anything but a record (board_read).
 drop_holder() {
   [ -n "${root_held:-}" ] || return 0
   local file="$VNQ_ROOT/sim/vq-run.holder" line
-  line=$(head -n 1 "$file" 2>/dev/null) || return 0
+  line=$(board_read --first-line "$file") || return 0
   if [[ $line == *", pid $$, "* ]]; then rm -f "$file" || true; fi
 }
 
@@ -95,9 +95,10 @@ refuse_held_root() {
 # pid to its pid while that process, a ./vq run or ./vq cloud of this checkout, holds the root's
 # lock, both empty otherwise: a record that a run killed outright left names a process that has
 # ended, or by now another process of that pid, and a record anyone wrote may name any process.
-# record is the line as it stands, taken or not.
+# record is the line as it stands, taken or not. Anything but a file in the record's place
+# (board_read) is said, and no record.
 read_holder() {
-  record=$(head -n 1 "$VNQ_ROOT/sim/vq-run.holder" 2>/dev/null) || true
+  record=$(board_read --first-line "$VNQ_ROOT/sim/vq-run.holder") || record=""
   holder=$record
   pid=$(sed -n 's/.*, pid \([0-9][0-9]*\), .*/\1/p' <<<"$holder")
   if [ -z "$pid" ] || ! root_locked || ! holds_root "$pid"; then holder="" pid=""; fi
@@ -410,10 +411,20 @@ run_terminal() {
 # display and takes cards: the display has answered that it shows it, which the terminal logs
 # ("アクティブ化") in its log past the size it had as the terminal started (runs append to it),
 # whichever display runs. vq looks four times a second beside the terminal and takes a signal
-# at once; a terminal that ends first ends the wait. (Bash's line of a terminal that a signal
-# ended meanwhile, which it says as it collects it, is said to no one: vq says how it ended.)
+# at once; a terminal that ends first ends the wait, and a log that cannot be read (board_read: a
+# FIFO, a link or a folder in its place) ends the run, naming it. (Bash's line of a terminal that
+# a signal ended meanwhile, which it says as it collects it, is said to no one: vq says how it
+# ended.)
 await_clock_screen() {
-  until { grep -q -F 'アクティブ化' < <(tail -c +"$(($1 + 1))" -- "$VNQ_ROOT/var/log/VantroQo.log"); } 2>/dev/null; do
+  local status
+  while :; do
+    status=0
+    board_read --from "$1" --has 'アクティブ化' "$VNQ_ROOT/var/log/VantroQo.log" || status=$?
+    case $status in
+      0) break ;;
+      1 | 4) ;;
+      *) exit 1 ;;
+    esac
     own_running "$terminal" || return 0
     pause 0.25
   done
@@ -493,7 +504,9 @@ start_mock_cloud() {  # start_mock_cloud cloud.param | merid.param
   run_program "$build/sim/cloud/vnq_mock_cloud" --root "$VNQ_ROOT" >>"$(board_output "$VNQ_ROOT/var/log/mock-cloud.out")" 2>&1 &
   program_started
   await_program "$started" "the mock cloud" "wrote $param" "$VNQ_ROOT/var/log/mock-cloud.out" test -s "$param"
-  echo "$says: mock cloud $(head -n 1 "$param") (state: $VNQ_ROOT/var/mock-cloud)"
+  local address
+  address=$(board_read --first-line "$param") || exit 1
+  echo "$says: mock cloud $address (state: $VNQ_ROOT/var/mock-cloud)"
 }
 
 # The display stand-in (sim/display) in place of the display server, while that is not built
@@ -509,8 +522,8 @@ start_display_stand_in() {
 
 # The simulated Wi-Fi adapter comes and goes with its power line, GPIO 33, while the run lives:
 # written 0, the wireless link and its level go with it (sim/wifi-hotplug.sh, which also ends
-# by itself once vq has ended).
+# by itself once vq has ended). What it says (a power line it cannot read) is the run's to show.
 start_wifi_hotplug() {
-  "$here/sim/wifi-hotplug.sh" "$VNQ_ROOT" "$run_self" >/dev/null 2>&1 &
+  "$here/sim/wifi-hotplug.sh" "$VNQ_ROOT" "$run_self" >/dev/null &
   program_started
 }

@@ -27,12 +27,14 @@ namespace vq_processes_test {
 
 // A bash script that runs part of a run's life as vq runs it, with the files vq is made of
 // sourced as vq sources them, on the board root VNQ_ROOT names, for the programs of the build
-// VNQ_BUILD_DIR names (or those STAND_INS names).
+// VNQ_BUILD_DIR names (or those STAND_INS names); the board's files are read through the read
+// tool of the build VNQ_BUILD_DIR names.
 QString runScript(const QString& body)
 {
     return QStringLiteral(R"sh(set -euo pipefail
-here=$VNQ_SOURCE_DIR build=${STAND_INS:-$VNQ_BUILD_DIR} says="vq run" default_root=$VNQ_SOURCE_DIR/build/board-root
-eval "$(grep '^run_sockets=' "$here/vq")"
+here=$VNQ_SOURCE_DIR build=$VNQ_BUILD_DIR says="vq run" default_root=$VNQ_SOURCE_DIR/build/board-root
+eval "$(grep -e '^run_sockets=' -e '^board_reader=' "$here/vq")"
+build=${STAND_INS:-$VNQ_BUILD_DIR}
 . "$here/scripts/messages.sh"
 . "$here/sim/root-folders.sh"
 . "$here/sim/board/VnQo/bin/_boardfile.sh"
