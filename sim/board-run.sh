@@ -408,14 +408,16 @@ await_clock_screen() {
   echo "$says: the clock screen is up ($SECONDS s after ./vq run started)"
 }
 
-# need_card_listener <log size>: once the clock screen is up, the terminal listens on the card
-# service's socket itself. Where it cannot (another server holds the socket; the terminal tries
-# again every few seconds), no card would reach it: the run ends, saying why as the terminal's
-# log past <log size> does.
+# need_card_listener <log size>: once the clock screen is up, the terminal has tried to listen
+# on the card service's socket. Where its log, past <log size>, says it could not (another server
+# holds the socket; the terminal tries again every few seconds), no card would reach it: the run
+# ends, saying why as the terminal's log does.
 need_card_listener() {
-  local socket="$VNQ_ROOT/tmp/iccard.uds" log="$VNQ_ROOT/var/log/VantroQo.log" why
-  if ! own_running "$terminal" || own_listens "$terminal" "$socket"; then return 0; fi
-  why=$(said_since "$log" "$1" | sed -n 's/.*Not able to start the Server "[^"]*" "\([^"]*\)".*/\1/p' | tail -n 1)
+  local socket="$VNQ_ROOT/tmp/iccard.uds" log="$VNQ_ROOT/var/log/VantroQo.log" said why
+  own_running "$terminal" || return 0
+  said=$(said_since "$log" "$1" | grep -F "Not able to start the Server \"$socket\"" | tail -n 1) || true
+  [ -n "$said" ] || return 0
+  why=$(sed -n 's/.*Not able to start the Server "[^"]*" "\([^"]*\)".*/\1/p' <<<"$said")
   refuse 1 "the terminal cannot listen on $socket, where the card service sends the cards${why:+: $why}; see $log"
 }
 
