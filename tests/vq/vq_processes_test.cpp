@@ -133,8 +133,9 @@ TEST(VqScript, CtrlCAtAnyMomentOnceTheClockIsUpEndsTheRun)
 // neither signalled nor waited on as the run ends: vq knows its programs by their pid and start,
 // as the tests know theirs (OwnProcess). In a PID namespace of its own the run can have the
 // number given to a stranger for certain (ns_last_pid): here the simulated reader, which the
-// script ends as soon as it has started, and a process that leads a group of its own, as the
-// background build of ./vq test does.
+// script ends once the card service's stand-in has started (nothing else of the run makes a
+// process by then, which would take the number first), and a process that leads a group of its
+// own, as the background build of ./vq test does.
 TEST(VqScript, AProgramWhoseNumberAStrangerTookIsNeitherSignalledNorWaitedOn)
 {
     const QStringList namespaced{QStringLiteral("--pid"), QStringLiteral("--fork"), QStringLiteral("--mount-proc"), QStringLiteral("--kill-child")};
@@ -146,7 +147,8 @@ TEST(VqScript, AProgramWhoseNumberAStrangerTookIsNeitherSignalledNorWaitedOn)
     ASSERT_TRUE(QDir(standIns.path()).mkpath(QStringLiteral("sim/reader")) && QDir(standIns.path()).mkpath(QStringLiteral("reader/cardpoll")));
     ASSERT_TRUE(writeProgram(standIns.filePath(QStringLiteral("sim/reader/vnq_sim_reader")),
                              "echo $$ >\"$VNQ_ROOT/reader.pid\"\nexec \"$VNQ_BUILD_DIR/sim/reader/vnq_sim_reader\"\n"));
-    ASSERT_TRUE(writeProgram(standIns.filePath(QStringLiteral("reader/cardpoll/cardpoll")), "exec sleep 600\n"));
+    ASSERT_TRUE(writeProgram(standIns.filePath(QStringLiteral("reader/cardpoll/cardpoll")),
+                             "echo $$ >\"$VNQ_ROOT/cardpoll.pid\"\nexec sleep 600\n"));
     QProcessEnvironment env = withRoot(root.root());
     env.insert(QStringLiteral("STAND_INS"), standIns.path());
     QProcess run;
@@ -168,6 +170,8 @@ state_of() {
 }
 start_card_reader
 reader=$(<"$VNQ_ROOT/reader.pid")
+# The card service has started, and with it every process its start made.
+until [ -s "$VNQ_ROOT/cardpoll.pid" ]; do sleep 0.05; done
 kill -TERM "$reader"
 stranger_takes "$reader"
 sleep 600 &
