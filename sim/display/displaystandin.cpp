@@ -3,7 +3,7 @@
 #include "platform/boardfile.h"
 #include "platform/boardroot.h"
 #include "screentext.h"
-#include "vnq_socketfile.h"
+#include "socketlisten.h"
 
 #include <QDir>
 #include <QFile>
@@ -27,10 +27,9 @@ DisplayStandIn::DisplayStandIn(QObject* parent)
     : QObject(parent)
 {
     server = new QLocalServer(this);
-    const QString name = vnq::boardPath(QStringLiteral("/tmp/vistrel.uds"));
+    const QString name = socketPath();
     QDir().mkpath(QFileInfo(name).absolutePath());
-    vnq_remove_stale_socket_file(QFile::encodeName(name).constData());
-    server->listen(name);
+    listenFailure = listenByTheRule(server, name);
     connect(server, &QLocalServer::newConnection, this, &DisplayStandIn::acceptClient);
 }
 
@@ -44,6 +43,11 @@ DisplayStandIn::~DisplayStandIn()
 bool DisplayStandIn::isListening() const
 {
     return server->isListening();
+}
+
+QString DisplayStandIn::socketPath()
+{
+    return vnq::boardPath(QStringLiteral("/tmp/vistrel.uds"));
 }
 
 void DisplayStandIn::acceptClient()

@@ -23,6 +23,9 @@ public:
     ~DisplayStandIn() override;
 
     bool isListening() const;
+    // Why it does not listen (socketlisten.h), or an empty text.
+    const QString& failure() const { return listenFailure; }
+    static QString socketPath();
     // Whether a terminal is connected now.
     bool hasClient() const;
 
@@ -63,6 +66,7 @@ private:
     int screenStart() const;
 
     QLocalServer* server = nullptr;
+    QString listenFailure;
     QLocalSocket* client = nullptr;
     QByteArray incoming;
     QStringList received;

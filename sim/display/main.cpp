@@ -44,13 +44,15 @@ int main(int argc, char** argv)
         return vnq_usage_refused(usageText);
     vnq::sim::DisplayStandIn display;
     if (!display.isListening()) {
-        std::fprintf(stderr, "vnq_sim_display: cannot listen on the screen socket\n");
+        std::fprintf(stderr, "vnq_sim_display: cannot listen on %s: %s\n", qPrintable(vnq::sim::DisplayStandIn::socketPath()),
+                     qPrintable(display.failure()));
         return 1;
     }
     display.setLogging(true);
     vnq::sim::PressControl control(&display);
     if (!control.isListening()) {
-        std::fprintf(stderr, "vnq_sim_display: cannot listen on %s\n", qPrintable(vnq::sim::PressControl::socketPath()));
+        std::fprintf(stderr, "vnq_sim_display: cannot listen on %s: %s\n", qPrintable(vnq::sim::PressControl::socketPath()),
+                     qPrintable(control.failure()));
         return 1;
     }
     return app.exec();
