@@ -80,6 +80,8 @@ const Exception kReadExceptions[] = {
     {"vq", "exec 8<\"$VNQ_ROOT\"", "the board root's folder, opened to lock it"},
     {"sim/board-run.sh", "exec 8<\"$VNQ_ROOT\"", "the board root's folder, opened to lock it"},
     {"sim/board-run.sh", "exec 9<\"$VNQ_ROOT\"", "the board root's folder, opened to wait for its lock"},
+    {"sim/board/VnQo/bin/_usbmemory.sh", "exec 9<\"$root/VnQo/bin\"",
+     "the stand-ins' own folder, found a real folder of the root by board_folder, opened to lock it"},
     // The build and test scripts read in build trees, the host's temporary folder and its /sys,
     // never under a board root.
     {"scripts/build-tree.sh", "\"$cache\"", "the build tree's CMakeCache.txt"},
