@@ -11,23 +11,6 @@
 
 namespace vnq::test {
 
-QStringList liveProcessesOf(qint64 session)
-{
-    QStringList live;
-    const QStringList pids = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    for (const QString& pid : pids) {
-        const QString stat = fileText(QStringLiteral("/proc/%1/stat").arg(pid));
-        const int nameEnd = stat.lastIndexOf(QLatin1Char(')'));
-        if (nameEnd < 0)
-            continue;
-        // After the name: state, parent, process group, session.
-        const QStringList fields = stat.mid(nameEnd + 2).split(QLatin1Char(' '));
-        if (fields.size() > 3 && fields[3].toLongLong() == session && fields[0] != QLatin1String("Z"))
-            live << pid + QLatin1Char(' ') + stat.mid(stat.indexOf(QLatin1Char('(')) + 1, nameEnd - stat.indexOf(QLatin1Char('(')) - 1);
-    }
-    return live;
-}
-
 RunningBoard::RunningBoard(const QString& root, const QStringList& args, const QString& display, RunStart start)
 {
     QProcessEnvironment env = withRoot(root);

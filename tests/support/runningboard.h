@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ownprocess.h"
+#include "sessionprocesses.h"
 
 #include <gtest/gtest.h>
 
@@ -33,10 +34,6 @@ protected:
             ::signal(signal, SIG_DFL);
     }
 };
-
-// The processes of a session that have not ended, as "pid name" (an ended one that nobody has
-// collected yet, a zombie, is left out).
-QStringList liveProcessesOf(qint64 session);
 
 // How a test starts ./vq run: in a session of its own, as a shell with job control starts a
 // program, or as a script starts it in the background (with SIGINT and SIGQUIT ignored, as a
