@@ -11,6 +11,19 @@
 
 namespace vnq::test {
 
+bool signalPending(qint64 pid, int signal)
+{
+    // The signals sent to the process and to one of its threads, as masks in hexadecimal.
+    const QStringList status = fileText(QStringLiteral("/proc/%1/status").arg(pid)).split(QLatin1Char('\n'));
+    for (const QString& line : status) {
+        if (line.startsWith(QLatin1String("ShdPnd:")) || line.startsWith(QLatin1String("SigPnd:"))) {
+            if (line.section(QLatin1Char(':'), 1).trimmed().toULongLong(nullptr, 16) >> (signal - 1) & 1)
+                return true;
+        }
+    }
+    return false;
+}
+
 RunningBoard::RunningBoard(const QString& root, const QStringList& args, const QString& display, RunStart start)
 {
     QProcessEnvironment env = withRoot(root);

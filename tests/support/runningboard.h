@@ -13,6 +13,7 @@
 #include <csignal>
 #include <string>
 
+#include <signal.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -34,6 +35,26 @@ protected:
             ::signal(signal, SIG_DFL);
     }
 };
+
+// A process in a session of its own (SessionProcess) that holds SIGINT, SIGTERM and SIGHUP
+// blocked: one sent to it stays pending (signalPending), so that a test sees at once whether one
+// was sent, however busy the machine, not whether the process has ended after a while.
+class SignalHoldingProcess : public SessionProcess {
+protected:
+    void setupChildProcess() override
+    {
+        SessionProcess::setupChildProcess();
+        sigset_t held;
+        sigemptyset(&held);
+        for (int signal : {SIGINT, SIGTERM, SIGHUP})
+            sigaddset(&held, signal);
+        ::sigprocmask(SIG_BLOCK, &held, nullptr);
+    }
+};
+
+// Whether the signal was sent to that process and waits to be taken (for good, where the process
+// holds it blocked).
+bool signalPending(qint64 pid, int signal);
 
 // How a test starts ./vq run: in a session of its own, as a shell with job control starts a
 // program, or as a script starts it in the background (with SIGINT and SIGQUIT ignored, as a
