@@ -64,7 +64,7 @@ void RunningBoard::stop(int signal)
     leader.signalGroup(signal);
     // The script that started it in the background, when that has not ended with it.
     script.signal(signal);
-    vq.waitForFinished(10000);
+    vq.waitForFinished(60000);
     session = 0;
 }
 

@@ -79,7 +79,9 @@ public:
     // Its exit status once it has ended, -1 before or after a signal.
     int exitStatus() { return ended() && vq.exitStatus() == QProcess::NormalExit ? vq.exitCode() : -1; }
     // Ends vq and everything it started: with SIGTERM as Ctrl-C would, with SIGKILL leaving
-    // whatever vq would have cleaned up.
+    // whatever vq would have cleaned up. Returns once vq has ended, within the bounds vq keeps to
+    // as it ends (each program, the pause, the step and the guard of the steps 8 to 10 s, the root's
+    // lock 5 s; a minute in all), however busy the machine: what vq said last is there then.
     void stop(int signal = SIGTERM);
     // The signal to ./vq run alone, as from another shell; to its process group (all it
     // started, but what left the group), also after vq itself has ended.
