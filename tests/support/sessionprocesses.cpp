@@ -1,27 +1,40 @@
 #include "sessionprocesses.h"
 
 #include <QByteArray>
-#include <QDir>
-#include <QFile>
-#include <QList>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <map>
+#include <vector>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace vnq::test {
 
 // Kept to this file: the sources of the support library are compiled in batches.
 namespace sessionprocesses {
 
-QByteArray fileBytes(const QString& path)
+// What a file of /proc holds, up to 4 KiB (more than a stat line or the head of a status holds),
+// in one read, as the kernel makes it at one moment.
+QByteArray procText(const char* path)
 {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    char text[4096];
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return QByteArray();
+    const ssize_t got = ::read(fd, text, sizeof text);
+    ::close(fd);
+    return got > 0 ? QByteArray(text, int(got)) : QByteArray();
 }
 
 QByteArray procFile(qint64 pid, const char* name)
 {
-    return fileBytes(QStringLiteral("/proc/%1/%2").arg(pid).arg(QLatin1String(name)));
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/%lld/%s", static_cast<long long>(pid), name);
+    return procText(path);
 }
 
 // "pid name" of that process while it is a live one of the session, empty otherwise.
@@ -30,11 +43,14 @@ QString liveMember(qint64 pid, qint64 session)
     const QByteArray stat = procFile(pid, "stat");
     const int nameStart = stat.indexOf('(');
     const int nameEnd = stat.lastIndexOf(')');
-    if (nameStart < 0 || nameEnd < nameStart)
+    if (nameStart < 0 || nameEnd < nameStart || nameEnd + 2 >= stat.size())
         return QString();
     // After the name: state, parent, process group, session.
-    const QList<QByteArray> fields = stat.mid(nameEnd + 2).split(' ');
-    if (fields.size() <= 3 || fields[3].toLongLong() != session || fields[0] == "Z" || fields[0] == "X")
+    const char state = stat.at(nameEnd + 2);
+    int field = nameEnd + 2;
+    for (int skipped = 0; skipped < 3 && field > 0; ++skipped)
+        field = stat.indexOf(' ', field) + 1;
+    if (field <= 0 || state == 'Z' || state == 'X' || stat.mid(field, stat.indexOf(' ', field) - field).toLongLong() != session)
         return QString();
     return QString::number(pid) + QLatin1Char(' ') + QString::fromUtf8(stat.mid(nameStart + 1, nameEnd - nameStart - 1));
 }
@@ -47,11 +63,28 @@ bool isProcess(qint64 pid)
     return at >= 0 && status.mid(at + 6, status.indexOf('\n', at + 1) - at - 6).trimmed().toLongLong() == pid;
 }
 
+// The numbers of the processes in /proc, as a listing finds them.
+std::vector<qint64> listedProcesses()
+{
+    std::vector<qint64> pids;
+    DIR* proc = ::opendir("/proc");
+    if (!proc)
+        return pids;
+    while (const dirent* entry = ::readdir(proc)) {
+        char* end = nullptr;
+        const long long pid = std::strtoll(entry->d_name, &end, 10);
+        if (end != entry->d_name && *end == '\0')
+            pids.push_back(pid);
+    }
+    ::closedir(proc);
+    return pids;
+}
+
 // The number the kernel gave the newest process or thread of this PID namespace (the last field
 // of /proc/loadavg), -1 where it cannot be read.
 qint64 newestNumber()
 {
-    const QByteArray line = fileBytes(QStringLiteral("/proc/loadavg")).trimmed();
+    const QByteArray line = procText("/proc/loadavg").trimmed();
     bool read = false;
     const qint64 number = line.mid(line.lastIndexOf(' ') + 1).toLongLong(&read);
     return read ? number : -1;
@@ -61,7 +94,7 @@ qint64 newestNumber()
 // then again from the lowest.
 qint64 numberLimit()
 {
-    const qint64 limit = fileBytes(QStringLiteral("/proc/sys/kernel/pid_max")).trimmed().toLongLong();
+    const qint64 limit = procText("/proc/sys/kernel/pid_max").trimmed().toLongLong();
     return limit > 1 ? limit : 32768;
 }
 
@@ -90,12 +123,8 @@ QStringList liveProcessesOf(qint64 session)
     };
     qint64 looked = newestNumber();
     for (int listing = 0; listing < 2; ++listing) {
-        for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-            bool number = false;
-            const qint64 pid = entry.toLongLong(&number);
-            if (number)
-                look(pid, false);
-        }
+        for (const qint64 pid : listedProcesses())
+            look(pid, false);
     }
     for (qint64 newest = newestNumber(); newest != looked; looked = newest, newest = newestNumber()) {
         const qint64 limit = std::max({numberLimit(), looked + 1, newest + 1});
