@@ -37,11 +37,15 @@ RunningBoard::RunningBoard(const QString& root, const QStringList& args, const Q
     vq.setProcessEnvironment(env);
     vq.setProcessChannelMode(QProcess::MergedChannels);
     vq.setStandardOutputFile(outputDir.filePath(QStringLiteral("vq-run.out")));
+    // Each is taken as the test's own quietly: one that cannot be is one that has ended and been
+    // collected already (a run refused at once, on a busy machine before the test got to it),
+    // which nothing signals then.
     if (start == RunStart::InASession) {
         vq.start(QStringLiteral("bash"), QStringList{QStringLiteral("./vq"), QStringLiteral("run")} + args);
-        if (vq.waitForStarted(5000))
-            leader = OwnProcess::child(vq.processId());
-        session = leader.pid();
+        if (vq.waitForStarted(5000)) {
+            session = vq.processId();
+            leader = OwnProcess::child(session, OwnProcess::Quietly);
+        }
         return;
     }
     // The script says the pid of ./vq run, which leads a session of its own, and waits for it.
@@ -51,10 +55,10 @@ RunningBoard::RunningBoard(const QString& root, const QStringList& args, const Q
                                                  pidFile}
                                          + args);
     if (vq.waitForStarted(5000) && pollUntil([&] { return fileText(pidFile).endsWith(QLatin1Char('\n')); }, 5000)) {
-        script = OwnProcess::child(vq.processId());
-        leader = OwnProcess::childOf(script, fileText(pidFile).trimmed().toLongLong());
+        script = OwnProcess::child(vq.processId(), OwnProcess::Quietly);
+        session = fileText(pidFile).trimmed().toLongLong();
+        leader = OwnProcess::childOf(script, session, OwnProcess::Quietly);
     }
-    session = leader.pid();
 }
 
 void RunningBoard::stop(int signal)
