@@ -225,9 +225,17 @@ TEST(VqScript, NothingOfARunOutlivesIt)
             EXPECT_TRUE(run.leader.signal(endings[i].signal));
             continue;
         }
-        const QString terminal = run.root.filePath(QStringLiteral("terminal.pid"));
-        ASSERT_TRUE(pollUntil([&] { return fileText(terminal).endsWith(QLatin1Char('\n')); }, 10000));
-        EXPECT_TRUE(OwnProcess::marked(fileText(terminal).trimmed().toLongLong()).signal(endings[i].signal));
+        // Its environment, which shows it the test's own, does not show while it starts sleep.
+        const QString noted = run.root.filePath(QStringLiteral("terminal.pid"));
+        OwnProcess terminal;
+        ASSERT_TRUE(pollUntil(
+            [&] {
+                if (fileText(noted).endsWith(QLatin1Char('\n')))
+                    terminal = OwnProcess::marked(fileText(noted).trimmed().toLongLong(), OwnProcess::Quietly);
+                return terminal.isValid();
+            },
+            10000));
+        EXPECT_TRUE(terminal.signal(endings[i].signal));
     }
     for (std::size_t i = 0; i < runs.size(); ++i) {
         SCOPED_TRACE(endings[i].said);
