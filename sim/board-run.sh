@@ -117,10 +117,12 @@ root_locked() {
 # list comes in pieces, and a lock taken or let go between two of them may hide another's line.
 # Nor is the device it names always the one stat says (a btrfs subvolume's). In those cases, and
 # only then, the descriptors on the folder tell: one that carries the lock lists it in its
-# /proc/<pid>/fdinfo.
+# /proc/<pid>/fdinfo. stat's answer comes through a command substitution, which bash waits for
+# (a process substitution it does not): the look leaves nothing running, also as a run ends.
 lock_held() {
-  local dev ino id locks kind where others="" descriptor
-  read -r dev ino 2>/dev/null < <(stat -c '%d %i' -- "$1" 2>/dev/null) || return 1
+  local numbers dev ino id locks kind where others="" descriptor
+  numbers=$(stat -c '%d %i' -- "$1" 2>/dev/null) || return 1
+  read -r dev ino <<<"$numbers"
   id=$(printf '%02x:%02x:%s' $(((dev >> 8 & 0xfff) | (dev >> 32 & ~0xfff))) $(((dev & 0xff) | (dev >> 12 & ~0xff))) "$ino")
   # A line per lock, "1: FLOCK  ADVISORY  WRITE <pid> <device>:<inode> 0 EOF"; one that waits
   # for it has "->" before its kind.
@@ -337,10 +339,12 @@ run_program() {
 }
 
 # end_run: ends every program of the run, the terminal first, each within 8 s (own_end), and
-# removes the sockets they leave and the record of the run, as far as the run has come; vq runs
-# it on its way out, however that comes (a second Ctrl-C meanwhile is ignored).
+# the pause a signal came in, and removes the sockets they leave and the record of the run, as
+# far as the run has come; vq runs it on its way out, however that comes (a second Ctrl-C
+# meanwhile is ignored).
 end_run() {
   trap '' INT TERM HUP
+  own_unpause
   end_steps
   if [ -n "$terminal" ]; then own_end "$terminal"; fi
   if [ ${#run_programs[@]} -gt 0 ]; then own_end "${run_programs[@]}"; fi

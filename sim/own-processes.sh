@@ -166,3 +166,10 @@ pause() {
   own_wait "$own_paused" || true
   own_paused=""
 }
+
+# own_unpause: ends the pause under way, which a trap that came in it interrupted, and collects
+# its sleep: a shell that ends from the trap leaves nothing of the pause behind.
+own_unpause() {
+  if [ -n "$own_paused" ]; then own_end "$own_paused"; fi
+  own_paused=""
+}

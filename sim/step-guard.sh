@@ -21,7 +21,7 @@ says="vq run"
 
 end_marked() {
   trap '' TERM INT HUP
-  own_signal TERM "$own_paused"
+  own_unpause
   end_marked_processes "$mark" || exit 3
   exit 0
 }

@@ -1,6 +1,7 @@
 // How the tests signal a process: only through vnq::test::OwnProcess, which signals a process
 // only while it is proven to be the test's own, never one that got its number since.
 #include "ownprocess.h"
+#include "runningboard.h"
 
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
@@ -115,6 +116,22 @@ TEST(TestSignals, AProcessNotStartedByTheTestIsNotItsOwn)
     second.kill();
     first.waitForFinished(5000);
     second.waitForFinished(5000);
+}
+
+// A signal sent to a process that holds it blocked is seen pending at once, however busy the
+// machine, and one not sent is not: how a test sees that a signal was never sent.
+TEST(TestSignals, AHeldSignalIsSeenPendingAtOnce)
+{
+    vnq::test::SignalHoldingProcess holder;
+    holder.start(QStringLiteral("sleep"), {QStringLiteral("60")});
+    ASSERT_TRUE(holder.waitForStarted(5000));
+    EXPECT_FALSE(vnq::test::signalPending(holder.processId(), SIGINT));
+    EXPECT_TRUE(OwnProcess::child(holder.processId()).signal(SIGINT));
+    EXPECT_TRUE(vnq::test::signalPending(holder.processId(), SIGINT));
+    EXPECT_FALSE(vnq::test::signalPending(holder.processId(), SIGTERM));
+    EXPECT_EQ(holder.state(), QProcess::Running);
+    holder.kill();
+    holder.waitForFinished(5000);
 }
 
 // A process started with the test's mark is the test's own wherever it went: here the leader of

@@ -11,21 +11,17 @@
 
 namespace vnq::test {
 
-QStringList liveProcessesOf(qint64 session)
+bool signalPending(qint64 pid, int signal)
 {
-    QStringList live;
-    const QStringList pids = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    for (const QString& pid : pids) {
-        const QString stat = fileText(QStringLiteral("/proc/%1/stat").arg(pid));
-        const int nameEnd = stat.lastIndexOf(QLatin1Char(')'));
-        if (nameEnd < 0)
-            continue;
-        // After the name: state, parent, process group, session.
-        const QStringList fields = stat.mid(nameEnd + 2).split(QLatin1Char(' '));
-        if (fields.size() > 3 && fields[3].toLongLong() == session && fields[0] != QLatin1String("Z"))
-            live << pid + QLatin1Char(' ') + stat.mid(stat.indexOf(QLatin1Char('(')) + 1, nameEnd - stat.indexOf(QLatin1Char('(')) - 1);
+    // The signals sent to the process and to one of its threads, as masks in hexadecimal.
+    const QStringList status = fileText(QStringLiteral("/proc/%1/status").arg(pid)).split(QLatin1Char('\n'));
+    for (const QString& line : status) {
+        if (line.startsWith(QLatin1String("ShdPnd:")) || line.startsWith(QLatin1String("SigPnd:"))) {
+            if (line.section(QLatin1Char(':'), 1).trimmed().toULongLong(nullptr, 16) >> (signal - 1) & 1)
+                return true;
+        }
     }
-    return live;
+    return false;
 }
 
 RunningBoard::RunningBoard(const QString& root, const QStringList& args, const QString& display, RunStart start)
@@ -41,11 +37,15 @@ RunningBoard::RunningBoard(const QString& root, const QStringList& args, const Q
     vq.setProcessEnvironment(env);
     vq.setProcessChannelMode(QProcess::MergedChannels);
     vq.setStandardOutputFile(outputDir.filePath(QStringLiteral("vq-run.out")));
+    // Each is taken as the test's own quietly: one that cannot be is one that has ended and been
+    // collected already (a run refused at once, on a busy machine before the test got to it),
+    // which nothing signals then.
     if (start == RunStart::InASession) {
         vq.start(QStringLiteral("bash"), QStringList{QStringLiteral("./vq"), QStringLiteral("run")} + args);
-        if (vq.waitForStarted(5000))
-            leader = OwnProcess::child(vq.processId());
-        session = leader.pid();
+        if (vq.waitForStarted(5000)) {
+            session = vq.processId();
+            leader = OwnProcess::child(session, OwnProcess::Quietly);
+        }
         return;
     }
     // The script says the pid of ./vq run, which leads a session of its own, and waits for it.
@@ -55,10 +55,10 @@ RunningBoard::RunningBoard(const QString& root, const QStringList& args, const Q
                                                  pidFile}
                                          + args);
     if (vq.waitForStarted(5000) && pollUntil([&] { return fileText(pidFile).endsWith(QLatin1Char('\n')); }, 5000)) {
-        script = OwnProcess::child(vq.processId());
-        leader = OwnProcess::childOf(script, fileText(pidFile).trimmed().toLongLong());
+        script = OwnProcess::child(vq.processId(), OwnProcess::Quietly);
+        session = fileText(pidFile).trimmed().toLongLong();
+        leader = OwnProcess::childOf(script, session, OwnProcess::Quietly);
     }
-    session = leader.pid();
 }
 
 void RunningBoard::stop(int signal)
@@ -68,7 +68,7 @@ void RunningBoard::stop(int signal)
     leader.signalGroup(signal);
     // The script that started it in the background, when that has not ended with it.
     script.signal(signal);
-    vq.waitForFinished(10000);
+    vq.waitForFinished(60000);
     session = 0;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ownprocess.h"
+#include "sessionprocesses.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 #include <csignal>
 #include <string>
 
+#include <signal.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -34,9 +36,25 @@ protected:
     }
 };
 
-// The processes of a session that have not ended, as "pid name" (an ended one that nobody has
-// collected yet, a zombie, is left out).
-QStringList liveProcessesOf(qint64 session);
+// A process in a session of its own (SessionProcess) that holds SIGINT, SIGTERM and SIGHUP
+// blocked: one sent to it stays pending (signalPending), so that a test sees at once whether one
+// was sent, however busy the machine, not whether the process has ended after a while.
+class SignalHoldingProcess : public SessionProcess {
+protected:
+    void setupChildProcess() override
+    {
+        SessionProcess::setupChildProcess();
+        sigset_t held;
+        sigemptyset(&held);
+        for (int signal : {SIGINT, SIGTERM, SIGHUP})
+            sigaddset(&held, signal);
+        ::sigprocmask(SIG_BLOCK, &held, nullptr);
+    }
+};
+
+// Whether the signal was sent to that process and waits to be taken (for good, where the process
+// holds it blocked).
+bool signalPending(qint64 pid, int signal);
 
 // How a test starts ./vq run: in a session of its own, as a shell with job control starts a
 // program, or as a script starts it in the background (with SIGINT and SIGQUIT ignored, as a
@@ -61,7 +79,9 @@ public:
     // Its exit status once it has ended, -1 before or after a signal.
     int exitStatus() { return ended() && vq.exitStatus() == QProcess::NormalExit ? vq.exitCode() : -1; }
     // Ends vq and everything it started: with SIGTERM as Ctrl-C would, with SIGKILL leaving
-    // whatever vq would have cleaned up.
+    // whatever vq would have cleaned up. Returns once vq has ended, within the bounds vq keeps to
+    // as it ends (each program, the pause, the step and the guard of the steps 8 to 10 s, the root's
+    // lock 5 s; a minute in all), however busy the machine: what vq said last is there then.
     void stop(int signal = SIGTERM);
     // The signal to ./vq run alone, as from another shell; to its process group (all it
     // started, but what left the group), also after vq itself has ended.

@@ -86,9 +86,12 @@ bool pollUntil(const std::function<bool()>& done, int timeoutMs)
 {
     QElapsedTimer elapsed;
     elapsed.start();
-    while (!done() && elapsed.elapsed() < timeoutMs)
+    while (!done()) {
+        if (elapsed.elapsed() >= timeoutMs)
+            return false;
         QThread::msleep(50);
-    return done();
+    }
+    return true;
 }
 
 std::string tailOf(const QString& path, int lines)

@@ -39,8 +39,9 @@ QString fileText(const QString& path);
 // to see that nothing in it changed.
 QString treeOf(const QString& dir);
 
-// Polls done() every 50 ms of real time: the terminal and its card service are real
-// processes with their own clocks.
+// Polls done() every 50 ms of real time, until it holds or the bound has passed: the terminal and
+// its card service are real processes with their own clocks. True once a look saw it hold, also
+// where it has stopped holding since (a screen shown for a moment).
 bool pollUntil(const std::function<bool()>& done, int timeoutMs);
 
 // The last lines of a text file, for a failure's message.

@@ -8,18 +8,22 @@
 
 namespace vnq::test {
 
-// Runs the event loop until done() holds or the bound has passed; returns done(). The loop
-// sleeps between events: a short tick wakes it for conditions that another thread or process
-// changes without an event here, so a wait costs no processor time a busy machine needs.
+// Runs the event loop until done() holds or the bound has passed; true once a look saw it hold,
+// also where it has stopped holding since. The loop sleeps between events: a short tick wakes it
+// for conditions that another thread or process changes without an event here, so a wait costs
+// no processor time a busy machine needs.
 inline bool waitUntil(const std::function<bool()>& done, int timeoutMs = 3000)
 {
     QElapsedTimer elapsed;
     elapsed.start();
     QTimer tick;
     tick.start(5);
-    while (!done() && elapsed.elapsed() < timeoutMs)
+    while (!done()) {
+        if (elapsed.elapsed() >= timeoutMs)
+            return false;
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    return done();
+    }
+    return true;
 }
 
 }  // namespace vnq::test

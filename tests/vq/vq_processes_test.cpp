@@ -13,10 +13,12 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 
 #include <csignal>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -49,28 +51,36 @@ bool writeProgram(const QString& path, const QByteArray& script)
         && file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
-// A run as vq runs it once the terminal is up (runScript), in a session of its own on a root of
-// its own, sharing one core with everything it starts: its terminal's stand-in says the clock
-// screen is up and ends at once on SIGINT.
+// The part of a run's life that RunOnOneCore runs by default: from holding the root to the end of
+// its terminal.
+const char* const terminalLife = R"sh(hold_board_root
+take_board_root "./vq run"
+start_wifi_hotplug
+run_terminal -Basic
+)sh";
+
+// A run as vq runs it once it takes signals (runScript), that part of its life, in a session of
+// its own on a root of its own, sharing one core with everything it starts, with that PATH: its
+// terminal's stand-in says the clock screen is up, notes its pid in terminal.pid at the root, and
+// ends at once on SIGINT or SIGTERM.
 class RunOnOneCore {
 public:
-    RunOnOneCore()
+    explicit RunOnOneCore(const QByteArray& path = qgetenv("PATH"), const char* life = terminalLife)
     {
         if (!markAsBoardRoot(root.path()) || !QDir(root.path()).mkpath(QStringLiteral("VnQo/app/App"))
             || !QDir(root.path()).mkpath(QStringLiteral("var/log"))
             || !writeProgram(root.filePath(QStringLiteral("VnQo/app/App/VantroQo")),
-                             "printf 'アクティブ化\\n' >>\"$VNQ_ROOT/var/log/VantroQo.log\"\nexec sleep 600\n"))
+                             "printf 'アクティブ化\\n' >>\"$VNQ_ROOT/var/log/VantroQo.log\"\n"
+                             "echo $$ >\"$VNQ_ROOT/terminal.pid\"\nexec sleep 600\n"))
             return;
-        run.setProcessEnvironment(withRoot(root.path()));
+        QProcessEnvironment environment = withRoot(root.path());
+        environment.insert(QStringLiteral("PATH"), QString::fromLocal8Bit(path));
+        run.setProcessEnvironment(environment);
         run.setProcessChannelMode(QProcess::MergedChannels);
         run.setStandardOutputFile(outputDir.filePath(QStringLiteral("run.out")));
-        run.start(QStringLiteral("taskset"), {QStringLiteral("-c"), firstCore(), QStringLiteral("bash"), QStringLiteral("-c"), runScript(QStringLiteral(R"sh(
-for signal in INT TERM HUP; do trap "end_run_on $signal" $signal; done
-hold_board_root
-take_board_root "./vq run"
-start_wifi_hotplug
-run_terminal -Basic
-)sh"))});
+        const QString script = QStringLiteral("for signal in INT TERM HUP; do trap \"end_run_on $signal\" $signal; done\n")
+                             + QString::fromUtf8(life);
+        run.start(QStringLiteral("taskset"), {QStringLiteral("-c"), firstCore(), QStringLiteral("bash"), QStringLiteral("-c"), runScript(script)});
         if (run.waitForStarted(5000))
             leader = OwnProcess::child(run.processId());
     }
@@ -131,6 +141,117 @@ TEST(VqScript, CtrlCAtAnyMomentOnceTheClockIsUpEndsTheRun)
         EXPECT_TRUE(rootIsFree(run.root.path()));
         EXPECT_TRUE(run.printed().endsWith(QStringLiteral("\nvq run: ended on INT; board root free\n"))) << run.printed().toStdString();
     }
+}
+
+// Stand-ins, first on PATH, of commands that vq runs, which do what the real ones do. Once armed,
+// each ends only a second after it has said all it says (its output closed), as a command may on a
+// busy machine, or as soon as the leader of its session, ./vq run, has ended before it: then it
+// notes itself in outlived, one call a line.
+class SlowToEnd {
+public:
+    explicit SlowToEnd(const QStringList& commands)
+    {
+        const QByteArray dir = QFile::encodeName(bin.path());
+        ready = bin.isValid();
+        for (const QString& command : commands) {
+            const QString real = QStandardPaths::findExecutable(command);
+            ready = ready && !real.isEmpty()
+                 && writeProgram(bin.filePath(command),
+                                 "call=\"$0 $*\"\n" + QFile::encodeName(real) + " \"$@\"\nstatus=$?\n"
+                                 "if [ -e " + dir + "/armed ]; then\n"
+                                 "  exec >/dev/null 2>&1\n"
+                                 "  read -r stat </proc/$$/stat\n"
+                                 "  set -- ${stat##*) }\n"
+                                 "  leader=$4 i=0\n"
+                                 "  while [ $i -lt 20 ]; do\n"
+                                 "    read -r stat 2>/dev/null </proc/$leader/stat || break\n"
+                                 "    case ${stat##*) } in Z*|X*) break ;; esac\n"
+                                 "    sleep 0.05\n"
+                                 "    i=$((i + 1))\n"
+                                 "  done\n"
+                                 "  [ $i -eq 20 ] || echo \"${call#" + dir + "/}\" >>" + dir + "/outlived\n"
+                                 "fi\nexit $status\n");
+        }
+    }
+    bool isReady() const { return ready; }
+    QByteArray path() const { return QFile::encodeName(bin.path()) + ':' + qgetenv("PATH"); }
+    bool arm() const { return QFile(bin.filePath(QStringLiteral("armed"))).open(QIODevice::WriteOnly); }
+    QString outlived() const { return fileText(bin.filePath(QStringLiteral("outlived"))); }
+
+private:
+    QTemporaryDir bin;
+    bool ready = false;
+};
+
+// Nothing of a run is left once it has ended: every command that vq runs as the run ends has
+// ended before vq ends, however long it takes to end after it has said all it says. The run ends
+// on Ctrl-C, SIGTERM or SIGHUP to vq's pid, as its terminal ends by itself, and on a signal that
+// comes while vq pauses (as it does between its looks for the clock screen; here for 30 s); each
+// ends with its session empty, saying how it ended. Here the commands the end runs are slow to
+// end.
+TEST(VqScript, NothingOfARunOutlivesIt)
+{
+    enum class Moment { ClockUp, TerminalEnds, InAPause };
+    struct Ending {
+        Moment moment;
+        int signal;  // to vq, or to the terminal where it ends by itself
+        const char* said;
+    };
+    const Ending endings[] = {
+        {Moment::ClockUp, SIGINT, "\nvq run: ended on INT; board root free\n"},
+        {Moment::ClockUp, SIGTERM, "\nvq run: ended on TERM; board root free\n"},
+        {Moment::ClockUp, SIGHUP, "\nvq run: ended on HUP; board root free\n"},
+        {Moment::TerminalEnds, SIGTERM, "\nvq run: the terminal ended (on SIGTERM, status 143); board root free\n"},
+        {Moment::InAPause, SIGTERM, "vq run: ended on TERM; board root free\n"},
+    };
+    const SlowToEnd slow({QStringLiteral("awk"), QStringLiteral("cut"), QStringLiteral("flock"), QStringLiteral("head"),
+                          QStringLiteral("rm"), QStringLiteral("sed"), QStringLiteral("sort"), QStringLiteral("stat"),
+                          QStringLiteral("xargs")});
+    ASSERT_TRUE(slow.isReady());
+    std::vector<std::unique_ptr<RunOnOneCore>> runs;
+    for (const Ending& ending : endings) {
+        runs.push_back(ending.moment == Moment::InAPause
+                           ? std::make_unique<RunOnOneCore>(slow.path(), "hold_board_root\ntake_board_root \"./vq run\"\npause 30\n")
+                           : std::make_unique<RunOnOneCore>(slow.path()));
+        ASSERT_TRUE(runs.back()->leader.isValid());
+    }
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        RunOnOneCore& run = *runs[i];
+        if (endings[i].moment == Moment::InAPause)
+            ASSERT_TRUE(pollUntil([&] { return pidNamed(liveProcessesOf(run.leader.pid()), QStringLiteral("sleep")) != 0; }, 60000));
+        else
+            ASSERT_TRUE(pollUntil([&] { return run.clockIsUp(); }, 60000)) << run.printed().toStdString();
+    }
+    ASSERT_TRUE(slow.arm());
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        RunOnOneCore& run = *runs[i];
+        if (endings[i].moment != Moment::TerminalEnds) {
+            EXPECT_TRUE(run.leader.signal(endings[i].signal));
+            continue;
+        }
+        // Its environment, which shows it the test's own, does not show while it starts sleep.
+        const QString noted = run.root.filePath(QStringLiteral("terminal.pid"));
+        OwnProcess terminal;
+        ASSERT_TRUE(pollUntil(
+            [&] {
+                if (fileText(noted).endsWith(QLatin1Char('\n')))
+                    terminal = OwnProcess::marked(fileText(noted).trimmed().toLongLong(), OwnProcess::Quietly);
+                return terminal.isValid();
+            },
+            10000));
+        EXPECT_TRUE(terminal.signal(endings[i].signal));
+    }
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        SCOPED_TRACE(endings[i].said);
+        RunOnOneCore& run = *runs[i];
+        ASSERT_TRUE(pollUntil([&] { return run.ended(); }, 60000)) << liveProcessesOf(run.leader.pid()).join(QStringLiteral(", ")).toStdString();
+        EXPECT_TRUE(liveProcessesOf(run.leader.pid()).isEmpty()) << liveProcessesOf(run.leader.pid()).join(QStringLiteral(", ")).toStdString();
+        EXPECT_TRUE(run.printed().endsWith(QLatin1String(endings[i].said))) << run.printed().toStdString();
+    }
+    // What outlived a run notes so once the run has ended.
+    for (const auto& run : runs)
+        EXPECT_TRUE(pollUntil([&] { return liveProcessesOf(run->leader.pid()).isEmpty(); }, 40000));
+    EXPECT_EQ(slow.outlived().toStdString(), "");
 }
 
 // A program of the run that has ended, and whose number another process has taken since, is

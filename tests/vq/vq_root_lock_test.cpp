@@ -309,7 +309,7 @@ TEST(VqScript, PidNamesNoProcessButARunOfThisCheckout)
         SCOPED_TRACE(c.what);
         vnq::test::TempBoardRoot root(QStringLiteral("/tmp/vnq-stranger-XXXXXX"));
         ASSERT_TRUE(root.isValid());
-        SessionProcess holder;
+        SignalHoldingProcess holder;
         holder.setProcessEnvironment(withRoot(root.root()));
         holder.start(c.command.first(), c.command.mid(1));
         ASSERT_TRUE(holder.waitForStarted(5000));
@@ -323,7 +323,7 @@ TEST(VqScript, PidNamesNoProcessButARunOfThisCheckout)
         EXPECT_EQ(errors.toStdString(), "vq pid: no ./vq run holds board root " + root.root().toStdString()
                                             + "; programs that outlived theirs do (./vq run names them)\n");
         EXPECT_NE(endTheRunAsReadmeSays(root.root()), 0);
-        EXPECT_FALSE(holder.waitForFinished(500)) << "README's way to end a run signalled " << c.what;
+        EXPECT_FALSE(signalPending(holder.processId(), SIGINT)) << "README's way to end a run signalled " << c.what;
         vnq::test::OwnProcess::child(holder.processId()).signalGroup(SIGKILL);
         holder.waitForFinished(5000);
     }

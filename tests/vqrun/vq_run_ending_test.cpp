@@ -80,7 +80,7 @@ TEST_P(VqRunEnding, EndsEveryProgramOfTheRunAndFreesTheRoot)
 
     // No run holds the root, whatever a record left there names: here a process of this test,
     // as the killed run's pid may name another process by now.
-    QProcess other;
+    SignalHoldingProcess other;
     other.start(QStringLiteral("sleep"), {QStringLiteral("60")});
     ASSERT_TRUE(other.waitForStarted(5000));
     ASSERT_TRUE(root.writeFile(record, QStringLiteral("./vq run, pid %1, since 2024-01-01 00:00:00\n").arg(other.processId()).toUtf8()));
@@ -90,7 +90,7 @@ TEST_P(VqRunEnding, EndsEveryProgramOfTheRunAndFreesTheRoot)
     EXPECT_TRUE(said.isEmpty()) << said.toStdString();
     EXPECT_EQ(errors.toStdString(), "vq pid: no ./vq run holds board root " + root.root().toStdString() + "\n");
     EXPECT_NE(endTheRunAsReadmeSays(root.root()), 0);
-    EXPECT_FALSE(other.waitForFinished(500)) << "README's way to end a run signalled a process that holds no root";
+    EXPECT_FALSE(signalPending(other.processId(), SIGINT)) << "README's way to end a run signalled a process that holds no root";
     other.kill();
     other.waitForFinished(5000);
 }
