@@ -233,11 +233,11 @@ run_folders=(sim tmp dev dev/input var/log var/tmp VnQo/var)
 run_files=("${run_sockets[@]}" /dev/ttyS0 /var/log/iccard_start)
 cleared=""
 refuse_run_files_in_the_way() {
-  local path folder
+  local path
   for path in "${run_files[@]}" /dev/input/event0; do
     if [ -d "$VNQ_ROOT$path" ] && [ ! -L "$VNQ_ROOT$path" ]; then in_the_way "$VNQ_ROOT$path" "a folder" "${path##*/}"; fi
   done
-  for folder in "${run_folders[@]}"; do folders_on_the_way "$VNQ_ROOT" "$folder"; done
+  look_at_folders "$VNQ_ROOT" "${run_folders[@]}"
 }
 clear_earlier_run() {
   local path
