@@ -6,8 +6,9 @@
 
 // A scan of the checkout's sources for a file of the board written or read around the board's
 // rule (common/platform/vnq_boardfile.h for the programs, sim/board/VnQo/bin/_boardfile.sh for the
-// shell): every write, and every read of the programs, must go through it, or be one of the few
-// exceptions it names.
+// shell), or a folder made around the root folders rule (common/platform/vnq_rootfolders.h;
+// root_folders and board_folder in the scripts): every write, every folder made, and every read of
+// the programs, must go through them, or be one of the few exceptions it names.
 namespace boardwritescan {
 
 struct Finding {
