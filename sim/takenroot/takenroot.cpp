@@ -13,8 +13,9 @@ namespace vnq::sim {
 std::optional<TakenRoot> TakenRoot::take(const QString& given, const QString& naming, const QString& who, QString* refusal)
 {
     const auto root = std::make_shared<vnq_board_root>();
+    const QByteArray givenName = QFile::encodeName(given);
     const QByteArray namingText = naming.toUtf8();
-    if (vnq_board_root_take(root.get(), QFile::encodeName(given).constData(), nullptr, VNQ_BOARD_ROOT_WRITE, namingText.constData()) != 0) {
+    if (vnq_board_root_take(root.get(), givenName.constData(), nullptr, VNQ_BOARD_ROOT_WRITE, namingText.constData()) != 0) {
         *refusal = QFile::decodeName(root->refusal);
         return std::nullopt;
     }

@@ -1,21 +1,18 @@
 #include "cloudchain.h"
+#include "folderintheway.h"
 #include "ownprocess.h"
-#include "programrun.h"
 #include "treepaths.h"
-#include "vqcommand.h"
 
 #include "dbmaster.h"
 #include "meridapi.h"
 #include "meridwarker.h"
 
 #include <QProcess>
-#include <QTemporaryDir>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QUrl>
 
 #include <csignal>
-#include <ostream>
 
 namespace vnq::test {
 namespace {
@@ -144,23 +141,7 @@ TEST(MockCloudProgram, ProxyOptionsGiveAnAuthenticatingLoopbackProxyAndSigintEnd
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
 }
 
-// What stands in the board root where the mock cloud puts a folder it writes in: a link to a
-// folder outside the root (or to one not there), or a file.
-enum class InTheWay { Link, DanglingLink, File };
-
-struct FolderCase {
-    const char* name;
-    const char* at;  // the board path of what stands in the way
-    InTheWay what;
-    const char* said;  // the refusal, after "vnq_mock_cloud: <root>"
-};
-
-void PrintTo(const FolderCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
-
-class MockCloudFolders : public ::testing::TestWithParam<FolderCase> {};
+class MockCloudFolders : public ::testing::TestWithParam<FolderInTheWay> {};
 
 // The mock cloud, started alone on a board root as the walks of docs/cloud.md start it, makes
 // each folder it writes in (its state, its log, the CA's and the parameters' folders) as a real
@@ -169,59 +150,36 @@ class MockCloudFolders : public ::testing::TestWithParam<FolderCase> {};
 // Nothing is written outside the root, nor in it.
 TEST_P(MockCloudFolders, RefusesWhatStandsInTheWayAtStartAndWritesNothing)
 {
-    const FolderCase& c = GetParam();
     TempBoardRoot board;
-    QTemporaryDir outside(QStringLiteral("/tmp/vnq-outside-XXXXXX"));
-    ASSERT_TRUE(board.isValid() && outside.isValid());
-    ASSERT_TRUE(QFile(outside.filePath(QStringLiteral("mine.txt"))).open(QIODevice::WriteOnly));
-    const QString at = board.path(QLatin1String(c.at));
-    ASSERT_TRUE(QDir().mkpath(QFileInfo(at).path()));
-    switch (c.what) {
-    case InTheWay::Link:
-        ASSERT_TRUE(QFile::link(outside.path(), at));
-        break;
-    case InTheWay::DanglingLink:
-        ASSERT_TRUE(QFile::link(outside.filePath(QStringLiteral("not-there")), at));
-        break;
-    case InTheWay::File:
-        ASSERT_TRUE(board.writeFile(QLatin1String(c.at), "a file\n"));
-        break;
-    }
-    const QString outsideBefore = treeOf(outside.path());
-    const QString rootBefore = treeOf(board.root());
-
-    const ProgramRun run = runProgram(builtFile(VNQ_MOCK_CLOUD), {QStringLiteral("--root"), board.root(), QStringLiteral("--max-seconds"),
-                                                                  QStringLiteral("60")});
-    EXPECT_TRUE(run.ended) << "the mock served the root";
-    EXPECT_EQ(run.status, 1);
-    const QString refusal = QStringLiteral("vnq_mock_cloud: ") + board.root() + QLatin1String(c.said) + QLatin1Char('\n');
-    EXPECT_EQ(run.said.toStdString(), refusal.toStdString());
-    EXPECT_TRUE(run.output.isEmpty()) << run.output.toStdString();
-    EXPECT_EQ(treeOf(outside.path()).toStdString(), outsideBefore.toStdString()) << "written outside the root";
-    EXPECT_EQ(treeOf(board.root()).toStdString(), rootBefore.toStdString()) << "written in the root it refused";
+    const PlacedInTheWay inTheWay(board, GetParam());
+    ASSERT_TRUE(inTheWay.placed());
+    inTheWay.expectRefusedAtStart(runProgram(builtFile(VNQ_MOCK_CLOUD), {QStringLiteral("--root"), board.root(),
+                                                                         QStringLiteral("--max-seconds"), QStringLiteral("60")}),
+                                  QStringLiteral("vnq_mock_cloud"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, MockCloudFolders,
     ::testing::Values(
-        FolderCase{"ALinkAtVar", "/var", InTheWay::Link,
-                   "/var is a link where the mock cloud puts its own var folder; move it away, or use another board root (--root <dir>)"},
-        FolderCase{"ALinkAtItsStateFolder", "/var/mock-cloud", InTheWay::Link,
-                   "/var/mock-cloud is a link where the mock cloud puts its own var/mock-cloud folder; move it away, or use another "
-                   "board root (--root <dir>)"},
-        FolderCase{"ALinkToAFolderNotThereAtItsLogFolder", "/var/log", InTheWay::DanglingLink,
-                   "/var/log is a link where the mock cloud puts its own var/log folder; move it away, or use another board root "
-                   "(--root <dir>)"},
-        FolderCase{"ALinkAtTheCaFolder", "/VnQo/etc/ssl", InTheWay::Link,
-                   "/VnQo/etc/ssl is a link where the mock cloud puts its own VnQo/etc/ssl folder; move it away, or use another "
-                   "board root (--root <dir>)"},
-        FolderCase{"ALinkAtTheParametersFolder", "/VnQo/var", InTheWay::Link,
-                   "/VnQo/var is a link where the mock cloud puts its own VnQo/var folder; move it away, or use another board root "
-                   "(--root <dir>)"},
-        FolderCase{"AFileInThePlaceOfAFolder", "/VnQo/etc", InTheWay::File,
-                   "/VnQo/etc is no folder where the mock cloud puts its VnQo/etc folder; move it away, or use another board root "
-                   "(--root <dir>)"}),
-    [](const ::testing::TestParamInfo<FolderCase>& info) { return std::string(info.param.name); });
+        FolderInTheWay{"ALinkAtVar", "/var", InTheWay::Link,
+                       "/var is a link where the mock cloud puts its own var folder; move it away, or use another board root "
+                       "(--root <dir>)"},
+        FolderInTheWay{"ALinkAtItsStateFolder", "/var/mock-cloud", InTheWay::Link,
+                       "/var/mock-cloud is a link where the mock cloud puts its own var/mock-cloud folder; move it away, or "
+                       "use another board root (--root <dir>)"},
+        FolderInTheWay{"ALinkToAFolderNotThereAtItsLogFolder", "/var/log", InTheWay::DanglingLink,
+                       "/var/log is a link where the mock cloud puts its own var/log folder; move it away, or use another "
+                       "board root (--root <dir>)"},
+        FolderInTheWay{"ALinkAtTheCaFolder", "/VnQo/etc/ssl", InTheWay::Link,
+                       "/VnQo/etc/ssl is a link where the mock cloud puts its own VnQo/etc/ssl folder; move it away, or use "
+                       "another board root (--root <dir>)"},
+        FolderInTheWay{"ALinkAtTheParametersFolder", "/VnQo/var", InTheWay::Link,
+                       "/VnQo/var is a link where the mock cloud puts its own VnQo/var folder; move it away, or use another "
+                       "board root (--root <dir>)"},
+        FolderInTheWay{"AFileInThePlaceOfAFolder", "/VnQo/etc", InTheWay::File,
+                       "/VnQo/etc is no folder where the mock cloud puts its VnQo/etc folder; move it away, or use another "
+                       "board root (--root <dir>)"}),
+    [](const ::testing::TestParamInfo<FolderInTheWay>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace vnq::test

@@ -1,27 +1,21 @@
 // The display stand-in's program serving a temporary board root: the terminal's side is
 // played by a local socket client. Its two sockets are also started in the test's own process.
 #include "displaystandin.h"
+#include "folderintheway.h"
 #include "ownprocess.h"
 #include "presscontrol.h"
-#include "programrun.h"
 #include "stalesocket.h"
 #include "tempboardroot.h"
 #include "treepaths.h"
-#include "vqcommand.h"
 
 #include <gtest/gtest.h>
 
 #include <QDeadlineTimer>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QFileInfo>
 #include <QLocalSocket>
 #include <QProcess>
-#include <QTemporaryDir>
 
 #include <csignal>
-#include <ostream>
 #include <string>
 
 namespace {
@@ -209,23 +203,10 @@ TEST(StandInSockets, ReplaceOnlyStaleSocketFiles)
     EXPECT_TRUE(press.isListening());
 }
 
-// What stands in the board root where the stand-in puts a folder it writes in: a link to a folder
-// outside the root (or to one not there), or a file.
-enum class InTheWay { Link, DanglingLink, File };
+using vnq::test::FolderInTheWay;
+using vnq::test::InTheWay;
 
-struct FolderCase {
-    const char* name;
-    const char* at;  // the board path of what stands in the way
-    InTheWay what;
-    const char* said;  // the refusal, after "vnq_sim_display: <root>"
-};
-
-void PrintTo(const FolderCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
-
-class StandInFolders : public ::testing::TestWithParam<FolderCase> {};
+class StandInFolders : public ::testing::TestWithParam<FolderInTheWay> {};
 
 // The stand-in's program makes each folder it writes in (its sockets', its logs' and the one it
 // publishes its count in) as a real folder of the board root's own: a link on the way, which would
@@ -233,56 +214,33 @@ class StandInFolders : public ::testing::TestWithParam<FolderCase> {};
 // with one line naming it and status 1. Nothing is written outside the root, nor in it.
 TEST_P(StandInFolders, RefusesWhatStandsInTheWayAtStartAndWritesNothing)
 {
-    const FolderCase& c = GetParam();
     vnq::test::TempBoardRoot board;
-    QTemporaryDir outside(QStringLiteral("/tmp/vnq-outside-XXXXXX"));
-    ASSERT_TRUE(board.isValid() && outside.isValid());
-    ASSERT_TRUE(QFile(outside.filePath(QStringLiteral("mine.txt"))).open(QIODevice::WriteOnly));
-    const QString at = board.path(QLatin1String(c.at));
-    ASSERT_TRUE(QDir().mkpath(QFileInfo(at).path()));
-    switch (c.what) {
-    case InTheWay::Link:
-        ASSERT_TRUE(QFile::link(outside.path(), at));
-        break;
-    case InTheWay::DanglingLink:
-        ASSERT_TRUE(QFile::link(outside.filePath(QStringLiteral("not-there")), at));
-        break;
-    case InTheWay::File:
-        ASSERT_TRUE(board.writeFile(QLatin1String(c.at), "a file\n"));
-        break;
-    }
-    const QString outsideBefore = vnq::test::treeOf(outside.path());
-    const QString rootBefore = vnq::test::treeOf(board.root());
-
+    const vnq::test::PlacedInTheWay inTheWay(board, GetParam());
+    ASSERT_TRUE(inTheWay.placed());
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("VNQ_ROOT"), board.root());
-    const vnq::test::ProgramRun run = vnq::test::runProgram(vnq::test::builtFile(VNQ_SIM_DISPLAY_PROGRAM), {}, env);
-    EXPECT_TRUE(run.ended) << "the stand-in served the root";
-    EXPECT_EQ(run.status, 1);
-    const QString refusal = QStringLiteral("vnq_sim_display: ") + board.root() + QLatin1String(c.said) + QLatin1Char('\n');
-    EXPECT_EQ(run.said.toStdString(), refusal.toStdString());
-    EXPECT_EQ(vnq::test::treeOf(outside.path()).toStdString(), outsideBefore.toStdString()) << "written outside the root";
-    EXPECT_EQ(vnq::test::treeOf(board.root()).toStdString(), rootBefore.toStdString()) << "written in the root it refused";
+    inTheWay.expectRefusedAtStart(vnq::test::runProgram(vnq::test::builtFile(VNQ_SIM_DISPLAY_PROGRAM), {}, env),
+                                  QStringLiteral("vnq_sim_display"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, StandInFolders,
     ::testing::Values(
-        FolderCase{"ALinkAtItsSocketsFolder", "/tmp", InTheWay::Link,
-                   "/tmp is a link where the display stand-in puts its own tmp folder; move it away, or use another board root "
-                   "(VNQ_ROOT=<dir>)"},
-        FolderCase{"ALinkAtVar", "/var", InTheWay::Link,
-                   "/var is a link where the display stand-in puts its own var folder; move it away, or use another board root "
-                   "(VNQ_ROOT=<dir>)"},
-        FolderCase{"ALinkToAFolderNotThereAtItsLogFolder", "/var/log", InTheWay::DanglingLink,
-                   "/var/log is a link where the display stand-in puts its own var/log folder; move it away, or use another board "
-                   "root (VNQ_ROOT=<dir>)"},
-        FolderCase{"ALinkAtTheFolderOfItsCount", "/var/tmp", InTheWay::Link,
-                   "/var/tmp is a link where the display stand-in puts its own var/tmp folder; move it away, or use another board "
-                   "root (VNQ_ROOT=<dir>)"},
-        FolderCase{"AFileInThePlaceOfAFolder", "/var/log", InTheWay::File,
-                   "/var/log is no folder where the display stand-in puts its var/log folder; move it away, or use another board root "
-                   "(VNQ_ROOT=<dir>)"}),
-    [](const ::testing::TestParamInfo<FolderCase>& info) { return std::string(info.param.name); });
+        FolderInTheWay{"ALinkAtItsSocketsFolder", "/tmp", InTheWay::Link,
+                       "/tmp is a link where the display stand-in puts its own tmp folder; move it away, or use another board "
+                       "root (VNQ_ROOT=<dir>)"},
+        FolderInTheWay{"ALinkAtVar", "/var", InTheWay::Link,
+                       "/var is a link where the display stand-in puts its own var folder; move it away, or use another board "
+                       "root (VNQ_ROOT=<dir>)"},
+        FolderInTheWay{"ALinkToAFolderNotThereAtItsLogFolder", "/var/log", InTheWay::DanglingLink,
+                       "/var/log is a link where the display stand-in puts its own var/log folder; move it away, or use "
+                       "another board root (VNQ_ROOT=<dir>)"},
+        FolderInTheWay{"ALinkAtTheFolderOfItsCount", "/var/tmp", InTheWay::Link,
+                       "/var/tmp is a link where the display stand-in puts its own var/tmp folder; move it away, or use "
+                       "another board root (VNQ_ROOT=<dir>)"},
+        FolderInTheWay{"AFileInThePlaceOfAFolder", "/var/log", InTheWay::File,
+                       "/var/log is no folder where the display stand-in puts its var/log folder; move it away, or use another "
+                       "board root (VNQ_ROOT=<dir>)"}),
+    [](const ::testing::TestParamInfo<FolderInTheWay>& info) { return std::string(info.param.name); });
 
 }  // namespace
