@@ -1,6 +1,7 @@
 #include "guimodule.h"
 
 #include "atari.h"
+#include "boardpath.h"
 #include "boardread.h"
 #include "fonttext.h"
 #include "images.h"
@@ -9,6 +10,8 @@
 #include "srvlog.h"
 #include "srvsocketserver.h"
 #include "touchdriver.h"
+
+#include <QCoreApplication>
 
 namespace vistrel {
 
@@ -40,6 +43,15 @@ GuiModule::GuiModule(QObject* parent)
         return;
     publishShownUpdates(m_shown);
     serverSocket = new LocalSocketIpcServer(socketPath, this);
+    if (!serverSocket->isListening()) {
+        // No terminal can reach a display server that does not listen: it ends, saying why.
+        const QString line = QStringLiteral("the display server ends (status %1): cannot listen on %2: %3")
+                                 .arg(CannotListenStatus)
+                                 .arg(boardPath(socketPath), serverSocket->failure());
+        VISTREL_SRV_ERR() << line.toUtf8().constData();
+        QCoreApplication::exit(CannotListenStatus);
+        return;
+    }
     connect(serverSocket, &LocalSocketIpcServer::messageReceived, this, &GuiModule::clientMessageReceived);
     gui_parts_init();
     font_init();

@@ -42,9 +42,12 @@ public:
     };
 
     static constexpr const char* ReadyReply = "<gui><status>ready</status></gui>";
+    // The program's exit status when it cannot listen on its socket (another server holds it).
+    static constexpr int CannotListenStatus = 1;
 
     // Stores path as the socket path, then returns the one instance (made on the first call,
-    // it lives until the process ends).
+    // it lives until the process ends). One made where it cannot listen on the socket ends the
+    // program's event loop with CannotListenStatus, after a line saying why.
     static GuiModule* getInstance(const QString& path);
     static int sendReady();
 

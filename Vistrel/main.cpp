@@ -3,6 +3,7 @@
 #include "drawportchoice.h"
 #include "fontoptions.h"
 #include "maintask.h"
+#include "touchdriver.h"
 
 #include <QCoreApplication>
 #include <QTextCodec>
@@ -22,5 +23,9 @@ int main(int argc, char** argv)
     vistrel::removeWriteLeftovers();
     vistrel::setDrawPort(vistrel::chooseDrawPort(qEnvironmentVariable("VNQ_VISTREL_DRAW")));
     new vistrel::MainTask(&app);
-    return app.exec();
+    const int status = app.exec();
+    // The event loop ends only where the server cannot listen on its socket (guimodule.h): the
+    // touch reader's thread stops before the program ends.
+    vistrel::fin_ts_drv();
+    return status;
 }

@@ -30,19 +30,22 @@ LocalSocketIpcServer::LocalSocketIpcServer(QString serverName, QObject* parent)
     , m_server(new QLocalServer(this))
 {
     const QString path = boardPath(serverName);
-    removeStaleSocketFile(path);
-    if (!m_server->listen(path))
+    const char* obstacle = removeStaleSocketFile(path);
+    if (!m_server->listen(path)) {
         VISTREL_SRV_ERR() << m_server->errorString() << "Not able to start the Server";
+        m_failure = obstacle ? QString::fromLatin1(obstacle) : m_server->errorString();
+    }
     connect(m_server, &QLocalServer::newConnection, this, &LocalSocketIpcServer::socket_new_connection);
 }
 
 LocalSocketIpcServer::~LocalSocketIpcServer() = default;
 
-void LocalSocketIpcServer::removeStaleSocketFile(const QString& path)
+const char* LocalSocketIpcServer::removeStaleSocketFile(const QString& path)
 {
     const vnq_socket_file found = vnq_remove_stale_socket_file(QFile::encodeName(path).constData());
     if (found == VNQ_SOCKET_FILE_LIVE || found == VNQ_SOCKET_FILE_OTHER)
         VISTREL_SRV_ERR() << path << "kept in the way:" << vnq_socket_file_name(found);
+    return vnq_socket_file_obstacle(found);
 }
 
 bool LocalSocketIpcServer::isListening() const

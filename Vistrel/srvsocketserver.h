@@ -25,6 +25,9 @@ public:
     ~LocalSocketIpcServer() override;
 
     bool isListening() const;
+    // Why listening failed (the file kept in the way, or the listener's own error); empty while
+    // it listens.
+    const QString& failure() const { return m_failure; }
     // The connection replies go to, or null.
     QLocalSocket* currentConnection() const;
 
@@ -46,9 +49,11 @@ protected:
 private:
     void socket_receive(QLocalSocket* connection);
     void socket_delete(QLocalSocket* connection);
-    void removeStaleSocketFile(const QString& path);
+    // The rule's look at the path: what it left there in the way, or null.
+    const char* removeStaleSocketFile(const QString& path);
 
     QLocalServer* m_server = nullptr;
+    QString m_failure;
     QList<QPointer<QLocalSocket>> m_connections;  // oldest first
     static char tempBuffer[SendBufferSize];
 };

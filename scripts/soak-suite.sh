@@ -7,9 +7,10 @@
 #     its tests in one process, as ./vq test runs it), `sanitizer-rounds` times (2 by default),
 #     pinned to the same two cores.
 # VNQ_SOAK_CORES names other cores than 0,1 (two of them, for a soak beside other work).
-# The builds whose rounds run must be there (./vq test makes them). Every failure is reported with its output,
-# and the output of each failing test or test program is kept in build/Testing/soak/<run>/,
-# which each soak starts afresh. The exit status is 1 when anything failed.
+# The builds whose rounds run must be there, with every test program built (./vq test makes
+# them). Every failure is reported with its output, and the output of each failing test or test
+# program is kept in build/Testing/soak/<run>/, which each soak starts afresh. The exit status
+# is 1 when anything failed.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")/.." && pwd -P)
@@ -35,13 +36,25 @@ rounds=$((10#$rounds)) sanitizer_rounds=$((10#$sanitizer_rounds))
 
 build=$here/build
 asan=$here/build-asan
-# Only the trees whose rounds run: 0 rounds of one skip it, built or not.
+# unbuilt_test_programs <tree>: the test programs of the tree's suite that are not built, one a
+# line: until a program is built and has listed its tests, CTest lists it as one test,
+# "<program>_NOT_BUILT", which fails.
+unbuilt_test_programs() {
+  { (cd "$1" && ctest -N) 2>/dev/null || true; } | sed -n 's/^ *Test *#[0-9]*: \(.*\)_NOT_BUILT$/\1/p'
+}
+
+# Only the trees whose rounds run: 0 rounds of one skip it, built or not. A tree configured but
+# never built (as ./vq run leaves build/) holds a suite whose test programs are all missing.
 trees=()
 [ "$rounds" -eq 0 ] || trees+=("$build")
 [ "$sanitizer_rounds" -eq 0 ] || trees+=("$asan")
 for tree in "${trees[@]}"; do
   if [ ! -f "$tree/CTestTestfile.cmake" ]; then
     refuse 1 "no built tests in $tree; ./vq test builds them"
+  fi
+  unbuilt=$(unbuilt_test_programs "$tree")
+  if [ -n "$unbuilt" ]; then
+    refuse 1 "no built tests in $tree of the test programs ${unbuilt//$'\n'/, }; ./vq test builds them"
   fi
 done
 # The sanitizer build's pass is ./vq test's own (scripts/test-tree.sh).

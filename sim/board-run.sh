@@ -44,11 +44,11 @@ record_holder() {
 }
 
 # drop_holder: removes the record of this command's hold on the root as it ends; a record in its
-# place that names another is left as it is.
+# place that names another is left as it is, and so is anything but a record (board_read).
 drop_holder() {
   [ -n "${root_held:-}" ] || return 0
   local file="$VNQ_ROOT/sim/vq-run.holder" line
-  line=$(head -n 1 "$file" 2>/dev/null) || return 0
+  line=$(board_read --first-line "$file") || return 0
   if [[ $line == *", pid $$, "* ]]; then rm -f "$file" || true; fi
 }
 
@@ -95,9 +95,10 @@ refuse_held_root() {
 # pid to its pid while that process, a ./vq run or ./vq cloud of this checkout, holds the root's
 # lock, both empty otherwise: a record that a run killed outright left names a process that has
 # ended, or by now another process of that pid, and a record anyone wrote may name any process.
-# record is the line as it stands, taken or not.
+# record is the line as it stands, taken or not. Anything but a file in the record's place
+# (board_read) is said, and no record.
 read_holder() {
-  record=$(head -n 1 "$VNQ_ROOT/sim/vq-run.holder" 2>/dev/null) || true
+  record=$(board_read --first-line "$VNQ_ROOT/sim/vq-run.holder") || record=""
   holder=$record
   pid=$(sed -n 's/.*, pid \([0-9][0-9]*\), .*/\1/p' <<<"$holder")
   if [ -z "$pid" ] || ! root_locked || ! holds_root "$pid"; then holder="" pid=""; fi
@@ -391,10 +392,11 @@ end_run_on() {
 run_terminal() {
   echo "$says: board root $VNQ_ROOT (log: $VNQ_ROOT/var/log/VantroQo.log); Ctrl-C ends the terminal"
   local logged status how signal
-  logged=$(stat -c %s -- "$VNQ_ROOT/var/log/VantroQo.log" 2>/dev/null) || logged=0
+  logged=$(size_of "$VNQ_ROOT/var/log/VantroQo.log")
   (cd "$VNQ_ROOT/VnQo/app/App" && run_program ./VantroQo "$1") &
   own_note terminal $!
   await_clock_screen "$logged"
+  need_card_listener "$logged"
   status=0
   own_wait "$terminal" || status=$?
   terminal=""
@@ -410,14 +412,37 @@ run_terminal() {
 # display and takes cards: the display has answered that it shows it, which the terminal logs
 # ("アクティブ化") in its log past the size it had as the terminal started (runs append to it),
 # whichever display runs. vq looks four times a second beside the terminal and takes a signal
-# at once; a terminal that ends first ends the wait. (Bash's line of a terminal that a signal
-# ended meanwhile, which it says as it collects it, is said to no one: vq says how it ended.)
+# at once; a terminal that ends first ends the wait, and a log that cannot be read (board_read: a
+# FIFO, a link or a folder in its place) ends the run, naming it. (Bash's line of a terminal that
+# a signal ended meanwhile, which it says as it collects it, is said to no one: vq says how it
+# ended.)
 await_clock_screen() {
-  until { grep -q -F 'アクティブ化' < <(tail -c +"$(($1 + 1))" -- "$VNQ_ROOT/var/log/VantroQo.log"); } 2>/dev/null; do
+  local status
+  while :; do
+    status=0
+    board_read --from "$1" --has 'アクティブ化' "$VNQ_ROOT/var/log/VantroQo.log" || status=$?
+    case $status in
+      0) break ;;
+      1 | 4) ;;
+      *) exit 1 ;;
+    esac
     own_running "$terminal" || return 0
     pause 0.25
   done
   echo "$says: the clock screen is up ($SECONDS s after ./vq run started)"
+}
+
+# need_card_listener <log size>: once the clock screen is up, the terminal has tried to listen
+# on the card service's socket. Where its log, past <log size>, says it could not (another server
+# holds the socket; the terminal tries again every few seconds), no card would reach it: the run
+# ends, saying why as the terminal's log does.
+need_card_listener() {
+  local socket="$VNQ_ROOT/tmp/iccard.uds" log="$VNQ_ROOT/var/log/VantroQo.log" said why
+  own_running "$terminal" || return 0
+  said=$(said_since "$log" "$1" | grep -F "Not able to start the Server \"$socket\"" | tail -n 1) || true
+  [ -n "$said" ] || return 0
+  why=$(sed -n 's/.*Not able to start the Server "[^"]*" "\([^"]*\)".*/\1/p' <<<"$said")
+  refuse 1 "the terminal cannot listen on $socket, where the card service sends the cards${why:+: $why}; see $log"
 }
 
 # The display server Vistrel, started first from /VnQo/app/App (the terminal's screen client
@@ -427,42 +452,65 @@ start_display() {
     start_display_stand_in
     return
   fi
-  local socket="$VNQ_ROOT/tmp/vistrel.uds" log="$VNQ_ROOT/var/log/Vistrel.log"
+  local socket="$VNQ_ROOT/tmp/vistrel.uds" log="$VNQ_ROOT/var/log/Vistrel.log" logged
   unlink_links "$log"
+  logged=$(size_of "$log")
   (cd "$VNQ_ROOT/VnQo/app/App" && run_program ./Vistrel) >>"$(board_output "$log")" 2>&1 &
   program_started
-  await_program "$started" "the display server" "opened $socket" "$log" test -S "$socket"
+  await_program "$started" "the display server" "listened on $socket" "$log" "$logged" own_listens "$started" "$socket"
 }
 
-# await_program <own> <program> <what it does> <its log> <test...>: waits until the test holds,
-# for as long as the program lives, however long a busy machine takes to start it; a program
-# that ends first ends the run, pointing at its log.
+# await_program <own> <program> <what it does> <its log> <its log's size> <test...>: waits until
+# the test holds, for as long as the program lives, however long a busy machine takes to start
+# it. A program that ends first ends the run, saying that it could not start: why, where the
+# program said in its log (past the size it had as the program started) that it cannot listen
+# on a socket, and its log.
 await_program() {
-  local own=$1 program=$2 what=$3 log=$4
-  shift 4
+  local own=$1 program=$2 what=$3 log=$4 logged=$5 why
+  shift 5
   until "$@"; do
     if ! own_running "$own"; then
-      refuse 1 "$program ended before it $what; see $log"
+      why=$(said_since "$log" "$logged" | sed -n 's/.*\(cannot listen on .*\)/\1/p' | tail -n 1)
+      refuse 1 "$program could not start: ${why:-it ended before it $what}; see $log"
     fi
     sleep 0.1
   done
+}
+
+# size_of <file>: the size of the file (0 when there is none), to read what a program writes to
+# it from then on (said_since).
+size_of() {
+  stat -c %s -- "$1" 2>/dev/null || echo 0
+}
+
+# said_since <log> <size>: what the log holds past its first <size> bytes: read as it stands,
+# never through a link nor waiting on a FIFO put in its place.
+said_since() {
+  dd if="$1" iflag=skip_bytes,nonblock,nofollow skip="$2" bs=65536 status=none 2>/dev/null || true
 }
 
 # The simulated reader on <board root>/dev/ttyS0 and cardpoll on it, beside the terminal.
 # cardpoll's lines go to <board root>/var/log/cardpoll.log.
 start_card_reader() {
   unlink_links "$VNQ_ROOT/var/log/sim-reader.log" "$VNQ_ROOT/var/log/cardpoll.log"
-  run_program "$build/sim/reader/vnq_sim_reader" >>"$(board_output "$VNQ_ROOT/var/log/sim-reader.log")" 2>&1 &
+  local log="$VNQ_ROOT/var/log/sim-reader.log" logged
+  logged=$(size_of "$log")
+  run_program "$build/sim/reader/vnq_sim_reader" >>"$(board_output "$log")" 2>&1 &
   program_started
   # cardpoll opens the line once this run's reader has linked it (the run removed any earlier
-  # link).
-  await_program "$started" "the simulated reader" "linked $VNQ_ROOT/dev/ttyS0" "$VNQ_ROOT/var/log/sim-reader.log" \
-    test -L "$VNQ_ROOT/dev/ttyS0"
+  # link), which it does once it listens on its control socket.
+  await_program "$started" "the simulated reader" "linked $VNQ_ROOT/dev/ttyS0" "$log" "$logged" reader_linked "$started"
   # cardpoll waits for /var/log/iccard_start, which the terminal writes at its settings load.
   # Its chip is a program on a shared machine, which may answer later than a chip on the
   # board's line: each exchange has a second where the board's chip has 100 ms.
   run_program "$build/reader/cardpoll/cardpoll" -t 1000 >>"$(board_output "$VNQ_ROOT/var/log/cardpoll.log")" 2>&1 &
   program_started
+}
+
+# reader_linked <own>: whether the simulated reader of the run listens on its control socket
+# itself and has linked the line.
+reader_linked() {
+  own_listens "$1" "$VNQ_ROOT/tmp/vnq_sim_reader.ctl" && [ -L "$VNQ_ROOT/dev/ttyS0" ]
 }
 
 # need_no_mock_cloud <edition>: a mock cloud holds the folder of its state, <board root>/var/
@@ -489,28 +537,34 @@ need_no_mock_cloud() {
 start_mock_cloud() {  # start_mock_cloud cloud.param | merid.param
   local param="$VNQ_ROOT/VnQo/var/$1"
   rm -f "$VNQ_ROOT/VnQo/var/cloud.param" "$VNQ_ROOT/VnQo/var/merid.param"
-  unlink_links "$VNQ_ROOT/var/log/mock-cloud.out"
-  run_program "$build/sim/cloud/vnq_mock_cloud" --root "$VNQ_ROOT" >>"$(board_output "$VNQ_ROOT/var/log/mock-cloud.out")" 2>&1 &
+  local log="$VNQ_ROOT/var/log/mock-cloud.out" logged
+  unlink_links "$log"
+  logged=$(size_of "$log")
+  run_program "$build/sim/cloud/vnq_mock_cloud" --root "$VNQ_ROOT" >>"$(board_output "$log")" 2>&1 &
   program_started
-  await_program "$started" "the mock cloud" "wrote $param" "$VNQ_ROOT/var/log/mock-cloud.out" test -s "$param"
-  echo "$says: mock cloud $(head -n 1 "$param") (state: $VNQ_ROOT/var/mock-cloud)"
+  await_program "$started" "the mock cloud" "wrote $param" "$log" "$logged" test -s "$param"
+  local address
+  address=$(board_read --first-line "$param") || exit 1
+  echo "$says: mock cloud $address (state: $VNQ_ROOT/var/mock-cloud)"
 }
 
 # The display stand-in (sim/display) in place of the display server, while that is not built
 # or when VNQ_DISPLAY=stand-in. Its screen updates go to <board root>/var/log/screen-protocol.log
 # (raw) and screen-protocol.txt (decoded).
 start_display_stand_in() {
-  unlink_links "$VNQ_ROOT/var/log/sim-display.log"
-  run_program "$build/sim/display/vnq_sim_display" >>"$(board_output "$VNQ_ROOT/var/log/sim-display.log")" 2>&1 &
+  local log="$VNQ_ROOT/var/log/sim-display.log" control="$VNQ_ROOT/tmp/vistrel-stand-in.ctl" logged
+  unlink_links "$log"
+  logged=$(size_of "$log")
+  run_program "$build/sim/display/vnq_sim_display" >>"$(board_output "$log")" 2>&1 &
   program_started
-  await_program "$started" "the display stand-in" "opened $VNQ_ROOT/tmp/vistrel-stand-in.ctl" "$VNQ_ROOT/var/log/sim-display.log" \
-    test -S "$VNQ_ROOT/tmp/vistrel-stand-in.ctl"
+  # It listens on its control socket once it listens on the screen socket.
+  await_program "$started" "the display stand-in" "listened on $control" "$log" "$logged" own_listens "$started" "$control"
 }
 
 # The simulated Wi-Fi adapter comes and goes with its power line, GPIO 33, while the run lives:
 # written 0, the wireless link and its level go with it (sim/wifi-hotplug.sh, which also ends
-# by itself once vq has ended).
+# by itself once vq has ended). What it says (a power line it cannot read) is the run's to show.
 start_wifi_hotplug() {
-  "$here/sim/wifi-hotplug.sh" "$VNQ_ROOT" "$run_self" >/dev/null 2>&1 &
+  "$here/sim/wifi-hotplug.sh" "$VNQ_ROOT" "$run_self" >/dev/null &
   program_started
 }

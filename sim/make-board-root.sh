@@ -12,8 +12,10 @@ here=$(cd "$(dirname "$0")" && pwd)
 says=make-board-root
 . "$here/../scripts/messages.sh"
 . "$here/root-folders.sh"
-# board_replace, board_install and board_append, the stand-ins' way to write a file of the root.
+# board_replace, board_install and board_append, the stand-ins' way to write a file of the root,
+# and board_read, the way to read one, here through the build's read tool.
 . "$here/board/VnQo/bin/_boardfile.sh"
+board_reader=$build/sim/boardread/vnq_board_read
 
 # folders_of <tree>: the folders under that tree, as paths relative to it.
 folders_of() {
@@ -32,6 +34,9 @@ folders_of() {
 if [ ! -x "$build/sim/sockets/vnq_clear_sockets" ]; then
   refuse 1 "vnq_clear_sockets is not built in $build, which tells the socket files the layout clears; build vnq_board there first"
 fi
+if [ ! -x "$board_reader" ]; then
+  refuse 1 "vnq_board_read is not built in $build, through which the layout and the stand-ins read the board's files; build vnq_board there first"
+fi
 checkout=$(cd "$here/.." && pwd -P)
 board_root_rule lay "$given_root" "$checkout/build/board-root"
 [ -z "$root_refusal" ] || refuse 1 "$root_refusal"
@@ -48,6 +53,12 @@ look_at_folders "$root" "${folders[@]}"
 # What the terminal's store rule refuses at a database stops the layout before anything is written
 # (./vq run looks before its build too, where the tool is built already).
 VNQ_ROOT=$root look_at_stores "$root"
+# So does anything but a file, or a link, which goes, in the place of the simulated screen's files
+# (a FIFO, a folder): the screen is read through them.
+for file in "$root/dev/fb0" "$root/dev/fb0.info"; do
+  board_refusal "$file" replace
+  [ -z "$board_reason" ] || in_the_way "$file" "${board_reason% stands there}" "${file##*/}"
+done
 board_root_rule mark "$root" "$checkout/build/board-root"
 [ -z "$root_refusal" ] || refuse 1 "$root_refusal"
 root_folders "$root" "${folders[@]}"
@@ -68,11 +79,12 @@ copy=(cp -a --remove-destination)
 # The card service's socket-count and forced power-off scripts.
 "${copy[@]}" "$here"/board/VnQo/app/Service/. "$root/VnQo/app/Service/"
 "${copy[@]}" "$here"/board/VNQ/bin/. "$root/VNQ/bin/"
-# A file kept once made; one missing is written, never through a link (a dangling one).
+# A file kept once made; one missing is written, and so is one in the place of a link, never
+# through it.
 keep_or_write() {  # keep_or_write <file> <printf format> [arguments...]
   local file=$1
   shift
-  [ -f "$file" ] && return 0
+  [ -f "$file" ] && [ ! -L "$file" ] && return 0
   local text
   # shellcheck disable=SC2059
   printf -v text "$@"
@@ -153,6 +165,8 @@ fi
 # The store tool, through which the stand-ins of the backup, the restore and the resets copy the
 # databases (board_copy_databases).
 board_install "$build/tools/vnq_store" "$root/sim/tools/vnq_store"
+# The read tool, through which the stand-ins read the board's files (board_read).
+board_install "$board_reader" "$root/sim/tools/vnq_board_read"
 # The RTC tools, which take the simulated clock under a board root, and that clock's RTC,
 # The RTC tools, which the terminal runs from /VnQo/bin.
 for tool in Tikwarden rtcsync rtcprobe; do
@@ -183,7 +197,8 @@ keep_or_write "$root/etc/pointercal" '1 0 0 0 1 0 65536\n'
 if [ -e "$root/dev/sda" ]; then root_folders "$root" sim/usb-stick; fi
 # The simulated screen: the framebuffer memory as a file and its sidecar (sim/fb/fb_info.h).
 # 480 x 272 at 16 bits (RGB565), or ARGB8888 with VNQ_FB_BPP=32; an OSD plane follows the main
-# plane. An existing pair is kept; a link in the place of either is no pair of the board's own.
+# plane. An existing pair of files is kept; a link in the place of either is no pair of the
+# board's own, and goes (what else stands there stopped the layout before it wrote anything).
 unlink_links "$root/dev/fb0" "$root/dev/fb0.info"
 if [ ! -e "$root/dev/fb0" ] || [ ! -e "$root/dev/fb0.info" ]; then
   bpp=${VNQ_FB_BPP:-16}
@@ -204,7 +219,8 @@ if [ ! -p "$root/dev/input/event0" ] || [ -L "$root/dev/input/event0" ]; then
   mkfifo "$root/dev/input/event0"
 fi
 # The vertical-sync wait keeps the panel's 60 Hz (a sidecar without the line: no wait).
-grep -q '^vsync_hz ' "$root/dev/fb0.info" || printf 'vsync_hz 60\n' | board_append "$root/dev/fb0.info"
+sidecar=$(board_read "$root/dev/fb0.info") || [ $? -eq 4 ] || exit 1
+if [[ $'\n'$sidecar != *$'\n'"vsync_hz "* ]]; then printf 'vsync_hz 60\n' | board_append "$root/dev/fb0.info"; fi
 # The GPIO lines the terminal reads: the backlight (0, lit when the board starts), the Wi-Fi
 # adapter's power (33, see above), the two inputs (136, 137) and the two outputs (138, 139).
 # A line keeps the level it has.

@@ -53,6 +53,27 @@ own_running() {
   own_look "$1" && [[ $own_state != [ZX] ]]
 }
 
+# own_listens <own> <socket>: whether that process is there and itself listens on the local
+# socket file <socket> (an absolute path): the kernel lists a listening socket bound at that path
+# (/proc/net/unix, flag 00010000, __SO_ACCEPTCON) whose inode one of the process's descriptors
+# holds. A socket file that another process listens on, or that nothing holds, is none of its.
+# Where the kernel's list cannot be read, a socket file at <socket> is taken for the process's.
+own_listens() {
+  local inode
+  own_running "$1" || return 1
+  if [ ! -r /proc/net/unix ]; then [ -S "$2" ]; return; fi
+  # The kernel's list has a line a socket, "Num RefCount Protocol Flags Type St Inode Path", whose
+  # path may hold spaces.
+  while read -r inode; do
+    if [ -n "$(find "/proc/${1%%:*}/fd" -mindepth 1 -lname "socket:\[$inode\]" -print -quit 2>/dev/null)" ]; then
+      own_running "$1"
+      return
+    fi
+  done < <(socket=$2 awk 'NR > 1 && $4 == "00010000" {
+             if (substr($0, length($0) - length(ENVIRON["socket"])) == " " ENVIRON["socket"]) print $7 }' /proc/net/unix 2>/dev/null)
+  return 1
+}
+
 # own_signal <signal> <own>...: sends the signal to each of those processes that has not ended.
 own_signal() {
   local signal=$1 own

@@ -6,16 +6,30 @@
 # here each change of the line's value is followed by one pass of the simulated network watch
 # (VnQo/bin/_netif_watch), which takes the wireless link and its level away (0) or joins the
 # access point again (1). The line is looked at twice a second, and the first look counts as a
-# change: the adapter is as the line says from the start.
+# change: the adapter is as the line says from the start. The line is read as the programs read
+# it (board_read, through the read tool the layout installed in the root): anything but a file
+# in its place (a FIFO, a link, a folder) is said once, in a line that names it, and the adapter
+# stays as it was until the line can be read again.
 root=${1:?usage: wifi-hotplug.sh <board root> <own>}
 follow=${2:?usage: wifi-hotplug.sh <board root> <own>}
+says=wifi-hotplug
 . "$(dirname "$0")/own-processes.sh"
+. "$(dirname "$0")/board/VnQo/bin/_boardfile.sh"
+board_reader=$root/sim/tools/vnq_board_read
 line=$root/sys/class/gpio/gpio33/value
 last=
+failing=
 while own_running "$follow"; do
-  now=$(cat "$line" 2>/dev/null)
+  status=0
+  if [ -z "$failing" ]; then
+    now=$(board_read --first-line "$line") || status=$?
+  else
+    now=$(board_read --first-line "$line" 2>/dev/null) || status=$?
+  fi
+  failing=
+  [ "$status" -ne 3 ] || failing=1
   # An empty read is a value being written.
-  if [ -n "$now" ] && [ "$now" != "$last" ]; then
+  if [ "$status" -eq 0 ] && [ -n "$now" ] && [ "$now" != "$last" ]; then
     last=$now
     # The pass acts on the value seen here, so a change while it runs is seen as one next time.
     VNQ_ROOT=$root "$root/VnQo/bin/_netif_watch" "$now"

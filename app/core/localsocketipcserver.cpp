@@ -52,9 +52,8 @@ void LocalSocketIpcServer::tryListen()
         return;
     }
     // A file kept in the way is named by its kind; otherwise the listener says what failed.
-    const QString obstacle = found == VNQ_SOCKET_FILE_LIVE || found == VNQ_SOCKET_FILE_OTHER
-                                 ? QString::fromLatin1(vnq_socket_file_name(found))
-                                 : m_server->errorString();
+    const char* inTheWay = vnq_socket_file_obstacle(found);
+    const QString obstacle = inTheWay ? QString::fromLatin1(inTheWay) : m_server->errorString();
     if (obstacle != m_lastObstacle)
         MyDebug() << "<ERR>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << "Not able to start the Server" << m_path
                   << obstacle;

@@ -73,3 +73,17 @@ const char* vnq_socket_file_name(enum vnq_socket_file kind)
     }
     return "other file";
 }
+
+const char* vnq_socket_file_obstacle(enum vnq_socket_file found)
+{
+    switch (found) {
+    case VNQ_SOCKET_FILE_LIVE:
+        return "a live server's socket file is in the way";
+    case VNQ_SOCKET_FILE_OTHER:
+        return "another file is in the way";
+    case VNQ_SOCKET_FILE_NONE:
+    case VNQ_SOCKET_FILE_STALE:
+        break;
+    }
+    return NULL;
+}

@@ -30,6 +30,12 @@ enum vnq_socket_file vnq_remove_stale_socket_file(const char* path);
  * "other file". */
 const char* vnq_socket_file_name(enum vnq_socket_file kind);
 
+/* Why a server cannot listen at its path when the rule left there what it found (found, as
+ * vnq_remove_stale_socket_file returns it): "a live server's socket file is in the way" or
+ * "another file is in the way"; NULL where the rule left nothing, and the listener's own error
+ * says why. Each server says it in its line "cannot listen on <path>: <why>". */
+const char* vnq_socket_file_obstacle(enum vnq_socket_file found);
+
 #ifdef __cplusplus
 }
 #endif

@@ -3,7 +3,7 @@
 #include "platform/boardfile.h"
 #include "platform/boardroot.h"
 #include "screentext.h"
-#include "vnq_socketfile.h"
+#include "socketlisten.h"
 
 #include <QFile>
 #include <QLocalServer>
@@ -40,9 +40,9 @@ DisplayStandIn::DisplayStandIn(Logging logging, QObject* parent)
         shownFolder = made->at(2);
     }
     const QString name = socketFolder->file(QStringLiteral("vistrel.uds"));
-    vnq_remove_stale_socket_file(QFile::encodeName(name).constData());
-    if (!server->listen(name)) {
-        whyNotListening = QStringLiteral("cannot listen on the screen socket");
+    const QString why = listenByTheRule(server, name);
+    if (!why.isEmpty()) {
+        whyNotListening = QStringLiteral("cannot listen on %1: %2").arg(name, why);
         return;
     }
     publishShown();

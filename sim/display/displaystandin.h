@@ -33,7 +33,8 @@ public:
     ~DisplayStandIn() override;
 
     bool isListening() const;
-    // Why it does not listen, in one line that names what is at fault; empty while it listens.
+    // Why it does not listen, in one line that names what is at fault (a folder refused, or
+    // "cannot listen on <socket>: <why>" as socketlisten.h words why); empty while it listens.
     const QString& failure() const { return whyNotListening; }
     // Whether a terminal is connected now.
     bool hasClient() const;

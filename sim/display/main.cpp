@@ -51,7 +51,8 @@ int main(int argc, char** argv)
     }
     vnq::sim::PressControl control(&display);
     if (!control.isListening()) {
-        std::fprintf(stderr, "vnq_sim_display: cannot listen on %s\n", qPrintable(vnq::sim::PressControl::socketPath()));
+        std::fprintf(stderr, "vnq_sim_display: cannot listen on %s: %s\n", qPrintable(vnq::sim::PressControl::socketPath()),
+                     qPrintable(control.failure()));
         return 1;
     }
     return app.exec();

@@ -2,9 +2,8 @@
 
 #include "displaystandin.h"
 #include "platform/boardroot.h"
-#include "vnq_socketfile.h"
+#include "socketlisten.h"
 
-#include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
 
@@ -20,9 +19,8 @@ PressControl::PressControl(DisplayStandIn* display, QObject* parent)
     : QObject(parent)
     , display(display)
     , server(new QLocalServer(this))
+    , listenFailure(listenByTheRule(server, socketPath()))
 {
-    vnq_remove_stale_socket_file(QFile::encodeName(socketPath()).constData());
-    server->listen(socketPath());
     connect(server, &QLocalServer::newConnection, this, &PressControl::acceptClient);
 }
 

@@ -17,6 +17,8 @@ class PressControl : public QObject {
 public:
     explicit PressControl(DisplayStandIn* display, QObject* parent = nullptr);
     bool isListening() const;
+    // Why it does not listen (socketlisten.h), or an empty text.
+    const QString& failure() const { return listenFailure; }
 
     static QString socketPath();
     // The client side: sends one press and waits for the answer; the answer, or an empty
@@ -30,6 +32,7 @@ private:
 
     DisplayStandIn* display;
     QLocalServer* server;
+    QString listenFailure;
 };
 
 }  // namespace vnq::sim

@@ -144,9 +144,10 @@ int serve(const std::string& link, const std::string& control, int pollDelayMs)
         std::fprintf(stderr, "vnq_sim_reader: bad control socket %s\n", control.c_str());
         return 1;
     }
-    vnq_remove_stale_socket_file(control.c_str());
+    const char* obstacle = vnq_socket_file_obstacle(vnq_remove_stale_socket_file(control.c_str()));
     if (bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || listen(listener, 4) != 0) {
-        std::fprintf(stderr, "vnq_sim_reader: cannot listen on %s: %s\n", control.c_str(), std::strerror(errno));
+        std::fprintf(stderr, "vnq_sim_reader: cannot listen on %s: %s\n", control.c_str(),
+                     obstacle ? obstacle : std::strerror(errno));
         return 1;
     }
     if (!pointLink(link, reader.devicePath())) {

@@ -2,6 +2,7 @@
 // Wi-Fi scan of the access points file a user edits, the network watch that joins the
 // access point of the terminal's Wi-Fi settings and writes the name server into resolv.conf,
 // and the Wi-Fi adapter whose link goes with it when it is unplugged.
+#include "boardobstacle.h"
 #include "dbsetting.h"
 #include "dbwifi.h"
 #include "messagecapture.h"
@@ -21,6 +22,7 @@
 #include <functional>
 
 using namespace vnq::test;
+using vnq::test::Obstacle;
 
 namespace {
 
@@ -275,5 +277,111 @@ TEST_F(SimulatedBoardNetwork, TheWirelessLinkGoesWithTheAdapter)
     orphan.start(sourceDir() + QStringLiteral("/sim/wifi-hotplug.sh"), {board.root(), endedProcess});
     EXPECT_TRUE(orphan.waitForFinished(20000));
 }
+
+// What a stand-in of the network side did: its status (-1 when it did not end in 20 s) and what
+// it said on standard error.
+struct StandInRun {
+    int status;
+    QString said;
+};
+
+StandInRun runStandInSaying(const TempBoardRoot& board, const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("VNQ_ROOT"), board.root());
+    process.setProcessEnvironment(environment);
+    process.start(program, arguments);
+    const bool ended = process.waitForFinished(20000) && process.exitStatus() == QProcess::NormalExit;
+    if (!ended) {
+        process.kill();
+        process.waitForFinished();
+    }
+    return {ended ? process.exitCode() : -1, QString::fromUtf8(process.readAllStandardError())};
+}
+
+class NetworkStandInReads : public SimulatedBoardNetwork, public ::testing::WithParamInterface<Obstacle> {};
+
+// The network side's stand-ins read the board's files as the programs do: a FIFO, a link or a
+// folder in the place of the adapter's power line (GPIO 33), the access points file or a settings
+// file of the terminal's is refused at once, never waited on or followed. The pass of the network
+// watch and the scan end in time, with status 1 and a line that names the file; the pass writes
+// nothing. The adapter's hot-plug, which follows the line for as long as the run lives, says it
+// and goes on, and ends with the run (it waited on a FIFO there, and its cat held the board root
+// after the run had ended).
+TEST_P(NetworkStandInReads, RefuseAFileThatIsNoneAtOnceNamingIt)
+{
+    struct Case {
+        const char* program;  // relative to the checkout
+        QStringList arguments;
+        const char* file;     // where the obstacle stands
+    };
+    const QStringList scan{QStringLiteral("wlan0"), QStringLiteral("scanning")};
+    const Case cases[] = {
+        {"sim/board/VnQo/bin/_netif_watch", {}, "/sys/class/gpio/gpio33/value"},
+        {"sim/board/VnQo/bin/_netif_watch", {QStringLiteral("1")}, "/sim/access-points.txt"},
+        {"sim/board/VnQo/bin/_netif_watch", {QStringLiteral("1")}, "/VnQo/etc/network/config/wlan0/wifi.sh"},
+        {"sim/board/VnQo/bin/_netif_watch", {QStringLiteral("1")}, "/VnQo/etc/network/config/interface.sh"},
+        {"sim/bin/iwlist", scan, "/sys/class/gpio/gpio33/value"},
+        {"sim/bin/iwlist", scan, "/sim/access-points.txt"},
+    };
+    const QByteArray wireless = "IFACE=wlan0\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.program) + " with an obstacle at " + c.file);
+        ASSERT_TRUE(board.writeFile(QStringLiteral("/VnQo/etc/network/config/interface.sh"), wireless));
+        const QString path = board.path(QLatin1String(c.file));
+        QFile::remove(path);
+        const QByteArray status = board.readFile(QStringLiteral("/var/tmp/network.status"));
+        const QByteArray resolv = board.readFile(QStringLiteral("/etc/resolv.conf"));
+        {
+            const vnq::test::PlacedObstacle obstacle(GetParam(), path, "1\nIFACE=wlan0\n-30 OPEN - Outside\n");
+            ASSERT_TRUE(obstacle.placed());
+            const StandInRun run = runStandInSaying(board, sourceDir() + QLatin1Char('/') + QLatin1String(c.program), c.arguments);
+            EXPECT_EQ(run.status, 1) << run.said.toStdString();
+            const QString named = QFileInfo(QLatin1String(c.program)).fileName() + QStringLiteral(": ") + path
+                                + QStringLiteral(" not read: ") + QLatin1String(vnq::test::obstacleReason(GetParam()));
+            EXPECT_TRUE(run.said.contains(named)) << run.said.toStdString();
+            EXPECT_FALSE(obstacle.readerCame()) << "the FIFO was opened";
+            EXPECT_EQ(board.readFile(QStringLiteral("/var/tmp/network.status")), status);
+            EXPECT_EQ(board.readFile(QStringLiteral("/etc/resolv.conf")), resolv);
+        }
+        QDir(path).removeRecursively();
+        QFile::remove(path);
+        ASSERT_TRUE(board.writeFile(QLatin1String(c.file), QByteArray(c.file).endsWith("value") ? "1\n" : ""));
+    }
+
+    const QString line = board.path(QStringLiteral("/sys/class/gpio/gpio33/value"));
+    QFile::remove(line);
+    const QByteArray status = board.readFile(QStringLiteral("/var/tmp/network.status"));
+    const vnq::test::PlacedObstacle obstacle(GetParam(), line, "0\n");
+    ASSERT_TRUE(obstacle.placed());
+    QProcess run;
+    run.start(QStringLiteral("sleep"), {QStringLiteral("600")});
+    ASSERT_TRUE(run.waitForStarted(20000));
+    QProcess hotplug;
+    hotplug.start(sourceDir() + QStringLiteral("/sim/wifi-hotplug.sh"), {board.root(), ownProcess(run.processId())});
+    ASSERT_TRUE(hotplug.waitForStarted(20000));
+    QString said;
+    const QString expected = QStringLiteral("wifi-hotplug: ") + line + QStringLiteral(" not read: ")
+                           + QLatin1String(vnq::test::obstacleReason(GetParam()));
+    const auto sayingIt = [&] {
+        hotplug.waitForReadyRead(100);
+        said += QString::fromUtf8(hotplug.readAllStandardError());
+        return said.contains(expected);
+    };
+    EXPECT_TRUE(seenWithin(sayingIt, 20000)) << said.toStdString();
+    run.kill();
+    ASSERT_TRUE(run.waitForFinished(20000));
+    EXPECT_TRUE(hotplug.waitForFinished(20000)) << "the hot-plug outlived the run it follows";
+    EXPECT_FALSE(obstacle.readerCame()) << "the FIFO was opened";
+    // The adapter stayed as it was: no pass of the network watch ran on a value it never read.
+    EXPECT_EQ(board.readFile(QStringLiteral("/var/tmp/network.status")), status);
+}
+
+INSTANTIATE_TEST_SUITE_P(Obstacles, NetworkStandInReads,
+                         ::testing::Values(Obstacle::Fifo, Obstacle::Link, Obstacle::Folder),
+                         [](const ::testing::TestParamInfo<Obstacle>& info) {
+                             return std::string(vnq::test::obstacleName(info.param));
+                         });
 
 }  // namespace

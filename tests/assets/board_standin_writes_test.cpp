@@ -4,6 +4,7 @@
 // write and why, and they go on. The new files a replacement leaves when it is killed are
 // removed when the board is laid out again.
 #include "filecopy.h"
+#include "heldboardroot.h"
 #include "programrun.h"
 #include "qtprinting.h"
 #include "shippeddatabases.h"
@@ -988,6 +989,51 @@ TEST(StandInWrites, TheUnmountRemovesTheMountsOwnLink)
     EXPECT_EQ(ran.status, 0) << ran.said.toStdString();
     EXPECT_FALSE(QFileInfo(point).isSymLink());
     EXPECT_TRUE(QFileInfo(board.path(QStringLiteral("/sim/usb-stick"))).isDir());
+}
+
+// The USB stand-ins take turns: one started while another runs (which holds the stand-ins'
+// folder, VnQo/bin, locked until it ends) says so and ends with a status of its own, 11, before it
+// mounts anything; the terminal's databases and the stick's are left as they were, and nothing
+// is mounted. Once the other has ended, it runs.
+TEST(StandInWrites, TheUsbStandInsTakeTurns)
+{
+    TempBoardRoot board;
+    QTemporaryDir made;
+    const QStringList places{QStringLiteral("/VnQo/app/DB/"), QStringLiteral("/sim/usb-stick/VnQo_backup/")};
+    ASSERT_TRUE(made.isValid());
+    for (const QString& place : places) {
+        ASSERT_TRUE(QDir().mkpath(made.path() + place));
+        for (const QString& name : allThree)
+            ASSERT_TRUE(makeDatabase(made.path() + place + name, name, place + name));
+    }
+    ASSERT_TRUE(withDatabases(board, made.path(), places, allThree));
+    const QString log = board.path(QStringLiteral("/var/log/sim-commands.log"));
+    for (const char* script : {"vnqo_usb_backup", "vnqo_usb_restore"}) {
+        SCOPED_TRACE(script);
+        const QString program = board.path(QStringLiteral("/VnQo/bin/") + QLatin1String(script));
+        QStringList before;
+        for (const QString& place : places)
+            before << databasesIn(board.path(place), allThree);
+        {
+            vnq::test::HeldBoardRoot otherScript(board.path(QStringLiteral("/VnQo/bin")));
+            ASSERT_TRUE(otherScript.isHeld());
+            const Ran ran = runScript(board, program, {});
+            EXPECT_TRUE(ran.ended);
+            EXPECT_EQ(ran.status, 11) << ran.said.toStdString();
+            EXPECT_EQ(ran.said, QLatin1String(script)
+                                    + QStringLiteral(": another USB backup or restore runs on this board; nothing done, "
+                                                     "try again once it has ended\n"));
+            QStringList after;
+            for (const QString& place : places)
+                after << databasesIn(board.path(place), allThree);
+            EXPECT_EQ(after, before);
+            EXPECT_FALSE(QFileInfo::exists(board.path(QStringLiteral("/mnt/usb"))) || QFileInfo(board.path(QStringLiteral("/mnt/usb"))).isSymLink());
+            EXPECT_FALSE(QString::fromUtf8(contentOf(log)).contains(QStringLiteral("mount "))) << "a mount was tried";
+        }
+        const Ran ran = runScript(board, program, {});
+        EXPECT_EQ(ran.status, 0) << ran.said.toStdString();
+        ASSERT_TRUE(QFile::remove(log));
+    }
 }
 
 }  // namespace standin_writes_test

@@ -71,22 +71,33 @@ TEST(SoakSuite, RefusesWhatItCannotRunBeforeItStarts)
 }
 
 // A soak asks only for the builds whose rounds it runs: 0 rounds of a build skip it, built or not.
-// Here a stand-in checkout holds the soak's scripts and one of the two builds, whose suite has no
-// tests.
-TEST(SoakSuite, AsksOnlyForTheBuildsWhoseRoundsRun)
+// And a build whose rounds run has every test program built: a tree configured but never built
+// (as ./vq run leaves build/) lists each of its programs as one test, "<program>_NOT_BUILT", and
+// is refused, naming them, before anything runs. Here a stand-in checkout holds the soak's
+// scripts and one of the two builds, whose suite lists the tests given.
+TEST(SoakSuite, AsksOnlyForTheBuildsWhoseRoundsRunWithTheirTestsBuilt)
 {
+    const QByteArray notBuilt = "add_test(test_core_NOT_BUILT test_core_NOT_BUILT)\n"
+                                "add_test(test_db_NOT_BUILT test_db_NOT_BUILT)\n";
     const struct {
         const char* built;  // the one build tree there
         QStringList args;
+        QByteArray suite;  // its CTestTestfile.cmake
         int status;
         const char* said;  // a line of its output; %1 the stand-in checkout
     } cases[] = {
-        {"build", {QStringLiteral("1"), QStringLiteral("0")}, 0, "soak-suite: every round passed\n"},
-        {"build-asan", {QStringLiteral("1"), QStringLiteral("0")}, 1, "soak-suite: no built tests in %1/build; ./vq test builds them\n"},
-        {"build", {QStringLiteral("0"), QStringLiteral("1")}, 1, "soak-suite: no built tests in %1/build-asan; ./vq test builds them\n"},
+        {"build", {QStringLiteral("1"), QStringLiteral("0")}, {}, 0, "soak-suite: every round passed\n"},
+        {"build-asan", {QStringLiteral("1"), QStringLiteral("0")}, {}, 1, "soak-suite: no built tests in %1/build; ./vq test builds them\n"},
+        {"build", {QStringLiteral("0"), QStringLiteral("1")}, {}, 1, "soak-suite: no built tests in %1/build-asan; ./vq test builds them\n"},
+        {"build", {QStringLiteral("1"), QStringLiteral("0")}, notBuilt, 1,
+         "soak-suite: no built tests in %1/build of the test programs test_core, test_db; ./vq test builds them\n"},
+        {"build", {QStringLiteral("1"), QStringLiteral("0")}, "add_test(Built.Test true)\nadd_test(test_db_NOT_BUILT test_db_NOT_BUILT)\n", 1,
+         "soak-suite: no built tests in %1/build of the test programs test_db; ./vq test builds them\n"},
+        {"build-asan", {QStringLiteral("0"), QStringLiteral("1")}, notBuilt, 1,
+         "soak-suite: no built tests in %1/build-asan of the test programs test_core, test_db; ./vq test builds them\n"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.args.join(QLatin1Char(' ')).toStdString() + " with only " + c.built);
+        SCOPED_TRACE(c.args.join(QLatin1Char(' ')).toStdString() + " with only " + c.built + ", whose suite is:\n" + c.suite.toStdString());
         QTemporaryDir checkout;
         ASSERT_TRUE(checkout.isValid());
         ASSERT_TRUE(QDir(checkout.path()).mkpath(QStringLiteral("scripts")));
@@ -95,7 +106,7 @@ TEST(SoakSuite, AsksOnlyForTheBuildsWhoseRoundsRun)
                                     checkout.filePath(QLatin1String(script))));
         ASSERT_TRUE(QDir(checkout.path()).mkpath(QLatin1String(c.built)));
         QFile suite(checkout.filePath(QLatin1String(c.built) + QStringLiteral("/CTestTestfile.cmake")));
-        ASSERT_TRUE(suite.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(suite.open(QIODevice::WriteOnly) && suite.write(c.suite) == c.suite.size());
         suite.close();
         const ScriptRun run = runScript(checkout.filePath(QStringLiteral("scripts/soak-suite.sh")), c.args);
         EXPECT_EQ(run.status, c.status) << run.out.toStdString() << run.err.toStdString();
@@ -103,6 +114,9 @@ TEST(SoakSuite, AsksOnlyForTheBuildsWhoseRoundsRun)
         EXPECT_TRUE((run.out + run.err).contains(said)) << run.out.toStdString() << run.err.toStdString();
         if (c.status == 0) {
             EXPECT_FALSE((run.out + run.err).contains(QStringLiteral("build-asan"))) << run.err.toStdString();
+        } else {
+            EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
+            EXPECT_FALSE(QFileInfo::exists(checkout.filePath(QStringLiteral("build/Testing/soak")))) << "a round ran";
         }
     }
 }

@@ -1,5 +1,5 @@
-// Every file of the board that a program or a stand-in script writes goes through the board's
-// rule, every folder it makes through the root folders rule, and every file a program reads
+// Every file of the board that a program or a script writes goes through the board's rule, every
+// folder it makes through the root folders rule, and every file a program or a script reads
 // through the read rule: the checkout holds no other way to write, make or read one, but for the
 // exceptions the scans name.
 #include "boardwritescan.h"
@@ -48,9 +48,11 @@ TEST(BoardReadScan, NoProgramReadsAFileAroundTheRule)
 {
     const QString root = QString::fromStdString(vnq::test::inSourceTree("."));
     const QStringList files = boardwritescan::readCoveredFiles(root);
-    // The scan reaches each kind of reader.
+    // The scan reaches each kind of reader, the scripts among them.
     for (const char* known : {"app/core/zsystem_gpio.cpp", "Vistrel/fonttext.cpp", "reader/cardpoll/cardpoll_service.c",
-                              "tools/rtc/rtc_port_sim.c", "sim/fb/fb_info.cpp", "common/platform/vnq_boardfile.c"})
+                              "tools/rtc/rtc_port_sim.c", "sim/fb/fb_info.cpp", "common/platform/vnq_boardfile.c", "vq",
+                              "sim/board-run.sh", "sim/wifi-hotplug.sh", "sim/board/VnQo/bin/_netif_watch", "sim/bin/iwlist",
+                              "scripts/test-tree.sh"})
         EXPECT_TRUE(files.contains(QLatin1String(known))) << known << " is not scanned";
     const QStringList found = foundIn(root, files, boardwritescan::scanReads);
     EXPECT_TRUE(found.isEmpty()) << "read around the board's rule:\n" << found.join(QLatin1Char('\n')).toStdString();
@@ -280,8 +282,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 const char* const qtRead = "a QIODevice opened ReadOnly";
 
-// The reads that waited on a FIFO or followed a link, as they were, and their neighbours that
-// go through the rule.
+// The reads that waited on a FIFO or followed a link, the programs' and the scripts', as they were,
+// and their neighbours that go through the rule or read no file of the board.
 INSTANTIATE_TEST_SUITE_P(
     Readers, BoardReadScanRows,
     ::testing::Values(
@@ -319,6 +321,47 @@ INSTANTIATE_TEST_SUITE_P(
                "#include <fstream>\nQTextStream in(content);\nreturn FT_Open_Face(ftlib, &args, 0, &ftface);\n"
                "MyDebug() << \"open(ReadOnly) failed\" << \"fopen(x, r)\";\nfile.open(QIODevice::WriteOnly);\n"
                "const char* mode = \"r\"; vnq_open_followed(bundle);\n",
+               {}},
+        // The scripts read the board's files with the shell's own commands, which wait on a FIFO
+        // at the path and follow a link there.
+        Source{"ScriptsCatHeadAndTailABoardFile", "vq",
+               "#!/usr/bin/env bash\n  now=$(cat \"$line\" 2>/dev/null)\n"
+               "  before=$(head -n 1 -- \"$record\" 2>/dev/null) || before=\"\"\n"
+               "echo \"$says: mock cloud $(head -n 1 \"$param\") (state: x)\"\n"
+               "if [ \"$(cat \"$root/sys/class/gpio/gpio33/value\" 2>/dev/null)\" != 1 ]; then :; fi\n"
+               "until { grep -q -F 'x' < <(tail -c +\"$(($1 + 1))\" -- \"$VNQ_ROOT/var/log/VantroQo.log\"); } 2>/dev/null; do :; done\n",
+               {{2, "cat on a file"}, {3, "head on a file"}, {4, "head on a file"}, {5, "cat on a file"}, {6, "tail on a file"}}},
+        Source{"ScriptsGrepAwkAndSedABoardFile", "sim/make-board-root.sh",
+               "#!/usr/bin/env bash\ngrep -q '^vsync_hz ' \"$root/dev/fb0.info\" || printf 'vsync_hz 60\\n'\n"
+               "found=$(awk -v id=\"$id\" -v background=\"$b\" '\n  { names = names \" \" $1 }\n"
+               "  END { print names }' \"$hits\")\n"
+               "pid=$(sed -n 's/.*, pid \\([0-9]*\\), .*/\\1/p' \"$VNQ_ROOT/sim/vq-run.holder\")\n"
+               "grep -e vsync -- \"$f\" \"$g\"\n",
+               {{2, "grep on a file"}, {5, "awk on a file"}, {6, "sed on a file"}, {7, "grep on a file"}, {7, "grep on a file"}}},
+        Source{"ScriptsRedirectFromABoardFile", "sim/board/VnQo/bin/_netif_watch",
+               "#!/bin/sh\nwhile read -r level ssid; do :; done < \"$root/sim/access-points.txt\"\n"
+               "read -r address <\"$VNQ_ROOT/VnQo/var/$param\" || true\nmapfile -t lines 2>/dev/null <\"$f\"\n",
+               {{2, "a < redirection from a file"}, {3, "a < redirection from a file"}, {4, "a < redirection from a file"}}},
+        Source{"ScriptsTakeABoardFileWhole", "sim/wifi-hotplug.sh",
+               "#!/usr/bin/env bash\nvalue=$(<\"$root/sys/class/gpio/gpio33/value\")\nx=\"$(< \"$f\")\"\n",
+               {{2, "$(< a file)"}, {3, "$(< a file)"}}},
+        Source{"ScriptsSourceSettingsOfTheBoard", "sim/board/VnQo/bin/_netif_watch",
+               "#!/bin/sh\n[ -f \"$config/interface.sh\" ] && . \"$config/interface.sh\"\n"
+               "if [ \"$AMODE\" = static ]; then\n  . \"$config/wlan0/static.sh\" x y\nfi\nsource \"$f\"\n",
+               {{2, "a file sourced with ."}, {4, "a file sourced with ."}, {6, "a file sourced with source"}}},
+        Source{"ScriptReadsOfNoBoardFile", "sim/board-run.sh",
+               "#!/usr/bin/env bash\n. \"$here/scripts/messages.sh\"\n. \"${0%/*}/_boardfile.sh\"\n"
+               ". \"$(dirname \"$0\")/own-processes.sh\"\nlocks=$(</proc/locks)\n"
+               "while read -r field mask; do :; done </proc/$$/status\n"
+               "grep -qs '^lock:' \"/proc/${d%%/*}/fdinfo/${d##*/}\"\n"
+               "read -r dev ino 2>/dev/null < <(stat -c '%d %i' -- \"$1\" 2>/dev/null) || return 1\n"
+               "pid=$(sed -n 's/x/y/p' <<<\"$holder\")\ncat >/dev/null\nhead -c $((2 * plane)) /dev/zero\n"
+               "awk -v only=\"${1:-}\" 'NR > 1 { if ($1 < 2) print }' \"$0\"\n"
+               "cat <<'TEXT' | board_replace \"$x\"\ncat \"$file\" < \"$file\"\nTEXT\n"
+               "[[ $a < $b ]] && echo \"a < b\" >&2\n# cat \"$root/x\" < \"$root/y\"\n"
+               "xargs -0 grep -lzxsF -e \"VNQ_RUN_STEP=$1\" 2>/dev/null | cut -d/ -f3\n"
+               "line=$(board_read --first-line \"$VNQ_ROOT/sim/vq-run.holder\") || return 0\n"
+               "  cat \"$here/db/setting.sql\"; dpkg -L x | grep '/ipag\\.ttf$' | head -n 1\n",
                {}}),
     [](const ::testing::TestParamInfo<Source>& info) { return std::string(info.param.name); });
 

@@ -1,5 +1,7 @@
 #include "boardwritescan.h"
 
+#include "shellcommands.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -81,6 +83,26 @@ const Exception kReadExceptions[] = {
     {"tools/rtc/rtc_port_linux.c", "open(path, O_RDONLY)", "the board's RTC, a device node, opened as a device"},
     {"sim/cloud/vnq_mock_cloud.cpp", "O_RDONLY | O_DIRECTORY", "the mock's own state folder, opened to lock it"},
     {"sim/cloud/vnq_mock_cloud.cpp", "ifstream locks", "the host's lock table, which its kernel keeps"},
+    // The scripts' own opens of the board root: a folder, resolved by vq, opened to lock it.
+    {"vq", "exec 8<\"$VNQ_ROOT\"", "the board root's folder, opened to lock it"},
+    {"sim/board-run.sh", "exec 8<\"$VNQ_ROOT\"", "the board root's folder, opened to lock it"},
+    {"sim/board-run.sh", "exec 9<\"$VNQ_ROOT\"", "the board root's folder, opened to wait for its lock"},
+    {"sim/board/VnQo/bin/_usbmemory.sh", "exec 9<\"$root/VnQo/bin\"",
+     "the stand-ins' own folder, found a real folder of the root by board_folder, opened to lock it"},
+    // The build and test scripts read in build trees, the host's temporary folder and its /sys,
+    // never under a board root.
+    {"scripts/build-tree.sh", "\"$cache\"", "the build tree's CMakeCache.txt"},
+    {"scripts/build-tree.sh", "cat \"$log\"", "a temporary file of the host's, a quiet build's lines"},
+    {"scripts/check-object-paths.sh", "compile_commands.json", "the build tree's list of compile commands"},
+    {"scripts/check-object-paths.sh", "<\"$objects\"", "a list in the check's own temporary folder"},
+    {"scripts/check-object-paths.sh", "\"$work/", "a list in the check's own temporary folder"},
+    {"scripts/soak-suite.sh", "/sys/devices/system/cpu/online", "the host's list of its cores"},
+    {"scripts/soak-suite.sh", "\"$temporary/", "CTest's logs in the build tree"},
+    {"scripts/soak-suite.sh", "\"$folder/", "the soak run's logs under build/Testing/soak"},
+    {"scripts/soak-suite.sh", "<\"$asan/Testing/", "the sanitizer build tree's list of failed programs"},
+    {"scripts/test-tree.sh", "\"$1\"", "a test program's log in the build tree"},
+    {"scripts/test-tree.sh", "\"$costs\"", "CTest's times in the build tree, and the tree's lists of tests"},
+    {"scripts/test-tree.sh", "\"$logs/failed\"", "the list of failed programs in the build tree"},
 };
 
 // What a script's mkdir is found as.
@@ -524,6 +546,129 @@ void scanCReads(const QString& file, const QByteArray& bytes, QVector<Finding>* 
     }
 }
 
+// The commands that read the files their operands name, the options of each that take the next
+// word as their value, and those whose first operand is a pattern or a program rather than a
+// file (unless one of the options given names it).
+struct ShellReader {
+    const char* name;
+    QStringList valued;   // options whose value is the next word
+    bool program;         // the first operand is a pattern or a program
+    QStringList naming;   // options that give the pattern or the program instead
+};
+
+const ShellReader* shellReader(const QString& name)
+{
+    static const QStringList grepValued{"-e", "-f", "-m", "-A", "-B", "-C", "-d", "-D"};
+    static const ShellReader readers[] = {
+        {"cat", {}, false, {}},
+        {"head", {"-n", "-c"}, false, {}},
+        {"tail", {"-n", "-c"}, false, {}},
+        {"grep", grepValued, true, {"-e", "-f"}},
+        {"egrep", grepValued, true, {"-e", "-f"}},
+        {"fgrep", grepValued, true, {"-e", "-f"}},
+        {"awk", {"-v", "-F", "-f"}, true, {"-f"}},
+        {"sed", {"-e", "-f", "-l"}, true, {"-e", "-f"}},
+        {"cut", {"-d", "-f", "-c", "-b"}, false, {}},
+        {"sort", {"-t", "-k", "-o", "-S", "-T"}, false, {}},
+        {"uniq", {}, false, {}},
+        {"wc", {}, false, {}},
+        {"tac", {}, false, {}},
+        {"od", {"-A", "-t", "-N", "-j"}, false, {}},
+        {"cmp", {}, false, {}},
+        {"diff", {}, false, {}},
+        {".", {}, false, {}},
+        {"source", {}, false, {}},
+    };
+    for (const ShellReader& reader : readers) {
+        if (name == QLatin1String(reader.name))
+            return &reader;
+    }
+    return nullptr;
+}
+
+// Whether a file a script reads is none of a board's: one of the kernel's (/proc), of the
+// checkout (the script itself, its folder, $here), a device that never waits (/dev/null,
+// /dev/zero), standard input, or a command's output (<(...)).
+bool readOfNoBoardFile(const QString& word)
+{
+    QString path = word;
+    if (path.startsWith(QLatin1Char('"')))
+        path.remove(0, 1);
+    static const char* const prefixes[] = {"/proc/", "$here/", "${here}/", "${0%/*}/", "$(dirname \"$0\")/",
+                                           "/dev/null", "/dev/zero", "<("};
+    for (const char* prefix : prefixes) {
+        if (path.startsWith(QLatin1String(prefix)))
+            return true;
+    }
+    return path == QLatin1String("$0\"") || path == QLatin1String("$0") || path == QLatin1String("-");
+}
+
+// The words that run the command after them (or end a compound one), with what their own
+// options are.
+bool commandPrefix(const QString& word)
+{
+    static const QStringList prefixes{"if", "then", "else", "elif", "do", "while", "until", "!", "time", "exec",
+                                      "command", "env", "xargs", "nice", "sudo", "{", "}", "fi", "done", "esac"};
+    return prefixes.contains(word);
+}
+
+// The reads of a shell script around the board's read rule: a command that reads the files its
+// operands name, a < redirection from a file, a $(< file) and a file sourced with . or source.
+// Each would wait on a FIFO at the path, and follow a link there; the scripts read a board's files
+// through board_read (_boardfile.sh, the read tool vnq_board_read) alone.
+void scanShellReads(const QString& file, const QByteArray& bytes, QVector<Finding>* findings)
+{
+    const QString script = QString::fromUtf8(bytes);
+    const QStringList lines = script.split(QLatin1Char('\n'));
+    const auto found = [&](const shellcommands::Word& word, const QString& what) {
+        const int n = shellcommands::lineAt(script, word.offset);
+        if (!readOfNoBoardFile(word.text) && !excusedBy(std::begin(kReadExceptions), std::end(kReadExceptions), file, lines.value(n)))
+            findings->append({file, n + 1, what, lines.value(n).trimmed()});
+    };
+    for (const shellcommands::Command& command : shellcommands::commandsOf(script)) {
+        for (const shellcommands::Redirection& r : command.redirections) {
+            if (r.op == QLatin1String("<"))
+                found(r.target, command.words.isEmpty() ? QStringLiteral("$(< a file)") : QStringLiteral("a < redirection from a file"));
+        }
+        int w = 0;
+        const QVector<shellcommands::Word>& words = command.words;
+        // Variables set for the command, and the words that run it (with their options).
+        static const QRegularExpression assignment(QStringLiteral(R"(^\w+=)"));
+        while (w < words.size() && (assignment.match(words[w].text).hasMatch() || commandPrefix(words[w].text))) {
+            ++w;
+            while (w < words.size() && words[w].text.startsWith(QLatin1Char('-')) && words[w - 1].text != QLatin1String("!"))
+                ++w;
+        }
+        const ShellReader* reader = w < words.size() ? shellReader(words[w].text) : nullptr;
+        if (reader == nullptr)
+            continue;
+        const QString name = words[w].text;
+        bool options = true, programGiven = !reader->program;
+        QVector<shellcommands::Word> operands;
+        for (++w; w < words.size(); ++w) {
+            const QString& text = words[w].text;
+            if (options && text == QLatin1String("--")) {
+                options = false;
+            } else if (options && text.startsWith(QLatin1Char('-')) && text.size() > 1) {
+                programGiven = programGiven || reader->naming.contains(text);
+                if (reader->valued.contains(text))
+                    ++w;
+            } else {
+                operands.append(words[w]);
+            }
+        }
+        if (!programGiven && !operands.isEmpty())
+            operands.removeFirst();
+        if ((name == QLatin1String(".") || name == QLatin1String("source")) && operands.size() > 1)
+            operands.resize(1);  // the rest are the sourced script's arguments
+        const QString what = name == QLatin1String(".") || name == QLatin1String("source")
+                               ? QStringLiteral("a file sourced with ") + name
+                               : name + QStringLiteral(" on a file");
+        for (const shellcommands::Word& operand : operands)
+            found(operand, what);
+    }
+}
+
 }  // namespace
 
 QVector<Finding> scanReads(const QString& file, const QByteArray& text)
@@ -531,6 +676,8 @@ QVector<Finding> scanReads(const QString& file, const QByteArray& text)
     QVector<Finding> findings;
     if (isCSource(file))
         scanCReads(file, text, &findings);
+    else if (isShellScript(file, text))
+        scanShellReads(file, text, &findings);
     return findings;
 }
 
@@ -538,11 +685,14 @@ QStringList readCoveredFiles(const QString& root)
 {
     QStringList files;
     const QDir base(root);
-    for (const char* area : {"app", "reader", "Vistrel", "tools", "sim", "common"}) {
+    if (QFileInfo(base.filePath(QStringLiteral("vq"))).isFile())
+        files << QStringLiteral("vq");
+    for (const char* area : {"app", "reader", "Vistrel", "tools", "sim", "common", "scripts"}) {
         QDirIterator it(base.filePath(QLatin1String(area)), QDir::Files | QDir::NoSymLinks, QDirIterator::Subdirectories);
         while (it.hasNext()) {
             const QString file = base.relativeFilePath(it.next());
-            if (isCSource(file))
+            QFile f(it.filePath());
+            if (isCSource(file) || (f.open(QIODevice::ReadOnly) && isShellScript(file, f.read(256))))
                 files << file;
         }
     }

@@ -6,9 +6,10 @@
 
 // A scan of the checkout's sources for a file of the board written or read around the board's
 // rule (common/platform/vnq_boardfile.h for the programs, sim/board/VnQo/bin/_boardfile.sh for the
-// shell), or a folder made around the root folders rule (common/platform/vnq_rootfolders.h;
-// root_folders and board_folder in the scripts): every write, every folder made, and every read of
-// the programs, must go through them, or be one of the few exceptions it names.
+// shell, whose reads go through the programs' rule by the read tool vnq_board_read), or a folder
+// made around the root folders rule (common/platform/vnq_rootfolders.h; root_folders and
+// board_folder in the scripts): every write, every folder made and every read must go through
+// them, or be one of the few exceptions it names.
 namespace boardwritescan {
 
 struct Finding {
@@ -27,14 +28,17 @@ QVector<Finding> scanText(const QString& file, const QByteArray& text);
 // relative to root.
 QStringList coveredFiles(const QString& root);
 
-// The reads around the rule in one C or C++ source's text (file as scanText() takes it): an open
-// for reading by a path, by the system's call, Qt's, a stream's, stdio's or a library's, that
-// would wait on a FIFO at the path or follow a link.
+// The reads around the rule in one source's text (file as scanText() takes it), each of which
+// would wait on a FIFO at the path or follow a link: in a C or C++ source an open for reading by a
+// path, by the system's call, Qt's, a stream's, stdio's or a library's; in a shell script a
+// command that reads the files it names (cat, head, tail, grep, awk, sed, ...), a < redirection
+// from a file, a $(< file) or a file sourced with . or source, but of the kernel's /proc and the
+// checkout's own files.
 QVector<Finding> scanReads(const QString& file, const QByteArray& text);
 
-// Every C or C++ source the read scan covers in the checkout at root (the programs' sources in
-// app/, reader/, Vistrel/, tools/, sim/ and common/), relative to root. The drivers' own opens
-// of their devices (src/, glib/, arch/) are left out.
+// Every source the read scan covers in the checkout at root (the programs' sources in app/,
+// reader/, Vistrel/, tools/, sim/ and common/, and the shell scripts in sim/ and scripts/ and vq),
+// relative to root. The drivers' own opens of their devices (src/, glib/, arch/) are left out.
 QStringList readCoveredFiles(const QString& root);
 
 QString describe(const Finding& finding);

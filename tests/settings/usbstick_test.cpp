@@ -3,6 +3,7 @@
 
 #include "dbdakoku.h"
 #include "dbsetting.h"
+#include "heldboardroot.h"
 #include "platform/commandrunner.h"
 #include "qtprinting.h"
 #include "settingsfixture.h"
@@ -22,7 +23,7 @@ protected:
         SettingsFixture::SetUp();
         const QString source = qEnvironmentVariable("VNQ_SOURCE_DIR");
         ASSERT_TRUE(board.makeDir(QStringLiteral("/VnQo/bin")));
-        for (const char* script : {"vnqo_usb_backup", "vnqo_usb_restore", "_boardfile.sh"}) {
+        for (const char* script : {"vnqo_usb_backup", "vnqo_usb_restore", "_boardfile.sh", "_usbmemory.sh"}) {
             const QString target = board.path(QStringLiteral("/VnQo/bin/") + QLatin1String(script));
             ASSERT_TRUE(QFile::copy(source + QStringLiteral("/sim/board/VnQo/bin/") + QLatin1String(script), target));
             QFile::setPermissions(target, QFile::permissions(target) | QFile::ExeOwner);
@@ -129,6 +130,22 @@ TEST_F(UsbStick, AFailedRestoreKeepsTheStampsMadeSinceTheBackup)
     unsigned int unsent = 0;
     ASSERT_TRUE(DBDakoku::getDakokuUnsentCount(&unsent));
     EXPECT_EQ(unsent, backedUp + 1);
+    EXPECT_EQ(tsushin(QStringLiteral("リストア")), 0);
+}
+
+// A backup or a restore started while another one runs is refused by its script (status 11): the
+// screen says that it failed, not that no USB memory is there, and keeps the last time.
+TEST_F(UsbStick, WhileAnotherScriptRunsTheScreenSaysItFailed)
+{
+    insertStick();
+    vnq::test::HeldBoardRoot otherScript(board.path(QStringLiteral("/VnQo/bin")));
+    ASSERT_TRUE(otherScript.isHeld());
+    QString shown = run(new Form4AdminUsbOut(&host));
+    EXPECT_TRUE(shown.contains(expect::enc(QStringLiteral("バックアップに失敗しました"))));
+    EXPECT_FALSE(shown.contains(expect::enc(QStringLiteral("USBメモリが見つかりません"))));
+    EXPECT_EQ(tsushin(QStringLiteral("バックアップ")), 0);
+    shown = run(new Form4AdminRestore(&host));
+    EXPECT_TRUE(shown.contains(expect::enc(QStringLiteral("リストアに失敗しました"))));
     EXPECT_EQ(tsushin(QStringLiteral("リストア")), 0);
 }
 

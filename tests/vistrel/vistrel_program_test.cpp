@@ -79,6 +79,26 @@ TEST_F(VistrelProgram, ListensOverAStaleSocketFileAndKeepsRunningWithoutAFramebu
     EXPECT_FALSE(output.contains("jobs_noop_prolog()")) << qPrintable(output);
 }
 
+// Where another server listens on its socket, the program leaves that server be and ends with
+// status 1, saying why: no terminal could reach it.
+TEST_F(VistrelProgram, EndsSayingWhyWhereAnotherServerListensOnItsSocket)
+{
+    const QString socket = root.path(QStringLiteral("/tmp/vistrel.uds"));
+    RawSocketServer other(socket.toLocal8Bit(), false);
+    ASSERT_TRUE(other.isListening());
+
+    start();
+    ASSERT_TRUE(program.waitForFinished(20000));
+    const QString output = QString::fromUtf8(program.readAll());
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << qPrintable(output);
+    EXPECT_EQ(program.exitCode(), 1) << qPrintable(output);
+    EXPECT_TRUE(output.contains(QStringLiteral("the display server ends (status 1): cannot listen on ") + socket
+                                + QStringLiteral(": a live server's socket file is in the way\n")))
+        << qPrintable(output);
+    EXPECT_FALSE(other.connectionWaiting());
+    EXPECT_TRUE(root.exists(QStringLiteral("/tmp/vistrel.uds")));
+}
+
 // A FIFO, a link or a folder at ./start.xml and at the font: the program comes up without its
 // first screen and its font, never waiting on the FIFO nor reading what a link leads to (a
 // first screen, the font), and says why once each.

@@ -27,12 +27,14 @@ namespace vq_processes_test {
 
 // A bash script that runs part of a run's life as vq runs it, with the files vq is made of
 // sourced as vq sources them, on the board root VNQ_ROOT names, for the programs of the build
-// VNQ_BUILD_DIR names (or those STAND_INS names).
+// VNQ_BUILD_DIR names (or those STAND_INS names); the board's files are read through the read
+// tool of the build VNQ_BUILD_DIR names.
 QString runScript(const QString& body)
 {
     return QStringLiteral(R"sh(set -euo pipefail
-here=$VNQ_SOURCE_DIR build=${STAND_INS:-$VNQ_BUILD_DIR} says="vq run" default_root=$VNQ_SOURCE_DIR/build/board-root
-eval "$(grep '^run_sockets=' "$here/vq")"
+here=$VNQ_SOURCE_DIR build=$VNQ_BUILD_DIR says="vq run" default_root=$VNQ_SOURCE_DIR/build/board-root
+eval "$(grep -e '^run_sockets=' -e '^board_reader=' "$here/vq")"
+build=${STAND_INS:-$VNQ_BUILD_DIR}
 . "$here/scripts/messages.sh"
 . "$here/sim/root-folders.sh"
 . "$here/sim/board/VnQo/bin/_boardfile.sh"
@@ -134,21 +136,23 @@ TEST(VqScript, CtrlCAtAnyMomentOnceTheClockIsUpEndsTheRun)
 // A program of the run that has ended, and whose number another process has taken since, is
 // neither signalled nor waited on as the run ends: vq knows its programs by their pid and start,
 // as the tests know theirs (OwnProcess). In a PID namespace of its own the run can have the
-// number given to a stranger for certain (ns_last_pid): here the simulated reader's stand-in,
-// which ends at once, and a process that leads a group of its own, as the background build of
-// ./vq test does.
+// number given to a stranger for certain (ns_last_pid): here the simulated reader, which the
+// script ends once the card service's stand-in has started (nothing else of the run makes a
+// process by then, which would take the number first), and a process that leads a group of its
+// own, as the background build of ./vq test does.
 TEST(VqScript, AProgramWhoseNumberAStrangerTookIsNeitherSignalledNorWaitedOn)
 {
     const QStringList namespaced{QStringLiteral("--pid"), QStringLiteral("--fork"), QStringLiteral("--mount-proc"), QStringLiteral("--kill-child")};
     if (QProcess::execute(QStringLiteral("unshare"), namespaced + QStringList{QStringLiteral("true")}) != 0)
         GTEST_SKIP() << "no PID namespace can be made here (unshare --pid)";
     vnq::test::TempBoardRoot root(QStringLiteral("/tmp/vnq-stranger-XXXXXX"));
-    ASSERT_TRUE(root.makeDir(QStringLiteral("/dev")) && root.makeDir(QStringLiteral("/var/log")));
+    ASSERT_TRUE(root.makeDir(QStringLiteral("/dev")) && root.makeDir(QStringLiteral("/var/log")) && root.makeDir(QStringLiteral("/tmp")));
     QTemporaryDir standIns;
     ASSERT_TRUE(QDir(standIns.path()).mkpath(QStringLiteral("sim/reader")) && QDir(standIns.path()).mkpath(QStringLiteral("reader/cardpoll")));
     ASSERT_TRUE(writeProgram(standIns.filePath(QStringLiteral("sim/reader/vnq_sim_reader")),
-                             "echo $$ >\"$VNQ_ROOT/reader.pid\"\nln -s /dev/null \"$VNQ_ROOT/dev/ttyS0\"\nexec sleep 0.3\n"));
-    ASSERT_TRUE(writeProgram(standIns.filePath(QStringLiteral("reader/cardpoll/cardpoll")), ": >\"$VNQ_ROOT/cardpoll.up\"\nexec sleep 600\n"));
+                             "echo $$ >\"$VNQ_ROOT/reader.pid\"\nexec \"$VNQ_BUILD_DIR/sim/reader/vnq_sim_reader\"\n"));
+    ASSERT_TRUE(writeProgram(standIns.filePath(QStringLiteral("reader/cardpoll/cardpoll")),
+                             "echo $$ >\"$VNQ_ROOT/cardpoll.pid\"\nexec sleep 600\n"));
     QProcessEnvironment env = withRoot(root.root());
     env.insert(QStringLiteral("STAND_INS"), standIns.path());
     QProcess run;
@@ -169,10 +173,10 @@ state_of() {
   echo "${stat%% *}"
 }
 start_card_reader
-# Nothing of the run's starts a process once the stranger is to take the number: the card
-# service's stand-in is up (its start forks for its log's redirection).
-until [ -e "$VNQ_ROOT/cardpoll.up" ]; do sleep 0.05; done
 reader=$(<"$VNQ_ROOT/reader.pid")
+# The card service has started, and with it every process its start made.
+until [ -s "$VNQ_ROOT/cardpoll.pid" ]; do sleep 0.05; done
+kill -TERM "$reader"
 stranger_takes "$reader"
 sleep 600 &
 echo "the reader's number taken: $([ $! = "$reader" ] && echo yes || echo "no, $! for $reader")"

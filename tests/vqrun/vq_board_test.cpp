@@ -1,11 +1,15 @@
 // What ./vq shows of the simulated board: the screen-shot command on a board whose display the
 // display stand-in plays, or on a screen a program drew without a terminal, and the commands
 // that reach a terminal on a board where none runs.
+#include "boardobstacle.h"
 #include "displaystandin.h"
 #include "framebufferroot.h"
 #include "goldenimage.h"
 #include "heldboardroot.h"
+#include "ownprocess.h"
 #include "presscontrol.h"
+#include "qtprinting.h"
+#include "runningboard.h"
 #include "stalesocket.h"
 #include "tempboardroot.h"
 #include "treepaths.h"
@@ -21,6 +25,8 @@
 #include <QProcess>
 #include <QTimer>
 
+#include <csignal>
+#include <functional>
 #include <memory>
 
 #include <sys/stat.h>
@@ -32,26 +38,90 @@ struct VqRun {
     QByteArray out, err;
 };
 
-// ./vq of the checkout under test with these arguments on the board root, while this process
-// serves the board's sockets (a display stand-in in it answers only while its events are
-// processed).
+// Starts ./vq of the checkout under test with these arguments on the board root.
+void startVq(QProcess* process, const QString& root, const QStringList& args)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("VNQ_ROOT"), root);
+    process->setProcessEnvironment(env);
+    process->setWorkingDirectory(qEnvironmentVariable("VNQ_SOURCE_DIR"));
+    process->start(QStringLiteral("bash"), QStringList{QStringLiteral("./vq")} + args);
+}
+
+// Waits up to 120 s for ./vq to end, while this process serves the board's sockets (a display
+// stand-in in it answers only while its events are processed). Whether it ended.
+bool vqEnded(QProcess* process)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (process->state() != QProcess::NotRunning && waited.elapsed() < 120000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        process->waitForFinished(10);
+    }
+    return process->state() == QProcess::NotRunning;
+}
+
+// ./vq with these arguments on the board root, run to its end as vqEnded() waits for it.
 VqRun vq(const QString& root, const QStringList& args)
 {
     QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("VNQ_ROOT"), root);
-    process.setProcessEnvironment(env);
-    process.setWorkingDirectory(qEnvironmentVariable("VNQ_SOURCE_DIR"));
-    process.start(QStringLiteral("bash"), QStringList{QStringLiteral("./vq")} + args);
-    QElapsedTimer waited;
-    waited.start();
-    while (process.state() != QProcess::NotRunning && waited.elapsed() < 120000) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        process.waitForFinished(10);
-    }
-    const bool ended = process.state() == QProcess::NotRunning && process.exitStatus() == QProcess::NormalExit;
+    startVq(&process, root, args);
+    const bool ended = vqEnded(&process) && process.exitStatus() == QProcess::NormalExit;
     return {ended ? process.exitCode() : -1, process.readAllStandardOutput(), process.readAllStandardError()};
 }
+
+// This process playing the simulated reader on the run's control socket (tmp/vnq_sim_reader.ctl),
+// whose polls find a card at once: each command is answered "ok" ("ok 3" to the count of its
+// reads), and all but that count are noted in commands, then handed to onCommand.
+class PlayedReader {
+public:
+    explicit PlayedReader(const vnq::test::TempBoardRoot& root)
+    {
+        server.listen(root.path(QStringLiteral("/tmp/vnq_sim_reader.ctl")));
+        QObject::connect(&server, &QLocalServer::newConnection, [this] {
+            while (QLocalSocket* connection = server.nextPendingConnection()) {
+                QObject::connect(connection, &QLocalSocket::disconnected, connection, &QObject::deleteLater);
+                QObject::connect(connection, &QLocalSocket::readyRead, connection, [this, connection] {
+                    if (!connection->canReadLine())
+                        return;
+                    const QString command = QString::fromUtf8(connection->readLine()).trimmed();
+                    connection->write(command == QLatin1String("reads") ? "ok 3\n" : "ok\n");
+                    connection->flush();
+                    connection->disconnectFromServer();
+                    if (command == QLatin1String("reads"))
+                        return;
+                    commands << command;
+                    if (onCommand)
+                        onCommand(command);
+                });
+            }
+        });
+    }
+    bool isListening() const { return server.isListening(); }
+
+    QStringList commands;
+    std::function<void(const QString&)> onCommand;
+
+private:
+    QLocalServer server;
+};
+
+// A board root held as a running terminal's, with the terminal's card socket (which ./vq card
+// looks for), the terminal's record of the last card it took and the display's count of the
+// screen updates it showed.
+struct CardBoard {
+    CardBoard()
+    {
+        ready = root.makeDir(QStringLiteral("/tmp")) && root.makeDir(QStringLiteral("/var/tmp"))
+             && makeStaleSocketFile(QFile::encodeName(root.path(QStringLiteral("/tmp/iccard.uds"))));
+    }
+    void terminalRecords(const QByteArray& line) { root.writeFile(QStringLiteral("/var/tmp/vantroq-card.txt"), line + '\n'); }
+    void displayShows(int shown) { root.writeFile(QStringLiteral("/var/tmp/vistrel-shown.txt"), QByteArray::number(shown) + '\n'); }
+
+    vnq::test::TempBoardRoot root;
+    bool ready = false;
+    const vnq::test::HeldBoardRoot running{root.root()};
+};
 
 // What the programs of the build that ./vq shot and ./vq touch run would refuse is said as the
 // command's. Under `VNQ_DISPLAY=stand-in ./vq run` no display server draws: ./vq shot says so and
@@ -179,62 +249,137 @@ TEST(VqBoard, CardStaysOnTheReaderUntilTheScreenShowsTheAnswer)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        vnq::test::TempBoardRoot root;
-        ASSERT_TRUE(root.makeDir(QStringLiteral("/tmp")));
-        // The terminal's card socket, which ./vq card looks for.
-        ASSERT_TRUE(makeStaleSocketFile(QFile::encodeName(root.path(QStringLiteral("/tmp/iccard.uds")))));
+        CardBoard board;
+        ASSERT_TRUE(board.ready && board.running.isHeld());
         const QByteArray card = c.recorded;
-        const auto terminalRecords = [&](const QByteArray& line) {
-            root.writeFile(QStringLiteral("/var/tmp/vantroq-card.txt"), line + '\n');
+        board.terminalRecords("4242 6 " + card + " 10 11");
+        board.displayShows(12);
+        PlayedReader reader(board.root);
+        ASSERT_TRUE(reader.isListening());
+        QStringList& commands = reader.commands;
+        reader.onCommand = [&](const QString&) {
+            if (commands.size() > 1)
+                return;
+            QTimer::singleShot(1000, [&] { board.terminalRecords("4242 7 1111222233334444 12 13"); });
+            QTimer::singleShot(2000, [&] {
+                board.terminalRecords("4242 8 " + card + " 13");
+                commands << QStringLiteral("(taken)");
+            });
+            QTimer::singleShot(3000, [&] {
+                if (c.update)
+                    board.displayShows(14);
+                else
+                    board.terminalRecords("4242 8 " + card + " 13 13");
+                commands << QStringLiteral("(answered)");
+            });
         };
-        const auto displayShows = [&](int shown) {
-            root.writeFile(QStringLiteral("/var/tmp/vistrel-shown.txt"), QByteArray::number(shown) + '\n');
-        };
-        terminalRecords("4242 6 " + card + " 10 11");
-        displayShows(12);
-        QLocalServer reader;
-        ASSERT_TRUE(reader.listen(root.path(QStringLiteral("/tmp/vnq_sim_reader.ctl"))));
-        QStringList commands;
-        QObject::connect(&reader, &QLocalServer::newConnection, [&] {
-            while (QLocalSocket* connection = reader.nextPendingConnection()) {
-                QObject::connect(connection, &QLocalSocket::disconnected, connection, &QObject::deleteLater);
-                QObject::connect(connection, &QLocalSocket::readyRead, connection, [&, connection] {
-                    if (!connection->canReadLine())
-                        return;
-                    const QString command = QString::fromUtf8(connection->readLine()).trimmed();
-                    connection->write(command == QLatin1String("reads") ? "ok 3\n" : "ok\n");
-                    connection->flush();
-                    connection->disconnectFromServer();
-                    if (command == QLatin1String("reads"))
-                        return;
-                    commands << command;
-                    if (commands.size() > 1)
-                        return;
-                    QTimer::singleShot(1000, &reader, [&] { terminalRecords("4242 7 1111222233334444 12 13"); });
-                    QTimer::singleShot(2000, &reader, [&] {
-                        terminalRecords("4242 8 " + card + " 13");
-                        commands << QStringLiteral("(taken)");
-                    });
-                    QTimer::singleShot(3000, &reader, [&] {
-                        if (c.update)
-                            displayShows(14);
-                        else
-                            terminalRecords("4242 8 " + card + " 13 13");
-                        commands << QStringLiteral("(answered)");
-                    });
-                });
-            }
-        });
-        const vnq::test::HeldBoardRoot running(root.root());
-        ASSERT_TRUE(running.isHeld());
 
-        const VqRun run = vq(root.root(), QStringList{QStringLiteral("card")} + c.args);
+        const VqRun run = vq(board.root.root(), QStringList{QStringLiteral("card")} + c.args);
         EXPECT_EQ(run.status, 0) << run.err.toStdString();
         const QString put = (c.args.first() == QLatin1String("--typea") ? QStringLiteral("typea ") : QStringLiteral("felica "))
                           + c.args.last();
         EXPECT_EQ(commands, (QStringList{put, QStringLiteral("(taken)"), QStringLiteral("(answered)"), QStringLiteral("none")}));
     }
 }
+
+// The card leaves the reader however ./vq card ends: Ctrl-C (SIGINT to its process group), SIGTERM
+// or SIGHUP while it holds the card ends it by that signal, once the card has left the reader.
+// Left there, the card service would see no new card when the same one came again, and ./vq card
+// would wait its 30 s for nothing. Here the played reader's card service takes a card that comes
+// onto an empty reader, a moment after.
+class CardOnTheReader : public ::testing::TestWithParam<int> {};
+
+TEST_P(CardOnTheReader, LeavesItHoweverTheCommandEnds)
+{
+    CardBoard board;
+    ASSERT_TRUE(board.ready && board.running.isHeld());
+    PlayedReader reader(board.root);
+    ASSERT_TRUE(reader.isListening());
+    const QString card = QStringLiteral("felica 0123456789abcdef");
+    vnq::test::SessionProcess first;
+    QString onReader;
+    int taken = 7;
+    reader.onCommand = [&](const QString& command) {
+        const QString before = onReader;
+        onReader = command == QLatin1String("none") ? QString() : command;
+        if (onReader.isEmpty() || !before.isEmpty())
+            return;
+        if (first.state() != QProcess::NotRunning) {
+            // The first card is held when the signal comes.
+            vnq::test::OwnProcess::child(first.processId()).signalGroup(GetParam());
+            return;
+        }
+        QTimer::singleShot(200, [&] {
+            board.terminalRecords("4242 " + QByteArray::number(++taken) + " 0123456789ABCDEF 20");
+            QTimer::singleShot(200, [&] { board.displayShows(21); });
+        });
+    };
+
+    startVq(&first, board.root.root(), {QStringLiteral("card"), QStringLiteral("0123456789abcdef")});
+    ASSERT_TRUE(vqEnded(&first));
+    EXPECT_EQ(first.exitStatus(), QProcess::CrashExit) << "it ended with status " << first.exitCode() << ": "
+                                                       << first.readAllStandardError().toStdString();
+    EXPECT_EQ(reader.commands, (QStringList{card, QStringLiteral("none")}));
+
+    const VqRun again = vq(board.root.root(), {QStringLiteral("card"), QStringLiteral("0123456789abcdef")});
+    EXPECT_EQ(again.status, 0) << again.err.toStdString();
+    EXPECT_EQ(reader.commands, (QStringList{card, QStringLiteral("none"), card, QStringLiteral("none")}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, CardOnTheReader, ::testing::Values(SIGINT, SIGTERM, SIGHUP),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return std::string(info.param == SIGINT ? "INT" : info.param == SIGTERM ? "TERM" : "HUP");
+                         });
+
+// ./vq card reads the terminal's record of the cards it took and the display's count of the
+// updates it showed as the programs read the board's files: a FIFO, a link or a folder in the
+// place of either is refused at once, never waited on or followed, and ends the command with
+// status 1 and a line that names the file. A record refused before the card comes keeps the card
+// off the reader; one refused while the card is held ends the command with the card off the
+// reader again.
+class CardRecords : public ::testing::TestWithParam<vnq::test::Obstacle> {};
+
+TEST_P(CardRecords, OneThatIsNoFileEndsTheCommandNamingIt)
+{
+    struct Case {
+        const char* record;
+        QStringList commands;  // the played reader's
+    };
+    const QString card = QStringLiteral("felica 0123456789abcdef");
+    const Case cases[] = {
+        {"/var/tmp/vantroq-card.txt", {}},
+        {"/var/tmp/vistrel-shown.txt", {card, QStringLiteral("none")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.record);
+        CardBoard board;
+        ASSERT_TRUE(board.ready && board.running.isHeld());
+        board.terminalRecords("4242 6 1111222233334444 10");
+        PlayedReader reader(board.root);
+        ASSERT_TRUE(reader.isListening());
+        // The terminal takes the card at once.
+        reader.onCommand = [&](const QString& command) {
+            if (command != QLatin1String("none"))
+                board.terminalRecords("4242 7 0123456789ABCDEF 12");
+        };
+        const QString path = board.root.path(QLatin1String(c.record));
+        QFile::remove(path);
+        const vnq::test::PlacedObstacle obstacle(GetParam(), path, "4242 7 0123456789ABCDEF 12 12\n");
+        ASSERT_TRUE(obstacle.placed());
+
+        const VqRun run = vq(board.root.root(), {QStringLiteral("card"), QStringLiteral("0123456789abcdef")});
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err.toStdString(), "vq card: " + path.toStdString() + " not read: " + vnq::test::obstacleReason(GetParam()) + "\n");
+        EXPECT_EQ(reader.commands, c.commands);
+        EXPECT_FALSE(obstacle.readerCame()) << "the FIFO was opened";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Obstacles, CardRecords,
+                         ::testing::Values(vnq::test::Obstacle::Fifo, vnq::test::Obstacle::Link, vnq::test::Obstacle::Folder),
+                         [](const ::testing::TestParamInfo<vnq::test::Obstacle>& info) {
+                             return std::string(vnq::test::obstacleName(info.param));
+                         });
 
 // Without a run on the board root, the commands that reach the terminal say that no terminal
 // runs (status 1), each naming itself, rather than touch, press on the screen table, present a

@@ -173,6 +173,28 @@ board_copy_databases() {
   "$board_store" copy --says "${says:-${0##*/}}" "$@"
 }
 
+# board_read [--first-line | --from <offset> | --has <text>] <file>: what <file> holds (its first
+# line, or from that byte on), on standard output, read as the programs read a file of the board:
+# by the board's read tool, vnq_board_read (sim/boardread), which never waits on what stands at
+# the path (a FIFO nobody writes), follows no link there and reads nothing but a regular file.
+# The tool is board_reader where the caller sets it (vq and the layout: the build's), or else the
+# one the layout installs in the board root, <board root>/sim/tools/vnq_board_read. Status 0 read
+# (with --has: the text is there); 1 with --has, the text is not there; 3 not read, said on
+# standard error in one line that names the file and why ("a FIFO stands there"), beginning with
+# says or the script's name; 4 nothing stands at <file>, said by no line.
+board_read() {
+  board_tool=${board_reader:-${VNQ_ROOT:-}/sim/tools/vnq_board_read}
+  if [ ! -x "$board_tool" ]; then
+    eval "board_file=\${$#}"
+    # Where nothing stands, there is nothing to read, tool or not.
+    [ -e "$board_file" ] || [ -L "$board_file" ] || return 4
+    printf '%s: %s not read: no read tool at %s (./vq run builds it and installs it in the board root)\n' \
+      "${says:-${0##*/}}" "$board_file" "$board_tool" >&2
+    return 3
+  fi
+  "$board_tool" --says "${says:-${0##*/}}" "$@"
+}
+
 # board_link <target> <link>: makes <link> a symbolic link to <target>, only where nothing stands:
 # never in a folder, nor in place of a file, put at <link>. Status 1, said, when it was not made.
 board_link() {
