@@ -189,6 +189,8 @@ TEST(StandInSockets, ReplaceOnlyStaleSocketFiles)
         ASSERT_TRUE(live.isListening());
         vnq::sim::DisplayStandIn display;
         EXPECT_FALSE(display.isListening());
+        EXPECT_EQ(display.failure(), QStringLiteral("cannot listen on %1: a live server's socket file is in the way")
+                                         .arg(QString::fromLocal8Bit(screen)));
         EXPECT_FALSE(live.connectionWaiting());
     }
     vnq::sim::DisplayStandIn display;  // over the file the live server left
