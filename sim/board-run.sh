@@ -236,11 +236,11 @@ run_folders=(sim tmp dev dev/input var/log var/tmp VnQo/var)
 run_files=("${run_sockets[@]}" /dev/ttyS0 /var/log/iccard_start)
 cleared=""
 refuse_run_files_in_the_way() {
-  local path folder
+  local path
   for path in "${run_files[@]}" /dev/input/event0; do
     if [ -d "$VNQ_ROOT$path" ] && [ ! -L "$VNQ_ROOT$path" ]; then in_the_way "$VNQ_ROOT$path" "a folder" "${path##*/}"; fi
   done
-  for folder in "${run_folders[@]}"; do folders_on_the_way "$VNQ_ROOT" "$folder"; done
+  look_at_folders "$VNQ_ROOT" "${run_folders[@]}"
 }
 clear_earlier_run() {
   local path
@@ -439,12 +439,22 @@ await_clock_screen() {
 # need_card_listener <log size>: once the clock screen is up, the terminal has tried to listen
 # on the card service's socket. Where its log, past <log size>, says it could not (another server
 # holds the socket; the terminal tries again every few seconds), no card would reach it: the run
-# ends, saying why as the terminal's log does.
+# ends, saying why as the terminal's log does. A log that cannot be read ends the run, naming it.
+# The log is looked at by the read tool alone, with no command substitution, whose child shell
+# the usual run waits on just as a Ctrl-C is most likely to come: bash (5.2) may then run vq's
+# trap from within its parse of the next command substitution, where the trap's own text does
+# not parse ("unexpected EOF while looking for matching `)'"), and the run would end as if the
+# terminal alone had been ended. Only a run that ends here reads the line out.
 need_card_listener() {
-  local socket="$VNQ_ROOT/tmp/iccard.uds" log="$VNQ_ROOT/var/log/VantroQo.log" said why
+  local socket="$VNQ_ROOT/tmp/iccard.uds" log="$VNQ_ROOT/var/log/VantroQo.log" status=0 said why
   own_running "$terminal" || return 0
+  board_read --from "$1" --has "Not able to start the Server \"$socket\"" "$log" || status=$?
+  case $status in
+    0) ;;
+    1 | 4) return 0 ;;
+    *) exit 1 ;;
+  esac
   said=$(said_since "$log" "$1" | grep -F "Not able to start the Server \"$socket\"" | tail -n 1) || true
-  [ -n "$said" ] || return 0
   why=$(sed -n 's/.*Not able to start the Server "[^"]*" "\([^"]*\)".*/\1/p' <<<"$said")
   refuse 1 "the terminal cannot listen on $socket, where the card service sends the cards${why:+: $why}; see $log"
 }

@@ -49,7 +49,7 @@ folders=(VnQo/app/App VnQo/app/App/Font VnQo/app/DB/def VnQo/app/Parts VnQo/app/
 for line in 0 33 136 137 138 139; do folders+=("sys/class/gpio/gpio$line"); done
 mapfile -d '' -O "${#folders[@]}" folders < <(folders_of "$here/board")
 mapfile -d '' -O "${#folders[@]}" folders < <(folders_of "$build/board")
-for folder in "${folders[@]}"; do folders_on_the_way "$root" "$folder"; done
+look_at_folders "$root" "${folders[@]}"
 # What the terminal's store rule refuses at a database stops the layout before anything is written
 # (./vq run looks before its build too, where the tool is built already).
 VNQ_ROOT=$root look_at_stores "$root"

@@ -15,35 +15,42 @@ in_the_way() {
 }
 
 # root_folders <root> <folder>...: makes each folder (a path under the root) and the folders on
-# its way, every one a real folder of the root's own. A link on the way, which would take what
-# is written there out of the root, or a file in the place of a folder, is refused (in_the_way).
-# Every path is looked at before any is made, and those missing are made by one mkdir, parents
-# first: a fresh board root has seventy.
+# its way, every one a real folder of the root's own, through the root folders rule
+# (root_folders_rule). A link on the way, which would take what is written there out of the root,
+# or a file in the place of a folder, is refused (in_the_way). Every folder is looked at before
+# any is made, all in one process: a fresh board root has seventy.
 root_folders() {
-  local root=$1 folder missing=()
-  shift
-  for folder; do folders_on_the_way "$root" "$folder" missing; done
-  [ ${#missing[@]} -eq 0 ] || mkdir -- "${missing[@]}"
+  root_folders_rule folders "$@"
 }
 
-# folders_on_the_way <root> <folder> [list]: refuses, as root_folders does, a link or a file on
-# the way to the folder (a path under the root), the folder itself included; with the name of an
-# array, each folder on the way that is not there yet and not in the array is added to it,
-# parents first.
-folders_on_the_way() {
-  local root=$1 path=$1 part parts listed
-  IFS=/ read -r -a parts <<<"$2"
-  for part in "${parts[@]}"; do
-    [ -n "$part" ] || continue
-    path=$path/$part
-    if [ -L "$path" ]; then in_the_way "$path" "a link" "own ${path#"$root"/} folder"; fi
-    if [ -e "$path" ] && [ ! -d "$path" ]; then in_the_way "$path" "no folder" "${path#"$root"/} folder"; fi
-    if [ ! -d "$path" ] && [ -n "${3:-}" ]; then
-      local -n missing_folders=$3
-      for listed in "${missing_folders[@]}"; do [ "$listed" != "$path" ] || continue 2; done
-      missing_folders+=("$path")
-    fi
-  done
+# look_at_folders <root> <folder>...: refuses, as root_folders does, a link or a file on the way
+# to each folder (a path under the root), the folder itself included, and makes nothing.
+look_at_folders() {
+  root_folders_rule look-folders "$@"
+}
+
+# root_folders_rule <folders | look-folders> <root> <folder>...: the root folders rule
+# (common/platform/vnq_rootfolders.h), the one judge of the folders a command writes in under its
+# board root, through the build's board root tool "$build/tools/vnq_boardroot", on the root as
+# board_root_rule last took it (root_use, root_default). A folder it refuses refuses the command,
+# naming what stands where (in_the_way); a root it refuses, or a folder the system did not make,
+# refuses it with the tool's line (status 1). The tool is the one process it starts.
+root_folders_rule() {
+  local command=$1 root=$2 answer status=0 at what
+  shift 2
+  [ $# -gt 0 ] || return 0
+  answer=$("$build/tools/vnq_boardroot" "$command" "${root_use:-}" "$root" "${root_default:-}" "$@" 2>&1) || status=$?
+  case $status in
+    0) ;;
+    1) refuse 1 "${answer%%$'\n'*}" ;;
+    4)
+      at=${answer%%$'\t'*} what=${answer#*$'\t'}
+      if [ "$what" = "a link" ]; then in_the_way "$at" "a link" "own ${at#"$root"/} folder"; fi
+      in_the_way "$at" "$what" "${at#"$root"/} folder" ;;
+    *)
+      relabel vnq_boardroot <<<"$answer"
+      exit 1 ;;
+  esac
 }
 
 # unlink_links <file>...: a link in the place of a file about to be written is removed, so the
@@ -63,7 +70,7 @@ unlink_links() {
 # programs write there out of the root, a FIFO or anything but a regular file beside a database,
 # or a journal that names a super-journal, stops the run before anything is written (in_the_way).
 refuse_links_at_rest() {
-  folders_on_the_way "$VNQ_ROOT" VnQo/app/DB/def
+  look_at_folders "$VNQ_ROOT" VnQo/app/DB/def
   if [ -x "$build/tools/vnq_store" ]; then look_at_stores "$VNQ_ROOT"; fi
   if [ -L "$VNQ_ROOT/sim/usb-stick" ]; then in_the_way "$VNQ_ROOT/sim/usb-stick" "a link" "own sim/usb-stick folder"; fi
 }
@@ -121,12 +128,15 @@ store_in_the_way() {
 # (tools/boardroot/main.c): sets root_path to the folder every link on the folder's way leads to,
 # and root_refusal to why the command may not use it so, in one line that names it (empty when
 # it may). mark takes the folder as lay does, and marks it as a board root. The default root is
-# the checkout's own, build/board-root. A mark not written refuses the command (status 1).
+# the checkout's own, build/board-root. A mark not written refuses the command (status 1). The
+# use and the default root are kept (root_use, root_default) for the folders the command then
+# makes under the root (root_folders).
 board_root_rule() {
   local program="$build/tools/vnq_boardroot" answer status=0
   if [ ! -x "$program" ]; then
     refuse 1 "no board root tool at $program, which tells the folders a board may be laid out or written in; build it with ./vq run or ./vq test first"
   fi
+  root_use=${1/#mark/lay} root_default=${3:-}
   answer=$({ "$program" "$@" 2>&1 >&3 3>&- | relabel vnq_boardroot; } 3>&1) || status=$?
   case $status in
     0 | 1) ;;

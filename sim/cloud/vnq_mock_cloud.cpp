@@ -8,17 +8,19 @@
 //   --max-seconds N     end after N seconds (0, the default: run until SIGINT or SIGTERM)
 //   -h, --help          the usage, as the first argument
 // The board root must be a board root that is there, as the board root rule takes one for writing
-// in (mockboardroot.h): nothing is written in a folder of other files, nor in /.
+// in (takenroot.h): nothing is written in a folder of other files, nor in /. Each folder it writes
+// in is made at start as a real folder of the root's own: a link on the way, which would take
+// what it writes out of the root, or a file in the place of a folder ends it at once, named.
 // At start it makes a fresh CA and writes <root>/VnQo/etc/ssl/cloud-ca.pem and
 // <root>/VnQo/var/cloud.param, then <root>/VnQo/var/merid.param; its state goes to <root>/var/mock-cloud/ and its request log,
 // with masked tokens, to <root>/var/log/mock-cloud.log. It holds the state folder locked while it
 // serves the root: a second mock on the root ends at once, and ./vq run -Cloud or -Merid refuses
 // the root.
 #include "connectproxy.h"
-#include "mockboardroot.h"
 #include "mockhttpserver.h"
 #include "mockjsonservice.h"
 #include "mocksoapservice.h"
+#include "takenroot.h"
 #include "testca.h"
 #include "vnq_boardfile.h"
 #include "vnq_usage.h"
@@ -26,8 +28,6 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QDir>
-#include <QFileInfo>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTimer>
@@ -49,6 +49,9 @@
 
 namespace {
 
+using vnq::sim::RootFolder;
+using vnq::sim::TakenRoot;
+
 const char usageText[] = "vnq_mock_cloud [--root <dir>] [--port <n>] [--plain] [--proxy-port <n>] "
                          "[--proxy-auth <user:password>] [--max-seconds <n>]   (the board root VNQ_ROOT by default)";
 
@@ -59,16 +62,33 @@ void requestQuit(int)
     quitRequested = true;
 }
 
-// Writes the file at the board path under the root whole (a new file renamed into place) or
-// appends to it, never through a link at the path: one placed there is replaced, or refused for
-// the log.
-bool writeFile(const MockBoardRoot& root, const QString& boardPath, const QByteArray& content, bool append = false)
+// The folders the mock writes in under the root, each made at start as a real folder of the
+// root's own.
+struct MockFolders {
+    RootFolder state;  // var/mock-cloud: its state, held locked while it serves the root
+    RootFolder log;    // var/log: its request log
+    RootFolder ca;     // VnQo/etc/ssl: its CA, which the terminal trusts
+    RootFolder param;  // VnQo/var: the terminal's parameters that name its services
+};
+
+// Makes the mock's folders under the root, or says why not in failure.
+std::optional<MockFolders> makeFolders(const TakenRoot& root, QString* failure)
 {
-    const QString path = root.file(boardPath);
-    QDir().mkpath(QFileInfo(path).path());
-    const QByteArray name = QFile::encodeName(path);
-    return append ? vnq_append_file(name.constData(), content.constData(), size_t(content.size())) == 0
-                  : vnq_replace_file(name.constData(), content.constData(), size_t(content.size())) == 0;
+    const auto made = root.makeFolders({QStringLiteral("var/mock-cloud"), QStringLiteral("var/log"), QStringLiteral("VnQo/etc/ssl"),
+                                        QStringLiteral("VnQo/var")},
+                                       failure);
+    if (!made)
+        return std::nullopt;
+    return MockFolders{made->at(0), made->at(1), made->at(2), made->at(3)};
+}
+
+// Writes the file of that name in the folder whole (a new file renamed into place) or appends to
+// it, never through a link at the path: one placed there is replaced, or refused for the log.
+bool writeFile(const RootFolder& folder, const QString& name, const QByteArray& content, bool append = false)
+{
+    const QByteArray path = QFile::encodeName(folder.file(name));
+    return append ? vnq_append_file(path.constData(), content.constData(), size_t(content.size())) == 0
+                  : vnq_replace_file(path.constData(), content.constData(), size_t(content.size())) == 0;
 }
 
 QString masked(QString text)
@@ -80,19 +100,12 @@ QString masked(QString text)
 
 enum class StateHold { Held, HeldByAnother, Failed };
 
-// The folder of the mock's state, under the root.
-const QString stateFolder = QStringLiteral("/var/mock-cloud");
-
 // Locks the folder of the mock's state for the life of the program (the descriptor stays open).
-// Another mock may hold it; a folder that cannot be made or opened is a failure, said in failure.
-StateHold holdStateFolder(const MockBoardRoot& root, QString* failure)
+// Another mock may hold it; a folder that cannot be opened is a failure, said in failure.
+StateHold holdStateFolder(const RootFolder& state, QString* failure)
 {
-    const QString stateDir = root.file(stateFolder);
-    if (!QDir().mkpath(stateDir)) {
-        *failure = QStringLiteral("cannot make %1").arg(stateDir);
-        return StateHold::Failed;
-    }
-    const int fd = ::open(QFile::encodeName(stateDir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const QString stateDir = state.path();
+    const int fd = ::open(QFile::encodeName(stateDir).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) {
         *failure = QStringLiteral("cannot open %1: %2").arg(stateDir, QString::fromLocal8Bit(std::strerror(errno)));
         return StateHold::Failed;
@@ -165,7 +178,7 @@ void serveSeedData(const MockSoapService& soap, MockJsonService& service)
 }
 
 // One line per stamp, idms.txt one per card of either service; status.txt the last SOAP report.
-void saveState(const MockSoapService& service, const MockJsonService& json, const MockBoardRoot& root)
+void saveState(const MockSoapService& service, const MockJsonService& json, const RootFolder& state)
 {
     QByteArray stamps;
     for (const auto& s : service.stamps())
@@ -179,7 +192,7 @@ void saveState(const MockSoapService& service, const MockJsonService& json, cons
                       .arg(s.hms, 6, 10, QLatin1Char('0'))
                       .arg(s.flag)
                       .toUtf8();
-    writeFile(root, stateFolder + QStringLiteral("/stamps.csv"), stamps);
+    writeFile(state, QStringLiteral("stamps.csv"), stamps);
     QByteArray status;
     for (const auto& call : service.calls()) {
         if (call.operation != QLatin1String("PutVantroInfo"))
@@ -188,13 +201,13 @@ void saveState(const MockSoapService& service, const MockJsonService& json, cons
         for (const auto& pair : service.lastStatus(call.clientKey))
             status += pair.first.toUtf8() + ' ' + pair.second.toUtf8() + '\n';
     }
-    writeFile(root, stateFolder + QStringLiteral("/status.txt"), status);
+    writeFile(state, QStringLiteral("status.txt"), status);
     QByteArray idms;
     for (const auto* registry : {&service.idms(), &json.idms()}) {
         for (auto it = registry->begin(); it != registry->end(); ++it)
             idms += it.key().toUtf8() + ' ' + it.value().toUtf8() + '\n';
     }
-    writeFile(root, stateFolder + QStringLiteral("/idms.txt"), idms);
+    writeFile(state, QStringLiteral("idms.txt"), idms);
 }
 
 }  // namespace
@@ -235,23 +248,24 @@ int main(int argc, char** argv)
     }
     // The root as the programs of the board reach it, whichever way it was named.
     QString refusal;
-    const std::optional<MockBoardRoot> taken = MockBoardRoot::take(parser.value(rootOption), &refusal);
-    if (!taken) {
+    const std::optional<TakenRoot> root =
+        TakenRoot::take(parser.value(rootOption), QStringLiteral("--root <dir>"), QStringLiteral("the mock cloud"), &refusal);
+    const std::optional<MockFolders> folders = root ? makeFolders(*root, &refusal) : std::nullopt;
+    if (!folders) {
         std::fprintf(stderr, "vnq_mock_cloud: %s\n", qPrintable(refusal));
         return 1;
     }
-    const MockBoardRoot& root = *taken;
 
     QString failure;
-    switch (holdStateFolder(root, &failure)) {
+    switch (holdStateFolder(folders->state, &failure)) {
     case StateHold::Held:
         break;
     case StateHold::HeldByAnother: {
-        const long holder = lockHolder(root.file(stateFolder));
+        const long holder = lockHolder(folders->state.path());
         const QString who = holder > 0 ? QStringLiteral("vnq_mock_cloud, pid %1, ").arg(holder) : QString();
         const QString how = holder > 0 ? QStringLiteral("end it first (kill %1)").arg(holder) : QStringLiteral("end that one first");
-        std::fprintf(stderr, "vnq_mock_cloud: another mock cloud serves %s (%sholding %s/var/mock-cloud locked); %s\n",
-                     qPrintable(root.path()), qPrintable(who), qPrintable(root.path()), qPrintable(how));
+        std::fprintf(stderr, "vnq_mock_cloud: another mock cloud serves %s (%sholding %s locked); %s\n",
+                     qPrintable(root->path()), qPrintable(who), qPrintable(folders->state.path()), qPrintable(how));
         return 1;
     }
     case StateHold::Failed:
@@ -283,25 +297,25 @@ int main(int argc, char** argv)
         }
     }
 
-    QObject::connect(&service, &MockSoapService::stored, [&] { saveState(service, json, root); });
-    QObject::connect(&json, &MockJsonService::stored, [&] { saveState(service, json, root); });
+    QObject::connect(&service, &MockSoapService::stored, [&] { saveState(service, json, folders->state); });
+    QObject::connect(&json, &MockJsonService::stored, [&] { saveState(service, json, folders->state); });
     QObject::connect(&server, &MockHttpServer::requestReceived, [&](const MockRequest& r) {
         const QString line = QStringLiteral("%1 %2 %3 %4 %5\n")
                                  .arg(QDateTime::currentDateTime().toString(Qt::ISODate), QString::fromLatin1(r.method),
                                       QString::fromUtf8(r.path), QString::fromUtf8(r.header("SOAPAction")),
                                       masked(QString::fromUtf8(r.body)));
-        writeFile(root, QStringLiteral("/var/log/mock-cloud.log"), line.toUtf8(), true);
+        writeFile(folders->log, QStringLiteral("mock-cloud.log"), line.toUtf8(), true);
     });
-    saveState(service, json, root);
+    saveState(service, json, folders->state);
 
-    if (!writeFile(root, QStringLiteral("/VnQo/etc/ssl/cloud-ca.pem"), ca.caPem())
-        || !writeFile(root, QStringLiteral("/VnQo/var/cloud.param"),
+    if (!writeFile(folders->ca, QStringLiteral("cloud-ca.pem"), ca.caPem())
+        || !writeFile(folders->param, QStringLiteral("cloud.param"),
                       (service.serviceUrl() + QStringLiteral("\n\n") + QLatin1String(MockSoapService::defaultCloudKey)
                        + QLatin1Char('\n'))
                           .toUtf8())
         // The client key line stays empty: the terminal derives its own.
-        || !writeFile(root, QStringLiteral("/VnQo/var/merid.param"), (json.serviceUrl() + QStringLiteral("\n\n")).toUtf8())) {
-        std::fprintf(stderr, "vnq_mock_cloud: cannot write under %s\n", qPrintable(root.path()));
+        || !writeFile(folders->param, QStringLiteral("merid.param"), (json.serviceUrl() + QStringLiteral("\n\n")).toUtf8())) {
+        std::fprintf(stderr, "vnq_mock_cloud: cannot write under %s\n", qPrintable(root->path()));
         return 1;
     }
     std::printf("vnq_mock_cloud: %s %s\n", qPrintable(service.serviceUrl()), qPrintable(json.serviceUrl()));

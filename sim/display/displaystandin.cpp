@@ -5,9 +5,7 @@
 #include "screentext.h"
 #include "socketlisten.h"
 
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QRegularExpression>
@@ -23,14 +21,31 @@ const QByteArray updateStart = "<items>";
 const QByteArray updateEnd = "</items>";
 }  // namespace
 
-DisplayStandIn::DisplayStandIn(QObject* parent)
+DisplayStandIn::DisplayStandIn(Logging logging, QObject* parent)
     : QObject(parent)
 {
     server = new QLocalServer(this);
-    const QString name = socketPath();
-    QDir().mkpath(QFileInfo(name).absolutePath());
-    listenFailure = listenByTheRule(server, name);
     connect(server, &QLocalServer::newConnection, this, &DisplayStandIn::acceptClient);
+    const std::optional<TakenRoot> root =
+        TakenRoot::take(vnq::boardRoot(), QStringLiteral("VNQ_ROOT=<dir>"), QStringLiteral("the display stand-in"), &whyNotListening);
+    QStringList folders{QStringLiteral("tmp")};
+    if (logging == Logging::On)
+        folders << QStringLiteral("var/log") << QStringLiteral("var/tmp");
+    const auto made = root ? root->makeFolders(folders, &whyNotListening) : std::nullopt;
+    if (!made)
+        return;
+    socketFolder = made->at(0);
+    if (logging == Logging::On) {
+        logFolder = made->at(1);
+        shownFolder = made->at(2);
+    }
+    const QString name = socketFolder->file(QStringLiteral("vistrel.uds"));
+    const QString why = listenByTheRule(server, name);
+    if (!why.isEmpty()) {
+        whyNotListening = QStringLiteral("cannot listen on %1: %2").arg(name, why);
+        return;
+    }
+    publishShown();
 }
 
 DisplayStandIn::~DisplayStandIn()
@@ -43,11 +58,6 @@ DisplayStandIn::~DisplayStandIn()
 bool DisplayStandIn::isListening() const
 {
     return server->isListening();
-}
-
-QString DisplayStandIn::socketPath()
-{
-    return vnq::boardPath(QStringLiteral("/tmp/vistrel.uds"));
 }
 
 void DisplayStandIn::acceptClient()
@@ -94,43 +104,32 @@ void DisplayStandIn::readClient()
         const QString update = QString::fromUtf8(incoming.mid(start, stop - start));
         incoming.remove(0, stop);
         received << update;
-        if (logging)
-            log(update);
+        log(update);
         if (answerReady
             && (update.contains(QLatin1String("<action>Flash</action>"))
                 || update.contains(QLatin1String("<action>FadeIn</action>"))
                 || update.contains(QLatin1String("<action>FadeOut</action>"))))
             sendRaw(readyReply());
         ++shown;
-        if (logging)
-            publishShown();
+        publishShown();
         emit updateReceived(update);
     }
 }
 
-void DisplayStandIn::setLogging(bool on)
-{
-    logging = on;
-    if (logging)
-        publishShown();
-}
-
 void DisplayStandIn::publishShown() const
 {
-    // As the display server: only where a run laid out the folder.
-    const QString folder = vnq::boardPath(QStringLiteral("/var/tmp"));
-    if (!QFileInfo(folder).isDir())
+    if (!shownFolder)
         return;
     QString failure;
-    if (!vnq::replaceFile(folder + QStringLiteral("/vistrel-shown.txt"), QByteArray::number(shown) + '\n', &failure)
+    if (!vnq::replaceFile(shownFolder->file(QStringLiteral("vistrel-shown.txt")), QByteArray::number(shown) + '\n', &failure)
         && !failure.isEmpty())  // a file refused is said once
         std::fprintf(stderr, "vnq_sim_display: %s\n", failure.toLocal8Bit().constData());
 }
 
 void DisplayStandIn::log(const QString& update)
 {
-    const QString dir = vnq::boardPath(QStringLiteral("/var/log"));
-    QDir().mkpath(dir);
+    if (!logFolder)
+        return;
     const auto append = [](const QString& path, const QByteArray& line) {
         QFile file(path);
         QString failure;
@@ -141,8 +140,8 @@ void DisplayStandIn::log(const QString& update)
         if (!failure.isEmpty())  // a file refused is said once
             std::fprintf(stderr, "vnq_sim_display: %s\n", failure.toLocal8Bit().constData());
     };
-    append(dir + QStringLiteral("/screen-protocol.log"), update.toUtf8() + '\n');
-    append(dir + QStringLiteral("/screen-protocol.txt"),
+    append(logFolder->file(QStringLiteral("screen-protocol.log")), update.toUtf8() + '\n');
+    append(logFolder->file(QStringLiteral("screen-protocol.txt")),
            decodeUpdate(update).replace(QLatin1Char('\n'), QLatin1Char(' ')).toUtf8() + '\n');
 }
 

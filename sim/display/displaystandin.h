@@ -1,9 +1,13 @@
 #pragma once
 
+#include "takenroot.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QString>
 #include <QStringList>
+
+#include <optional>
 
 class QLocalServer;
 class QLocalSocket;
@@ -15,21 +19,25 @@ namespace vnq::sim {
 // ready reply (unless told not to) and reports touches on the items it was sent. With logging
 // on, each update is appended raw to /var/log/screen-protocol.log and decoded, one line per
 // update, to /var/log/screen-protocol.txt under the board root, and the number of updates done so
-// far is published as the display server publishes it (Vistrel/shownupdates.h).
+// far is published as the display server publishes it (Vistrel/shownupdates.h), in var/tmp.
+// The board root is VNQ_ROOT, as the board root rule takes it for writing in, and each folder the
+// stand-in writes in (tmp, and var/log and var/tmp with logging on) is made as a real folder of
+// the root's own (takenroot.h) before it listens: a root the rule refuses, or a link or a file in
+// the place of one of those folders, leaves it not listening, and failure() says why.
 class DisplayStandIn : public QObject {
     Q_OBJECT
 public:
-    explicit DisplayStandIn(QObject* parent = nullptr);
+    enum class Logging { Off, On };
+
+    explicit DisplayStandIn(Logging logging = Logging::Off, QObject* parent = nullptr);
     ~DisplayStandIn() override;
 
     bool isListening() const;
-    // Why it does not listen (socketlisten.h), or an empty text.
-    const QString& failure() const { return listenFailure; }
-    static QString socketPath();
+    // Why it does not listen, in one line that names what is at fault (a folder refused, or
+    // "cannot listen on <socket>: <why>" as socketlisten.h words why); empty while it listens.
+    const QString& failure() const { return whyNotListening; }
     // Whether a terminal is connected now.
     bool hasClient() const;
-
-    void setLogging(bool on);
     // Whether flashes and fades are answered with "<gui><status>ready</status></gui>".
     void setAnswerReady(bool answer) { answerReady = answer; }
 
@@ -65,13 +73,16 @@ private:
     // The index of the update that began the screen shown now.
     int screenStart() const;
 
+    // The folders it writes in, made when it started.
+    std::optional<RootFolder> socketFolder;
+    std::optional<RootFolder> logFolder;
+    std::optional<RootFolder> shownFolder;
+    QString whyNotListening;
     QLocalServer* server = nullptr;
-    QString listenFailure;
     QLocalSocket* client = nullptr;
     QByteArray incoming;
     QStringList received;
     bool answerReady = true;
-    bool logging = false;
     // The client's updates done so far.
     quint64 shown = 0;
 };

@@ -1,7 +1,9 @@
 // vnq_sim_display: the display stand-in of the simulated board.
 //   vnq_sim_display                  serves <VNQ_ROOT>/tmp/vistrel.uds until ended, logging each
 //                                    screen update to var/log/screen-protocol.log (raw) and
-//                                    screen-protocol.txt (decoded)
+//                                    screen-protocol.txt (decoded); a link or a file in the
+//                                    place of a folder it writes in (tmp, var/log, var/tmp)
+//                                    ends it at start, named, with status 1
 //   vnq_sim_display press <id> [event]
 //                                    reports a touch on the item last sent with that id
 //   vnq_sim_display -h | --help      prints the usage
@@ -42,13 +44,11 @@ int main(int argc, char** argv)
     }
     if (!args.isEmpty())
         return vnq_usage_refused(usageText);
-    vnq::sim::DisplayStandIn display;
+    vnq::sim::DisplayStandIn display(vnq::sim::DisplayStandIn::Logging::On);
     if (!display.isListening()) {
-        std::fprintf(stderr, "vnq_sim_display: cannot listen on %s: %s\n", qPrintable(vnq::sim::DisplayStandIn::socketPath()),
-                     qPrintable(display.failure()));
+        std::fprintf(stderr, "vnq_sim_display: %s\n", qPrintable(display.failure()));
         return 1;
     }
-    display.setLogging(true);
     vnq::sim::PressControl control(&display);
     if (!control.isListening()) {
         std::fprintf(stderr, "vnq_sim_display: cannot listen on %s: %s\n", qPrintable(vnq::sim::PressControl::socketPath()),

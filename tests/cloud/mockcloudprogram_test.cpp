@@ -1,4 +1,5 @@
 #include "cloudchain.h"
+#include "folderintheway.h"
 #include "ownprocess.h"
 #include "treepaths.h"
 
@@ -139,6 +140,46 @@ TEST(MockCloudProgram, ProxyOptionsGiveAnAuthenticatingLoopbackProxyAndSigintEnd
     EXPECT_TRUE(program.waitForFinished(10000));
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
 }
+
+class MockCloudFolders : public ::testing::TestWithParam<FolderInTheWay> {};
+
+// The mock cloud, started alone on a board root as the walks of docs/cloud.md start it, makes
+// each folder it writes in (its state, its log, the CA's and the parameters' folders) as a real
+// folder of the root's own: a link on the way, which would take what it writes out of the root,
+// or a file in the place of a folder, ends it at start with one line naming it and status 1.
+// Nothing is written outside the root, nor in it.
+TEST_P(MockCloudFolders, RefusesWhatStandsInTheWayAtStartAndWritesNothing)
+{
+    TempBoardRoot board;
+    const PlacedInTheWay inTheWay(board, GetParam());
+    ASSERT_TRUE(inTheWay.placed());
+    inTheWay.expectRefusedAtStart(runProgram(builtFile(VNQ_MOCK_CLOUD), {QStringLiteral("--root"), board.root(),
+                                                                         QStringLiteral("--max-seconds"), QStringLiteral("60")}),
+                                  QStringLiteral("vnq_mock_cloud"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, MockCloudFolders,
+    ::testing::Values(
+        FolderInTheWay{"ALinkAtVar", "/var", InTheWay::Link,
+                       "/var is a link where the mock cloud puts its own var folder; move it away, or use another board root "
+                       "(--root <dir>)"},
+        FolderInTheWay{"ALinkAtItsStateFolder", "/var/mock-cloud", InTheWay::Link,
+                       "/var/mock-cloud is a link where the mock cloud puts its own var/mock-cloud folder; move it away, or "
+                       "use another board root (--root <dir>)"},
+        FolderInTheWay{"ALinkToAFolderNotThereAtItsLogFolder", "/var/log", InTheWay::DanglingLink,
+                       "/var/log is a link where the mock cloud puts its own var/log folder; move it away, or use another "
+                       "board root (--root <dir>)"},
+        FolderInTheWay{"ALinkAtTheCaFolder", "/VnQo/etc/ssl", InTheWay::Link,
+                       "/VnQo/etc/ssl is a link where the mock cloud puts its own VnQo/etc/ssl folder; move it away, or use "
+                       "another board root (--root <dir>)"},
+        FolderInTheWay{"ALinkAtTheParametersFolder", "/VnQo/var", InTheWay::Link,
+                       "/VnQo/var is a link where the mock cloud puts its own VnQo/var folder; move it away, or use another "
+                       "board root (--root <dir>)"},
+        FolderInTheWay{"AFileInThePlaceOfAFolder", "/VnQo/etc", InTheWay::File,
+                       "/VnQo/etc is no folder where the mock cloud puts its VnQo/etc folder; move it away, or use another "
+                       "board root (--root <dir>)"}),
+    [](const ::testing::TestParamInfo<FolderInTheWay>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace vnq::test

@@ -1,6 +1,7 @@
-// Every file of the board that a program or a script writes goes through the board's rule, and so
-// does every file a program or a script reads: the checkout holds no other way to write or read
-// one, but for the exceptions the scans name.
+// Every file of the board that a program or a script writes goes through the board's rule, every
+// folder it makes through the root folders rule, and every file a program or a script reads
+// through the read rule: the checkout holds no other way to write, make or read one, but for the
+// exceptions the scans name.
 #include "boardwritescan.h"
 #include "qtprinting.h"
 #include "treepaths.h"
@@ -109,6 +110,7 @@ const char* const redirection = "a redirection into a file";
 const char* const copyOnto = "cp onto a file that stands there";
 const char* const sqlite3 = "sqlite3 on a database, around the store rule";
 const char* const plainCopy = "a database copied as a plain file";
+const char* const folderMade = "mkdir, a folder made around the root folders rule";
 
 // The writers that went around the rule, as they were, and their neighbours that do not.
 INSTANTIATE_TEST_SUITE_P(
@@ -244,6 +246,28 @@ INSTANTIATE_TEST_SUITE_P(
         Source{"ProgramsTruncateAFileAndReadOneNamedWithAnA", "tools/x/x.cpp",
                "if (::truncate(path.c_str(), 0) != 0) {}\nFILE* log = fopen(\"/var/log/a.log\", \"r\");\n",
                {{1, "a file truncated by truncate"}}},
+        // The mock cloud and the display stand-in made their folders by path, and the stand-in
+        // scripts with mkdir -p: a link on the way took what they wrote out of the root.
+        Source{"ProgramsMakeTheirFoldersByPath", "sim/cloud/vnq_mock_cloud.cpp",
+               "    QDir().mkpath(QFileInfo(path).path());\n    if (!QDir().mkpath(stateDir)) {}\n"
+               "if (::mkdir(path, 0755) != 0) {}\nmkdirat(fd, name, 0777);\n",
+               {{1, "a folder made by mkpath, around the root folders rule"},
+                {2, "a folder made by mkpath, around the root folders rule"},
+                {3, "a folder made by mkdir, around the root folders rule"},
+                {4, "a folder made by mkdirat, around the root folders rule"}}},
+        Source{"StandInsMakeTheirFoldersWithMkdir", "sim/board/VnQo/bin/_netif_watch",
+               "#!/bin/sh\nmkdir -p \"$root/var/tmp\" \"$root/etc\"\nmkdir -p \"$(dirname \"$level_file\")\"\n"
+               "[ -d \"$d\" ] || mkdir -- \"$d\"\n",
+               {{2, folderMade}, {3, folderMade}, {4, folderMade}}},
+        Source{"ShellMkdirInCStrings", "app/x/x.cpp", "shell(QStringLiteral(\"mkdir -p \") + path);\n", {{1, "a shell mkdir"}}},
+        Source{"FoldersThroughTheRule", "sim/board/VnQo/bin/vnq_gpio",
+               "#!/bin/sh\nif ! board_folder \"$root\" \"sys/class/gpio/gpio$1\" make; then\n  exit 1\nfi\n"
+               "root_folders \"$VNQ_ROOT\" sim\necho \"mkdir failed\" >&2\n# mkdir -p \"$root/x\"\n", {}},
+        Source{"ProgramFoldersThroughTheRule", "sim/cloud/vnq_mock_cloud.cpp",
+               "const auto made = root.makeFolders({QStringLiteral(\"var/log\")}, &refusal);\n// QDir().mkpath(dir)\n"
+               "vnq_board_root_folders(&root, f, 1, VNQ_ROOT_FOLDERS_MAKE, fault, sizeof fault);\n"
+               "MyDebug() << \"mkdir failed\";\n",
+               {}},
         Source{"ProgramsThroughTheRule", "app/x/x.cpp",
                "// a comment: fopen(path, \"w\"), O_WRONLY, \"touch \"\n/* open(x, O_CREAT) */\n"
                "FILE* f = fopen(path, \"r\");\nfile.open(QIODevice::ReadOnly);\n"

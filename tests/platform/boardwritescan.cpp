@@ -55,6 +55,13 @@ const Exception kExceptions[] = {
     {"vq", "install -d -m 0700 \"$1/runtime\"", "the build tree's own runtime folder for the Qt programs vq starts"},
     {"scripts/soak-suite.sh", ">\"$folder/", "the soak run's logs under build/Testing/soak"},
     {"scripts/soak-suite.sh", "\"$folder/$name.log\"", "the soak run's logs under build/Testing/soak"},
+    {"scripts/soak-suite.sh", "mkdir -p \"$", "the soak run's log folders under build/Testing/soak"},
+    {"scripts/build-tree.sh", "mkdir -p \"$dir\"", "the build tree itself"},
+    {"scripts/test-tree.sh", "mkdir -p \"$logs\"", "the one-process runs' log folder under the build tree"},
+    // The folders under a board root are made through the root folders rule; the root itself is
+    // the folder the board root rule took, resolved, where no link is left to follow.
+    {"sim/make-board-root.sh", "mkdir -p \"$root\"", "the board root itself, as the board root rule took it"},
+    {"sim/board-run.sh", "mkdir -p -- \"$VNQ_ROOT\"", "the board root itself, as the board root rule took it"},
 };
 
 // The reads that stay as they are, each with its reason: devices, folders, the host's own files,
@@ -97,6 +104,9 @@ const Exception kReadExceptions[] = {
     {"scripts/test-tree.sh", "\"$costs\"", "CTest's times in the build tree, and the tree's lists of tests"},
     {"scripts/test-tree.sh", "\"$logs/failed\"", "the list of failed programs in the build tree"},
 };
+
+// What a script's mkdir is found as.
+const char folderMadeInAScript[] = "mkdir, a folder made around the root folders rule";
 
 bool excusedBy(const Exception* begin, const Exception* end, const QString& file, const QString& lineText)
 {
@@ -195,12 +205,14 @@ void scanShell(const QString& file, const QByteArray& text, QVector<Finding>* fi
     // Every > outside quotes, comments and comparisons redirects, whatever stands before it
     // (x>"$f", "$v">>"$log").
     static const QRegularExpression redirection(QStringLiteral(R"((?:\d+|&)?(>>|>\||<>|>))"));
-    // A command that writes a file, where a command begins: at the start of the line, after a
-    // separator, $( or a keyword, or after a command that runs the next word (xargs, exec, ...),
-    // with variables set for it before. Not a word given to another command (own_folders touch).
+    // A command that writes a file, or makes a folder (through a link on its way too: the scripts
+    // make theirs through the root folders rule, root_folders and board_folder), where a command
+    // begins: at the start of the line, after a separator, $( or a keyword, or after a command that
+    // runs the next word (xargs, exec, ...), with variables set for it before. Not a word given to
+    // another command (own_folders touch).
     static const QRegularExpression commands(QStringLiteral(
         R"((?:^|[;&|({!]|\$\(|\b(?:then|do|else|elif|if|while|until|exec|command|xargs|env|sudo|time))\s*)"
-        R"((?:\w+=\S*\s+)*(touch|tee|truncate|mktemp|install|ln)(?=\s|$|\)))"));
+        R"((?:\w+=\S*\s+)*(touch|tee|truncate|mktemp|install|ln|mkdir)(?=\s|$|\)))"));
     static const QRegularExpression dd(QStringLiteral(R"((?:^|[\s;&|(){}])dd\s[^;|&]*\bof=)"));
     static const QRegularExpression sedInPlace(
         QStringLiteral(R"((?:^|[\s;&|(){}])sed(?:\s[^;|&]*)?\s(?:-[a-zA-Z]*i\b|--in-place))"));
@@ -267,7 +279,7 @@ void scanShell(const QString& file, const QByteArray& text, QVector<Finding>* fi
             const bool pattern = masked.mid(command.capturedEnd(1), 1) == QLatin1String(")")
                                  && !masked.left(command.capturedStart(1)).contains(QLatin1Char('('));
             if (!pattern)
-                found(command.captured(1));
+                found(command.captured(1) == QLatin1String("mkdir") ? QLatin1String(folderMadeInAScript) : command.captured(1));
         }
         if (dd.match(masked).hasMatch())
             found(QStringLiteral("dd of="));
@@ -434,6 +446,9 @@ void scanC(const QString& file, const QByteArray& bytes, QVector<Finding>* findi
     // A file cut by its path, through a link there too (a member truncate() or resize() is none).
     static const QRegularExpression truncated(
         QStringLiteral(R"((?:^|[=(,;!{}&|?:])\s*(truncate|QFile::resize)\s*\()"), QRegularExpression::MultilineOption);
+    // A folder made by its path, through a link on its way too: the programs make theirs through
+    // the root folders rule (vnq_rootfolders.h, TakenRoot::makeFolders).
+    static const QRegularExpression folderMade(QStringLiteral(R"(\b(mkpath|mkdir|mkdirat)\s*\()"));
     for (auto m = flags.globalMatch(parts.code); m.hasNext();) {
         const auto match = m.next();
         found(match.capturedStart(), QStringLiteral("an open with ") + match.captured(0));
@@ -456,6 +471,10 @@ void scanC(const QString& file, const QByteArray& bytes, QVector<Finding>* findi
         const auto match = m.next();
         found(match.capturedStart(1), QStringLiteral("a file truncated by ") + match.captured(1));
     }
+    for (auto m = folderMade.globalMatch(parts.code); m.hasNext();) {
+        const auto match = m.next();
+        found(match.capturedStart(), QStringLiteral("a folder made by ") + match.captured(1) + QStringLiteral(", around the root folders rule"));
+    }
     for (auto m = stdio.globalMatch(parts.literals); m.hasNext();) {
         const auto match = m.next();
         if (match.captured(2).contains(QRegularExpression(QStringLiteral("[wa+]"))))
@@ -471,7 +490,7 @@ void scanC(const QString& file, const QByteArray& bytes, QVector<Finding>* findi
     // The command before a path or an option, or at the end of the literal, where the path is
     // added.
     static const QRegularExpression writer(
-        QStringLiteral(R"re((?:^|[\s;&|(])(?:(touch|cp|tee|truncate|mktemp|install|ln)(?:\s+(?:$|[/$%'"-])|$))re"
+        QStringLiteral(R"re((?:^|[\s;&|(])(?:(touch|cp|tee|truncate|mktemp|install|ln|mkdir)(?:\s+(?:$|[/$%'"-])|$))re"
                        R"re(|(dd)\s[^;|&]*\bof=|(sed)\s+-[a-zA-Z]*i\b))re"));
     static const QRegularExpression redirect(QStringLiteral(R"((?:^|[\s;(|])(>>|>)\s*(\S*))"));
     for (auto m = literal.globalMatch(parts.literals); m.hasNext();) {

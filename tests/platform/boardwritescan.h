@@ -6,8 +6,10 @@
 
 // A scan of the checkout's sources for a file of the board written or read around the board's
 // rule (common/platform/vnq_boardfile.h for the programs, sim/board/VnQo/bin/_boardfile.sh for the
-// shell, whose reads go through the programs' rule by the read tool vnq_board_read): every write
-// and every read must go through it, or be one of the few exceptions it names.
+// shell, whose reads go through the programs' rule by the read tool vnq_board_read), or a folder
+// made around the root folders rule (common/platform/vnq_rootfolders.h; root_folders and
+// board_folder in the scripts): every write, every folder made and every read must go through
+// them, or be one of the few exceptions it names.
 namespace boardwritescan {
 
 struct Finding {

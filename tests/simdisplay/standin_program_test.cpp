@@ -1,6 +1,7 @@
 // The display stand-in's program serving a temporary board root: the terminal's side is
 // played by a local socket client. Its two sockets are also started in the test's own process.
 #include "displaystandin.h"
+#include "folderintheway.h"
 #include "ownprocess.h"
 #include "presscontrol.h"
 #include "stalesocket.h"
@@ -15,6 +16,7 @@
 #include <QProcess>
 
 #include <csignal>
+#include <string>
 
 namespace {
 
@@ -23,8 +25,6 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(board.isValid());
-        // The folder a run lays out for what the display publishes.
-        ASSERT_TRUE(board.makeDir(QStringLiteral("/var/tmp")));
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("VNQ_ROOT"), board.root());
         program.setProcessEnvironment(env);
@@ -189,6 +189,8 @@ TEST(StandInSockets, ReplaceOnlyStaleSocketFiles)
         ASSERT_TRUE(live.isListening());
         vnq::sim::DisplayStandIn display;
         EXPECT_FALSE(display.isListening());
+        EXPECT_EQ(display.failure(), QStringLiteral("cannot listen on %1: a live server's socket file is in the way")
+                                         .arg(QString::fromLocal8Bit(screen)));
         EXPECT_FALSE(live.connectionWaiting());
     }
     vnq::sim::DisplayStandIn display;  // over the file the live server left
@@ -202,5 +204,45 @@ TEST(StandInSockets, ReplaceOnlyStaleSocketFiles)
     vnq::sim::PressControl press(&display);
     EXPECT_TRUE(press.isListening());
 }
+
+using vnq::test::FolderInTheWay;
+using vnq::test::InTheWay;
+
+class StandInFolders : public ::testing::TestWithParam<FolderInTheWay> {};
+
+// The stand-in's program makes each folder it writes in (its sockets', its logs' and the one it
+// publishes its count in) as a real folder of the board root's own: a link on the way, which would
+// take its sockets and logs out of the root, or a file in the place of a folder, ends it at start
+// with one line naming it and status 1. Nothing is written outside the root, nor in it.
+TEST_P(StandInFolders, RefusesWhatStandsInTheWayAtStartAndWritesNothing)
+{
+    vnq::test::TempBoardRoot board;
+    const vnq::test::PlacedInTheWay inTheWay(board, GetParam());
+    ASSERT_TRUE(inTheWay.placed());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("VNQ_ROOT"), board.root());
+    inTheWay.expectRefusedAtStart(vnq::test::runProgram(vnq::test::builtFile(VNQ_SIM_DISPLAY_PROGRAM), {}, env),
+                                  QStringLiteral("vnq_sim_display"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, StandInFolders,
+    ::testing::Values(
+        FolderInTheWay{"ALinkAtItsSocketsFolder", "/tmp", InTheWay::Link,
+                       "/tmp is a link where the display stand-in puts its own tmp folder; move it away, or use another board "
+                       "root (VNQ_ROOT=<dir>)"},
+        FolderInTheWay{"ALinkAtVar", "/var", InTheWay::Link,
+                       "/var is a link where the display stand-in puts its own var folder; move it away, or use another board "
+                       "root (VNQ_ROOT=<dir>)"},
+        FolderInTheWay{"ALinkToAFolderNotThereAtItsLogFolder", "/var/log", InTheWay::DanglingLink,
+                       "/var/log is a link where the display stand-in puts its own var/log folder; move it away, or use "
+                       "another board root (VNQ_ROOT=<dir>)"},
+        FolderInTheWay{"ALinkAtTheFolderOfItsCount", "/var/tmp", InTheWay::Link,
+                       "/var/tmp is a link where the display stand-in puts its own var/tmp folder; move it away, or use "
+                       "another board root (VNQ_ROOT=<dir>)"},
+        FolderInTheWay{"AFileInThePlaceOfAFolder", "/var/log", InTheWay::File,
+                       "/var/log is no folder where the display stand-in puts its var/log folder; move it away, or use another "
+                       "board root (VNQ_ROOT=<dir>)"}),
+    [](const ::testing::TestParamInfo<FolderInTheWay>& info) { return std::string(info.param.name); });
 
 }  // namespace

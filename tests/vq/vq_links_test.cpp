@@ -172,5 +172,48 @@ TEST(VqScript, EveryCommandThatWritesRefusesALinkAtAFolderItWritesIn)
     }
 }
 
+// A file in the place of a folder a command writes in, or of one on its way, leaves no folder to
+// write in: the command refuses it, naming it, before it writes anything, as the layout does.
+TEST(VqScript, RefusesAFileInThePlaceOfAFolderItWritesIn)
+{
+    struct Case {
+        QStringList args;  // empty for the layout
+        const char* file;  // the board path of the file put in the place of a folder
+        const char* said;  // the refusal after "<says>: <root>"
+    };
+    const Case cases[] = {
+        {{QStringLiteral("set"), QStringLiteral("動作モード"), QStringLiteral("2")}, "/tmp",
+         "/tmp is no folder where ./vq set puts its tmp folder; move it away, or use another board root (VNQ_ROOT=<dir> ./vq set)"},
+        {{QStringLiteral("usb"), QStringLiteral("insert")}, "/sim",
+         "/sim is no folder where ./vq usb puts its sim folder; move it away, or use another board root (VNQ_ROOT=<dir> ./vq usb)"},
+        {{}, "/var/log",
+         "/var/log is no folder where the run puts its var/log folder; move it away, or run on another root (VNQ_ROOT=<dir> ./vq run)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        vnq::test::TempBoardRoot root(QStringLiteral("/tmp/vnq-filed-XXXXXX"));
+        ASSERT_TRUE(root.isValid());
+        ASSERT_TRUE(vnq::test::installShippedDatabases(root));
+        ASSERT_TRUE(root.writeFile(QLatin1String(c.file), "a file\n"));
+        const std::string before = treeOf(root.root()).toStdString();
+        QByteArray said;
+        QString says;
+        if (c.args.isEmpty()) {
+            QProcess layout;
+            layout.setProcessChannelMode(QProcess::MergedChannels);
+            layout.start(sourceTree() + QStringLiteral("/sim/make-board-root.sh"), {root.root(), qEnvironmentVariable("VNQ_BUILD_DIR")});
+            ASSERT_TRUE(layout.waitForFinished(120000));
+            EXPECT_EQ(layout.exitCode(), 1);
+            said = layout.readAll();
+            says = QStringLiteral("make-board-root: ");
+        } else {
+            EXPECT_EQ(runVq(root.root(), c.args, &said), 1);
+            says = QStringLiteral("vq ") + c.args.first() + QStringLiteral(": ");
+        }
+        EXPECT_EQ(said.toStdString(), (says + root.root() + QLatin1String(c.said) + QLatin1Char('\n')).toStdString());
+        EXPECT_EQ(treeOf(root.root()).toStdString(), before) << "written before the refusal";
+    }
+}
+
 }  // namespace vq_links_test
 }  // namespace vnq::test
