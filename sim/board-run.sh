@@ -497,10 +497,10 @@ size_of() {
   stat -c %s -- "$1" 2>/dev/null || echo 0
 }
 
-# said_since <log> <size>: what the log holds past its first <size> bytes: read as it stands,
-# never through a link nor waiting on a FIFO put in its place.
+# said_since <log> <size>: what the log holds past its first <size> bytes, read as every board
+# file is (board_read): nothing where something other than a file stands in its place.
 said_since() {
-  dd if="$1" iflag=skip_bytes,nonblock,nofollow skip="$2" bs=65536 status=none 2>/dev/null || true
+  board_read --from "$2" "$1" 2>/dev/null || true
 }
 
 # The simulated reader on <board root>/dev/ttyS0 and cardpoll on it, beside the terminal.

@@ -338,6 +338,10 @@ INSTANTIATE_TEST_SUITE_P(
                "pid=$(sed -n 's/.*, pid \\([0-9]*\\), .*/\\1/p' \"$VNQ_ROOT/sim/vq-run.holder\")\n"
                "grep -e vsync -- \"$f\" \"$g\"\n",
                {{2, "grep on a file"}, {5, "awk on a file"}, {6, "sed on a file"}, {7, "grep on a file"}, {7, "grep on a file"}}},
+        Source{"ScriptsDdABoardFile", "sim/board-run.sh",
+               "#!/usr/bin/env bash\n  dd if=\"$1\" iflag=skip_bytes,nonblock,nofollow skip=\"$2\" bs=65536 status=none\n"
+               "dd bs=1 count=4 if=\"$VNQ_ROOT/dev/fb0\" 2>/dev/null | od -An\nhead -c 8 /dev/zero | dd of=\"$f\" status=none\n",
+               {{2, "dd on a file"}, {3, "dd on a file"}}},
         Source{"ScriptsRedirectFromABoardFile", "sim/board/VnQo/bin/_netif_watch",
                "#!/bin/sh\nwhile read -r level ssid; do :; done < \"$root/sim/access-points.txt\"\n"
                "read -r address <\"$VNQ_ROOT/VnQo/var/$param\" || true\nmapfile -t lines 2>/dev/null <\"$f\"\n",

@@ -613,7 +613,7 @@ bool commandPrefix(const QString& word)
 }
 
 // The reads of a shell script around the board's read rule: a command that reads the files its
-// operands name, a < redirection from a file, a $(< file) and a file sourced with . or source.
+// operands name (dd its if= operand), a < redirection from a file, a $(< file) and a file sourced with . or source.
 // Each would wait on a FIFO at the path, and follow a link there; the scripts read a board's files
 // through board_read (_boardfile.sh, the read tool vnq_board_read) alone.
 void scanShellReads(const QString& file, const QByteArray& bytes, QVector<Finding>* findings)
@@ -638,6 +638,14 @@ void scanShellReads(const QString& file, const QByteArray& bytes, QVector<Findin
             ++w;
             while (w < words.size() && words[w].text.startsWith(QLatin1Char('-')) && words[w - 1].text != QLatin1String("!"))
                 ++w;
+        }
+        // dd names the file it reads as its if= operand.
+        if (w < words.size() && words[w].text == QLatin1String("dd")) {
+            for (int d = w + 1; d < words.size(); ++d) {
+                if (words[d].text.startsWith(QLatin1String("if=")))
+                    found({words[d].text.mid(3), words[d].offset}, QStringLiteral("dd on a file"));
+            }
+            continue;
         }
         const ShellReader* reader = w < words.size() ? shellReader(words[w].text) : nullptr;
         if (reader == nullptr)
