@@ -242,57 +242,63 @@ int runProgram(const QString& program, const QStringList& args, QByteArray* erro
     return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
 }
 
+// The commands that write in a board root, each refused on a folder that is no board root.
+const QStringList writers[] = {{QStringLiteral("run")},
+                               {QStringLiteral("usb"), QStringLiteral("insert")},
+                               {QStringLiteral("usb"), QStringLiteral("remove")},
+                               {QStringLiteral("cloud"), QStringLiteral("1")},
+                               {QStringLiteral("set"), QStringLiteral("動作モード"), QStringLiteral("2")},
+                               {QStringLiteral("touch"), QStringLiteral("10"), QStringLiteral("10")},
+                               {QStringLiteral("press"), QStringLiteral("Back")}};
+
+// / is refused as a board root, given so or as the default root linked to it, by the run, by each
+// command that writes in a root, by the layout and by the mock cloud, before anything is written.
+// They run as root in a namespace where / is an overlay, so nothing reaches the machine's files
+// whatever they do. The bound is on the whole batch of commands, each of which ends in a moment,
+// and only a hang reaches it, however loaded the machine.
+TEST(VqScript, RefusesTheMachinesOwnRootFolder)
+{
+    const QString build = qEnvironmentVariable("VNQ_BUILD_DIR");
+    QTemporaryDir mounts;
+    QProcess overlaid;
+    overlaid.setProcessChannelMode(QProcess::MergedChannels);
+    QStringList commands;
+    for (const QStringList& writer : writers)
+        commands << writer.join(QLatin1Char(' '));
+    overlaid.start(QStringLiteral("unshare"), QStringList{QStringLiteral("--mount"), QStringLiteral("--propagation"), QStringLiteral("private"),
+                                                          QStringLiteral("bash"), QStringLiteral("-c"), QLatin1String(overlaidRoot),
+                                                          QStringLiteral("overlaid-root"), mounts.path()}
+                                              + commands);
+    ASSERT_TRUE(overlaid.waitForFinished(240000));
+    const QString said = QString::fromUtf8(overlaid.readAll());
+    if (overlaid.exitCode() == 3 || overlaid.exitStatus() != QProcess::NormalExit)
+        GTEST_SKIP() << "no mount namespace with an overlay of / can be made here: " << said.toStdString();
+    const QString slash = QStringLiteral("%1: board root /%2 is the machine's own root folder; a board root is a folder of its own (%3)\nstatus 1\n");
+    const QString throughTheDefault = QStringLiteral(" (where /tmp/checkout/build/board-root leads)");
+    QString expected;
+    for (const QStringList& writer : writers)
+        expected += slash.arg(QStringLiteral("vq ") + writer.first(), QString(), QStringLiteral("VNQ_ROOT=<dir>"));
+    for (const QStringList& writer : writers)
+        expected += slash.arg(QStringLiteral("vq ") + writer.first(), throughTheDefault, QStringLiteral("VNQ_ROOT=<dir>"));
+    expected += slash.arg(QStringLiteral("make-board-root"), QString(), QStringLiteral("VNQ_ROOT=<dir>"))
+              + slash.arg(QStringLiteral("make-board-root"), throughTheDefault, QStringLiteral("VNQ_ROOT=<dir>"))
+              + slash.arg(QStringLiteral("vnq_mock_cloud"), QString(), QStringLiteral("--root <dir>"));
+    EXPECT_EQ(said.toStdString(), (expected + QStringLiteral("written:\n")).toStdString());
+}
+
 // ./vq run lays a board out only in a folder that is not there or empty, or in a board root:
 // one it marked as it laid it out, or one that an earlier layout made (VnQo/app/App and
 // VnQo/app/DB there, real folders). Any other folder is refused before anything is written,
 // naming it, by the run and by each command that writes in a root, by the layout and by the mock
-// cloud: / (as root, in a namespace where / is an overlay: nothing reaches the machine's files
-// whatever they do), given so or as the default root linked to it, a folder with a user's file,
-// one with etc/resolv.conf, one whose tmp/x.uds a listener holds, one with a VnQo link to a
-// board tree, and a user's folder that the default root, build/board-root, is a link to; each is
-// left as it was, unmarked, and the listener listens on. A root an earlier layout made that the
-// run refuses for what stands in it is left unmarked too. On a board root an earlier layout made
-// the run starts, and removes only the socket files no socket holds: a listener's stays, through
-// the run's end.
+// cloud: a folder with a user's file, one with etc/resolv.conf, one whose tmp/x.uds a listener
+// holds, one with a VnQo link to a board tree, and a user's folder that the default root,
+// build/board-root, is a link to; each is left as it was, unmarked, and the listener listens on.
+// A root an earlier layout made that the run refuses for what stands in it is left unmarked too.
+// On a board root an earlier layout made the run starts, and removes only the socket files no
+// socket holds: a listener's stays, through the run's end.
 TEST(VqScript, LaysABoardOutOnlyWhereItMay)
 {
-    const QStringList writers[] = {{QStringLiteral("run")},
-                                   {QStringLiteral("usb"), QStringLiteral("insert")},
-                                   {QStringLiteral("usb"), QStringLiteral("remove")},
-                                   {QStringLiteral("cloud"), QStringLiteral("1")},
-                                   {QStringLiteral("set"), QStringLiteral("動作モード"), QStringLiteral("2")},
-                                   {QStringLiteral("touch"), QStringLiteral("10"), QStringLiteral("10")},
-                                   {QStringLiteral("press"), QStringLiteral("Back")}};
     const QString build = qEnvironmentVariable("VNQ_BUILD_DIR");
-    {
-        SCOPED_TRACE("/");
-        QTemporaryDir mounts;
-        QProcess overlaid;
-        overlaid.setProcessChannelMode(QProcess::MergedChannels);
-        QStringList commands;
-        for (const QStringList& writer : writers)
-            commands << writer.join(QLatin1Char(' '));
-        overlaid.start(QStringLiteral("unshare"), QStringList{QStringLiteral("--mount"), QStringLiteral("--propagation"), QStringLiteral("private"),
-                                                              QStringLiteral("bash"), QStringLiteral("-c"), QLatin1String(overlaidRoot),
-                                                              QStringLiteral("overlaid-root"), mounts.path()}
-                                                  + commands);
-        ASSERT_TRUE(overlaid.waitForFinished(60000));
-        const QString said = QString::fromUtf8(overlaid.readAll());
-        if (overlaid.exitCode() == 3 || overlaid.exitStatus() != QProcess::NormalExit)
-            GTEST_SKIP() << "no mount namespace with an overlay of / can be made here: " << said.toStdString();
-        const QString slash = QStringLiteral("%1: board root /%2 is the machine's own root folder; a board root is a folder of its own (%3)\nstatus 1\n");
-        const QString throughTheDefault = QStringLiteral(" (where /tmp/checkout/build/board-root leads)");
-        QString expected;
-        for (const QStringList& writer : writers)
-            expected += slash.arg(QStringLiteral("vq ") + writer.first(), QString(), QStringLiteral("VNQ_ROOT=<dir>"));
-        for (const QStringList& writer : writers)
-            expected += slash.arg(QStringLiteral("vq ") + writer.first(), throughTheDefault, QStringLiteral("VNQ_ROOT=<dir>"));
-        expected += slash.arg(QStringLiteral("make-board-root"), QString(), QStringLiteral("VNQ_ROOT=<dir>"))
-                  + slash.arg(QStringLiteral("make-board-root"), throughTheDefault, QStringLiteral("VNQ_ROOT=<dir>"))
-                  + slash.arg(QStringLiteral("vnq_mock_cloud"), QString(), QStringLiteral("--root <dir>"));
-        EXPECT_EQ(said.toStdString(), (expected + QStringLiteral("written:\n")).toStdString());
-    }
-
     struct Case {
         const char* what;
         const char* file;  // a file of the folder, or nullptr
