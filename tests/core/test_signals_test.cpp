@@ -9,11 +9,14 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <csignal>
+#include <ctime>
 
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -177,6 +180,71 @@ TEST(TestSignals, AMarkedProcessIsOwnAfterItsParentEnded)
     const QString state = stateOf(member.pid());
     EXPECT_TRUE(state.isEmpty() || state == QLatin1String("Z")) << state.toStdString();
     member.signal(SIGKILL);
+}
+
+// A process shows no environment while it starts a program, from the moment its old memory is
+// gone until the new program's is laid out, for as long as a busy machine holds it up there. A
+// marked process looked at then is looked at again, and taken as the test's own once it shows
+// its mark. The child here shows an empty environment for a moment, then its mark, by moving
+// where its environment lies (prctl), as a process starting a program does.
+TEST(TestSignals, AMarkedProcessStartingAProgramIsOwn)
+{
+    QFile stat(QStringLiteral("/proc/self/stat"));
+    ASSERT_TRUE(stat.open(QIODevice::ReadOnly));
+    const QByteArray line = stat.readAll();
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    ASSERT_GT(fields.size(), 48);
+    // The process's memory map as it stands, its environment moved.
+    prctl_mm_map map = {};
+    map.start_code = fields[23].toULongLong();
+    map.end_code = fields[24].toULongLong();
+    map.start_stack = fields[25].toULongLong();
+    map.start_data = fields[42].toULongLong();
+    map.end_data = fields[43].toULongLong();
+    map.start_brk = fields[44].toULongLong();
+    map.brk = reinterpret_cast<quint64>(::sbrk(0));
+    map.arg_start = fields[45].toULongLong();
+    map.arg_end = fields[46].toULongLong();
+    map.exe_fd = -1;
+    prctl_mm_map empty = map;
+    empty.env_start = empty.env_end = fields[47].toULongLong();
+    QProcessEnvironment marking;
+    vnq::test::markAsOwn(marking);
+    const QString name = marking.keys().first();
+    const QByteArray entry = (name + QLatin1Char('=') + marking.value(name)).toLatin1() + '\0';
+    prctl_mm_map withTheMark = map;
+    withTheMark.env_start = reinterpret_cast<quint64>(entry.constData());
+    withTheMark.env_end = withTheMark.env_start + quint64(entry.size());
+
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        const char said = ::prctl(PR_SET_MM, PR_SET_MM_MAP, &empty, sizeof empty, 0) == 0 ? 'R' : 'E';
+        (void)!::write(ready[1], &said, 1);
+        if (said == 'E')
+            ::_exit(1);
+        const timespec starting{0, 200000000};
+        ::nanosleep(&starting, nullptr);
+        ::prctl(PR_SET_MM, PR_SET_MM_MAP, &withTheMark, sizeof withTheMark, 0);
+        for (;;)
+            ::pause();
+    }
+    ::close(ready[1]);
+    char said = 0;
+    const bool heard = ::read(ready[0], &said, 1) == 1;
+    ::close(ready[0]);
+    const OwnProcess child = OwnProcess::child(pid);
+    if (heard && said == 'R') {
+        EXPECT_TRUE(OwnProcess::marked(pid).isValid());
+    }
+    child.signal(SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+    ASSERT_TRUE(heard);
+    if (said == 'E') {
+        GTEST_SKIP() << "this machine lets no process move where its environment lies (prctl PR_SET_MM_MAP)";
+    }
 }
 
 // Every signal a test sends goes through OwnProcess: no test calls kill(), killpg() or the like

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QRandomGenerator>
 
@@ -53,6 +54,15 @@ pid_t statNumber(pid_t pid, int field)
         return 0;
     const QList<QByteArray> fields = line.mid(nameEnd + 2).split(' ');
     return fields.size() > field ? pid_t(fields[field].toInt()) : 0;
+}
+
+// Whether the process has ended (a zombie shows no environment for good), or is gone.
+bool hasEnded(pid_t pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    const QByteArray line = stat.open(QIODevice::ReadOnly) ? stat.readAll() : QByteArray();
+    const int nameEnd = line.lastIndexOf(')');
+    return nameEnd < 0 || line.size() < nameEnd + 3 || line.at(nameEnd + 2) == 'Z' || line.at(nameEnd + 2) == 'X';
 }
 
 pid_t parentOf(pid_t pid)
@@ -148,9 +158,22 @@ OwnProcess OwnProcess::childOf(const OwnProcess& parent, qint64 pid, IfNotOwn if
 OwnProcess OwnProcess::marked(qint64 pid, IfNotOwn ifNot)
 {
     return proven(pid, ifNot, "a process with its mark", [](pid_t p) {
-        QFile environment(QStringLiteral("/proc/%1/environ").arg(p));
-        const QByteArray entries = environment.open(QIODevice::ReadOnly) ? '\0' + environment.readAll() : QByteArray();
-        return entries.contains('\0' + QByteArray(ownprocess::markName) + '=' + ownprocess::ownMark() + '\0');
+        // A process shows no environment while it starts a program, from the moment its old
+        // memory is gone until the new program's is laid out, which a busy machine may hold up
+        // for a while: one that shows none, and has not ended, is looked at again.
+        QElapsedTimer looking;
+        looking.start();
+        QByteArray entries;
+        for (int pause = 1;; pause = qMin(pause * 2, 20)) {
+            QFile environment(QStringLiteral("/proc/%1/environ").arg(p));
+            if (!environment.open(QIODevice::ReadOnly))
+                return false;
+            entries = environment.readAll();
+            if (!entries.isEmpty() || ownprocess::hasEnded(p) || looking.hasExpired(10000))
+                break;
+            ::usleep(useconds_t(pause) * 1000);
+        }
+        return ('\0' + entries).contains('\0' + QByteArray(ownprocess::markName) + '=' + ownprocess::ownMark() + '\0');
     });
 }
 
