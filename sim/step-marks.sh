@@ -12,14 +12,39 @@ marked_processes() {
   printf '%s\0' /proc/[0-9]*/environ | xargs -0 grep -lzxsF -e "VNQ_RUN_STEP=$1" 2>/dev/null | cut -d/ -f3 || true
 }
 
+# processes_in_exec: the pids of this user's processes that are starting a program at this
+# moment. From the moment such a process's old memory is gone until the new program's is laid
+# out, its environment reads empty (the environment's end, in its stat, is 0), so no look can
+# tell whether it carries a mark. Ended processes and the kernel's own threads are none of them,
+# and neither is a process this user may not look into, which shows none of its memory's bounds.
+processes_in_exec() {
+  local entry pid line fields
+  for entry in /proc/[0-9]*; do
+    pid=${entry#/proc/}
+    [ -O "$entry" ] && read -r line 2>/dev/null <"/proc/$pid/stat" || continue
+    read -r -a fields <<<"${line##*) }"
+    case ${fields[0]} in Z | X) continue ;; esac
+    # Not a kernel thread; its memory's bounds shown (for a process this user may not look into,
+    # the start of its code shows as 1); the end of its environment 0.
+    if [ $((fields[6] & 0x200000)) -eq 0 ] && [ "${fields[23]:-}" != 1 ] && [ "${fields[48]:-}" = 0 ]; then echo "$pid"; fi
+  done
+}
+
 # end_marked_processes <mark>: SIGTERM to each marked process, SIGKILL to those still there 5 s
-# later; returns once none is left. A process that SIGKILL has not ended 3 s later (one in
-# uninterruptible sleep, which ends only once what it waits for answers) is left as it is: they
-# are named (say), and the status is 1.
+# later; returns once none is left. A look that finds none while a process of this user is
+# starting a program, which may be one a marked process started, is made again once it has. A
+# process that SIGKILL has not ended 3 s later (one in uninterruptible sleep, which ends only once
+# what it waits for answers) is left as it is: they are named (say), and the status is 1.
 end_marked_processes() {
   local left pid stat named="" ms start=${EPOCHREALTIME/[.,]/}
-  while left=$(marked_processes "$1") && [ -n "$left" ]; do
+  while :; do
+    left=$(marked_processes "$1")
     ms=$(((${EPOCHREALTIME/[.,]/} - start) / 1000))
+    if [ -z "$left" ]; then
+      [ $ms -lt 8000 ] && [ -n "$(processes_in_exec)" ] || return 0
+      sleep 0.01
+      continue
+    fi
     if [ $ms -lt 5000 ]; then
       own_signal_marked TERM "VNQ_RUN_STEP=$1" $left
     elif [ $ms -lt 8000 ]; then
