@@ -171,8 +171,8 @@ TEST(VqScript, RefusesARunItCannotStart)
 // /tmp/checkout (vq, scripts and sim of the checkout, linked), whose build/board-root is a link
 // to /; each followed by "status <n>". Then the layout, given / and that default root, and the
 // mock cloud, given /; then "written:" and each path written under / (devices of its own: /dev
-// holds null alone; /tmp a folder of its own for that checkout). Status 3 where no such namespace
-// can be made here.
+// holds null alone; /tmp a folder of its own for that checkout, where a checkout or build tree
+// under the machine's /tmp is seen read-only). Status 3 where no such namespace can be made here.
 const char overlaidRoot[] = R"sh(
 set -u
 t=$1
@@ -181,6 +181,11 @@ mount -t tmpfs tmpfs "$t" && mkdir "$t/upper" "$t/work" "$t/root" &&
   mount -t overlay overlay -o "lowerdir=/,upperdir=$t/upper,workdir=$t/work" "$t/root" &&
   mount -t proc proc "$t/root/proc" && mount -t tmpfs tmpfs "$t/root/dev" &&
   mknod -m 666 "$t/root/dev/null" c 1 3 && mount -t tmpfs tmpfs "$t/root/tmp" || exit 3
+for dir in "$VNQ_SOURCE_DIR" "$VNQ_BUILD_DIR"; do
+  case $dir in
+    /tmp/*) mkdir -p "$t/root$dir" && mount --bind "$dir" "$t/root$dir" && mount -o remount,bind,ro "$t/root$dir" || exit 3 ;;
+  esac
+done
 mkdir -p "$t/root/tmp/checkout/build" &&
   ln -s "$VNQ_SOURCE_DIR/vq" "$VNQ_SOURCE_DIR/scripts" "$VNQ_SOURCE_DIR/sim" "$t/root/tmp/checkout/" &&
   ln -s / "$t/root/tmp/checkout/build/board-root" || exit 3
