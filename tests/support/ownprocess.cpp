@@ -43,26 +43,28 @@ int sendThrough(int fd, int signal, unsigned flags)
     return int(::syscall(SYS_pidfd_send_signal, fd, signal, nullptr, flags));
 }
 
-// A number of /proc/<pid>/stat after the name in parentheses (1 the parent, 2 the process
-// group), 0 when it cannot be read.
-pid_t statNumber(pid_t pid, int field)
+// The fields of /proc/<pid>/stat after the name in parentheses (0 the state, 1 the parent, 2 the
+// process group); none when it cannot be read.
+QList<QByteArray> statFields(pid_t pid)
 {
     QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
     const QByteArray line = stat.open(QIODevice::ReadOnly) ? stat.readAll() : QByteArray();
     const int nameEnd = line.lastIndexOf(')');
-    if (nameEnd < 0)
-        return 0;
-    const QList<QByteArray> fields = line.mid(nameEnd + 2).split(' ');
+    return nameEnd < 0 ? QList<QByteArray>() : line.mid(nameEnd + 2).split(' ');
+}
+
+// A number of the process's stat fields, 0 when it cannot be read.
+pid_t statNumber(pid_t pid, int field)
+{
+    const QList<QByteArray> fields = statFields(pid);
     return fields.size() > field ? pid_t(fields[field].toInt()) : 0;
 }
 
 // Whether the process has ended (a zombie shows no environment for good), or is gone.
 bool hasEnded(pid_t pid)
 {
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    const QByteArray line = stat.open(QIODevice::ReadOnly) ? stat.readAll() : QByteArray();
-    const int nameEnd = line.lastIndexOf(')');
-    return nameEnd < 0 || line.size() < nameEnd + 3 || line.at(nameEnd + 2) == 'Z' || line.at(nameEnd + 2) == 'X';
+    const QList<QByteArray> fields = statFields(pid);
+    return fields.isEmpty() || fields[0] == "Z" || fields[0] == "X";
 }
 
 pid_t parentOf(pid_t pid)
