@@ -33,8 +33,8 @@ std::string differences(const CertificateSet& actual, const CertificateSet& expe
     return text;
 }
 
-// With the board's trust anchor file the trust set is the system store whole, as Qt reads it
-// from the system's certificate folders, and the board's certificates; without a certificate
+// With the board's trust anchor file the trust set is the system store whole, the bundle that
+// SSL_CERT_FILE names (the tests' main names one of the checkout's), and the board's certificates; without a certificate
 // there, Qt's default configuration keeps its on-demand loading of the system store. The file is
 // read as a store's file is: a link there, even to the very certificates, or a folder trusts
 // nothing.
@@ -79,8 +79,9 @@ TEST(HttpTlsConfig, TheBoardsCaIsTrustedBesideTheWholeSystemStore)
         EXPECT_EQ(config.protocol(), QSsl::TlsV1_2OrLater);
         EXPECT_EQ(config.peerVerifyMode(), QSslSocket::VerifyPeer);
         if (c.boardCasTrusted) {
-            const CertificateSet expected = asSet(QSslConfiguration::systemCaCertificates())
-                + asSet(QSslCertificate::fromData(boardCas, QSsl::Pem));
+            const QList<QSslCertificate> system = tlsconfig::systemCaCertificates();
+            ASSERT_FALSE(system.isEmpty());
+            const CertificateSet expected = asSet(system) + asSet(QSslCertificate::fromData(boardCas, QSsl::Pem));
             const CertificateSet actual = asSet(config.caCertificates());
             EXPECT_EQ(actual.size(), expected.size());
             EXPECT_TRUE(actual == expected) << differences(actual, expected);
