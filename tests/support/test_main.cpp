@@ -28,11 +28,11 @@ int main(int argc, char** argv)
     if (!qEnvironmentVariableIsSet("VNQ_BUILD_DIR"))
         qputenv("VNQ_BUILD_DIR", vnq::test::defaultBuildDir);
     // The system's CA store of the code under test, and of every program the tests start, is a
-    // bundle of one certificate of the checkout's: the host's bundle, some 150 certificates,
-    // made each cloud process spend a third of its time parsing it, and a test's outcome never
-    // depends on the host's CAs (the mock cloud is trusted through the board's own file).
-    if (!qEnvironmentVariableIsSet("SSL_CERT_FILE"))
-        qputenv("SSL_CERT_FILE", QByteArray(vnq::test::defaultSourceDir) + "/tests/support/ca-bundle.pem");
+    // bundle of one certificate of the checkout's, whatever the environment names: the host's
+    // bundle, some 150 certificates, made each cloud process spend a third of its time parsing
+    // it, and a test's outcome never depends on the host's CAs (the mock cloud is trusted
+    // through the board's own file).
+    qputenv("SSL_CERT_FILE", QByteArray(vnq::test::defaultSourceDir) + "/tests/support/ca-bundle.pem");
     QCoreApplication app(argc, argv);
     QTextCodec::setCodecForLocale(QTextCodec::codecForName("UTF-8"));
     return RUN_ALL_TESTS();
