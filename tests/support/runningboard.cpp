@@ -6,8 +6,8 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <fcntl.h>
-#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 namespace vnq::test {
 
@@ -115,13 +115,66 @@ pid_t pidNamed(const QStringList& processes, const QString& name)
     return 0;
 }
 
+namespace {
+
+// Whether a descriptor on the file with that device and inode carries a lock (flock), by the
+// descriptors' own records in /proc/<pid>/fdinfo.
+bool descriptorLocks(dev_t device, ino_t inode)
+{
+    const QStringList pids = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& pid : pids) {
+        if (pid.toLongLong() <= 0)
+            continue;
+        const QDir fds(QStringLiteral("/proc/%1/fd").arg(pid));
+        for (const QString& fd : fds.entryList(QDir::System | QDir::NoDotAndDotDot)) {
+            struct stat info {};
+            if (::stat(QFile::encodeName(fds.filePath(fd)).constData(), &info) != 0 || info.st_dev != device
+                || info.st_ino != inode)
+                continue;
+            const QString record = fileText(QStringLiteral("/proc/%1/fdinfo/%2").arg(pid, fd));
+            for (const QString& line : record.split(QLatin1Char('\n'))) {
+                if (line.startsWith(QLatin1String("lock:")) && line.contains(QLatin1String(" FLOCK ")))
+                    return true;
+            }
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
 bool rootIsFree(const QString& root)
 {
-    const int fd = ::open(QFile::encodeName(root).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    const bool free = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
-    if (fd >= 0)
-        ::close(fd);
-    return free;
+    // A look that takes no lock itself: a run that takes the lock while the look held it for a
+    // moment would find the root in use, and end.
+    struct stat info {};
+    if (::stat(QFile::encodeName(root).constData(), &info) != 0 || !S_ISDIR(info.st_mode))
+        return false;
+    // "1: FLOCK  ADVISORY  WRITE <pid> <major>:<minor>:<inode> 0 EOF", one line a lock; "->"
+    // before the kind of one waiting for it.
+    const QString id = QString::asprintf("%02x:%02x:%llu", major(info.st_dev), minor(info.st_dev),
+                                         static_cast<unsigned long long>(info.st_ino));
+    QFile locksFile(QStringLiteral("/proc/locks"));
+    if (!locksFile.open(QIODevice::ReadOnly))
+        return !descriptorLocks(info.st_dev, info.st_ino);
+    const QByteArray locks = locksFile.readAll();
+    const QByteArray inodeEnd = ':' + QByteArray::number(static_cast<qulonglong>(info.st_ino));
+    bool sameInode = false;
+    for (const QByteArray& line : locks.split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() < 6 || fields.at(1) == "->")
+            continue;
+        if (fields.at(1) == "FLOCK" && fields.at(5) == id.toLatin1())
+            return false;
+        if (fields.at(5).endsWith(inodeEnd))
+            sameInode = true;
+    }
+    // A list longer than one read of the kernel's comes in pieces, between which a lock may come
+    // and go and hide another's line; a file system may name the device apart from stat (a btrfs
+    // subvolume). Then the descriptors on the folder tell.
+    if (locks.size() >= 3072 || sameInode)
+        return !descriptorLocks(info.st_dev, info.st_ino);
+    return true;
 }
 
 QStringList rootHolders(const QString& root)

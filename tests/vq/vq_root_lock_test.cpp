@@ -15,12 +15,16 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <atomic>
 #include <csignal>
 #include <memory>
+#include <thread>
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -361,6 +365,43 @@ TEST(VqScript, LooksAtALockWithoutTakingIt)
     EXPECT_EQ(endTheRunAsReadmeSays(root.root()), 0);
     held.release();
     EXPECT_TRUE(endedLeavingNothing(root, *board));
+}
+
+// The tests' own look at whether a run holds a root takes no lock either: a run (here a
+// thread's descriptor on the root, taking the lock as `flock -n` does and letting it go, over
+// and over) that takes the lock while the look is under way never finds it taken, and the look
+// tells a held root from a free one.
+TEST(VqScript, TheTestsLookAtARootsLockTakesNone)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const QByteArray path = QFile::encodeName(root.path());
+    EXPECT_TRUE(rootIsFree(root.path()));
+    const int held = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+    EXPECT_FALSE(rootIsFree(root.path()));
+    ::close(held);
+    EXPECT_TRUE(rootIsFree(root.path()));
+
+    const int run = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(run, 0);
+    std::atomic<bool> done{false};
+    std::atomic<int> refused{0};
+    std::thread taker([&] {
+        while (!done) {
+            if (::flock(run, LOCK_EX | LOCK_NB) != 0)
+                ++refused;
+            else
+                ::flock(run, LOCK_UN);
+        }
+    });
+    for (int look = 0; look < 2000; ++look)
+        rootIsFree(root.path());
+    done = true;
+    taker.join();
+    ::close(run);
+    EXPECT_EQ(refused, 0) << "a look at the root took its lock while a run took it";
 }
 
 }  // namespace vq_root_lock_test
