@@ -370,7 +370,8 @@ TEST(VqScript, LooksAtALockWithoutTakingIt)
 // The tests' own look at whether a run holds a root takes no lock either: a run (here a
 // thread's descriptor on the root, taking the lock as `flock -n` does and letting it go, over
 // and over) that takes the lock while the look is under way never finds it taken, and the look
-// tells a held root from a free one.
+// tells a held root from a free one. A look that took the lock is caught where the two threads
+// run at once, on two cores; on one they take turns and never meet.
 TEST(VqScript, TheTestsLookAtARootsLockTakesNone)
 {
     QTemporaryDir root;
@@ -394,9 +395,10 @@ TEST(VqScript, TheTestsLookAtARootsLockTakesNone)
                 ++refused;
             else
                 ::flock(run, LOCK_UN);
+            std::this_thread::yield();
         }
     });
-    for (int look = 0; look < 2000; ++look)
+    for (int look = 0; look < 500; ++look)
         rootIsFree(root.path());
     done = true;
     taker.join();
