@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <functional>
+
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 
@@ -117,9 +119,9 @@ pid_t pidNamed(const QStringList& processes, const QString& name)
 
 namespace {
 
-// Whether a descriptor on the file with that device and inode carries a lock (flock), by the
-// descriptors' own records in /proc/<pid>/fdinfo.
-bool descriptorLocks(dev_t device, ino_t inode)
+// Calls visit(pid, descriptor) for each open descriptor of every process, as /proc names them,
+// until visit returns true; whether one did.
+bool anyDescriptor(const std::function<bool(const QString& pid, const QString& fd)>& visit)
 {
     const QStringList pids = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     for (const QString& pid : pids) {
@@ -127,18 +129,29 @@ bool descriptorLocks(dev_t device, ino_t inode)
             continue;
         const QDir fds(QStringLiteral("/proc/%1/fd").arg(pid));
         for (const QString& fd : fds.entryList(QDir::System | QDir::NoDotAndDotDot)) {
-            struct stat info {};
-            if (::stat(QFile::encodeName(fds.filePath(fd)).constData(), &info) != 0 || info.st_dev != device
-                || info.st_ino != inode)
-                continue;
-            const QString record = fileText(QStringLiteral("/proc/%1/fdinfo/%2").arg(pid, fd));
-            for (const QString& line : record.split(QLatin1Char('\n'))) {
-                if (line.startsWith(QLatin1String("lock:")) && line.contains(QLatin1String(" FLOCK ")))
-                    return true;
-            }
+            if (visit(pid, fd))
+                return true;
         }
     }
     return false;
+}
+
+// Whether a descriptor on the file with that device and inode carries a lock (flock), by the
+// descriptors' own records in /proc/<pid>/fdinfo.
+bool descriptorLocks(dev_t device, ino_t inode)
+{
+    return anyDescriptor([&](const QString& pid, const QString& fd) {
+        struct stat info {};
+        const QByteArray path = QFile::encodeName(QStringLiteral("/proc/%1/fd/%2").arg(pid, fd));
+        if (::stat(path.constData(), &info) != 0 || info.st_dev != device || info.st_ino != inode)
+            return false;
+        const QString record = fileText(QStringLiteral("/proc/%1/fdinfo/%2").arg(pid, fd));
+        for (const QString& line : record.split(QLatin1Char('\n'))) {
+            if (line.startsWith(QLatin1String("lock:")) && line.contains(QLatin1String(" FLOCK ")))
+                return true;
+        }
+        return false;
+    });
 }
 
 }  // namespace
@@ -152,8 +165,9 @@ bool rootIsFree(const QString& root)
         return false;
     // "1: FLOCK  ADVISORY  WRITE <pid> <major>:<minor>:<inode> 0 EOF", one line a lock; "->"
     // before the kind of one waiting for it.
-    const QString id = QString::asprintf("%02x:%02x:%llu", major(info.st_dev), minor(info.st_dev),
-                                         static_cast<unsigned long long>(info.st_ino));
+    const QByteArray id = QString::asprintf("%02x:%02x:%llu", major(info.st_dev), minor(info.st_dev),
+                                            static_cast<unsigned long long>(info.st_ino))
+                              .toLatin1();
     QFile locksFile(QStringLiteral("/proc/locks"));
     if (!locksFile.open(QIODevice::ReadOnly))
         return !descriptorLocks(info.st_dev, info.st_ino);
@@ -164,7 +178,7 @@ bool rootIsFree(const QString& root)
         const QList<QByteArray> fields = line.simplified().split(' ');
         if (fields.size() < 6 || fields.at(1) == "->")
             continue;
-        if (fields.at(1) == "FLOCK" && fields.at(5) == id.toLatin1())
+        if (fields.at(1) == "FLOCK" && fields.at(5) == id)
             return false;
         if (fields.at(5).endsWith(inodeEnd))
             sameInode = true;
@@ -181,17 +195,15 @@ QStringList rootHolders(const QString& root)
 {
     const QString target = QFileInfo(root).canonicalFilePath();
     QStringList holders;
-    const QStringList pids = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    for (const QString& pid : pids) {
-        const QDir fds(QStringLiteral("/proc/%1/fd").arg(pid));
-        for (const QString& fd : fds.entryList(QDir::System | QDir::NoDotAndDotDot)) {
-            if (QFile::symLinkTarget(fds.filePath(fd)) == target) {
-                const QString stat = fileText(QStringLiteral("/proc/%1/stat").arg(pid));
-                holders << pid + QLatin1Char(' ') + stat.section(QLatin1Char('('), 1).section(QLatin1Char(')'), 0, 0);
-                break;
-            }
+    QString last;
+    anyDescriptor([&](const QString& pid, const QString& fd) {
+        if (pid != last && QFile::symLinkTarget(QStringLiteral("/proc/%1/fd/%2").arg(pid, fd)) == target) {
+            const QString stat = fileText(QStringLiteral("/proc/%1/stat").arg(pid));
+            holders << pid + QLatin1Char(' ') + stat.section(QLatin1Char('('), 1).section(QLatin1Char(')'), 0, 0);
+            last = pid;
         }
-    }
+        return false;
+    });
     return holders;
 }
 
