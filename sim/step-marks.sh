@@ -17,6 +17,9 @@ marked_processes() {
 # out, its environment reads empty (the environment's end, in its stat, is 0), so no look can
 # tell whether it carries a mark. Ended processes and the kernel's own threads are none of them,
 # and neither is a process this user may not look into, which shows none of its memory's bounds.
+# Nor is one on its way out (PF_EXITING, 0x4 in its flags): its memory is gone for good, and it
+# starts nothing more. On a busy machine some process is nearly always ending, and taking those
+# for starting ones kept the look going round.
 processes_in_exec() {
   local entry pid line fields
   for entry in /proc/[0-9]*; do
@@ -24,9 +27,9 @@ processes_in_exec() {
     [ -O "$entry" ] && read -r line 2>/dev/null <"/proc/$pid/stat" || continue
     read -r -a fields <<<"${line##*) }"
     case ${fields[0]} in Z | X) continue ;; esac
-    # Not a kernel thread; its memory's bounds shown (for a process this user may not look into,
-    # the start of its code shows as 1); the end of its environment 0.
-    if [ $((fields[6] & 0x200000)) -eq 0 ] && [ "${fields[23]:-}" != 1 ] && [ "${fields[48]:-}" = 0 ]; then echo "$pid"; fi
+    # Not a kernel thread nor ending; its memory's bounds shown (for a process this user may not
+    # look into, the start of its code shows as 1); the end of its environment 0.
+    if [ $((fields[6] & 0x200004)) -eq 0 ] && [ "${fields[23]:-}" != 1 ] && [ "${fields[48]:-}" = 0 ]; then echo "$pid"; fi
   done
 }
 
