@@ -262,6 +262,33 @@ TEST(StandInWrites, ANewFileIsMadeByOneOpenThatFollowsNoLink)
     }
 }
 
+// A text written whole is the file's content byte for byte, in both shells: none added, none
+// lost, and nothing in it taken for the shell's own (a $ word, a backquote, a backslash).
+TEST(StandInWrites, AWrittenTextIsTheFilesWholeContent)
+{
+    const QString writer = QStringLiteral(". \"$1\"\nboard_write \"$2\" \"$TEXT\"\n");
+    const char* texts[] = {"", "1\n", "no newline at the end", "two lines\n\n", "$HOME `id` $(id) \\n \\\\ ${x%?}\n", "\n"};
+    for (const char* shell : {"sh", "bash"}) {
+        for (const char* text : texts) {
+            SCOPED_TRACE(std::string(shell) + ": \"" + text + "\"");
+            QTemporaryDir folder;
+            ASSERT_TRUE(folder.isValid());
+            const QString file = folder.filePath(QStringLiteral("value"));
+            ASSERT_TRUE(writeFile(file, "old content, longer than the new\n"));
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(QStringLiteral("TEXT"), QString::fromUtf8(text));
+            const vnq::test::ProgramRun ran = vnq::test::runProgram(
+                QLatin1String(shell),
+                {QStringLiteral("-c"), writer, QStringLiteral("writer"), checkout() + QStringLiteral("/sim/board/VnQo/bin/_boardfile.sh"), file},
+                environment);
+            EXPECT_TRUE(ran.ended);
+            EXPECT_EQ(ran.status, 0) << ran.said.toStdString();
+            EXPECT_EQ(contentOf(file), QByteArray(text));
+            EXPECT_EQ(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System), QStringList{QStringLiteral("value")});
+        }
+    }
+}
+
 // A replacement killed before its rename leaves its new file; the layout of the board at the
 // next start (./vq run's) removes it, and leaves one whose process still runs.
 TEST(StandInWrites, ALeftoverOfAKilledReplacementIsRemovedAtTheNextStart)

@@ -42,7 +42,7 @@ board_append() {
     board_write_failed "$1" "$board_reason"
     return 1
   fi
-  if board_reason=$(dd of="$1" oflag=append,nofollow,nonblock,noctty conv=notrunc status=none 2>&1); then
+  if board_reason=$(exec dd of="$1" oflag=append,nofollow,nonblock,noctty conv=notrunc status=none 2>&1); then
     return 0
   fi
   board_write_failed "$1" "${board_reason##*: }"
@@ -86,7 +86,7 @@ board_install() {
   # A copy onto a name where nothing stands is made by one exclusive open (O_CREAT|O_EXCL, the
   # source's mode given to the open itself); with --remove-destination whatever stands there by
   # then goes first, and the open is exclusive all the same.
-  if ! board_reason=$(cp --remove-destination -T -- "$1" "$board_new" 2>&1); then
+  if ! board_reason=$(exec cp --remove-destination -T -- "$1" "$board_new" 2>&1); then
     rm -f -- "$board_new"
     board_write_failed "$2" "${board_reason#cp: }"
     return 1
@@ -95,9 +95,20 @@ board_install() {
 }
 
 # board_write <file> <text>: <text> as the whole new content of <file>, as board_replace writes
-# it.
+# it. A text that is empty or ends in a newline (what the writers write) reaches it without a
+# pipeline, whose two shells would cost more than the write itself: a here-document gives the
+# text back with its last newline.
 board_write() {
-  printf '%s' "$2" | board_replace "$1"
+  case $2 in
+    '') board_replace "$1" </dev/null ;;
+    *'
+')
+      board_replace "$1" <<board_text
+${2%?}
+board_text
+      ;;
+    *) printf '%s' "$2" | board_replace "$1" ;;
+  esac
 }
 
 # board_new_name <file>: sets board_new to a name for the new file of <file>'s replacement,
@@ -143,7 +154,7 @@ board_new_file() {
 # board_rename_new <file>: the new file, made whole, takes the place of <file>. Status 1, said,
 # when it cannot.
 board_rename_new() {
-  if board_reason=$(mv -fT -- "$board_new" "$1" 2>&1); then
+  if board_reason=$(exec mv -fT -- "$board_new" "$1" 2>&1); then
     return 0
   fi
   rm -f -- "$board_new"
@@ -198,7 +209,7 @@ board_read() {
 # board_link <target> <link>: makes <link> a symbolic link to <target>, only where nothing stands:
 # never in a folder, nor in place of a file, put at <link>. Status 1, said, when it was not made.
 board_link() {
-  if board_reason=$(ln -sT -- "$1" "$2" 2>&1); then
+  if board_reason=$(exec ln -sT -- "$1" "$2" 2>&1); then
     return 0
   fi
   board_write_failed "$2" "${board_reason##*: }"
