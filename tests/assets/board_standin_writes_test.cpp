@@ -277,14 +277,14 @@ TEST(StandInWrites, AWrittenTextIsTheFilesWholeContent)
             ASSERT_TRUE(writeFile(file, "old content, longer than the new\n"));
             QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
             environment.insert(QStringLiteral("TEXT"), QString::fromUtf8(text));
-            const vnq::test::ProgramRun ran = vnq::test::runProgram(
-                QLatin1String(shell),
-                {QStringLiteral("-c"), writer, QStringLiteral("writer"), checkout() + QStringLiteral("/sim/board/VnQo/bin/_boardfile.sh"), file},
-                environment);
+            const QString rule = checkout() + QStringLiteral("/sim/board/VnQo/bin/_boardfile.sh");
+            const Ran ran =
+                vnq::test::runProgram(QLatin1String(shell), {QStringLiteral("-c"), writer, QStringLiteral("writer"), rule, file}, environment);
             EXPECT_TRUE(ran.ended);
             EXPECT_EQ(ran.status, 0) << ran.said.toStdString();
             EXPECT_EQ(contentOf(file), QByteArray(text));
-            EXPECT_EQ(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System), QStringList{QStringLiteral("value")});
+            EXPECT_EQ(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System),
+                      QStringList{QStringLiteral("value")});
         }
     }
 }
