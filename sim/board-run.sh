@@ -339,12 +339,10 @@ run_program() {
 }
 
 # end_run: ends every program of the run, the terminal first, each within 8 s (own_end), and
-# the pause a signal came in, and removes the sockets they leave and the record of the run, as
-# far as the run has come; vq runs it on its way out, however that comes (a second Ctrl-C
-# meanwhile is ignored).
+# removes the sockets they leave and the record of the run, as far as the run has come; vq runs
+# it on its way out, however that comes (a second Ctrl-C meanwhile is ignored).
 end_run() {
   trap '' INT TERM HUP
-  own_unpause
   end_steps
   if [ -n "$terminal" ]; then own_end "$terminal"; fi
   if [ ${#run_programs[@]} -gt 0 ]; then own_end "${run_programs[@]}"; fi
@@ -431,7 +429,7 @@ await_clock_screen() {
       *) exit 1 ;;
     esac
     own_running "$terminal" || return 0
-    pause 0.25
+    own_nap 0.25
   done
   echo "$says: the clock screen is up ($SECONDS s after ./vq run started)"
 }
@@ -487,7 +485,7 @@ await_program() {
       why=$(said_since "$log" "$logged" | sed -n 's/.*\(cannot listen on .*\)/\1/p' | tail -n 1)
       refuse 1 "$program could not start: ${why:-it ended before it $what}; see $log"
     fi
-    sleep 0.1
+    own_nap 0.1
   done
 }
 

@@ -122,7 +122,7 @@ own_await() {
     done
     [ -n "$own" ] || return 0
     [ $((${EPOCHREALTIME/[.,]/} - start)) -lt $((seconds * 1000000)) ] || return 1
-    sleep 0.1
+    own_nap 0.1
   done 2>/dev/null
 }
 
@@ -156,20 +156,18 @@ own_end() {
   done
 }
 
-# pause <seconds>: sleeps beside the shell, which waits for the sleep: a trapped signal is taken
-# at once, not once the sleep has ended. The sleep is own_paused meanwhile, for a trap to end it;
-# it keeps no descriptor of the board root's lock (8).
-own_paused=""
-pause() {
-  sleep "$1" 8<&- &
-  own_note own_paused $!
-  own_wait "$own_paused" || true
-  own_paused=""
+# own_nap <seconds>: waits that long (a fraction too) without starting a process: the loops that
+# look again several times a second would otherwise start a sleep each time, thousands in a test
+# pass. It is a read, with a time-out, of a pipe of the shell's own that nothing writes to (the
+# shell holds its writing end too, so the read never meets an end of file); a trapped signal
+# interrupts it, and the trap is taken at once. The pipe is made at the first nap, by a process
+# substitution that ends at once and holds no descriptor of the board root's lock (8). Bash's
+# line of a child that a signal ended during the nap (`line 475: 1234 Killed ...`) is said to no
+# one, as own_wait's: after a read, bash would say it at whatever command came next.
+own_nap_fd=""
+own_nap() {
+  if [ -z "$own_nap_fd" ]; then exec {own_nap_fd}<> <(exec 8<&-); fi
+  read -r -t "$1" -u "$own_nap_fd" _ || true
+  jobs >/dev/null 2>&1
 }
 
-# own_unpause: ends the pause under way, which a trap that came in it interrupted, and collects
-# its sleep: a shell that ends from the trap leaves nothing of the pause behind.
-own_unpause() {
-  if [ -n "$own_paused" ]; then own_end "$own_paused"; fi
-  own_paused=""
-}

@@ -21,7 +21,6 @@ says="vq run"
 
 end_marked() {
   trap '' TERM INT HUP
-  own_unpause
   end_marked_processes "$mark" || exit 3
   exit 0
 }
@@ -33,6 +32,6 @@ trap '' PIPE
 echo ready
 exec >/dev/null
 while own_running "$follow"; do
-  pause 1
+  own_nap 1
 done
 end_marked

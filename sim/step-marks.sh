@@ -45,7 +45,7 @@ end_marked_processes() {
     ms=$(((${EPOCHREALTIME/[.,]/} - start) / 1000))
     if [ -z "$left" ]; then
       [ $ms -lt 8000 ] && [ -n "$(processes_in_exec)" ] || return 0
-      sleep 0.01
+      own_nap 0.01
       continue
     fi
     if [ $ms -lt 5000 ]; then
@@ -61,6 +61,6 @@ end_marked_processes() {
       say "processes of the run's preparation that SIGKILL did not end, left running: ${named:-none by now}"
       return 1
     fi
-    sleep 0.1
+    own_nap 0.1
   done
 }

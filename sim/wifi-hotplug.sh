@@ -34,5 +34,5 @@ while own_running "$follow"; do
     # The pass acts on the value seen here, so a change while it runs is seen as one next time.
     VNQ_ROOT=$root "$root/VnQo/bin/_netif_watch" "$now"
   fi
-  sleep 0.5
+  own_nap 0.5
 done

@@ -211,14 +211,14 @@ TEST(VqScript, NothingOfARunOutlivesIt)
     std::vector<std::unique_ptr<RunOnOneCore>> runs;
     for (const Ending& ending : endings) {
         runs.push_back(ending.moment == Moment::InAPause
-                           ? std::make_unique<RunOnOneCore>(slow.path(), "hold_board_root\ntake_board_root \"./vq run\"\npause 30\n")
+                           ? std::make_unique<RunOnOneCore>(slow.path(), "hold_board_root\ntake_board_root \"./vq run\"\necho napping\nown_nap 30\n")
                            : std::make_unique<RunOnOneCore>(slow.path()));
         ASSERT_TRUE(runs.back()->leader.isValid());
     }
     for (std::size_t i = 0; i < runs.size(); ++i) {
         RunOnOneCore& run = *runs[i];
         if (endings[i].moment == Moment::InAPause)
-            ASSERT_TRUE(pollUntil([&] { return pidNamed(liveProcessesOf(run.leader.pid()), QStringLiteral("sleep")) != 0; }, 60000));
+            ASSERT_TRUE(pollUntil([&] { return run.printed().contains(QStringLiteral("napping\n")); }, 60000));
         else
             ASSERT_TRUE(pollUntil([&] { return run.clockIsUp(); }, 60000)) << run.printed().toStdString();
     }
