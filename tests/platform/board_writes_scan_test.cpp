@@ -184,7 +184,9 @@ INSTANTIATE_TEST_SUITE_P(
                "echo \"sqlite3 is not run on $db.db\" >&2\ncat \"$here/db/setting.sql\" >/dev/null\n"
                "board_install \"$build/app/VantroQo\" \"$root/VnQo/app/App/VantroQo\"\nboard_link \"$stick\" \"$root$point\"\n"
                "if (((16#$mask >> 1) & 1)); then :; fi\n[[ $a > $b ]] && echo \"a > b\" >&2\nsed -n 's/a/b/p' \"$f\"\n"
-               "printf x 2>/dev/null >&2\n", {}},
+               "printf x 2>/dev/null >&2\nexec {fd}<> <(exec 8<&-)\nexec {log}> >(logger -t vq)\n", {}},
+        // A process substitution is a pipe; a file opened for reading and writing is written.
+        Source{"ReadAndWriteRedirectionOntoAFile", "sim/own-processes.sh", "exec {fd}<> \"$root/tmp/nap\"\n", {{1, redirection}}},
         // The restore copied its databases one at a time: a failure at the second left the first
         // written over.
         Source{"RestoreCopiesItsDatabasesOneByOne", "sim/board/VnQo/bin/vnqo_usb_restore",

@@ -222,7 +222,8 @@ void scanShell(const QString& file, const QByteArray& text, QVector<Finding>* fi
     static const QRegularExpression cpSafe(QStringLiteral(R"(--remove-destination|--no-clobber|(?:^|\s)-[a-zA-Z]*n\b)"));
     static const QRegularExpression commandEnd(QStringLiteral(R"([;&|()])"));
     static const QRegularExpression hereDocument(QStringLiteral(R"((?<!<)<<(?!<)(-?)\s*['"]?(\w+)['"]?)"));
-    static const QStringList allowedTargets{"/dev/null", "/dev/stderr", "/dev/stdout", "\"$(board_output "};
+    // A process substitution (<(...), >(...)) is a pipe to a command of the line, no file.
+    static const QStringList allowedTargets{"/dev/null", "/dev/stderr", "/dev/stdout", "\"$(board_output ", "<(", ">("};
     // The steps the rule's own operations are made of, each of which alone keeps none of their
     // promises (a new file never renamed or removed).
     static const QRegularExpression ownStep(
@@ -263,6 +264,8 @@ void scanShell(const QString& file, const QByteArray& text, QVector<Finding>* fi
         };
         for (auto m = redirection.globalMatch(masked); m.hasNext();) {
             const auto match = m.next();
+            if (line.mid(match.capturedEnd(1), 1) == QLatin1String("("))
+                continue;  // a process substitution's own >(
             QString target = line.mid(match.capturedEnd(1)).trimmed();
             if (target.startsWith(QLatin1Char('&')))
                 continue;  // a descriptor made a copy of another
