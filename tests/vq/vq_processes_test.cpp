@@ -325,13 +325,13 @@ echo "the group's stranger: $(state_of "${build%%:*}")"
     EXPECT_TRUE(said.contains(QStringLiteral("the group's stranger: S\n"))) << said.toStdString();
 }
 
-// The lines of a shell script that wait on or signal a process as a command of their own (kill,
-// wait or pkill), but for those that list the signals' names or signal the script itself: each
-// as "<line>: <text>".
-QStringList processCallsIn(const QString& text)
+// The lines of a shell script that run one of the commands as a command of their own (by
+// default kill, wait or pkill, which wait on or signal a process), but for those that list the
+// signals' names or signal the script itself: each as "<line>: <text>".
+QStringList processCallsIn(const QString& text, const QString& commands = QStringLiteral("kill|wait|pkill"))
 {
-    static const QRegularExpression command(
-        QStringLiteral(R"re((?:^|[;&|({!`]|\$\(|\b(?:then|do|else|if|elif|while|until|exec|command|builtin|xargs|env|nohup)\b|\btrap\s+["'])\s*(kill|wait|pkill)\b([^;&|)`]*))re"));
+    const QRegularExpression command(
+        QStringLiteral(R"re((?:^|[;&|({!`]|\$\(|\b(?:then|do|else|if|elif|while|until|exec|command|builtin|xargs|env|nohup)\b|\btrap\s+["'])\s*(%1)\b([^;&|)`]*))re").arg(commands));
     static const QRegularExpression allowed(QStringLiteral(R"re(^\s+-l\b|\s\\?\$\\?\$(?:["'\s]|$))re"));
     QStringList found;
     const QStringList lines = text.split(QLatin1Char('\n'));
@@ -380,11 +380,15 @@ TEST(VqScript, TheScanOfWaitsAndSignalsFindsEachCall)
     };
     for (const char* line : none)
         EXPECT_TRUE(processCallsIn(QString::fromLatin1(line)).isEmpty()) << line;
+    for (const char* line : {"sleep 0.1", "while [ -e \"$f\" ]; do sleep 0.5; done", "( sleep 2; board_replace \"$f\" ) &"})
+        EXPECT_EQ(processCallsIn(QString::fromLatin1(line), QStringLiteral("sleep")).size(), 1) << line;
+    for (const char* line : {"own_nap 0.1", "echo \"no sleep here\"", "# sleep 1"})
+        EXPECT_TRUE(processCallsIn(QString::fromLatin1(line), QStringLiteral("sleep")).isEmpty()) << line;
 }
 
 // The scripts wait on a process and signal one only through sim/own-processes.sh, whose
 // functions prove the process their own first: vq, the scripts it runs and sources, and the
-// board's stand-ins.
+// board's stand-ins. The bash scripts among them pause through it too (own_nap).
 TEST(VqScript, ScriptsWaitAndSignalOnlyThroughOwnProcesses)
 {
     const QString tree = sourceTree();
@@ -409,8 +413,17 @@ TEST(VqScript, ScriptsWaitAndSignalOnlyThroughOwnProcesses)
     for (const QString& script : scripts) {
         if (script == QLatin1String("sim/own-processes.sh"))
             continue;
-        for (const QString& call : processCallsIn(fileText(tree + QLatin1Char('/') + script)))
+        const QString text = fileText(tree + QLatin1Char('/') + script);
+        for (const QString& call : processCallsIn(text))
             around << script + QLatin1Char(':') + call;
+        // The bash scripts (and the files they source, which name no shell) wait between their
+        // looks through own_nap, which starts no process; a sleep each time would start thousands
+        // in a test pass. The board's stand-ins run under sh, which has no timed read.
+        const QString shell = text.section(QLatin1Char('\n'), 0, 0);
+        if (!shell.startsWith(QLatin1String("#!")) || shell.contains(QLatin1String("bash"))) {
+            for (const QString& call : processCallsIn(text, QStringLiteral("sleep")))
+                around << script + QLatin1Char(':') + call;
+        }
     }
     EXPECT_TRUE(around.isEmpty()) << around.join(QLatin1Char('\n')).toStdString();
 }
