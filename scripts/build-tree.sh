@@ -7,7 +7,9 @@
 # default). vq builds its trees through it.
 set -euo pipefail
 
-here=$(cd "$(dirname "$0")/.." && pwd -P)
+here=${0%/*}
+[[ $0 == */* ]] || here=.
+here=$(cd "$here/.." && pwd -P)
 jobs=${VNQ_JOBS:-$(nproc 2>/dev/null || echo 2)}
 quiet="" says=vq
 usage="usage: build-tree.sh [--quiet] [--name <name>] <dir> <target | all> [cmake options...]"

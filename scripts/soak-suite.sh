@@ -13,7 +13,9 @@
 # is 1 when anything failed.
 set -euo pipefail
 
-here=$(cd "$(dirname "$0")/.." && pwd -P)
+here=${0%/*}
+[[ $0 == */* ]] || here=.
+here=$(cd "$here/.." && pwd -P)
 # refuse and quoted, as vq says its refusals.
 says=soak-suite
 . "$here/scripts/messages.sh"

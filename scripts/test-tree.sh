@@ -12,7 +12,9 @@
 # the start of a sanitized process for each of its two thousand tests, half its time.
 set -euo pipefail
 
-here=$(cd "$(dirname "$0")/.." && pwd -P)
+here=${0%/*}
+[[ $0 == */* ]] || here=.
+here=$(cd "$here/.." && pwd -P)
 jobs=${VNQ_JOBS:-$(nproc 2>/dev/null || echo 2)}
 test_jobs=$((jobs * 2))
 # The one-process pass runs three programs per core: a sanitized program spends much of its time

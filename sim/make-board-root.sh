@@ -5,7 +5,9 @@
 set -euo pipefail
 given_root=${1:?board root}
 build=$(realpath -m -- "${2:?build directory}")
-here=$(cd "$(dirname "$0")" && pwd)
+here=${0%/*}
+[[ $0 == */* ]] || here=.
+here=$(cd "$here" && pwd)
 # say and refuse, the messages' one way (scripts/messages.sh); the board root rule
 # (board_root_rule), root_folders, unlink_links and in_the_way, shared with vq: nothing is written
 # outside the root.

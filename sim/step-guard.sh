@@ -15,9 +15,9 @@ mark=${1:?usage: step-guard.sh <mark> <own>}
 follow=${2:?usage: step-guard.sh <mark> <own>}
 # What it says is said as ./vq run's.
 says="vq run"
-. "$(dirname "$0")/../scripts/messages.sh"
-. "$(dirname "$0")/own-processes.sh"
-. "$(dirname "$0")/step-marks.sh"
+. "${0%/*}/../scripts/messages.sh"
+. "${0%/*}/own-processes.sh"
+. "${0%/*}/step-marks.sh"
 
 end_marked() {
   trap '' TERM INT HUP

@@ -13,8 +13,8 @@
 root=${1:?usage: wifi-hotplug.sh <board root> <own>}
 follow=${2:?usage: wifi-hotplug.sh <board root> <own>}
 says=wifi-hotplug
-. "$(dirname "$0")/own-processes.sh"
-. "$(dirname "$0")/board/VnQo/bin/_boardfile.sh"
+. "${0%/*}/own-processes.sh"
+. "${0%/*}/board/VnQo/bin/_boardfile.sh"
 board_reader=$root/sim/tools/vnq_board_read
 line=$root/sys/class/gpio/gpio33/value
 last=

@@ -2,7 +2,7 @@
 # Stand-in for a script of the board's /VnQo tree: logs the call under the board root.
 name=$(basename "$0")
 root=${VNQ_ROOT:-}
-. "$(dirname "$0")/../../bin/_boardfile.sh"
+. "${0%/*}/../../bin/_boardfile.sh"
 case "$0" in
   "$root"/*) path=${0#"$root"} ;;
   *) path=/VnQo/bin/$name ;;
