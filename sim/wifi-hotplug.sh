@@ -7,9 +7,10 @@
 # (VnQo/bin/_netif_watch), which takes the wireless link and its level away (0) or joins the
 # access point again (1). The line is looked at twice a second, and the first look counts as a
 # change: the adapter is as the line says from the start. The line is read as the programs read
-# it (board_read, through the read tool the layout installed in the root): anything but a file
-# in its place (a FIFO, a link, a folder) is said once, in a line that names it, and the adapter
-# stays as it was until the line can be read again.
+# it, by the read tool the layout installed in the root (board_read): one tool for the whole run,
+# which looks twice a second and says each new value on a line of its own. Anything but a file in
+# the line's place (a FIFO, a link, a folder) is said once, in a line that names it, and the
+# adapter stays as it was until the line can be read again.
 root=${1:?usage: wifi-hotplug.sh <board root> <own>}
 follow=${2:?usage: wifi-hotplug.sh <board root> <own>}
 says=wifi-hotplug
@@ -17,22 +18,44 @@ says=wifi-hotplug
 . "${0%/*}/board/VnQo/bin/_boardfile.sh"
 board_reader=$root/sim/tools/vnq_board_read
 line=$root/sys/class/gpio/gpio33/value
-last=
-failing=
+watch="" watch_fd="" failing=""
+
+# start_watch: the read tool, following the line, its values on watch_fd. Where it cannot be
+# started (the root holds no read tool), board_read says so, once until it can be.
+start_watch() {
+  if [ ! -x "$board_reader" ]; then
+    [ -n "$failing" ] || board_read --first-line "$line" >/dev/null || true
+    failing=1
+    return 1
+  fi
+  failing=""
+  exec {watch_fd}< <(exec "$board_reader" --says "$says" --first-line --watch 500 "$line")
+  own_note watch $!
+}
+
+# end_watch: the tool ends with the hot-plug, which waits for it to be gone.
+end_watch() {
+  [ -n "$watch" ] || return 0
+  exec {watch_fd}<&-
+  own_end "$watch"
+  watch=""
+}
+
+trap 'end_watch; exit 143' TERM
+trap 'end_watch; exit 130' INT
+trap 'end_watch; exit 129' HUP
 while own_running "$follow"; do
-  status=0
-  if [ -z "$failing" ]; then
-    now=$(board_read --first-line "$line") || status=$?
-  else
-    now=$(board_read --first-line "$line" 2>/dev/null) || status=$?
+  if [ -z "$watch" ] && ! start_watch; then
+    own_nap 0.5
+    continue
   fi
-  failing=
-  [ "$status" -ne 3 ] || failing=1
-  # An empty read is a value being written.
-  if [ "$status" -eq 0 ] && [ -n "$now" ] && [ "$now" != "$last" ]; then
-    last=$now
-    # The pass acts on the value seen here, so a change while it runs is seen as one next time.
-    VNQ_ROOT=$root "$root/VnQo/bin/_netif_watch" "$now"
+  if IFS= read -r -t 0.5 -u "$watch_fd" now; then
+    # The pass acts on the value seen here; a change while it runs is said next.
+    VNQ_ROOT=$root "$root/VnQo/bin/_netif_watch" "$now" {watch_fd}<&-
+  elif [ $? -le 128 ]; then
+    # The tool has ended (taken out of the root): started again after a while.
+    end_watch
+    own_nap 0.5
   fi
-  own_nap 0.5
 done
+end_watch

@@ -1,11 +1,18 @@
-/* vnq_board_read [--says <name>] [--first-line] [--from <offset>] [--has <text>] <file>: the
- * scripts' one way to read a file of the board (vq, sim/make-board-root.sh, sim/wifi-hotplug.sh
- * and the stand-ins of /VnQo/bin, through board_read of _boardfile.sh), by the rule every program
- * reads one by (vnq_open_existing): it never waits on what stands at the path (a FIFO nobody
- * writes), follows no link there and reads nothing but a regular file.
+/* vnq_board_read [--says <name>] [--first-line] [--from <offset>] [--has <text>] <file>
+ * vnq_board_read [--says <name>] --first-line --watch <ms> <file>: the scripts' one way to read a
+ * file of the board (vq, sim/make-board-root.sh, sim/wifi-hotplug.sh and the stand-ins of
+ * /VnQo/bin, through board_read of _boardfile.sh), by the rule every program reads one by
+ * (vnq_open_existing): it never waits on what stands at the path (a FIFO nobody writes), follows
+ * no link there and reads nothing but a regular file.
  *   --first-line    the first line only, its line break with it
  *   --from <offset> from that byte on (nothing past the end)
  *   --has <text>    nothing printed: whether the part read holds the text
+ *   --watch <ms>    reads the first line again every <ms> milliseconds (1 to 3600000), and prints
+ *                   it, on a line of its own, each time it is not empty and differs from the one
+ *                   printed last (the first one read too), for a script that follows a value
+ *                   without starting a process per look. A read that fails is said once, until
+ *                   one does not; nothing standing at the path is said by no line. It ends, with
+ *                   status 0, once nothing reads its output any more or its parent has ended.
  * Prints what it read on standard output. Exit status: 0 read (with --has: the text is there);
  * 1 with --has, the text is not there; 2 a word it does not take; 3 not read, said on standard
  * error in one line, "<name>: <file> not read: <why>" (the name --says gives, or
@@ -18,14 +25,20 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/prctl.h>
+#include <time.h>
 #include <unistd.h>
 
 enum { status_read = 0, status_absent_text = 1, status_not_read = 3, status_nothing_there = 4 };
 
-static const char usage[] = "vnq_board_read [--says <name>] [--first-line] [--from <offset>] [--has <text>] <file>";
+static const char usage[] =
+    "vnq_board_read [--says <name>] [--first-line] [--from <offset>] [--has <text>] <file>\n"
+    "       vnq_board_read [--says <name>] --first-line --watch <ms> <file>";
 
 struct request {
     const char* says;
@@ -33,6 +46,7 @@ struct request {
     const char* text; /* --has, or NULL */
     int first_line;
     off_t from;
+    long watch_ms; /* --watch, or 0 */
 };
 
 /* Says that the file was not read, and why, as the rule words it; returns status_not_read. */
@@ -64,10 +78,12 @@ static int parse_offset(const char* word, off_t* offset)
 static int parse(int argc, char** argv, struct request* r)
 {
     int i = 1;
+    off_t interval = 0;
     r->says = "vnq_board_read";
     r->text = NULL;
     r->first_line = 0;
     r->from = 0;
+    r->watch_ms = 0;
     for (; i + 1 < argc && strncmp(argv[i], "--", 2) == 0; ++i) {
         if (strcmp(argv[i], "--first-line") == 0)
             r->first_line = 1;
@@ -77,10 +93,17 @@ static int parse(int argc, char** argv, struct request* r)
             r->text = argv[++i];
         else if (strcmp(argv[i], "--from") == 0 && i + 2 < argc && parse_offset(argv[i + 1], &r->from))
             ++i;
-        else
+        else if (strcmp(argv[i], "--watch") == 0 && i + 2 < argc && parse_offset(argv[i + 1], &interval)
+                 && interval >= 1 && interval <= 3600000) {
+            r->watch_ms = (long)interval;
+            ++i;
+        } else
             return 0;
     }
     if (i + 1 != argc || argv[i][0] == '\0')
+        return 0;
+    /* A watch follows the first line alone, from the file's start. */
+    if (r->watch_ms != 0 && (!r->first_line || r->text != NULL || r->from != 0))
         return 0;
     r->file = argv[i];
     return 1;
@@ -141,6 +164,76 @@ static int read_part(const struct request* r, int fd)
     return r->text != NULL ? status_absent_text : status_read;
 }
 
+/* The first line of the file, without its line break and cut at capacity bytes, in line (*size
+ * bytes); or the status of a read that failed, with *error its errno. */
+static int read_first_line(const struct request* r, char* line, size_t capacity, size_t* size, int* error)
+{
+    const int fd = vnq_open_existing(r->file, O_RDONLY);
+    *size = 0;
+    if (fd < 0) {
+        *error = errno;
+        return errno == ENOENT ? status_nothing_there : status_not_read;
+    }
+    while (*size < capacity) {
+        const ssize_t n = read(fd, line + *size, capacity - *size);
+        const char* end;
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            *error = errno;
+            close(fd);
+            return status_not_read;
+        }
+        if (n == 0)
+            break;
+        end = memchr(line + *size, '\n', (size_t)n);
+        if (end != NULL) {
+            *size = (size_t)(end - line);
+            break;
+        }
+        *size += (size_t)n;
+    }
+    close(fd);
+    return status_read;
+}
+
+/* --watch: looks at the first line every r->watch_ms milliseconds until the output's reader or
+ * the parent has gone. The wait between two looks is a poll of the output, which a pipe whose
+ * reader has gone ends at once. */
+static int watch(const struct request* r)
+{
+    char line[4097]; /* a line, then its line break */
+    char last[sizeof line];
+    size_t size, last_size = 0;
+    int printed = 0, failing = 0;
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    for (;;) {
+        struct pollfd output = {STDOUT_FILENO, 0, 0};
+        int error = 0, ready;
+        const int status = read_first_line(r, line, sizeof line - 1, &size, &error);
+        if (status == status_not_read && !failing) {
+            char reason[128];
+            fprintf(stderr, "%s: %s not read: %s\n", r->says, r->file,
+                    vnq_write_failure_reason(r->file, error, reason, sizeof reason));
+        }
+        failing = status == status_not_read;
+        /* An empty line is a value being written. */
+        if (status == status_read && size > 0 && !(printed && size == last_size && memcmp(line, last, size) == 0)) {
+            memcpy(last, line, size);
+            last_size = size;
+            printed = 1;
+            line[size] = '\n';
+            if (write_all(line, size + 1) != 0)
+                return status_read;
+        }
+        do
+            ready = poll(&output, 1, (int)r->watch_ms);
+        while (ready < 0 && errno == EINTR);
+        if (ready != 0)
+            return status_read;
+    }
+}
+
 int main(int argc, char** argv)
 {
     struct request r;
@@ -150,6 +243,8 @@ int main(int argc, char** argv)
         return 0;
     if (!parse(argc, argv, &r))
         return vnq_usage_refused(usage);
+    if (r.watch_ms != 0)
+        return watch(&r);
     fd = vnq_open_existing(r.file, O_RDONLY);
     if (fd < 0)
         return errno == ENOENT ? status_nothing_there : not_read(&r, errno);

@@ -14,12 +14,15 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QThread>
 
 #include <functional>
+
+#include <signal.h>
 
 using namespace vnq::test;
 using vnq::test::Obstacle;
@@ -276,6 +279,59 @@ TEST_F(SimulatedBoardNetwork, TheWirelessLinkGoesWithTheAdapter)
     QProcess orphan;
     orphan.start(sourceDir() + QStringLiteral("/sim/wifi-hotplug.sh"), {board.root(), endedProcess});
     EXPECT_TRUE(orphan.waitForFinished(20000));
+}
+
+// The live processes whose command line holds both words: the hot-plug's read tool watching a
+// root's power line.
+QStringList processesHolding(const QString& first, const QString& second)
+{
+    QStringList found;
+    for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile cmdline(QStringLiteral("/proc/") + pid + QStringLiteral("/cmdline"));
+        QFile stat(QStringLiteral("/proc/") + pid + QStringLiteral("/stat"));
+        if (!cmdline.open(QIODevice::ReadOnly) || !stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray words = cmdline.readAll();
+        const QByteArray state = stat.readAll();
+        if (words.contains(first.toLocal8Bit()) && words.contains(second.toLocal8Bit())
+            && !state.mid(state.lastIndexOf(')') + 2).startsWith('Z'))
+            found << pid;
+    }
+    return found;
+}
+
+// The hot-plug looks at the power line through one read tool for its whole life, and leaves
+// none behind: it ends the tool and waits for it when the run it follows ends or a signal ends
+// it, and a tool whose hot-plug was killed outright ends with it.
+TEST_F(SimulatedBoardNetwork, TheHotPlugLeavesNoReadToolBehind)
+{
+    ASSERT_TRUE(board.writeFile(QStringLiteral("/sys/class/gpio/gpio33/value"), "1\n"));
+    const auto watching = [&] { return processesHolding(QStringLiteral("--watch"), board.root()); };
+    const struct {
+        const char* how;
+        int signal;  // 0: the run it follows ends
+    } ends[] = {{"the run it follows ends", 0}, {"SIGTERM", SIGTERM}, {"SIGINT", SIGINT}, {"SIGKILL", SIGKILL}};
+    for (const auto& end : ends) {
+        SCOPED_TRACE(end.how);
+        QProcess run;
+        run.start(QStringLiteral("sleep"), {QStringLiteral("600")});
+        ASSERT_TRUE(run.waitForStarted(20000));
+        QProcess hotplug;
+        hotplug.start(sourceDir() + QStringLiteral("/sim/wifi-hotplug.sh"), {board.root(), ownProcess(run.processId())});
+        ASSERT_TRUE(hotplug.waitForStarted(20000));
+        ASSERT_TRUE(seenWithin([&] { return watching().size() == 1; }, 20000)) << watching().join(QLatin1Char(' ')).toStdString();
+        if (end.signal == 0)
+            run.kill();
+        else
+            ::kill(pid_t(hotplug.processId()), end.signal);
+        EXPECT_TRUE(hotplug.waitForFinished(20000));
+        if (end.signal == SIGKILL)
+            EXPECT_TRUE(seenWithin([&] { return watching().isEmpty(); }, 20000)) << "the tool outlived its hot-plug";
+        else
+            EXPECT_EQ(watching(), QStringList()) << "the hot-plug ended before its tool";
+        run.kill();
+        run.waitForFinished(20000);
+    }
 }
 
 // What a stand-in of the network side did: its status (-1 when it did not end in 20 s) and what
