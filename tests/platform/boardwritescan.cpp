@@ -44,6 +44,8 @@ const Exception kExceptions[] = {
     {"app/db/dbmaster_reload.cpp", "QStringLiteral(\"cp %1 %2\")",
      "the text of the step's log line; the copy itself is copyFileDurably's"},
     {"scripts/install-deps.sh", "apt-get install", "the host's packages installed; no file of a board root"},
+    {"scripts/install-deps.sh", ">\"$found_file.$$\"", "the list of the packages found installed, in build/ of the checkout"},
+    {"scripts/install-deps.sh", "mkdir -p \"${found_file%/*}\"", "build/ of the checkout"},
     // The build and test scripts write in build trees and the host's temporary folder, never
     // under a board root.
     {"scripts/build-tree.sh", "exec 9>\"$dir/.vq-build.lock\"", "the build tree's own lock file"},
@@ -95,6 +97,7 @@ const Exception kReadExceptions[] = {
     {"scripts/build-tree.sh", "cat \"$log\"", "a temporary file of the host's, a quiet build's lines"},
     {"scripts/check-object-paths.sh", "compile_commands.json", "the build tree's list of compile commands"},
     {"scripts/check-object-paths.sh", "<\"$objects\"", "a list in the check's own temporary folder"},
+    {"scripts/install-deps.sh", "<\"$found_file\"", "the list of the packages found installed, in build/ of the checkout"},
     {"scripts/check-object-paths.sh", "\"$work/", "a list in the check's own temporary folder"},
     {"scripts/soak-suite.sh", "/sys/devices/system/cpu/online", "the host's list of its cores"},
     {"scripts/soak-suite.sh", "\"$temporary/", "CTest's logs in the build tree"},

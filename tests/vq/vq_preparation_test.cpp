@@ -39,12 +39,12 @@ TEST(VqScript, ASignalDuringAStepOfThePreparationEndsTheRunAtOnce)
         Guard guard = Guard::AsItComes;
     };
     const Case cases[] = {
-        {"the package install", "dpkg-query", SIGINT},
+        {"the package install", "dpkg", SIGINT},
         {"the build", "cmake", SIGTERM},
         {"the board root's layout", "mkfifo", SIGHUP},
         {"the build, vq killed", "cmake", SIGKILL},
-        {"the package install, vq killed, its guard slow to start", "dpkg-query", SIGKILL, Guard::SlowToStart},
-        {"the package install, its guard killed first", "dpkg-query", SIGINT, Guard::KilledFirst},
+        {"the package install, vq killed, its guard slow to start", "dpkg", SIGKILL, Guard::SlowToStart},
+        {"the package install, its guard killed first", "dpkg", SIGINT, Guard::KilledFirst},
     };
     const QString shell = QStandardPaths::findExecutable(QStringLiteral("bash"));
     for (const Case& c : cases) {
