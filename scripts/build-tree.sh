@@ -60,7 +60,15 @@ if [ ! -f "$dir/CMakeCache.txt" ]; then
 elif ! { [ -f "$dir/build.ninja" ] || [ -f "$dir/Makefile" ]; } || ! cache_holds "$dir/CMakeCache.txt" "$@"; then
   cmake -S "$here" -B "$dir" "$@" >/dev/null || configure_failed
 fi
-build=(cmake --build "$dir" -j "$jobs" --target "$target")
+# Ninja straight away where the tree is Ninja's: each ./vq run builds its target, most often in a
+# tree built already, and cmake --build would only start ninja. It runs in the tree, as -C would
+# add a line of its own.
+if [ -f "$dir/build.ninja" ]; then
+  build=(ninja -j "$jobs" "$target")
+  cd "$dir"
+else
+  build=(cmake --build "$dir" -j "$jobs" --target "$target")
+fi
 if [ -n "$quiet" ]; then
   log=$(mktemp)
   trap 'rm -f "$log"' EXIT
