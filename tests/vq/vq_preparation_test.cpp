@@ -40,9 +40,9 @@ TEST(VqScript, ASignalDuringAStepOfThePreparationEndsTheRunAtOnce)
     };
     const Case cases[] = {
         {"the package install", "dpkg", SIGINT},
-        {"the build", "cmake", SIGTERM},
+        {"the build", "ninja", SIGTERM},
         {"the board root's layout", "mkfifo", SIGHUP},
-        {"the build, vq killed", "cmake", SIGKILL},
+        {"the build, vq killed", "ninja", SIGKILL},
         {"the package install, vq killed, its guard slow to start", "dpkg", SIGKILL, Guard::SlowToStart},
         {"the package install, its guard killed first", "dpkg", SIGINT, Guard::KilledFirst},
     };
