@@ -7,6 +7,7 @@
 #include "dbwifi.h"
 #include "messagecapture.h"
 #include "networkmanager.h"
+#include "ownprocess.h"
 #include "recordingrunner.h"
 #include "tempboardroot.h"
 #include "zsystem.h"
@@ -323,7 +324,7 @@ TEST_F(SimulatedBoardNetwork, TheHotPlugLeavesNoReadToolBehind)
         if (end.signal == 0)
             run.kill();
         else
-            ::kill(pid_t(hotplug.processId()), end.signal);
+            ASSERT_TRUE(OwnProcess::child(hotplug.processId()).signal(end.signal));
         EXPECT_TRUE(hotplug.waitForFinished(20000));
         if (end.signal == SIGKILL)
             EXPECT_TRUE(seenWithin([&] { return watching().isEmpty(); }, 20000)) << "the tool outlived its hot-plug";
