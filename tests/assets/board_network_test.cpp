@@ -282,6 +282,16 @@ TEST_F(SimulatedBoardNetwork, TheWirelessLinkGoesWithTheAdapter)
     EXPECT_TRUE(orphan.waitForFinished(20000));
 }
 
+// A stand-in of a run (a long sleep) and the hot-plug following it, both started.
+bool startFollowedRun(const TempBoardRoot& board, QProcess& run, QProcess& hotplug)
+{
+    run.start(QStringLiteral("sleep"), {QStringLiteral("600")});
+    if (!run.waitForStarted(20000))
+        return false;
+    hotplug.start(sourceDir() + QStringLiteral("/sim/wifi-hotplug.sh"), {board.root(), ownProcess(run.processId())});
+    return hotplug.waitForStarted(20000);
+}
+
 // The live processes whose command line holds both words: the hot-plug's read tool watching a
 // root's power line.
 QStringList processesHolding(const QString& first, const QString& second)
@@ -314,12 +324,8 @@ TEST_F(SimulatedBoardNetwork, TheHotPlugLeavesNoReadToolBehind)
     } ends[] = {{"the run it follows ends", 0}, {"SIGTERM", SIGTERM}, {"SIGINT", SIGINT}, {"SIGKILL", SIGKILL}};
     for (const auto& end : ends) {
         SCOPED_TRACE(end.how);
-        QProcess run;
-        run.start(QStringLiteral("sleep"), {QStringLiteral("600")});
-        ASSERT_TRUE(run.waitForStarted(20000));
-        QProcess hotplug;
-        hotplug.start(sourceDir() + QStringLiteral("/sim/wifi-hotplug.sh"), {board.root(), ownProcess(run.processId())});
-        ASSERT_TRUE(hotplug.waitForStarted(20000));
+        QProcess run, hotplug;
+        ASSERT_TRUE(startFollowedRun(board, run, hotplug));
         ASSERT_TRUE(seenWithin([&] { return watching().size() == 1; }, 20000)) << watching().join(QLatin1Char(' ')).toStdString();
         if (end.signal == 0)
             run.kill();
@@ -412,12 +418,8 @@ TEST_P(NetworkStandInReads, RefuseAFileThatIsNoneAtOnceNamingIt)
     const QByteArray status = board.readFile(QStringLiteral("/var/tmp/network.status"));
     const vnq::test::PlacedObstacle obstacle(GetParam(), line, "0\n");
     ASSERT_TRUE(obstacle.placed());
-    QProcess run;
-    run.start(QStringLiteral("sleep"), {QStringLiteral("600")});
-    ASSERT_TRUE(run.waitForStarted(20000));
-    QProcess hotplug;
-    hotplug.start(sourceDir() + QStringLiteral("/sim/wifi-hotplug.sh"), {board.root(), ownProcess(run.processId())});
-    ASSERT_TRUE(hotplug.waitForStarted(20000));
+    QProcess run, hotplug;
+    ASSERT_TRUE(startFollowedRun(board, run, hotplug));
     QString said;
     const QString expected = QStringLiteral("wifi-hotplug: ") + line + QStringLiteral(" not read: ")
                            + QLatin1String(vnq::test::obstacleReason(GetParam()));
