@@ -31,7 +31,6 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/prctl.h>
-#include <time.h>
 #include <unistd.h>
 
 enum { status_read = 0, status_absent_text = 1, status_not_read = 3, status_nothing_there = 4 };
@@ -211,11 +210,8 @@ static int watch(const struct request* r)
         struct pollfd output = {STDOUT_FILENO, 0, 0};
         int error = 0, ready;
         const int status = read_first_line(r, line, sizeof line - 1, &size, &error);
-        if (status == status_not_read && !failing) {
-            char reason[128];
-            fprintf(stderr, "%s: %s not read: %s\n", r->says, r->file,
-                    vnq_write_failure_reason(r->file, error, reason, sizeof reason));
-        }
+        if (status == status_not_read && !failing)
+            not_read(r, error);
         failing = status == status_not_read;
         /* An empty line is a value being written. */
         if (status == status_read && size > 0 && !(printed && size == last_size && memcmp(line, last, size) == 0)) {
