@@ -11,7 +11,7 @@
 
 namespace {
 
-int wireFlag(const QString& flag)
+int flagNumber(const QString& flag)
 {
     if (flag == QLatin1String("A"))
         return 1;
@@ -52,7 +52,7 @@ void MeridAPI::putStamp()
                       .member(QStringLiteral("hms"), time.mid(8).toLongLong())
                       .member(QStringLiteral("id_code"), row[0].toLongLong())
                       .member(QStringLiteral("kubun"), qlonglong(row[3].toFloat()))
-                      .member(QStringLiteral("flag"), wireFlag(row[4]))
+                      .member(QStringLiteral("flag"), flagNumber(row[4]))
                       .text();
     }
     if (m_batchSize == 0) {

@@ -20,8 +20,8 @@ namespace {
 
 constexpr int wrongCodeMs = 2000;
 const QString accessCode = QStringLiteral("583019");
-const QString buttonSound = QStringLiteral("/VnQo/app/Sound/%1/BUTTON.wav");
-const QString errorSound = QStringLiteral("/VnQo/app/Sound/%1/ERROR.wav");
+const QString tsushinButtonSound = QStringLiteral("/VnQo/app/Sound/%1/BUTTON.wav");
+const QString tsushinErrorSound = QStringLiteral("/VnQo/app/Sound/%1/ERROR.wav");
 
 }  // namespace
 
@@ -190,7 +190,7 @@ void Form2TsushinCloud::checkAccessCode()
 {
     const QString typed = QStringLiteral("%1").arg(keypad->getValues().value(0, -1), 6, 10, QLatin1Char('0'));
     if (keypad->isMinimumOrMore() && typed == accessCode) {
-        SoundModule::play(buttonSound, SoundModule::touchVolume);
+        SoundModule::play(tsushinButtonSound, SoundModule::touchVolume);
         active = false;
         keypad->deactivate();
         pageMode = SendingAll;
@@ -201,7 +201,7 @@ void Form2TsushinCloud::checkAccessCode()
     keypad->text = QStringLiteral("-2");
     keypad->errorString = keypad->isMinimumOrMore() ? QString() : QStringLiteral("入力不足");
     keypad->updateScreen();
-    SoundModule::play(errorSound, SoundModule::touchVolume);
+    SoundModule::play(tsushinErrorSound, SoundModule::touchVolume);
     vnq::clock().sleepMs(wrongCodeMs);
     keypad->text = keypad->initialText;
     keypad->editing = false;

@@ -18,7 +18,7 @@
 
 namespace {
 
-const QString windowFolder = QStringLiteral("../Parts/07メッセージウインドウ画面/");
+const QString usbWindowFolder = QStringLiteral("../Parts/07メッセージウインドウ画面/");
 
 }  // namespace
 
@@ -57,7 +57,7 @@ void UsbTransferScreen::beginScreen()
 void UsbTransferScreen::updateScreenYesNo()
 {
     beginScreen();
-    Form3Popup::setFrame(windowFolder + QStringLiteral("メッセージウインドウ_ボタン数2.png"), QStringLiteral("確認"),
+    Form3Popup::setFrame(usbWindowFolder + QStringLiteral("メッセージウインドウ_ボタン数2.png"), QStringLiteral("確認"),
                          QString(), texts.question, QString(), QString(), 0, 0, 0);
     Form3Popup::setButton(QStringLiteral("Pop_Yes"), 130, 185, QStringLiteral("はい"));
     Form3Popup::setButton(QStringLiteral("Pop_No"), 270, 185, QStringLiteral("いいえ"));
@@ -67,7 +67,7 @@ void UsbTransferScreen::updateScreenYesNo()
 void UsbTransferScreen::updateScreenWait()
 {
     beginScreen();
-    Form3Popup::setFrame(windowFolder + QStringLiteral("メッセージウインドウ_ボタン数0.png"), QStringLiteral("確認"),
+    Form3Popup::setFrame(usbWindowFolder + QStringLiteral("メッセージウインドウ_ボタン数0.png"), QStringLiteral("確認"),
                          QString(), texts.waiting, QString(), QString(), 0, 0, 0);
     label->setFlash();
 }
@@ -78,7 +78,7 @@ void UsbTransferScreen::updateScreenFinish(int exitCode)
         : exitCode == NoUsbMemory        ? QStringLiteral("USBメモリが見つかりません")
                                          : texts.failed;
     beginScreen();
-    Form3Popup::setFrame(windowFolder + QStringLiteral("メッセージウインドウ_ボタン数1.png"), QStringLiteral("確認"),
+    Form3Popup::setFrame(usbWindowFolder + QStringLiteral("メッセージウインドウ_ボタン数1.png"), QStringLiteral("確認"),
                          QString(), result, QString(), QString(), 0, 0, 0);
     Form3Popup::setButton(QStringLiteral("Pop_back"), 200, 185, QStringLiteral("戻る"));
     if (exitCode == 0)

@@ -10,6 +10,7 @@
 
 #include "vgsurfacefixture.h"
 
+namespace stroke_extremes_pixels_test {
 namespace {
 
 constexpr uint32_t kWhite = 0xFFFFFFFF, kBlack = 0x000000FF;
@@ -99,3 +100,4 @@ TEST_F(StrokeExtremes, DashesBeyondAnyLengthDrawAsLongDashes)
 }
 
 }  // namespace
+}  // namespace stroke_extremes_pixels_test

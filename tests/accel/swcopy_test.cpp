@@ -11,6 +11,7 @@
 #include "vg/al_lx740/vg_al_lx740_swcopy.h"
 #include "vg/al_lx740/vg_al_lx740_transfer.h"
 
+namespace swcopy_test {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -309,3 +310,4 @@ TEST_F(SwCopy, ALineBufferThatCannotBeHadWritesNothing)
 }
 
 }  // namespace
+}  // namespace swcopy_test

@@ -21,6 +21,7 @@
 #include "vg/common/vg_image_format.h"
 
 namespace gputest {
+namespace tvg_lookup_test {
 namespace {
 
 using Table = std::array<VGubyte, 256>;
@@ -471,4 +472,5 @@ TEST(FilterTileFill, TheFillColourInTheFilterFormat)
 }
 
 }  // namespace
+}  // namespace tvg_lookup_test
 }  // namespace gputest

@@ -22,7 +22,7 @@ float asFloat(uint32_t bits)
 }
 
 // A result in 0..255 units as a channel: truncated toward zero, limited to 0..255, NaN 0.
-uint32_t channel(float v)
+uint32_t toChannel(float v)
 {
     if (!(v > 0.0f))
         return 0;
@@ -59,7 +59,7 @@ struct FilterPrograms::Plane {
     }
     void put(uint32_t x, uint32_t y, const float out[4]) const
     {
-        const uint32_t v = channel(out[0]) << 24 | channel(out[1]) << 16 | channel(out[2]) << 8 | channel(out[3]);
+        const uint32_t v = toChannel(out[0]) << 24 | toChannel(out[1]) << 16 | toChannel(out[2]) << 8 | toChannel(out[3]);
         writePixel(memory + size_t(y) * stride, x, 32, packColour(*pixelFormat(kWorkFormat), v));
     }
 };

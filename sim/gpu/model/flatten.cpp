@@ -7,8 +7,6 @@
 namespace simgpu {
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-
 // Pieces of at most `step` each over `extent`; the cap when the step is zero or not a number.
 unsigned piecesFor(double extent, double step)
 {

@@ -14,6 +14,8 @@
 
 namespace simgpu {
 
+constexpr double kPi = 3.14159265358979323846;
+
 struct Point {
     double x, y;
 };

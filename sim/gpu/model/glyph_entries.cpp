@@ -19,7 +19,6 @@
 namespace simgpu {
 namespace {
 
-constexpr uint32_t kNoFlip = 0x80000000u;
 constexpr uint32_t kGlyphPaths = 1, kGlyphImages = 2, kGlyphFillPaint = 4, kGlyphStrokePaint = 8;
 constexpr uint32_t kRunFill = 1, kRunStroke = 2, kRunImage = 4;
 constexpr unsigned kGlyphFillSet = 3, kGlyphStrokeSet = 4;  // paint sets 24576 and 32768

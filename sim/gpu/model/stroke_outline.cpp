@@ -6,8 +6,6 @@
 namespace simgpu {
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-
 Point operator+(Point a, Point b) { return Point{a.x + b.x, a.y + b.y}; }
 Point operator-(Point a, Point b) { return Point{a.x - b.x, a.y - b.y}; }
 Point operator*(double s, Point a) { return Point{s * a.x, s * a.y}; }

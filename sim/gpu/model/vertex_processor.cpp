@@ -29,8 +29,6 @@ constexpr uint32_t kPaintSetShift = 13;  // LX_VP_CTRL0 bits 13-15 of the paint 
 constexpr uint32_t kPaintKinds = 3;      // bits 0-1: 0 linear, 1 radial, 2 pattern
 constexpr unsigned kPaintSets = 5;       // fill, stroke, image, glyph fill and image, glyph stroke
 
-constexpr uint32_t kNoFlip = 0x80000000u;
-
 // The device row offset of a sample point within its pixel. The origin constants measure it
 // from the pixel's lower left corner as the surface's own y axis runs: on a flipped surface,
 // whose device rows run top down, that corner is at the bottom of the device pixel, so an

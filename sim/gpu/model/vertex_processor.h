@@ -49,6 +49,9 @@ namespace simgpu {
 // A value as the entries' protocol errors print it.
 std::string number(double v);
 
+// Bit 31 of an entry's control word: the surface's y axis is not flipped.
+constexpr uint32_t kNoFlip = 0x80000000u;
+
 // The glyph entries.
 constexpr uint32_t kEntryGlyphOffset = 14, kEntryGlyphPaint = 35;
 
