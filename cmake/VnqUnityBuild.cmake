@@ -1,14 +1,22 @@
 # Unity builds: the C++ sources of a target are compiled in batches of VNQ_UNITY_BATCH, each
 # batch as one translation unit, so the headers they share are parsed and their templates
 # instantiated once per batch instead of once per file (about half the compile time of the
-# tests). The names a source keeps to itself must therefore differ from those of its
-# neighbours: a test file keeps its own in a namespace named after the file. C sources, which
-# keep many same-named static helpers, are compiled one by one. 0 or 1 compiles every source on
-# its own, as an editing session may prefer.
-set(VNQ_UNITY_BATCH 8 CACHE STRING "C++ sources compiled together in one unity batch (0 or 1: none)")
-# The tests' batches are larger: their files share more (gtest's templates and the fixtures'
-# headers), which a batch of sixteen compiles once where two batches of eight compiled it twice.
-set(VNQ_TEST_UNITY_BATCH 16 CACHE STRING "Test sources compiled together in one unity batch (0 or 1: none)")
+# tests). The names a source keeps to itself must therefore differ from those of every other
+# source of its target: a test file keeps its own in a namespace named after the file. C sources,
+# which keep many same-named static helpers, are compiled one by one. 0 or 1 compiles every source
+# on its own, as an editing session may prefer.
+# A batch holds up to 64 sources, more than any target has: each target is one batch. Every batch
+# pays again for what its files share (the precompiled headers' load, the templates they
+# instantiate and, in the optimised build, optimise), about a second and a half each.
+set(VNQ_UNITY_BATCH 64 CACHE STRING "C++ sources compiled together in one unity batch (0 or 1: none)")
+set(VNQ_TEST_UNITY_BATCH 64 CACHE STRING "Test sources compiled together in one unity batch (0 or 1: none)")
+# A tree configured before keeps the earlier defaults in its cache: batches of 8 and of 16.
+if(VNQ_UNITY_BATCH STREQUAL "8")
+  set_property(CACHE VNQ_UNITY_BATCH PROPERTY VALUE 64)
+endif()
+if(VNQ_TEST_UNITY_BATCH STREQUAL "16")
+  set_property(CACHE VNQ_TEST_UNITY_BATCH PROPERTY VALUE 64)
+endif()
 
 # vnq_use_unity_build(<targets...>): every library or program among them compiles its C++
 # sources in unity batches.
