@@ -112,9 +112,6 @@ for ((round = 1; round <= rounds; round++)); do
   failures+=("round $round: ${names[*]}")
 done
 
-# As ./vq test runs the sanitizer build.
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0:quarantine_size_mb=16}
-export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 for ((round = 1; round <= sanitizer_rounds; round++)); do
   folder=$kept/sanitizer-$round
   mkdir -p "$folder"

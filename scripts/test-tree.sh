@@ -103,6 +103,15 @@ case $way in
   per-test)
     cd "$dir" && ctest --output-on-failure -j "$test_jobs" --timeout 300 ;;
   one-process)
+    # The sanitizers' options of the pass, for the test programs and every program they start,
+    # unless the environment sets its own:
+    # - a 16 MiB quarantine of freed memory instead of 256: the programs spent half their time
+    #   faulting in fresh pages for a large one, and a use after free is still caught unless
+    #   16 MiB were freed in between;
+    # - the allocator keeps the memory it got from the kernel instead of giving the unused back
+    #   every 5 s, and faulting it in again: a seventh of test_cloud's page faults.
+    export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0:quarantine_size_mb=16:allocator_release_to_os_interval_ms=-1}
+    export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
     # The build's other tests (the object-path check) still run under CTest.
     (cd "$dir" && ctest --output-on-failure -j "$test_jobs" --timeout 300 -LE '^test_program$')
     one_process_runs "$dir" ;;
