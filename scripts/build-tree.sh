@@ -49,7 +49,7 @@ cache_holds() {
   done
 }
 
-mkdir -p "$dir"
+[ -d "$dir" ] || mkdir -p "$dir"
 # No other vq command configures or builds the tree meanwhile: two cmake runs on one tree at
 # once (./vq run in one terminal, ./vq shot in another, or the tests that run vq) can break
 # each other's build. The lock goes with this script.
