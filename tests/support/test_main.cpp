@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QTextCodec>
 
+#include <csignal>
+
 namespace vnq::test {
 extern const char defaultSourceDir[];
 extern const char defaultBuildDir[];
@@ -23,6 +25,12 @@ extern "C" const char* __asan_default_options()
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
+    // SIGINT and SIGQUIT take their default actions here and in every program the tests start,
+    // however this program was started: a shell without job control starts a background job
+    // with both ignored, which the programs it starts inherit and no script can trap, and a
+    // test that ends a script of the board with SIGINT would wait on it in vain.
+    std::signal(SIGINT, SIG_DFL);
+    std::signal(SIGQUIT, SIG_DFL);
     if (!qEnvironmentVariableIsSet("VNQ_SOURCE_DIR"))
         qputenv("VNQ_SOURCE_DIR", vnq::test::defaultSourceDir);
     if (!qEnvironmentVariableIsSet("VNQ_BUILD_DIR"))
