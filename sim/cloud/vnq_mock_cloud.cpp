@@ -3,7 +3,8 @@
 //   --root DIR          board root (default VNQ_ROOT)
 //   --port N            port to listen on (0, the default: any free one)
 //   --plain             plain HTTP instead of TLS
-//   --proxy-port N      also a CONNECT proxy on this port (loopback targets only)
+//   --proxy-port N      also a CONNECT proxy on this port (loopback targets only; 0: any free
+//                       one), said on a line of its own once the service lines are written
 //   --proxy-auth U:P    Basic credentials the proxy asks for
 //   --max-seconds N     end after N seconds (0, the default: run until SIGINT or SIGTERM)
 //   -h, --help          the usage, as the first argument
@@ -291,6 +292,10 @@ int main(int argc, char** argv)
     std::unique_ptr<ConnectProxy> proxy;
     if (parser.isSet(proxyPortOption)) {
         proxy = std::make_unique<ConnectProxy>(quint16(parser.value(proxyPortOption).toUInt()));
+        if (!proxy->isListening()) {
+            std::fprintf(stderr, "vnq_mock_cloud: cannot listen on proxy port %s\n", qPrintable(parser.value(proxyPortOption)));
+            return 1;
+        }
         if (parser.isSet(proxyAuthOption)) {
             const QString auth = parser.value(proxyAuthOption);
             proxy->setCredentials(auth.section(QLatin1Char(':'), 0, 0), auth.section(QLatin1Char(':'), 1));
@@ -319,6 +324,8 @@ int main(int argc, char** argv)
         return 1;
     }
     std::printf("vnq_mock_cloud: %s %s\n", qPrintable(service.serviceUrl()), qPrintable(json.serviceUrl()));
+    if (proxy)
+        std::printf("vnq_mock_cloud: CONNECT proxy on 127.0.0.1:%u\n", unsigned(proxy->port()));
     std::fflush(stdout);
 
     QTimer poll;

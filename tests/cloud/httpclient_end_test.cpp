@@ -1,7 +1,8 @@
 #include "fakeclock.h"
 #include "httptestbase.h"
 
-#include <QTcpServer>
+#include <QHostAddress>
+#include <QTcpSocket>
 
 namespace vnq::test {
 namespace {
@@ -68,12 +69,16 @@ protected:
     }
 };
 
-quint16 closedPort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
+// A port of 127.0.0.1 that refuses every connection for as long as it lives: bound and never
+// listened on, so that no other program can take it meanwhile, as one closed again could be.
+class RefusingPort {
+public:
+    RefusingPort() { socket.bind(QHostAddress(QHostAddress::LocalHost), 0); }
+    QString url() const { return QStringLiteral("http://127.0.0.1:%1/").arg(socket.localPort()); }
+
+private:
+    QTcpSocket socket;
+};
 
 TEST_F(HttpClientEnds, EachEndGivesItsCodeAndBodyAndClearsTheWatchdogPass)
 {
@@ -122,7 +127,8 @@ TEST_F(HttpClientEnds, EachEndGivesItsCodeAndBodyAndClearsTheWatchdogPass)
     EXPECT_EQ(finishes.size(), 1u);
 
     finishes.clear();
-    EXPECT_EQ(run(HttpClient::Get, QStringLiteral("http://127.0.0.1:%1/").arg(closedPort())),
+    const RefusingPort refusing;
+    EXPECT_EQ(run(HttpClient::Get, refusing.url()),
               QNetworkReply::ConnectionRefusedError);
     EXPECT_FALSE(selfcheckpass);
 }
@@ -474,7 +480,8 @@ TEST_F(HttpClientEnds, AnExchangesEndLeavesAnEnclosingWatchdogAnnouncement)
     {
         vnq::WatchdogPause enclosing;
         EXPECT_EQ(run(HttpClient::Get, mock->url()), 0);
-        EXPECT_EQ(run(HttpClient::Get, QStringLiteral("http://127.0.0.1:%1/").arg(closedPort())),
+        const RefusingPort refusing;
+        EXPECT_EQ(run(HttpClient::Get, refusing.url()),
                   QNetworkReply::ConnectionRefusedError);
         EXPECT_TRUE(selfcheckpass);
         EXPECT_EQ(vnq::WatchdogPause::depth(), 1);

@@ -99,24 +99,28 @@ QByteArray connectStatus(quint16 proxyPort, const QByteArray& target, const QByt
     return answer.left(answer.indexOf("\r\n"));
 }
 
-// The program's CONNECT proxy asks for the given credentials and reaches only loopback.
+// The program's CONNECT proxy asks for the given credentials and reaches only loopback. Started on
+// port 0 it listens on a free port of its own choosing, which it says.
 TEST(MockCloudProgram, ProxyOptionsGiveAnAuthenticatingLoopbackProxyAndSigintEndsIt)
 {
     TempBoardRoot board;
-    quint16 proxyPort = 0;
-    {
-        QTcpServer probe;
-        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
-        proxyPort = probe.serverPort();
-    }
     QProcess program;
     program.start(vnq::test::builtFile(VNQ_MOCK_CLOUD),
-                  {QStringLiteral("--root"), board.root(), QStringLiteral("--proxy-port"), QString::number(proxyPort),
+                  {QStringLiteral("--root"), board.root(), QStringLiteral("--proxy-port"), QStringLiteral("0"),
                    QStringLiteral("--proxy-auth"), QStringLiteral("vq:se:cret"), QStringLiteral("--max-seconds"),
                    QStringLiteral("240")});
     ASSERT_TRUE(program.waitForStarted(10000));
-    // The file may be seen before its first line is whole.
-    ASSERT_TRUE(waitUntil([&] { return board.readFile(QStringLiteral("/VnQo/var/cloud.param")).contains('\n'); }, 20000));
+    const QByteArray proxyLine = "vnq_mock_cloud: CONNECT proxy on 127.0.0.1:";
+    QByteArray printed;
+    ASSERT_TRUE(waitUntil([&] {
+        printed += program.readAllStandardOutput();
+        return printed.contains(proxyLine) && printed.endsWith('\n');
+    }, 20000)) << printed.toStdString();
+    const QByteArray portText = printed.mid(printed.indexOf(proxyLine) + proxyLine.size()).split('\n').first();
+    bool isNumber = false;
+    const quint16 proxyPort = quint16(portText.toUInt(&isNumber));
+    ASSERT_TRUE(isNumber && proxyPort != 0) << printed.toStdString();
+    // The services' lines come first: their parameters are written by then.
     const QUrl service(QString::fromUtf8(board.readFile(QStringLiteral("/VnQo/var/cloud.param")).split('\n').first()));
     const QByteArray target = "127.0.0.1:" + QByteArray::number(service.port());
 
@@ -133,12 +137,30 @@ TEST(MockCloudProgram, ProxyOptionsGiveAnAuthenticatingLoopbackProxyAndSigintEnd
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_TRUE(connectStatus(proxyPort, c.target, c.credentials).startsWith(c.status));
+        const QByteArray status = connectStatus(proxyPort, c.target, c.credentials);
+        EXPECT_TRUE(status.startsWith(c.status)) << status.toStdString();
     }
 
     vnq::test::OwnProcess::child(program.processId()).signal(SIGINT);
     EXPECT_TRUE(program.waitForFinished(10000));
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+}
+
+// A proxy port that another program listens on ends the mock at start, said, before it writes
+// anything of the services' into the root: it never serves without the proxy it was asked for.
+TEST(MockCloudProgram, AProxyPortItCannotListenOnEndsItAtStart)
+{
+    TempBoardRoot board;
+    QTcpServer taken;
+    ASSERT_TRUE(taken.listen(QHostAddress::LocalHost));
+    const ProgramRun run = runProgram(builtFile(VNQ_MOCK_CLOUD),
+                                      {QStringLiteral("--root"), board.root(), QStringLiteral("--proxy-port"),
+                                       QString::number(taken.serverPort()), QStringLiteral("--max-seconds"), QStringLiteral("60")});
+    EXPECT_TRUE(run.ended);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.said.toStdString(), QStringLiteral("vnq_mock_cloud: cannot listen on proxy port %1\n").arg(taken.serverPort()).toStdString());
+    EXPECT_FALSE(board.exists(QStringLiteral("/VnQo/var/cloud.param")));
+    EXPECT_FALSE(board.exists(QStringLiteral("/VnQo/var/merid.param")));
 }
 
 class MockCloudFolders : public ::testing::TestWithParam<FolderInTheWay> {};
