@@ -1,8 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QProcess>
+
+#include <csignal>
 
 // A test program starts what it runs with the default actions of SIGINT and SIGQUIT, however
 // it was started itself: a shell without job control starts a background job with both
