@@ -20,42 +20,22 @@ struct SchemaEntry {
     QString sql;
 };
 
-// Names are one namespace but for the triggers', and SQLite takes them in any case.
+// A name as SQLite compares names: its ASCII letters in lower case, every other character as it
+// is (SQLite folds no other).
+QString sqliteFolded(const QString& name)
+{
+    QString folded = name;
+    for (QChar& c : folded) {
+        if (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
+            c = QChar(c.unicode() + ('a' - 'A'));
+    }
+    return folded;
+}
+
+// Names are one namespace but for the triggers'.
 QString entryKey(const SchemaEntry& entry)
 {
-    return (entry.type == QLatin1String("trigger") ? QStringLiteral("trigger ") : QString()) + entry.name.toLower();
-}
-
-// Where the quoted text that starts at sql[at] ends, just past its closing quote (a doubled quote
-// is one in the text).
-int quotedEnd(const QString& sql, int at)
-{
-    const QChar close = sql.at(at) == QLatin1Char('[') ? QLatin1Char(']') : sql.at(at);
-    int i = at + 1;
-    while (i < sql.size()) {
-        if (sql.at(i) != close)
-            ++i;
-        else if (close != QLatin1Char(']') && i + 1 < sql.size() && sql.at(i + 1) == close)
-            i += 2;
-        else
-            return i + 1;
-    }
-    return i;
-}
-
-// Where the comment that starts at sql[at] ends, or at when none starts there.
-int commentEnd(const QString& sql, int at)
-{
-    const QStringRef two = sql.midRef(at, 2);
-    if (two == QLatin1String("--")) {
-        const int line = sql.indexOf(QLatin1Char('\n'), at);
-        return line < 0 ? sql.size() : line + 1;
-    }
-    if (two == QLatin1String("/*")) {
-        const int end = sql.indexOf(QLatin1String("*/"), at + 2);
-        return end < 0 ? sql.size() : end + 2;
-    }
-    return at;
+    return (entry.type == QLatin1String("trigger") ? QStringLiteral("trigger ") : QString()) + sqliteFolded(entry.name);
 }
 
 // The kind of entry with its article: "a table", "an index".
@@ -64,90 +44,82 @@ QString aKind(const QString& type)
     return (type.startsWith(QLatin1Char('i')) ? QStringLiteral("an ") : QStringLiteral("a ")) + type;
 }
 
-bool isPunctuation(QChar c)
-{
-    return c == QLatin1Char('(') || c == QLatin1Char(')') || c == QLatin1Char(',') || c == QLatin1Char(';');
-}
-
-// The SQL as SQLite reads it, written alike however it was spaced, commented or cased: its
-// comments left out, a run of spaces one space (none beside a parenthesis, comma or semicolon),
-// and letters upper case, but for quoted text and names, which are kept as they are.
-QString normalisedSql(const QString& sql)
-{
-    QString out;
-    bool spaced = false;
-    int i = 0;
-    while (i < sql.size()) {
-        const QChar c = sql.at(i);
-        const int afterComment = commentEnd(sql, i);
-        if (afterComment != i || c.isSpace()) {
-            spaced = true;
-            i = afterComment != i ? afterComment : i + 1;
-            continue;
-        }
-        if (spaced && !out.isEmpty() && !isPunctuation(out.back()) && !isPunctuation(c))
-            out += QLatin1Char(' ');
-        spaced = false;
-        if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('[')) {
-            const int end = quotedEnd(sql, i);
-            out += sql.midRef(i, end - i);
-            i = end;
-            continue;
-        }
-        out += c.unicode() < 128 ? c.toUpper() : c;
-        ++i;
-    }
-    return out;
-}
-
 // The entries of the database's schema in the order they were made; none when it cannot be read.
 std::optional<QList<SchemaEntry>> schemaOf(SqliteConnection& db)
 {
     QList<QStringList> rows;
-    if (!db.query(QStringLiteral("SELECT type, name, tbl_name, ifnull(sql, '') FROM sqlite_master ORDER BY rowid"), {}, &rows))
+    if (!db.query(QStringLiteral("SELECT type, name, tbl_name, sql FROM sqlite_master ORDER BY rowid"), {}, &rows))
         return std::nullopt;
     QList<SchemaEntry> entries;
     for (const QStringList& row : rows)
-        entries.append({row.at(0), row.at(1), row.at(2), normalisedSql(row.at(3))});
+        entries.append({row.at(0), row.at(1), row.at(2), row.at(3)});
     return entries;
 }
 
-// How a table of copy differs from the one of that name shipped makes.
-QString tableDifference(SqliteConnection& shipped, SqliteConnection& copy, const QString& table)
+// How a table of the store differs from the one of that name shipped makes.
+QString tableDifference(SqliteConnection& shipped, SqliteConnection& store, const QString& table)
 {
-    const QString columnsOf = QStringLiteral("SELECT name FROM pragma_table_info(?)");
+    const QString columnsOf = QStringLiteral("SELECT name FROM pragma_table_xinfo(?)");
     QList<QStringList> wanted, held;
     shipped.query(columnsOf, {table}, &wanted);
-    copy.query(columnsOf, {table}, &held);
+    store.query(columnsOf, {table}, &held);
+    QStringList heldNames;
+    for (const QStringList& column : held)
+        heldNames << sqliteFolded(column.value(0));
     for (const QStringList& column : wanted) {
-        if (!held.contains(column))
-            return QStringLiteral("no column %1 in table %2").arg(column.first(), table);
+        if (!heldNames.contains(sqliteFolded(column.value(0))))
+            return QStringLiteral("no column %1 in table %2").arg(column.value(0), table);
     }
     return QStringLiteral("table %1 differs").arg(table);
 }
 
+// The first setting of the store's header that differs from the shipped store's. The shipped
+// stores are files in the rollback journal's mode; the store made of the schema here is in
+// memory, which has a journal mode of its own.
+QString headerDifference(SqliteConnection& shipped, SqliteConnection& store)
+{
+    for (const char* setting : {"page_size", "auto_vacuum", "journal_mode", "encoding", "user_version", "application_id"}) {
+        const QString pragma = QStringLiteral("PRAGMA main.") + QLatin1String(setting);
+        const QString wanted = qstrcmp(setting, "journal_mode") == 0 ? QStringLiteral("delete") : shipped.value(pragma);
+        const QString held = store.value(pragma);
+        if (held.isNull())
+            return QStringLiteral("its schema cannot be read: ") + store.error();
+        if (held != wanted)
+            return QStringLiteral("its %1 is %2, not %3").arg(QLatin1String(setting), held, wanted);
+    }
+    return QString();
+}
+
 }  // namespace
 
-QString schemaMismatch(SqliteConnection& copy, const QString& schema)
+QString storeMismatch(SqliteConnection& store, const QString& schema)
 {
     SqliteConnection shipped = SqliteConnection::inMemory();
     if (!shipped.exec(schema))
         return QStringLiteral("its schema cannot be made: ") + shipped.error();
+    const QString header = headerDifference(shipped, store);
+    if (!header.isEmpty())
+        return header;
     const std::optional<QList<SchemaEntry>> wanted = schemaOf(shipped);
-    const std::optional<QList<SchemaEntry>> held = schemaOf(copy);
+    const std::optional<QList<SchemaEntry>> held = schemaOf(store);
     if (!wanted || !held)
-        return QStringLiteral("its schema cannot be read: ") + (wanted ? copy.error() : shipped.error());
+        return QStringLiteral("its schema cannot be read: ") + (wanted ? store.error() : shipped.error());
+    // SQLite loads no schema with two entries of one name; were one loaded, no entry goes unseen.
     QMap<QString, SchemaEntry> heldByKey;
-    for (const SchemaEntry& entry : *held)
+    for (const SchemaEntry& entry : *held) {
+        const auto first = heldByKey.constFind(entryKey(entry));
+        if (first != heldByKey.constEnd())
+            return QStringLiteral("two entries named %1 and %2").arg(first->name, entry.name);
         heldByKey.insert(entryKey(entry), entry);
+    }
     for (const SchemaEntry& entry : *wanted) {
         const auto found = heldByKey.constFind(entryKey(entry));
         if (found == heldByKey.constEnd())
             return QStringLiteral("no %1 %2").arg(entry.type, entry.name);
         if (found->type != entry.type)
             return QStringLiteral("%1 %2 in place of its %3").arg(aKind(found->type), found->name, entry.type);
-        if (found->table.compare(entry.table, Qt::CaseInsensitive) != 0 || found->sql != entry.sql) {
-            return entry.type == QLatin1String("table") ? tableDifference(shipped, copy, entry.name)
+        if (found->name != entry.name || found->table != entry.table || found->sql != entry.sql) {
+            return entry.type == QLatin1String("table") ? tableDifference(shipped, store, entry.name)
                                                         : QStringLiteral("%1 %2 differs").arg(entry.type, entry.name);
         }
         heldByKey.remove(entryKey(entry));

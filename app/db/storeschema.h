@@ -8,15 +8,22 @@ namespace vnq {
 class SqliteConnection;
 
 // The SQL that makes a new store of each name ("dakoku.db": its shipped schema and rows): a copy
-// of a store of that name must have that schema, whole.
+// of a store of that name must be the store that SQL makes, whole.
 using StoreSchemas = QMap<QString, QString>;
 
-// How the database of copy differs from the one that schema makes, entry by entry of their
-// schemas (each table, index, view and trigger, with the SQL that makes it, compared without its
-// comments, spacing or the case of its keywords), for the first entry that differs: "no table
-// <t>", "no column <c> in table <t>", "no index <i>", "a view <v> in place of its table", "table
-// <t> differs", "an extra trigger <t>"; empty when it has that schema and nothing more. SQLite's
-// own tables count as entries too: a database that was analysed has one more.
-QString schemaMismatch(SqliteConnection& copy, const QString& schema);
+// How the store differs from the one that schema makes, for the first thing that differs; empty
+// when it is that store and nothing more:
+// - the settings of its header, as SQLite reports them: page_size, auto_vacuum, encoding,
+//   user_version and application_id as the schema's store has them, and journal_mode the
+//   rollback journal's, "delete" ("its page_size is 512, not 4096");
+// - the entries of its schema, each table, index, view and trigger, SQLite's own tables too (a
+//   store that was analysed has one more). Each stands under its name as SQLite compares names
+//   (ASCII letters in any case, every other character as it is) and is made by the schema's SQL
+//   byte for byte: the terminal makes its stores from that SQL only and copies them as they are,
+//   so any other SQL, however SQLite reads it, is no store of the terminal's. "no table <t>", "no
+//   column <c> in table <t>", "no index <i>", "a view <v> in place of its table", "table <t>
+//   differs", "index <i> differs", "an extra trigger <t>".
+// store is a connection to the store's file: a copy in memory has a journal mode of its own.
+QString storeMismatch(SqliteConnection& store, const QString& schema);
 
 }  // namespace vnq

@@ -98,7 +98,9 @@ int pageCount(SqliteConnection& connection)
     return connection.value(QStringLiteral("PRAGMA page_count")).toInt();
 }
 
-// Reads the member's source into memory and checks it; reason says why not.
+// Reads the member's source into memory and checks it; reason says why not. The store is checked
+// in the read transaction its copy is made in, so that what is checked is what is copied; the
+// copy's integrity once that transaction has ended, which a writer of the store would wait for.
 bool readSource(SetMember& member, const StoreSchemas& schemas, const LockWait& wait, QString* reason)
 {
     StoreFault fault;
@@ -110,22 +112,22 @@ bool readSource(SetMember& member, const StoreSchemas& schemas, const LockWait& 
     const QString prefix = member.source + QStringLiteral(": ");
     SqliteConnection source(*store, wait);
     member.copy.emplace(SqliteConnection::inMemory());
-    const int rc = source.isOpen() ? copyWhole(source, *member.copy) : source.errorCode();
+    const bool reading = source.exec(QStringLiteral("BEGIN")) && source.query(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+    const int rc = reading ? copyWhole(source, *member.copy) : source.errorCode();
     if (rc != SQLITE_OK) {
         *reason = prefix + unreadable(rc);
         return false;
     }
+    const QString mismatch = schemas.contains(member.name) ? storeMismatch(source, schemas.value(member.name)) : QString();
+    source.exec(QStringLiteral("COMMIT"));
     QList<QStringList> found;
     if (!member.copy->query(QStringLiteral("PRAGMA integrity_check"), {}, &found) || found != QList<QStringList>{{QStringLiteral("ok")}}) {
         *reason = prefix + QStringLiteral("no whole database stands there");
         return false;
     }
-    if (schemas.contains(member.name)) {
-        const QString mismatch = schemaMismatch(*member.copy, schemas.value(member.name));
-        if (!mismatch.isEmpty()) {
-            *reason = prefix + QStringLiteral("no %1 of the terminal's stands there (%2)").arg(member.name, mismatch);
-            return false;
-        }
+    if (!mismatch.isEmpty()) {
+        *reason = prefix + QStringLiteral("no %1 of the terminal's stands there (%2)").arg(member.name, mismatch);
+        return false;
     }
     return true;
 }
@@ -157,6 +159,15 @@ bool openTarget(SetMember& member, const SqliteStore& store, const LockWait& wai
     // The copy's pages stay in memory until its commit: the file is written then or never.
     if (!member.written->isOpen() || !member.written->exec(QStringLiteral("PRAGMA cache_spill=OFF"))) {
         *reason = unreadable(member.written->errorCode());
+        return false;
+    }
+    // A store in WAL mode would keep it whatever the copy's header says: it is set back to the
+    // rollback journal of the shipped stores first, its log written into it and removed. What it
+    // holds stays as it was.
+    if (member.written->value(QStringLiteral("PRAGMA journal_mode")) == QLatin1String("wal")
+        && member.written->value(QStringLiteral("PRAGMA journal_mode=DELETE")) != QLatin1String("delete")) {
+        *reason = member.written->errorCode() != 0 ? unreadable(member.written->errorCode())
+                                                   : QStringLiteral("its write-ahead log cannot be left");
         return false;
     }
     return true;

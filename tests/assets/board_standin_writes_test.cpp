@@ -8,6 +8,7 @@
 #include "programrun.h"
 #include "qtprinting.h"
 #include "shippeddatabases.h"
+#include "storedisguises.h"
 #include "storefiles.h"
 #include "tempboardroot.h"
 
@@ -765,6 +766,42 @@ TEST(StandInWrites, BackupsAndRestoresBesideAWriterHoldCommittedStates)
     writer.stop();
     EXPECT_GT(writer.commits(), 0);
     EXPECT_EQ(writer.failures(), 0);
+}
+
+// A backup on the stick made by the USB backup and then disguised (vnq::test::storeDisguises(): a
+// space SQLite does not take for one, a name only case folding beyond ASCII takes for a shipped
+// one, a setting of the header, ...) is refused by the USB restore (1), which names what differs,
+// and leaves both folders as they were, byte for byte; nothing is left beside the stick's store.
+TEST(StandInWrites, TheUsbRestoreRefusesEveryDisguisedBackup)
+{
+    TempBoardRoot board;
+    QTemporaryDir made;
+    const QStringList places{QStringLiteral("/VnQo/app/DB/"), QStringLiteral("/sim/usb-stick/VnQo_backup/")};
+    ASSERT_TRUE(made.isValid() && QDir().mkpath(made.filePath(QStringLiteral("VnQo/app/DB"))));
+    for (const QString& name : allThree)
+        ASSERT_TRUE(makeDatabase(made.path() + places.first() + name, name, name));
+    ASSERT_TRUE(withDatabases(board, made.path(), {places.first()}, allThree));
+    const Ran backedUp = runScript(board, board.path(QStringLiteral("/VnQo/bin/vnqo_usb_backup")), {});
+    ASSERT_EQ(backedUp.status, 0) << backedUp.said.toStdString();
+    const QString read = board.path(QStringLiteral("/sim/usb-stick/VnQo_backup"));
+    const QString written = board.path(QStringLiteral("/VnQo/app/DB"));
+    const QString backup = made.filePath(QStringLiteral("backup"));
+    ASSERT_TRUE(vnq::test::copyFilesUnsynced(read, backup));
+    for (const vnq::test::StoreDisguise& disguise : vnq::test::storeDisguises()) {
+        SCOPED_TRACE(disguise.what);
+        const QString stick = read + QLatin1Char('/') + disguise.store;
+        ASSERT_TRUE(QFile::remove(stick) && vnq::test::copyUnsynced(backup + QLatin1Char('/') + disguise.store, stick));
+        ASSERT_TRUE(vnq::test::disguiseStore(stick, disguise));
+        const QStringList readBefore = entriesOf(read);
+        const QStringList writtenBefore = entriesOf(written);
+        const Ran ran = runScript(board, board.path(QStringLiteral("/VnQo/bin/vnqo_usb_restore")), {});
+        EXPECT_TRUE(ran.ended);
+        EXPECT_EQ(ran.status, 1);
+        EXPECT_EQ(ran.said, QStringLiteral("vnqo_usb_restore: %1/%3 not written: %2/%3: no %3 of the terminal's stands there (%4)\n")
+                                .arg(written, read, disguise.store, disguise.mismatch));
+        EXPECT_EQ(entriesOf(read), readBefore) << "what was read was changed";
+        EXPECT_EQ(entriesOf(written), writtenBefore) << "what was written over was changed";
+    }
 }
 
 // The mount stand-in deletes nothing, as a mount does not: at the mount point it replaces only

@@ -5,10 +5,10 @@
 #include "filecopy.h"
 #include "passthroughvfs.h"
 #include "qtprinting.h"
+#include "storedisguises.h"
 #include "storefiles.h"
 #include "sqliteconnection.h"
 #include "storeset.h"
-#include "treepaths.h"
 
 #include <QDir>
 #include <QFile>
@@ -168,16 +168,10 @@ TEST_F(StoreSet, ACommitThatFailsPutsTheCommittedStoresBack)
     }
 }
 
-// The SQL of db/ that makes the shipped store of that name.
-QString shippedSchema(const QString& store)
-{
-    QFile sql(QString::fromStdString(vnq::test::inSourceTree("db/" + store.section(QLatin1Char('.'), 0, 0).toStdString() + ".sql")));
-    return sql.open(QIODevice::ReadOnly) ? QString::fromUtf8(sql.readAll()) : QString();
-}
-
-// A store made by the build from db/*.sql has the schema the copy wants, whole; so does one whose
-// SQL was written otherwise (its keywords' case, its spacing and comments). Anything more or
-// other in its schema is named, be it a table, a column, an index, a view or a trigger.
+// A store made by the build from db/*.sql has the schema and the header's settings the copy
+// wants, whole. Each disguise of one is named where it differs: be it a table, a column, an index,
+// a view or a trigger, SQL that SQLite reads otherwise than the shipped SQL, a name that only case
+// folding beyond ASCII takes for a shipped one, or a setting of its header.
 TEST_F(StoreSet, AStoreHasTheShippedSchemaWholeOrIsNamedWhereItDiffers)
 {
     for (const QString& store : {QStringLiteral("dakoku.db"), QStringLiteral("master.db"), QStringLiteral("setting.db")}) {
@@ -185,50 +179,45 @@ TEST_F(StoreSet, AStoreHasTheShippedSchemaWholeOrIsNamedWhereItDiffers)
         const std::optional<vnq::SqliteStore> made = vnq::sqliteStore(dbFile(store));
         ASSERT_TRUE(made);
         vnq::SqliteConnection connection(*made, vnq::LockWait::forStep(1000));
-        EXPECT_EQ(vnq::schemaMismatch(connection, shippedSchema(store)), QString());
+        EXPECT_EQ(vnq::storeMismatch(connection, vnq::test::shippedSchema(store)), QString());
     }
-    const QString shipped = shippedSchema(QStringLiteral("dakoku.db"));
-    ASSERT_FALSE(shipped.isEmpty());
-    const struct {
-        const char* what;
-        bool inPlace;  // the SQL makes the store, else it runs after the shipped SQL
-        QString sql;
-        QString mismatch;
-    } cases[] = {
-        {"written otherwise", true,
-         QStringLiteral("create table dakoku(user_id integer not null, -- the holder\n insert_datetime  INTEGER NOT NULL,"
-                        "date INTEGER NOT NULL, /* the day */ stamptime INTEGER NOT NULL, kubun INTEGER NOT NULL,"
-                        "flag TEXT NOT NULL DEFAULT ' ', send INTEGER NOT NULL DEFAULT 0);"
-                        "CREATE INDEX dakoku_insert_datetime ON dakoku(insert_datetime);"
-                        "CREATE INDEX dakoku_send ON dakoku (send); create index dakoku_user_id on dakoku (user_id,insert_datetime)"),
-         QString()},
-        {"a trigger", false,
-         QStringLiteral("CREATE TRIGGER wipe AFTER INSERT ON dakoku BEGIN DELETE FROM dakoku WHERE rowid = NEW.rowid; END"),
-         QStringLiteral("an extra trigger wipe")},
-        {"a view in place of the table", false,
-         QStringLiteral("ALTER TABLE dakoku RENAME TO kept; CREATE VIEW dakoku AS SELECT * FROM kept"),
-         QStringLiteral("a view dakoku in place of its table")},
-        {"no table", false, QStringLiteral("DROP TABLE dakoku"), QStringLiteral("no table dakoku")},
-        {"an index missing", false, QStringLiteral("DROP INDEX dakoku_send"), QStringLiteral("no index dakoku_send")},
-        {"an index added", false, QStringLiteral("CREATE INDEX added ON dakoku (kubun)"), QStringLiteral("an extra index added")},
-        {"an index on other columns", false, QStringLiteral("DROP INDEX dakoku_send; CREATE INDEX dakoku_send ON dakoku (kubun)"),
-         QStringLiteral("index dakoku_send differs")},
-        {"a column missing", false, QStringLiteral("ALTER TABLE dakoku DROP COLUMN kubun"), QStringLiteral("no column kubun in table dakoku")},
-        {"a column added", false, QStringLiteral("ALTER TABLE dakoku ADD COLUMN more INTEGER"), QStringLiteral("table dakoku differs")},
-        {"another default", true,
-         QString(shipped).replace(QStringLiteral("DEFAULT ' '"), QStringLiteral("DEFAULT 'D'")), QStringLiteral("table dakoku differs")},
-        {"a check that refuses every row", true,
-         QString(shipped).replace(QStringLiteral("DEFAULT 0\n)"), QStringLiteral("DEFAULT 0 CHECK (0)\n)")),
-         QStringLiteral("table dakoku differs")},
-        {"analysed", false, QStringLiteral("INSERT INTO dakoku VALUES (1, 1, 1, 1, 1, ' ', 0); ANALYZE"),
-         QStringLiteral("an extra table sqlite_stat1")},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        vnq::SqliteConnection copy = vnq::SqliteConnection::inMemory();
-        ASSERT_TRUE(c.inPlace || copy.exec(shipped));
-        ASSERT_TRUE(copy.exec(c.sql)) << copy.error().toStdString();
-        EXPECT_EQ(vnq::schemaMismatch(copy, shipped), c.mismatch);
+    ASSERT_TRUE(board.makeDir(QStringLiteral("/sim/disguised")));
+    for (const vnq::test::StoreDisguise& disguise : vnq::test::storeDisguises()) {
+        SCOPED_TRACE(disguise.what);
+        const QString file = board.path(QStringLiteral("/sim/disguised/") + disguise.store);
+        QFile::remove(file);
+        ASSERT_TRUE(disguise.inPlace || vnq::test::copyUnsynced(dbFile(disguise.store), file));
+        ASSERT_TRUE(vnq::test::disguiseStore(file, disguise));
+        const std::optional<vnq::SqliteStore> made = vnq::sqliteStore(file);
+        ASSERT_TRUE(made);
+        vnq::SqliteConnection copy(*made, vnq::LockWait::forStep(1000));
+        EXPECT_EQ(vnq::storeMismatch(copy, vnq::test::shippedSchema(disguise.store)), disguise.mismatch);
+    }
+}
+
+// A store written over ends as the one copied, the shipped one here, whatever it was before: a
+// store in WAL mode (as a copy before the check of the header's settings could leave one) is set
+// back to the rollback journal, with nothing left beside it, as is one disguised otherwise.
+TEST_F(StoreSet, AStoreWrittenOverEndsAsTheOneCopiedWhateverItWas)
+{
+    const QString from = dbFile(QString()).chopped(1);
+    const QString to = board.path(QStringLiteral("/sim/written"));
+    ASSERT_TRUE(board.makeDir(QStringLiteral("/sim/written")));
+    for (const vnq::test::StoreDisguise& disguise : vnq::test::storeDisguises()) {
+        SCOPED_TRACE(disguise.what);
+        const QString file = to + QLatin1Char('/') + disguise.store;
+        QFile::remove(file);
+        ASSERT_TRUE(disguise.inPlace || vnq::test::copyUnsynced(dbFile(disguise.store), file));
+        ASSERT_TRUE(vnq::test::disguiseStore(file, disguise));
+        const QString schema = vnq::test::shippedSchema(disguise.store);
+        const vnq::StoreSetCopy copied = vnq::copyStoreSet(from, to, {disguise.store}, {{disguise.store, schema}}, 1000);
+        EXPECT_TRUE(copied.done) << copied.said.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(names(to), QStringList{disguise.store});
+        const std::optional<vnq::SqliteStore> written = vnq::sqliteStore(file);
+        ASSERT_TRUE(written);
+        vnq::SqliteConnection connection(*written, vnq::LockWait::forStep(1000));
+        EXPECT_EQ(vnq::storeMismatch(connection, schema), QString());
+        EXPECT_EQ(vnq::test::storeContent(file), vnq::test::storeContent(dbFile(disguise.store)));
     }
 }
 

@@ -3,10 +3,12 @@
 
 #include "dbdakoku.h"
 #include "dbsetting.h"
+#include "filecopy.h"
 #include "heldboardroot.h"
 #include "platform/commandrunner.h"
 #include "qtprinting.h"
 #include "settingsfixture.h"
+#include "storedisguises.h"
 #include "storefiles.h"
 #include "usbtransferscreen.h"
 
@@ -131,6 +133,41 @@ TEST_F(UsbStick, AFailedRestoreKeepsTheStampsMadeSinceTheBackup)
     ASSERT_TRUE(DBDakoku::getDakokuUnsentCount(&unsent));
     EXPECT_EQ(unsent, backedUp + 1);
     EXPECT_EQ(tsushin(QStringLiteral("リストア")), 0);
+}
+
+// A backup disguised after it was made (vnq::test::storeDisguises(): a space SQLite does not take
+// for one, a name only case folding beyond ASCII takes for a shipped one, a setting of the
+// header, ...) is refused: the screen says the restore failed, no database of the board is
+// changed, the restore time is kept, and two stamps in a row are saved after it (a unique index on
+// the flag every stamp holds alike refused the second).
+TEST_F(UsbStick, ADisguisedBackupIsRefusedAndStampsAreSavedAfterIt)
+{
+    insertStick();
+    EXPECT_TRUE(run(new Form4AdminUsbOut(&host)).contains(expect::enc(QStringLiteral("バックアップが完了しました"))));
+    const QString stick = board.path(QStringLiteral("/sim/usb-stick/VnQo_backup/"));
+    QTemporaryDir backup;
+    ASSERT_TRUE(backup.isValid() && vnq::test::copyFilesUnsynced(stick, backup.path()));
+    for (const vnq::test::StoreDisguise& disguise : vnq::test::storeDisguises()) {
+        SCOPED_TRACE(disguise.what);
+        ASSERT_TRUE(QFile::remove(stick + disguise.store)
+                    && vnq::test::copyUnsynced(backup.filePath(disguise.store), stick + disguise.store));
+        ASSERT_TRUE(vnq::test::disguiseStore(stick + disguise.store, disguise));
+        QMap<QString, QByteArray> before;
+        for (const char* name : {"dakoku.db", "master.db", "setting.db"})
+            before[QLatin1String(name)] = database(QLatin1String(name));
+
+        EXPECT_TRUE(run(new Form4AdminRestore(&host)).contains(expect::enc(QStringLiteral("リストアに失敗しました"))));
+        for (const char* name : {"dakoku.db", "master.db", "setting.db"})
+            EXPECT_EQ(database(QLatin1String(name)), before[QLatin1String(name)]) << name;
+        EXPECT_EQ(tsushin(QStringLiteral("リストア")), 0);
+        unsigned int unsent = 0;
+        ASSERT_TRUE(DBDakoku::getDakokuUnsentCount(&unsent));
+        EXPECT_TRUE(DBDakoku::setDakoku(7, 1, fakeClock.now()));
+        EXPECT_TRUE(DBDakoku::setDakoku(8, 1, fakeClock.now()));
+        unsigned int stamped = 0;
+        ASSERT_TRUE(DBDakoku::getDakokuUnsentCount(&stamped));
+        EXPECT_EQ(stamped, unsent + 2);
+    }
 }
 
 // A backup or a restore started while another one runs is refused by its script (status 11): the
