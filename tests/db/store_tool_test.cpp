@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <cstring>
@@ -36,35 +37,55 @@ QStringList treeOf(const QString& folder)
     return entries;
 }
 
-// The SQL of fill runs on the store alone, in the tool's one transaction: a statement that would
-// reach another file (ATTACH, VACUUM INTO, which attaches the file it writes, or a PRAGMA, which
-// may name one) or end the transaction is refused, said (1), and the store is left as it was,
-// with nothing made outside.
-TEST_F(StoreTool, FillRunsNoSqlThatReachesAnotherFile)
+// The SQL of fill only inserts rows into the store's tables, in the tool's one transaction, as
+// the layout's demo users do: a statement that would reach another file (ATTACH, VACUUM INTO,
+// which attaches the file it writes, a PRAGMA, which may name one), end the transaction, add to
+// the store an entry its shipped schema lacks, temporary ones that act on it too, drop one, or do
+// anything but insert is refused, said (1), and the store is left as it was, with nothing made
+// outside. Each row follows an INSERT, which the tool would commit were the row's statement let
+// through.
+TEST_F(StoreTool, FillRunsNoSqlButInsertsIntoTheStore)
 {
     QTemporaryDir outside;
     ASSERT_TRUE(outside.isValid());
     const QString other = outside.filePath(QStringLiteral("other.db"));
     const QString insert = QStringLiteral("INSERT INTO master (user_id, name) VALUES (1, 'one');\n");
     const QString cases[] = {
-        insert + QStringLiteral("ATTACH DATABASE 'file:%1?mode=rwc' AS other; CREATE TABLE other.t(x);\n").arg(other),
-        insert + QStringLiteral("COMMIT; VACUUM INTO '%1'; BEGIN;\n").arg(other),
-        insert + QStringLiteral("PRAGMA temp_store_directory = '%1';\n").arg(outside.path()),
-        insert + QStringLiteral("COMMIT; BEGIN;\n"),
+        QStringLiteral("ATTACH DATABASE '%1' AS other;").arg(other),
+        QStringLiteral("VACUUM INTO '%1';").arg(other),
+        QStringLiteral("PRAGMA temp_store_directory = '%1';").arg(outside.path()),
+        QStringLiteral("COMMIT; BEGIN;"),
+        QStringLiteral("SAVEPOINT inner; RELEASE inner;"),
+        QStringLiteral("CREATE TRIGGER wipe AFTER INSERT ON card BEGIN DELETE FROM card; END;"),
+        QStringLiteral("CREATE TEMP TRIGGER wipe AFTER INSERT ON card BEGIN DELETE FROM card; END;"),
+        QStringLiteral("CREATE VIEW users AS SELECT * FROM master;"),
+        QStringLiteral("CREATE TEMP VIEW users AS SELECT * FROM master;"),
+        QStringLiteral("ANALYZE;"),
+        QStringLiteral("CREATE TABLE more (x);"),
+        QStringLiteral("CREATE INDEX master_name ON master (name);"),
+        QStringLiteral("CREATE VIRTUAL TABLE words USING fts5(word);"),
+        QStringLiteral("ALTER TABLE master ADD COLUMN more INTEGER;"),
+        QStringLiteral("DROP INDEX card_user_id;"),
+        QStringLiteral("DELETE FROM card;"),
+        QStringLiteral("INSERT INTO card (card_id, user_id) VALUES (sqlite_version(), 1);"),
     };
+    // A database outside, empty, which an attach would open and a VACUUM INTO would fill.
+    ASSERT_TRUE(QFile(other).open(QIODevice::WriteOnly));
     const QString sql = outside.filePath(QStringLiteral("fill.sql"));
     const QString master = dbFile(QStringLiteral("master.db"));
-    for (const QString& statements : cases) {
-        SCOPED_TRACE(statements.toStdString());
+    const QStringList before = vnq::test::storeContent(master);
+    for (const QString& statement : cases) {
+        SCOPED_TRACE(statement.toStdString());
         QFile file(sql);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(statements.toUtf8()) > 0);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write((insert + statement).toUtf8()) > 0);
         file.close();
         const vnq::test::ProgramRun ran = run({QStringLiteral("fill"), master, QStringLiteral("master"), sql});
         EXPECT_EQ(ran.status, 1) << ran.said.toStdString();
         EXPECT_EQ(ran.said, QStringLiteral("vnq_store: %1 (%2): not authorized\n").arg(master, sql));
-        EXPECT_EQ(value(QStringLiteral("master.db"), QStringLiteral("SELECT count(*) FROM master")), QStringLiteral("0"));
+        EXPECT_EQ(vnq::test::storeContent(master), before);
         EXPECT_EQ(QDir(outside.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
-                  QStringList{QStringLiteral("fill.sql")});
+                  (QStringList{QStringLiteral("fill.sql"), QStringLiteral("other.db")}));
+        EXPECT_EQ(QFileInfo(other).size(), 0) << "the database outside was written";
     }
 }
 

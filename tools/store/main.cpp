@@ -7,10 +7,10 @@
 //                                               holds: "<min> <max> <new>", "-" for none
 //   vnq_store set <setting.db> <item> <value>   the item's value, a whole number
 //   vnq_store fill <store> <table> <sql file>   the SQL run on the store in one transaction, when
-//                                               the table holds no row; SQL that would reach
-//                                               another file (ATTACH, VACUUM, PRAGMA) or end the
-//                                               transaction is refused, and a file larger than
-//                                               1 GiB is not read
+//                                               the table holds no row; a statement that is no
+//                                               INSERT into the store's tables is refused
+//                                               (insertsonly.cpp), and a file larger than 1 GiB
+//                                               is not read
 //   vnq_store copy [--says <name>] <from> <to> <store>...
 //                                               the stores of the folder from written over those
 //                                               of the folder to, all or none (storeset.h)
@@ -78,33 +78,6 @@ QString identifier(const QString& name)
     return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
 }
 
-// SQLite's authorizer for the SQL fill runs: it works on the store's own tables, in the tool's
-// one transaction. A statement that would reach another file is refused: ATTACH, and VACUUM,
-// which attaches the file VACUUM INTO writes; a PRAGMA, which may name one (a folder for
-// temporary files) or change how the store is written; and one that ends or begins the
-// transaction, which would leave part of the SQL committed.
-int storeOnly(void*, int action, const char*, const char*, const char*, const char*)
-{
-    switch (action) {
-    case SQLITE_ATTACH:
-    case SQLITE_DETACH:
-    case SQLITE_PRAGMA:
-    case SQLITE_TRANSACTION:
-        return SQLITE_DENY;
-    default:
-        return SQLITE_OK;
-    }
-}
-
-// Runs the SQL on the store under storeOnly().
-bool execOnTheStoreOnly(vnq::SqliteConnection& store, const QString& statements)
-{
-    sqlite3_set_authorizer(store.handle(), storeOnly, nullptr);
-    const bool done = store.exec(statements);
-    sqlite3_set_authorizer(store.handle(), nullptr, nullptr);
-    return done;
-}
-
 Status fill(const QString& file, const QString& table, const QString& sqlFile)
 {
     // The SQL is a file of the checkout, outside the board root (sim/demo): a link there is
@@ -122,10 +95,15 @@ Status fill(const QString& file, const QString& table, const QString& sqlFile)
     if (!store->exec(QStringLiteral("BEGIN IMMEDIATE")))
         return failure(*store, file);
     const QString rows = store->value(QStringLiteral("SELECT count(*) FROM ") + identifier(table));
+    const FillRun ran = rows == QLatin1String("0") ? runInsertsOnly(*store, statements) : FillRun::Done;
+    const QString what = file + QStringLiteral(" (") + sqlFile + QLatin1Char(')');
     if (rows.isNull()) {
         status = failure(*store, file);
-    } else if (rows == QLatin1String("0") && !execOnTheStoreOnly(*store, statements)) {
-        status = failure(*store, file + QStringLiteral(" (") + sqlFile + QLatin1Char(')'));
+    } else if (ran == FillRun::Refused) {
+        say(what + QStringLiteral(": not authorized"));
+        status = Failed;
+    } else if (ran == FillRun::Failed) {
+        status = failure(*store, what);
     } else if (store->exec(QStringLiteral("COMMIT"))) {
         return Done;
     } else {

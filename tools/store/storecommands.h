@@ -35,6 +35,15 @@ std::optional<vnq::SqliteConnection> openStore(const QString& file, Status* stat
 // else Failed, said.
 Status failure(const vnq::SqliteConnection& connection, const QString& what);
 
+// How the SQL of fill ran: every statement done; one refused by the allow-list; one failed, as
+// the store's error() says.
+enum class FillRun { Done, Refused, Failed };
+
+// Runs the SQL of fill on the store, statement by statement, in the transaction the store is in
+// (insertsonly.cpp): only INSERTs into the store's tables run, up to the first statement that is
+// refused or fails.
+FillRun runInsertsOnly(vnq::SqliteConnection& store, const QString& statements);
+
 // setting <setting.db> <item>: "<min> <max> <new>" on standard output, the item's range ("-"
 // for no bound) and the value a new setting.db holds ("-" for none).
 Status printSetting(const QStringList& arguments);
