@@ -10,7 +10,9 @@
 # instantiate and, in the optimised build, optimise), about a second and a half each.
 set(VNQ_UNITY_BATCH 64 CACHE STRING "C++ sources compiled together in one unity batch (0 or 1: none)")
 set(VNQ_TEST_UNITY_BATCH 64 CACHE STRING "Test sources compiled together in one unity batch (0 or 1: none)")
-# A tree configured before keeps the earlier defaults in its cache: batches of 8 and of 16.
+# A tree configured before keeps the earlier defaults in its cache: batches of 8 and of 16. The
+# cache cannot tell those from a size given by hand, so 8 (16 for the tests) becomes 64 at every
+# configure, also where -D gives it; any other size stays.
 if(VNQ_UNITY_BATCH STREQUAL "8")
   set_property(CACHE VNQ_UNITY_BATCH PROPERTY VALUE 64)
 endif()

@@ -25,7 +25,8 @@ fi
 # Every ./vq run and ./vq test (and the tests that start ./vq run, some hundred in a test pass)
 # comes through here. Once every package was found installed, the list is kept in build/ of the
 # checkout, and a later run that finds dpkg's record of the installed packages unchanged since
-# (older than that file) and the same list in it starts no program at all.
+# (older than that file) and the same list in it asks dpkg nothing more: the one program it starts
+# is dpkg --print-architecture above, which tells the list.
 dpkg_status=/var/lib/dpkg/status
 found_file=$here/../build/.packages-found
 if [ -f "$found_file" ] && [ "$dpkg_status" -ot "$found_file" ] && read -r found <"$found_file" 2>/dev/null &&

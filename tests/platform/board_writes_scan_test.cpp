@@ -18,6 +18,7 @@ namespace {
 
 using boardwritescan::Finding;
 using Scan = QVector<Finding> (*)(const QString& file, const QByteArray& text);
+const Scan scanReadsOfOne = boardwritescan::scanReads;
 
 // What scan finds in the files of the checkout at root, described.
 QStringList foundIn(const QString& root, const QStringList& files, Scan scan)
@@ -54,8 +55,40 @@ TEST(BoardReadScan, NoProgramReadsAFileAroundTheRule)
                               "sim/board-run.sh", "sim/wifi-hotplug.sh", "sim/board/VnQo/bin/_netif_watch", "sim/bin/iwlist",
                               "scripts/test-tree.sh"})
         EXPECT_TRUE(files.contains(QLatin1String(known))) << known << " is not scanned";
-    const QStringList found = foundIn(root, files, boardwritescan::scanReads);
+    // Read together: the scripts call the functions of those they source.
+    QMap<QString, QByteArray> sources;
+    for (const QString& file : files) {
+        QFile f(root + QLatin1Char('/') + file);
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << file.toStdString();
+        sources.insert(file, f.readAll());
+    }
+    QStringList found;
+    for (const Finding& finding : boardwritescan::scanReads(sources))
+        found << boardwritescan::describe(finding);
     EXPECT_TRUE(found.isEmpty()) << "read around the board's rule:\n" << found.join(QLatin1Char('\n')).toStdString();
+}
+
+// A board path given to a function of a script that another sources is followed into it: the
+// function's read is found where some script calls it with one, and only there.
+TEST(BoardReadScan, FollowsABoardPathIntoAFunctionOfAScriptSourced)
+{
+    const QByteArray digests = "digest() {  # digest <file>\n  md5sum -- \"$1\"\n}\n";
+    const struct {
+        const char* call;
+        QStringList expected;
+    } cases[] = {
+        {"digest \"$VNQ_ROOT/VnQo/app/DB/dakoku.db\"\n", {"sim/digests.sh:2: md5sum on a board file"}},
+        {"digest \"$here/db/setting.sql\"\n", {}},
+    };
+    for (const auto& c : cases) {
+        QMap<QString, QByteArray> sources;
+        sources.insert(QStringLiteral("sim/digests.sh"), digests);
+        sources.insert(QStringLiteral("vq"), QByteArray("#!/usr/bin/env bash\n. \"$here/sim/digests.sh\"\n") + c.call);
+        QStringList found;
+        for (const Finding& finding : boardwritescan::scanReads(sources))
+            found << QStringLiteral("%1:%2: %3").arg(finding.file).arg(finding.line).arg(finding.kind);
+        EXPECT_EQ(found, c.expected) << c.call;
+    }
 }
 
 // A finding as a row expects it: its line and the way around the rule.
@@ -102,7 +135,7 @@ class BoardReadScanRows : public ::testing::TestWithParam<Source> {};
 
 TEST_P(BoardReadScanRows, FindsEachWayAroundTheRule)
 {
-    expectFindings(boardwritescan::scanReads, GetParam());
+    expectFindings(scanReadsOfOne, GetParam());
 }
 
 // The kinds of finding many rows expect.
@@ -368,6 +401,62 @@ INSTANTIATE_TEST_SUITE_P(
                "xargs -0 grep -lzxsF -e \"VNQ_RUN_STEP=$1\" 2>/dev/null | cut -d/ -f3\n"
                "line=$(board_read --first-line \"$VNQ_ROOT/sim/vq-run.holder\") || return 0\n"
                "  cat \"$here/db/setting.sql\"; dpkg -L x | grep '/ipag\\.ttf$' | head -n 1\n",
+               {}},
+        // Any command given a board path reads it around the rule but the rule's own, the
+        // project's programs and those that read no file there: the copies, digests and dumps
+        // went unseen while the scan knew its readers by name. The path comes straight from the
+        // root, through a variable, a loop, an option's value or the parameters of a function.
+        Source{"CpCopiesABoardFileOut", "vq",
+               "#!/usr/bin/env bash\ncp -- \"$VNQ_ROOT/var/log/VantroQo.log\" \"$here/build/saved.log\"\n"
+               "cp -t \"$here/build\" \"$root/dev/fb0.info\"\n",
+               {{2, "cp on a board file"}, {3, "cp on a board file"}}},
+        Source{"Md5sumThroughAVariable", "sim/board-run.sh",
+               "#!/usr/bin/env bash\nlocal log=\"$VNQ_ROOT/var/log/VantroQo.log\" sum\nsum=$(md5sum \"$log\")\n",
+               {{3, "md5sum on a board file"}}},
+        Source{"Sha256sumInAFunction", "sim/board/VnQo/bin/vnqo_usb_backup",
+               "#!/bin/sh\ndigest() {\n  sha256sum -- \"$1\"\n}\ndigest \"$root/VnQo/app/DB/dakoku.db\"\n",
+               {{3, "sha256sum on a board file"}}},
+        Source{"Base64WithItsOptions", "sim/bin/ts_calibrate",
+               "#!/bin/sh\nbase64 --wrap=0 \"$root/etc/pointercal\"\n", {{2, "base64 on a board file"}}},
+        Source{"XxdOfTheFramebufferByTheRootsDefault", "vq",
+               "#!/usr/bin/env bash\nxxd -l 16 -- \"${VNQ_ROOT:-}/dev/fb0\"\n", {{2, "xxd on a board file"}}},
+        Source{"StringsOfAProgramOfTheBoard", "vq",
+               "#!/usr/bin/env bash\nif strings \"$VNQ_ROOT/VnQo/app/App/VantroQo\" | grep -q x; then :; fi\n",
+               {{2, "strings on a board file"}}},
+        Source{"PasteOfTwoBoardFiles", "sim/wifi-hotplug.sh",
+               "#!/usr/bin/env bash\npaste -d ' ' \"$root/sim/access-points.txt\" \"$root/etc/resolv.conf\"\n",
+               {{2, "paste on a board file"}, {2, "paste on a board file"}}},
+        Source{"NlOfALogRunByEnv", "vq",
+               "#!/usr/bin/env bash\nenv LC_ALL=C nl -ba \"$VNQ_ROOT/var/log/sim-commands.log\"\n",
+               {{2, "nl on a board file"}}},
+        Source{"CommOfAFileOfALoop", "sim/make-board-root.sh",
+               "#!/usr/bin/env bash\nfor f in \"$root/sim/access-points.txt\"; do\n  comm -12 \"$f\" \"$here/points\"\ndone\n",
+               {{3, "comm on a board file"}}},
+        Source{"JoinThroughTwoFunctions", "sim/board/VnQo/bin/_netif_watch",
+               "#!/bin/sh\npair() {\n  join \"$1\" \"$2\"\n}\nboth() {\n  pair \"$2\" \"$1\"\n}\n"
+               "both \"$here/a\" \"$root/VnQo/etc/network/config/b\"\n",
+               {{3, "join on a board file"}}},
+        // A command run by a function for its caller (run_program md5sum ...), by an array, or by a
+        // variable vq cannot tell is held to what it is given as any other.
+        Source{"CommandsRunByAFunctionAnArrayOrAVariable", "sim/board-run.sh",
+               "#!/usr/bin/env bash\nrun_program() {\n  exec setpriv --pdeathsig TERM -- \"$@\"\n}\n"
+               "run_program md5sum \"$VNQ_ROOT/var/log/VantroQo.log\"\nsum=(sha256sum --binary)\n"
+               "\"${sum[@]}\" \"$VNQ_ROOT/dev/fb0\"\n\"$reader\" \"$VNQ_ROOT/dev/fb0\"\n",
+               {{5, "md5sum on a board file"}, {7, "sha256sum on a board file"}, {8, "\"$reader\" on a board file"}}},
+        Source{"BoardPathsToTheRuleAndTheProjectsOwn", "sim/board-run.sh",
+               "#!/usr/bin/env bash\nline=$(board_read --first-line \"$VNQ_ROOT/sim/vq-run.holder\") || line=\"\"\n"
+               "\"$build/tools/vnq_boardroot\" look \"$VNQ_ROOT\"\n\"$VNQ_ROOT/sim/tools/vnq_fbshot\" \"$VNQ_ROOT/var/tmp/x.png\"\n"
+               "[ -e \"$root/dev/fb0\" ] && [[ -p $root/dev/input/event0 ]]\nrm -f -- \"$VNQ_ROOT/tmp/x\"; mv -fT \"$new\" \"$root/x\"\n"
+               "echo \"no terminal listens on $VNQ_ROOT/tmp/iccard.uds\" >&2\ncp -an \"$build\"/board/. \"$root/\"\n"
+               "copy=(cp -a --remove-destination)\n\"${copy[@]}\" \"$here\"/board/VnQo/bin/. \"$root/VnQo/bin/\"\n"
+               "run_program() {\n  exec setpriv --pdeathsig TERM -- \"$@\"\n}\n"
+               "run_program \"$build/sim/cloud/vnq_mock_cloud\" --root \"$VNQ_ROOT\"\n"
+               "(cd \"$VNQ_ROOT/VnQo/app/App\" && run_program ./VantroQo \"$VNQ_ROOT/x\")\n"
+               "find \"$root/tmp\" -maxdepth 1 -type s -print0\n"
+               "printf '%s\\n' \"$root/x\" | board_append \"$VNQ_ROOT/var/log/sim-commands.log\"\n"
+               "tail_of() { board_read --from \"$2\" \"$1\"; }\ntail_of \"$VNQ_ROOT/var/log/x\" 0\n"
+               "program=\"$build/tools/vnq_store\"\n\"$program\" look \"$root/VnQo/app/DB/setting.db\"\n"
+               "stat -c %s -- \"$VNQ_ROOT/var/log/x\"; x=${VNQ_ROOT#/} y=\"${VNQ_ROOT:+set}\"\nmd5sum \"${log#\"$root\"/}\"\n",
                {}}),
     [](const ::testing::TestParamInfo<Source>& info) { return std::string(info.param.name); });
 

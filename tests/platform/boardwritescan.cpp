@@ -1,5 +1,6 @@
 #include "boardwritescan.h"
 
+#include "shellboardpaths.h"
 #include "shellcommands.h"
 
 #include <QDir>
@@ -609,77 +610,144 @@ bool readOfNoBoardFile(const QString& word)
     return path == QLatin1String("$0\"") || path == QLatin1String("$0") || path == QLatin1String("-");
 }
 
-// The words that run the command after them (or end a compound one), with what their own
-// options are.
-bool commandPrefix(const QString& word)
+// The commands that take a path and read nothing of a file there: they look at what stands there
+// (test, stat), say or resolve its name (printf, realpath), remove, move or make it (rm, mv,
+// mkfifo, and the writers the write scan holds to the write rule), set a variable to it, or go
+// into or list a folder (cd, ls).
+bool readsNoFile(const QString& name)
 {
-    static const QStringList prefixes{"if", "then", "else", "elif", "do", "while", "until", "!", "time", "exec",
-                                      "command", "env", "xargs", "nice", "sudo", "{", "}", "fi", "done", "esac"};
-    return prefixes.contains(word);
+    static const QStringList names{"[",        "test",    "[[",       "rm",     "rmdir",  "mv",    "ln",
+                                   "mkdir",    "mkfifo",  "touch",    "chmod",  "stat",   "ls",    "realpath",
+                                   "readlink", "dirname", "basename", "cd",     "printf", "echo",  "local",
+                                   "export",   "declare", "readonly", "typeset", "for",   "case"};
+    return names.contains(name);
 }
 
-// The reads of a shell script around the board's read rule: a command that reads the files its
-// operands name (dd its if= operand), a < redirection from a file, a $(< file) and a file sourced with . or source.
-// Each would wait on a FIFO at the path, and follow a link there; the scripts read a board's files
-// through board_read (_boardfile.sh, the read tool vnq_board_read) alone.
-void scanShellReads(const QString& file, const QByteArray& bytes, QVector<Finding>* findings)
+// The board's rules' own commands, which read a board file through the read rule or write one
+// through the write rule: _boardfile.sh's (board_read, board_replace, ...), the read tool, and the
+// store tool's. A script of the checkout that defines one is held to it as to any function.
+bool rulesOwn(const QString& name)
 {
-    const QString script = QString::fromUtf8(bytes);
-    const QStringList lines = script.split(QLatin1Char('\n'));
-    const auto found = [&](const shellcommands::Word& word, const QString& what) {
-        const int n = shellcommands::lineAt(script, word.offset);
-        if (!readOfNoBoardFile(word.text) && !excusedBy(std::begin(kReadExceptions), std::end(kReadExceptions), file, lines.value(n)))
-            findings->append({file, n + 1, what, lines.value(n).trimmed()});
-    };
-    for (const shellcommands::Command& command : shellcommands::commandsOf(script)) {
-        for (const shellcommands::Redirection& r : command.redirections) {
-            if (r.op == QLatin1String("<"))
-                found(r.target, command.words.isEmpty() ? QStringLiteral("$(< a file)") : QStringLiteral("a < redirection from a file"));
-        }
-        int w = 0;
-        const QVector<shellcommands::Word>& words = command.words;
-        // Variables set for the command, and the words that run it (with their options).
-        static const QRegularExpression assignment(QStringLiteral(R"(^\w+=)"));
-        while (w < words.size() && (assignment.match(words[w].text).hasMatch() || commandPrefix(words[w].text))) {
-            ++w;
-            while (w < words.size() && words[w].text.startsWith(QLatin1Char('-')) && words[w - 1].text != QLatin1String("!"))
-                ++w;
-        }
-        // dd names the file it reads as its if= operand.
-        if (w < words.size() && words[w].text == QLatin1String("dd")) {
-            for (int d = w + 1; d < words.size(); ++d) {
-                if (words[d].text.startsWith(QLatin1String("if=")))
-                    found({words[d].text.mid(3), words[d].offset}, QStringLiteral("dd on a file"));
-            }
-            continue;
-        }
-        const ShellReader* reader = w < words.size() ? shellReader(words[w].text) : nullptr;
-        if (reader == nullptr)
-            continue;
-        const QString name = words[w].text;
-        bool options = true, programGiven = !reader->program;
-        QVector<shellcommands::Word> operands;
-        for (++w; w < words.size(); ++w) {
-            const QString& text = words[w].text;
-            if (options && text == QLatin1String("--")) {
-                options = false;
-            } else if (options && text.startsWith(QLatin1Char('-')) && text.size() > 1) {
-                programGiven = programGiven || reader->naming.contains(text);
-                if (reader->valued.contains(text))
-                    ++w;
-            } else {
-                operands.append(words[w]);
+    static const QStringList names{"board_read",   "vnq_board_read", "board_replace", "board_append",
+                                   "board_write",  "board_install",  "board_link",    "board_output",
+                                   "board_log",    "board_folder",   "board_copy_databases",
+                                   "use_store",    "vnq_store"};
+    return names.contains(name);
+}
+
+// The words after the one a command runs that name a board path it reads. A copy (cp, install)
+// reads all but what it writes: its -t folder, or else its last operand; install -d makes
+// folders. find walks folders, but reads the files it runs a command on or a list of them.
+QVector<int> boardPathsRead(const shellboardpaths::BoardCommand& c)
+{
+    if (readsNoFile(c.name))
+        return {};
+    const QVector<shellcommands::Word>& words = c.command.words;
+    const bool copies = c.name == QLatin1String("cp") || c.name == QLatin1String("install");
+    static const QRegularExpression runsOrLists(QStringLiteral(R"(^-(exec|execdir|ok|okdir|files0-from)$)"));
+    bool findReads = false;
+    int written = -1;
+    QVector<int> given;  // the operands, and the options, which may carry a path after their = (--file=...)
+    for (int w = c.nameAt + 1; w < words.size(); ++w) {
+        const QString& text = words[w].text;
+        if (c.name == QLatin1String("install") && (text == QLatin1String("-d") || text == QLatin1String("--directory")))
+            return {};
+        findReads = findReads || (c.name == QLatin1String("find") && runsOrLists.match(text).hasMatch());
+        if (copies && (text == QLatin1String("-t") || text == QLatin1String("--target-directory")))
+            written = ++w;
+        else if (copies && text.startsWith(QLatin1String("--target-directory=")))
+            written = w;
+        else
+            given.append(w);
+    }
+    if (c.name == QLatin1String("find") && !findReads)
+        return {};
+    if (copies && written < 0) {
+        for (int g = given.size() - 1; g >= 0; --g) {
+            if (!words[given[g]].text.startsWith(QLatin1Char('-'))) {
+                given.remove(g);
+                break;
             }
         }
-        if (!programGiven && !operands.isEmpty())
-            operands.removeFirst();
-        if ((name == QLatin1String(".") || name == QLatin1String("source")) && operands.size() > 1)
-            operands.resize(1);  // the rest are the sourced script's arguments
-        const QString what = name == QLatin1String(".") || name == QLatin1String("source")
-                               ? QStringLiteral("a file sourced with ") + name
-                               : name + QStringLiteral(" on a file");
-        for (const shellcommands::Word& operand : operands)
-            found(operand, what);
+    }
+    QVector<int> read;
+    for (int w : given) {
+        if (c.onBoard.value(w))
+            read.append(w);
+    }
+    return read;
+}
+
+// The reads of the shell scripts around the board's read rule: a command given a board path that
+// is neither the rule's (board_read, the read tool vnq_board_read) nor one of the project's own
+// programs nor a command that reads no file there (readsNoFile); a command that reads the files
+// its operands name, whatever they are (cat, grep, ..., dd its if= operand); a < redirection from
+// a file, a $(< file) and a file sourced with . or source. Each would wait on a FIFO at the path,
+// and follow a link there; the scripts read a board's files through board_read (_boardfile.sh)
+// alone. A board path is followed through the variables set to one and into the shell functions
+// called with one (shellboardpaths), across the scripts, which source each other's.
+void scanShellReads(const QVector<shellboardpaths::Script>& scripts, QVector<Finding>* findings)
+{
+    const QVector<QVector<shellboardpaths::BoardCommand>> commands = shellboardpaths::commandsOf(scripts);
+    for (int s = 0; s < scripts.size(); ++s) {
+        const QString& file = scripts[s].file;
+        const QString& script = scripts[s].text;
+        const QStringList lines = script.split(QLatin1Char('\n'));
+        const auto found = [&](const shellcommands::Word& word, const QString& what) {
+            const int n = shellcommands::lineAt(script, word.offset);
+            if (!readOfNoBoardFile(word.text)
+                && !excusedBy(std::begin(kReadExceptions), std::end(kReadExceptions), file, lines.value(n)))
+                findings->append({file, n + 1, what, lines.value(n).trimmed()});
+        };
+        for (const shellboardpaths::BoardCommand& c : commands[s]) {
+            for (const shellcommands::Redirection& r : c.command.redirections) {
+                if (r.op == QLatin1String("<"))
+                    found(r.target, c.command.words.isEmpty() ? QStringLiteral("$(< a file)")
+                                                              : QStringLiteral("a < redirection from a file"));
+            }
+            const QVector<shellcommands::Word>& words = c.command.words;
+            int w = c.nameAt;
+            // dd names the file it reads as its if= operand.
+            if (c.name == QLatin1String("dd")) {
+                for (int d = w + 1; d < words.size(); ++d) {
+                    if (words[d].text.startsWith(QLatin1String("if=")))
+                        found({words[d].text.mid(3), words[d].offset}, QStringLiteral("dd on a file"));
+                }
+                continue;
+            }
+            const ShellReader* reader = shellReader(c.name);
+            if (reader == nullptr) {
+                if (!c.name.isEmpty() && !c.function && !c.projectsOwn && !rulesOwn(c.name)) {
+                    for (int read : boardPathsRead(c))
+                        found(words[read], c.name + QStringLiteral(" on a board file"));
+                }
+                continue;
+            }
+            const QString& name = c.name;
+            bool options = true, programGiven = !reader->program;
+            QVector<shellcommands::Word> operands;
+            for (++w; w < words.size(); ++w) {
+                const QString& text = words[w].text;
+                if (options && text == QLatin1String("--")) {
+                    options = false;
+                } else if (options && text.startsWith(QLatin1Char('-')) && text.size() > 1) {
+                    programGiven = programGiven || reader->naming.contains(text);
+                    if (reader->valued.contains(text))
+                        ++w;
+                } else {
+                    operands.append(words[w]);
+                }
+            }
+            if (!programGiven && !operands.isEmpty())
+                operands.removeFirst();
+            if ((name == QLatin1String(".") || name == QLatin1String("source")) && operands.size() > 1)
+                operands.resize(1);  // the rest are the sourced script's arguments
+            const QString what = name == QLatin1String(".") || name == QLatin1String("source")
+                                   ? QStringLiteral("a file sourced with ") + name
+                                   : name + QStringLiteral(" on a file");
+            for (const shellcommands::Word& operand : operands)
+                found(operand, what);
+        }
     }
 }
 
@@ -687,11 +755,22 @@ void scanShellReads(const QString& file, const QByteArray& bytes, QVector<Findin
 
 QVector<Finding> scanReads(const QString& file, const QByteArray& text)
 {
+    QMap<QString, QByteArray> one;
+    one.insert(file, text);
+    return scanReads(one);
+}
+
+QVector<Finding> scanReads(const QMap<QString, QByteArray>& sources)
+{
     QVector<Finding> findings;
-    if (isCSource(file))
-        scanCReads(file, text, &findings);
-    else if (isShellScript(file, text))
-        scanShellReads(file, text, &findings);
+    QVector<shellboardpaths::Script> scripts;
+    for (auto it = sources.begin(); it != sources.end(); ++it) {
+        if (isCSource(it.key()))
+            scanCReads(it.key(), it.value(), &findings);
+        else if (isShellScript(it.key(), it.value()))
+            scripts.append({it.key(), QString::fromUtf8(it.value())});
+    }
+    scanShellReads(scripts, &findings);
     return findings;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMap>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -30,11 +31,18 @@ QStringList coveredFiles(const QString& root);
 
 // The reads around the rule in one source's text (file as scanText() takes it), each of which
 // would wait on a FIFO at the path or follow a link: in a C or C++ source an open for reading by a
-// path, by the system's call, Qt's, a stream's, stdio's or a library's; in a shell script a
-// command that reads the files it names (cat, head, tail, grep, awk, sed, ...), a < redirection
-// from a file, a $(< file) or a file sourced with . or source, but of the kernel's /proc and the
-// checkout's own files.
+// path, by the system's call, Qt's, a stream's, stdio's or a library's; in a shell script any
+// command given a path under the board root but the rule's read tool (board_read, vnq_board_read),
+// the project's own programs and the commands that read no file there (test, rm, printf, ...), a
+// command that reads the files it names whatever they are (cat, head, tail, grep, awk, sed, ...),
+// a < redirection from a file, a $(< file) or a file sourced with . or source, but of the kernel's
+// /proc and the checkout's own files.
 QVector<Finding> scanReads(const QString& file, const QByteArray& text);
+
+// The same of a set of sources (their paths relative to the checkout, and their texts), read
+// together: a board path given to a shell function of one script, which another script sources,
+// is followed into it.
+QVector<Finding> scanReads(const QMap<QString, QByteArray>& sources);
 
 // Every source the read scan covers in the checkout at root (the programs' sources in app/,
 // reader/, Vistrel/, tools/, sim/ and common/, and the shell scripts in sim/ and scripts/ and vq),

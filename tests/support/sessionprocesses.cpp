@@ -1,5 +1,7 @@
 #include "sessionprocesses.h"
 
+#include <gtest/gtest.h>
+
 #include <QByteArray>
 
 #include <algorithm>
@@ -98,7 +100,23 @@ qint64 numberLimit()
     return limit > 1 ? limit : 32768;
 }
 
+// The kernel's table, as /proc shows it.
+class KernelProcesses : public ProcessTable {
+public:
+    std::vector<qint64> listed() const override { return listedProcesses(); }
+    qint64 newestNumber() const override { return sessionprocesses::newestNumber(); }
+    qint64 numberLimit() const override { return sessionprocesses::numberLimit(); }
+    QString liveMember(qint64 pid, qint64 session) const override { return sessionprocesses::liveMember(pid, session); }
+    bool isProcess(qint64 pid) const override { return sessionprocesses::isProcess(pid); }
+};
+
 }  // namespace sessionprocesses
+
+const ProcessTable& kernelProcesses()
+{
+    static const sessionprocesses::KernelProcesses table;
+    return table;
+}
 
 // A listing of /proc misses a process that is still being started as the listing passes its
 // number, and one that gets a number the listing has passed; the parent that started it may end
@@ -112,25 +130,40 @@ qint64 numberLimit()
 // - got its number after the look began: seen where its number is looked at, unless it was still
 //   being started then, by a parent that was there at that moment, and so seen where it was
 //   looked at before (by the same reasoning, back to a process that was seen).
-QStringList liveProcessesOf(qint64 session)
+// A session that starts a process in round after round would hold the look for good: the look
+// ends at the bound, failing the test, with the processes seen.
+QStringList liveProcessesOf(qint64 session, const ProcessTable& table)
 {
-    using namespace sessionprocesses;
     std::map<qint64, QString> live;
+    // Whether the number is a live process of the session not seen before; noted as seen.
     const auto look = [&](qint64 pid, bool mayBeAThread) {
-        const QString member = liveMember(pid, session);
-        if (!member.isEmpty() && (!mayBeAThread || isProcess(pid)))
-            live[pid] = member;
+        const QString member = table.liveMember(pid, session);
+        if (member.isEmpty() || (mayBeAThread && !table.isProcess(pid)))
+            return false;
+        return live.insert_or_assign(pid, member).second;
     };
-    qint64 looked = newestNumber();
+    qint64 looked = table.newestNumber();
     for (int listing = 0; listing < 2; ++listing) {
-        for (const qint64 pid : listedProcesses())
+        for (const qint64 pid : table.listed())
             look(pid, false);
     }
-    for (qint64 newest = newestNumber(); newest != looked; looked = newest, newest = newestNumber()) {
-        const qint64 limit = std::max({numberLimit(), looked + 1, newest + 1});
+    int startingRounds = 0;
+    QStringList started;  // by the session in the rounds, the latest last
+    for (qint64 newest = table.newestNumber(); newest != looked; looked = newest, newest = table.newestNumber()) {
+        const qint64 limit = std::max({table.numberLimit(), looked + 1, newest + 1});
+        bool starts = false;
         for (qint64 pid = looked; pid != newest;) {
             pid = pid + 1 < limit ? pid + 1 : 1;
-            look(pid, true);
+            if (look(pid, true)) {
+                starts = true;
+                started << live[pid];
+            }
+        }
+        if (starts && ++startingRounds == kMostRoundsASessionStartsIn) {
+            ADD_FAILURE() << "the look at session " << session << " never settled: the session started a process in "
+                          << startingRounds << " of its rounds, still starting: "
+                          << started.mid(std::max(0, int(started.size()) - 8)).join(QStringLiteral(", ")).toStdString();
+            break;
         }
     }
     QStringList processes;

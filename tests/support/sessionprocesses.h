@@ -1,15 +1,42 @@
 #pragma once
 
+#include <QString>
 #include <QStringList>
 #include <QtGlobal>
 
+#include <vector>
+
 namespace vnq::test {
+
+// What a look at a session reads of the kernel's table of processes: /proc on the machine
+// (kernelProcesses()), a script in a test.
+class ProcessTable {
+public:
+    virtual ~ProcessTable() = default;
+    // The numbers of the processes a listing finds.
+    virtual std::vector<qint64> listed() const = 0;
+    // The number given to the newest process or thread, -1 where it cannot be told.
+    virtual qint64 newestNumber() const = 0;
+    // The numbers are given in turn below this limit, then again from the lowest.
+    virtual qint64 numberLimit() const = 0;
+    // "pid name" of that process while it is a live one of the session, empty otherwise.
+    virtual QString liveMember(qint64 pid, qint64 session) const = 0;
+    // Whether the number is a process's rather than a thread's of one.
+    virtual bool isProcess(qint64 pid) const = 0;
+};
+
+const ProcessTable& kernelProcesses();
+
+// The rounds of a look in which the session starts a process more before the look gives up: a
+// session that starts one in every round never lets a look settle.
+constexpr int kMostRoundsASessionStartsIn = 1000;
 
 // The processes of a session that have not ended, as "pid name" (an ended one that nobody has
 // collected yet, a zombie, is left out): every one alive as the look ends, also one that started
 // while the look went on and whose parent ended meanwhile, and any seen alive that ended during
 // it. A session seen empty has ended for good: only a process of the session starts another in
-// it.
-QStringList liveProcessesOf(qint64 session);
+// it. A session that keeps starting processes through kMostRoundsASessionStartsIn rounds of the
+// look fails the test, naming those it started in the last of them, and gives those seen.
+QStringList liveProcessesOf(qint64 session, const ProcessTable& table = kernelProcesses());
 
 }  // namespace vnq::test

@@ -97,6 +97,9 @@ TEST(VqScript, RefusesWordsACommandDoesNotTakeNamingThem)
         {words("touch 5 5 0"), "hold-ms takes 1 to 60000; '0' is out of its range"},
         {words("touch 5 5 60001"), "hold-ms takes 1 to 60000; '60001' is out of its range"},
         {words("touch 5 5 1.5"), "hold-ms takes a whole number from 1 to 60000; '1.5' is none"},
+        {{QStringLiteral("touch"), QStringLiteral("5"), QStringLiteral("5"), QString()},
+         "hold-ms takes a whole number from 1 to 60000; '' is none"},
+        {{QStringLiteral("touch"), QString(), QStringLiteral("5")}, "X takes a whole number from 0 to 479; '' is none"},
         {{QStringLiteral("touch"), huge, QStringLiteral("5")}, "X takes 0 to 479; '99999999999999999999' is out of its range"},
         {{QStringLiteral("touch"), QStringLiteral("5"), huge}, "Y takes 0 to 271; '99999999999999999999' is out of its range"},
         {{QStringLiteral("touch"), QStringLiteral("5"), QStringLiteral("5"), past64},
@@ -104,6 +107,8 @@ TEST(VqScript, RefusesWordsACommandDoesNotTakeNamingThem)
         {words("touch 9223372036854775808 5"), "X takes 0 to 479; '9223372036854775808' is out of its range"},
         {words("press"), "no item id given"},
         {words("press Back 100 extra"), "'extra' is one word too many"},
+        {{QStringLiteral("press"), QStringLiteral("Back"), QString()}, "hold-ms takes a whole number from 1 to 60000; '' is none"},
+        {{QStringLiteral("press"), QString()}, "'' is no item id: letters, digits and _, at most 62, as the screens name their items"},
         {{QStringLiteral("press"), QStringLiteral("Back"), past64}, "hold-ms takes 1 to 60000; '18446744073709551617' is out of its range"},
         {words("press Back 9223372036854775807"), "hold-ms takes 1 to 60000; '9223372036854775807' is out of its range"},
         {words("press @@@_BG_@@@"), "'@@@_BG_@@@' is no item id: letters, digits and _, at most 62, as the screens name their items"},
@@ -271,6 +276,22 @@ TEST(VqScript, EveryNumberGoesThroughNumberIn)
     ASSERT_EQ(patterns.size(), 1) << patterns.join(QLatin1Char('\n')).toStdString();
     const int line = patterns.first().section(QLatin1Char(':'), 0, 0).toInt();
     EXPECT_TRUE(lines[line - 2].startsWith(QStringLiteral("whole_number() {"))) << patterns.first().toStdString();
+}
+
+// A command's default stands for a word not given, never for an empty one: ${3-100}, not
+// ${3:-100}, which took ./vq touch 5 5 '' for a hold of 100 ms. An empty word is a word given, and
+// refused as every other word the command does not take.
+TEST(VqScript, ADefaultStandsOnlyForAWordNotGiven)
+{
+    const QStringList lines = fileText(sourceTree() + QStringLiteral("/vq")).split(QLatin1Char('\n'));
+    ASSERT_GT(lines.size(), 1);
+    const QRegularExpression emptyTakenForNone(QStringLiteral(R"(\$\{[0-9@*]+:-[^}])"));
+    QStringList found;
+    for (int i = 0; i < lines.size(); ++i) {
+        if (!lines[i].trimmed().startsWith(QLatin1Char('#')) && emptyTakenForNone.match(lines[i]).hasMatch())
+            found << QStringLiteral("vq:%1: %2").arg(i + 1).arg(lines[i].trimmed());
+    }
+    EXPECT_TRUE(found.isEmpty()) << found.join(QLatin1Char('\n')).toStdString();
 }
 
 }  // namespace vq_words_test
