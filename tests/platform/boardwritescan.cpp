@@ -63,7 +63,7 @@ const Exception kExceptions[] = {
     // The folders under a board root are made through the root folders rule; the root itself is
     // the folder the board root rule took, resolved, where no link is left to follow.
     {"sim/make-board-root.sh", "mkdir -p \"$root\"", "the board root itself, as the board root rule took it"},
-    {"sim/board-run.sh", "mkdir -p -- \"$VNQ_ROOT\"", "the board root itself, as the board root rule took it"},
+    {"sim/root-lock.sh", "mkdir -p -- \"$VNQ_ROOT\"", "the board root itself, as the board root rule took it"},
 };
 
 // The reads that stay as they are, each with its reason: devices, folders, the host's own files,
@@ -87,7 +87,7 @@ const Exception kReadExceptions[] = {
     {"sim/cloud/vnq_mock_cloud.cpp", "ifstream locks", "the host's lock table, which its kernel keeps"},
     // The scripts' own opens of the board root: a folder, resolved by vq, opened to lock it.
     {"vq", "exec 8<\"$VNQ_ROOT\"", "the board root's folder, opened to lock it"},
-    {"sim/board-run.sh", "exec 8<\"$VNQ_ROOT\"", "the board root's folder, opened to lock it"},
+    {"sim/root-lock.sh", "exec 8<\"$VNQ_ROOT\"", "the board root's folder, opened to lock it"},
     {"sim/board-run.sh", "exec 9<\"$VNQ_ROOT\"", "the board root's folder, opened to wait for its lock"},
     {"sim/board/VnQo/bin/_usbmemory.sh", "exec 9<\"$root/VnQo/bin\"",
      "the stand-ins' own folder, found a real folder of the root by board_folder, opened to lock it"},
