@@ -1,7 +1,9 @@
 # Sourced by sim/board-run.sh: the hold of a board root by a ./vq run or a ./vq cloud, the record
 # of what holds it, and the one look at whether a folder's lock is held and by whom. Needs
 # VNQ_ROOT, here, default_root and says from vq, scripts/messages.sh, sim/root-folders.sh and
-# sim/board/VnQo/bin/_boardfile.sh.
+# sim/board/VnQo/bin/_boardfile.sh. The look, lock_held and holders_of, needs none of them: the
+# tests (tests/support/runningboard.cpp) and the mock cloud (a copy the build puts beside it)
+# source this file alone in a bash of their own and ask it, so that every look is this one.
 
 # hold_board_root: one terminal, or one cloud request, per board root. Locks the board root's
 # directory itself for as long as this command or anything it started lives (they inherit it

@@ -84,7 +84,6 @@ const Exception kReadExceptions[] = {
      "before (storeRefusal)"},
     {"tools/rtc/rtc_port_linux.c", "open(path, O_RDONLY)", "the board's RTC, a device node, opened as a device"},
     {"sim/cloud/vnq_mock_cloud.cpp", "O_RDONLY | O_DIRECTORY", "the mock's own state folder, opened to lock it"},
-    {"sim/cloud/vnq_mock_cloud.cpp", "ifstream locks", "the host's lock table, which its kernel keeps"},
     // The scripts' own opens of the board root: a folder, resolved by vq, opened to lock it.
     {"vq", "exec 8<\"$VNQ_ROOT\"", "the board root's folder, opened to lock it"},
     {"sim/root-lock.sh", "exec 8<\"$VNQ_ROOT\"", "the board root's folder, opened to lock it"},
@@ -750,6 +749,11 @@ QStringList coveredFiles(const QString& root)
 QString codeOf(const QString& text)
 {
     return splitC(text).code;
+}
+
+QString literalsOf(const QString& text)
+{
+    return splitC(text).literals;
 }
 
 QString describe(const Finding& finding)

@@ -47,4 +47,8 @@ QString describe(const Finding& finding);
 // break and position kept: its code alone, for a scan.
 QString codeOf(const QString& text);
 
+// A C or C++ source's text with its comments blanked and its string literals kept, each line
+// break and position kept: what its code says, the paths it names among it.
+QString literalsOf(const QString& text);
+
 }  // namespace boardwritescan
