@@ -8,7 +8,7 @@
 // rule (common/platform/vnq_boardfile.h for the programs, sim/board/VnQo/bin/_boardfile.sh for the
 // shell, whose reads go through the programs' rule by the read tool vnq_board_read), or a folder
 // made around the root folders rule (common/platform/vnq_rootfolders.h; root_folders and
-// board_folder in the scripts): every write, every folder made and every read must go through
+// board_folders in the scripts): every write, every folder made and every read must go through
 // them, or be one of the few exceptions it names.
 namespace boardwritescan {
 
