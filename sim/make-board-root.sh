@@ -169,6 +169,9 @@ fi
 board_install "$build/tools/vnq_store" "$root/sim/tools/vnq_store"
 # The read tool, through which the stand-ins read the board's files (board_read).
 board_install "$board_reader" "$root/sim/tools/vnq_board_read"
+# The board root tool, through which the stand-ins make and look at the folders they write in
+# (board_folders).
+board_install "$build/tools/vnq_boardroot" "$root/sim/tools/vnq_boardroot"
 # The RTC tools, which take the simulated clock under a board root, and that clock's RTC,
 # The RTC tools, which the terminal runs from /VnQo/bin.
 for tool in Tikwarden rtcsync rtcprobe; do

@@ -30,6 +30,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTimer>
 
@@ -38,15 +39,12 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/stat.h>
-#include <sys/sysmacros.h>
 
 namespace {
 
@@ -119,28 +117,21 @@ StateHold holdStateFolder(const RootFolder& state, QString* failure)
     return StateHold::Failed;
 }
 
-// The pid of the process that holds the folder's flock lock, as the kernel lists it in
-// /proc/locks ("1: FLOCK  ADVISORY  WRITE <pid> <major>:<minor>:<inode> 0 EOF", the device's
-// numbers in hex); 0 when none is listed.
+// The pid of the mock that holds the folder locked: a process, other than this one, that holds it
+// open, as the one look at a lock and its holders tells (holders_of of sim/root-lock.sh, which the
+// build copies beside this program); 0 where it cannot tell.
 long lockHolder(const QString& folder)
 {
-    struct stat folderStat {};
-    if (::stat(QFile::encodeName(folder).constData(), &folderStat) != 0)
+    QProcess look;
+    look.start(QStringLiteral("bash"), {QStringLiteral("-c"), QStringLiteral(R"sh(. "$0" || exit 3; holders_of "$1")sh"),
+                                        QCoreApplication::applicationDirPath() + QStringLiteral("/root-lock.sh"), folder});
+    if (!look.waitForFinished(30000) || look.exitStatus() != QProcess::NormalExit || look.exitCode() != 0)
         return 0;
-    // A file of the kernel's, read with the standard streams: the mock's own reads of its peers
-    // go through the one acknowledging read alone.
-    std::ifstream locks("/proc/locks");
-    std::string text;
-    while (std::getline(locks, text)) {
-        const QList<QByteArray> fields = QByteArray::fromStdString(text).simplified().split(' ');
-        // A process waiting for the lock is listed after its holder with "->" in front.
-        if (fields.size() < 6 || fields.at(1) != "FLOCK")
-            continue;
-        unsigned deviceMajor = 0, deviceMinor = 0;
-        unsigned long inode = 0;
-        if (std::sscanf(fields.at(5).constData(), "%x:%x:%lu", &deviceMajor, &deviceMinor, &inode) == 3
-            && inode == folderStat.st_ino && deviceMajor == major(folderStat.st_dev) && deviceMinor == minor(folderStat.st_dev))
-            return fields.at(4).toLong();
+    // "<pid> <process group> <name>", one a line.
+    for (const QByteArray& line : look.readAllStandardOutput().split('\n')) {
+        const long pid = line.left(line.indexOf(' ')).toLong();
+        if (pid > 0 && pid != QCoreApplication::applicationPid())
+            return pid;
     }
     return 0;
 }

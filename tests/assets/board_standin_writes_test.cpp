@@ -3,6 +3,7 @@
 // link nor wait on a FIFO, they write nothing but a regular file, they say what they did not
 // write and why, and they go on. The new files a replacement leaves when it is killed are
 // removed when the board is laid out again.
+#include "boardroottool.h"
 #include "filecopy.h"
 #include "heldboardroot.h"
 #include "programrun.h"
@@ -45,12 +46,13 @@ int layOut(const TempBoardRoot& board)
                              {board.root(), QString::fromLocal8Bit(qgetenv("VNQ_BUILD_DIR"))});
 }
 
-// A board root with the stand-ins of /VnQo/bin and the folders they write in, without the
-// rest of a layout.
+// A board root with the stand-ins of /VnQo/bin, the folders they write in and the board root tool
+// they make them with, without the rest of a layout.
 bool withStandIns(const TempBoardRoot& board)
 {
     return board.makeDir(QStringLiteral("/var/log")) && board.makeDir(QStringLiteral("/sys/class/gpio"))
-           && vnq::test::copyFilesUnsynced(checkout() + QStringLiteral("/sim/board/VnQo/bin"), board.path(QStringLiteral("/VnQo/bin")));
+           && vnq::test::copyFilesUnsynced(checkout() + QStringLiteral("/sim/board/VnQo/bin"), board.path(QStringLiteral("/VnQo/bin")))
+           && vnq::test::installBoardRootTool(board);
 }
 
 using Ran = vnq::test::ProgramRun;
@@ -826,7 +828,7 @@ TEST(StandInWrites, TheMountStandInDeletesNothing)
         SCOPED_TRACE(c.what);
         TempBoardRoot board;
         ASSERT_TRUE(board.writeFile(QStringLiteral("/dev/sda"), {}) && board.makeDir(QStringLiteral("/mnt"))
-                    && board.makeDir(QStringLiteral("/sim/usb-stick")));
+                    && board.makeDir(QStringLiteral("/sim/usb-stick")) && vnq::test::installBoardRootTool(board));
         QTemporaryDir outside;
         ASSERT_TRUE(outside.isValid() && writeFile(outside.filePath(QStringLiteral("kept")), "outside\n"));
         const QString point = board.path(QStringLiteral("/mnt/usb"));
@@ -925,7 +927,7 @@ TEST(StandInWrites, TheUsbStandInsActThroughNoLink)
         {"mnt linked to an empty folder outside", "/mnt", Holds::Nothing, "vnqo_usb_backup", 10,
          "mount: nothing mounted on /mnt/usb: <root>/mnt: a link stands there"},
         {"the backup folder on the stick linked outside, backed up", "/sim/usb-stick/VnQo_backup", Holds::Nothing,
-         "vnqo_usb_backup", 1, "vnqo_usb_backup: <root>/mnt/usb/VnQo_backup not written: a link stands there"},
+         "vnqo_usb_backup", 1, "vnqo_usb_backup: <root>/sim/usb-stick/VnQo_backup not written: a link stands there"},
         {"the backup folder on the stick linked outside, restored", "/sim/usb-stick/VnQo_backup", Holds::TheStickFolder,
          "vnqo_usb_restore", 1, "vnqo_usb_restore: <root>/mnt/usb/VnQo_backup not read: a link stands there"},
         {"a link elsewhere at the mount point, unmounted", "/mnt/usb", Holds::Nothing, "umount", 32,
@@ -965,6 +967,8 @@ TEST(StandInWrites, TheUsbStandInsActThroughNoLink)
         const QString linked = board.path(QLatin1String(c.linked));
         ASSERT_TRUE(QDir(linked).removeRecursively() && QDir().mkpath(QFileInfo(linked).path()));
         ASSERT_TRUE(QFile::link(outside.path(), linked));
+        // The tools the layout installs in sim/tools went with the sim folder it links outside.
+        ASSERT_TRUE(vnq::test::installBoardRootTool(board));
         if (QLatin1String(c.program) == QLatin1String("umount") && c.holds != Holds::ALinkToTheStick
             && QLatin1String(c.linked) != QLatin1String("/mnt/usb")) {
             ASSERT_TRUE(board.makeDir(QStringLiteral("/mnt")) && QFile::link(stick, board.path(QStringLiteral("/mnt/usb"))));
@@ -989,6 +993,51 @@ TEST(StandInWrites, TheUsbStandInsActThroughNoLink)
         if (QLatin1String(c.program) != QLatin1String("umount")) {
             EXPECT_FALSE(QFileInfo(board.path(QStringLiteral("/mnt/usb"))).isSymLink()) << "a mount was left";
         }
+    }
+}
+
+// A stand-in makes all the folders it writes in through the root folders rule, each of them looked
+// at before the first is made: one refused (a link or a file on its way) leaves none of the others
+// made, and nothing outside the root is made or written.
+TEST(StandInWrites, AFolderRefusedLeavesNoneOfTheOthersMade)
+{
+    enum class Put { LinkOutside, File };
+    const struct {
+        const char* what;
+        const char* program;   // a stand-in of VnQo/bin, or of sim/bin with its arguments
+        QStringList arguments;
+        const char* refused;   // the board path where something else than a folder is put
+        Put put;
+        int status;
+        const char* said;      // on standard error, <root> for the board root
+        const char* unmade;    // the board path of a folder the stand-in would have made first
+    } cases[] = {
+        {"the network watch, etc linked outside", "_netif_watch", {}, "/etc", Put::LinkOutside, 1,
+         "_netif_watch: <root>/etc not written: a link stands there", "/var/tmp"},
+        {"the mount, mnt a file", "mount", {QStringLiteral("/dev/sda1"), QStringLiteral("/mnt/usb")}, "/mnt", Put::File, 32,
+         "mount: nothing mounted on /mnt/usb: <root>/mnt: no folder stands there", "/sim/usb-stick"},
+        {"the backup, the databases' folder linked outside", "vnqo_usb_backup", {}, "/VnQo/app/DB", Put::LinkOutside, 1,
+         "vnqo_usb_backup: <root>/VnQo/app/DB not written: a link stands there", "/sim/usb-stick/VnQo_backup"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempBoardRoot board;
+        ASSERT_TRUE(withStandIns(board) && board.writeFile(QStringLiteral("/dev/sda"), {}));
+        QTemporaryDir outside;
+        ASSERT_TRUE(outside.isValid());
+        const QString refused = board.path(QLatin1String(c.refused));
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(refused).path()));
+        ASSERT_TRUE(c.put == Put::File ? writeFile(refused, "a file\n") : QFile::link(outside.path(), refused));
+        const bool standIn = QFileInfo::exists(board.path(QStringLiteral("/VnQo/bin/") + QLatin1String(c.program)));
+        const QString program = standIn ? board.path(QStringLiteral("/VnQo/bin/") + QLatin1String(c.program))
+                                        : checkout() + QStringLiteral("/sim/bin/") + QLatin1String(c.program);
+        const Ran ran = runScript(board, program, c.arguments);
+        EXPECT_TRUE(ran.ended);
+        EXPECT_EQ(ran.status, c.status) << ran.said.toStdString();
+        EXPECT_TRUE(ran.said.contains(QString::fromUtf8(c.said).replace(QStringLiteral("<root>"), board.root())))
+            << ran.said.toStdString();
+        EXPECT_FALSE(board.exists(QLatin1String(c.unmade))) << c.unmade << " was made";
+        EXPECT_TRUE(QDir(outside.path()).isEmpty()) << "something was made outside";
     }
 }
 
@@ -1038,7 +1087,8 @@ TEST(StandInWrites, TheUsbStandInsTakeOnlyABoardPath)
 TEST(StandInWrites, TheUnmountRemovesTheMountsOwnLink)
 {
     TempBoardRoot board;
-    ASSERT_TRUE(board.writeFile(QStringLiteral("/dev/sda"), {}) && board.makeDir(QStringLiteral("/mnt")));
+    ASSERT_TRUE(board.writeFile(QStringLiteral("/dev/sda"), {}) && board.makeDir(QStringLiteral("/mnt"))
+                && vnq::test::installBoardRootTool(board));
     const QString point = board.path(QStringLiteral("/mnt/usb"));
     const QString mount = checkout() + QStringLiteral("/sim/bin/mount");
     const QString umount = checkout() + QStringLiteral("/sim/bin/umount");

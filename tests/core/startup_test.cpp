@@ -1,3 +1,4 @@
+#include "boardroottool.h"
 #include "edition.h"
 #include "tempboardroot.h"
 #include "treepaths.h"
@@ -60,6 +61,8 @@ TEST(VantroQoStartUp, WritesTheVersionWithoutEditionSuffixAndLogsIt)
         ASSERT_TRUE(QFile::copy(source + "/sim/board/VnQo/bin/" + script,
                                 board.path(QStringLiteral("/VnQo/bin/") + script)));
     }
+    // The board root tool the GPIO stand-ins make their folders with, where the layout installs it.
+    ASSERT_TRUE(vnq::test::installBoardRootTool(board));
 
     // New files that replacements of an earlier run left when it was killed before their
     // rename (their process is gone), and one of a replacement under way.

@@ -1,7 +1,8 @@
 // Which folder a board may be laid out or written in is decided by one piece of code, the board
 // root rule (common/platform/vnq_boardroot.c), which vq and the layout reach through its tool and
-// the mock cloud calls: no script or program of the checkout holds a copy of it, resolving a
-// board root by itself or looking for the mark of one.
+// the mock cloud calls: no script or program of the checkout holds a copy of it, resolving a path
+// by itself (but the few that are no board root: the checkout, the build trees) or looking for the
+// mark of one.
 #include "boardwritescan.h"
 #include "treepaths.h"
 
@@ -17,10 +18,39 @@
 namespace board_root_scan_test {
 
 const char markNamed[] = "the board root's mark named around the rule";
-const char rootResolved[] = "a board root resolved around the rule";
+const char rootResolved[] = "a path resolved around the rule";
 
 // The rule's own source, the one place that names the mark and resolves a root.
 const char ruleSource[] = "common/platform/vnq_boardroot.c";
+
+// The paths resolved that are no board root, each with its reason. contains names the line (a
+// part of its text).
+struct Exception {
+    const char* file;
+    const char* contains;
+    const char* reason;
+};
+
+const Exception kResolutions[] = {
+    {"vq", "here=$(cd \"$here\" && pwd -P)", "the checkout, so that every build tree names its sources one way"},
+    {"vq", "build=$(realpath -m -- \"${VNQ_BUILD_DIR:-$here/build}\")", "the build tree"},
+    {"scripts/build-tree.sh", "here=$(cd \"$here/..\" && pwd -P)", "the checkout"},
+    {"scripts/soak-suite.sh", "here=$(cd \"$here/..\" && pwd -P)", "the checkout"},
+    {"scripts/test-tree.sh", "here=$(cd \"$here/..\" && pwd -P)", "the checkout"},
+    {"scripts/test-tree.sh", "dir=$(cd \"$dir\" && pwd -P)", "the build tree"},
+    {"sim/make-board-root.sh", "build=$(realpath -m -- \"${2:?build directory}\")", "the build tree"},
+    {"sim/make-board-root.sh", "checkout=$(cd \"$here/..\" && pwd -P)", "the checkout, whose own root is the default one"},
+    {"Vistrel/boardpath.cpp", "canonicalRoot", "the root the display server was given, resolved to tell a file inside it; taken, not decided"},
+};
+
+bool excused(const QString& file, const QString& line)
+{
+    for (const Exception& e : kResolutions) {
+        if (file == QLatin1String(e.file) && line.contains(QLatin1String(e.contains)))
+            return true;
+    }
+    return false;
+}
 
 bool isCSource(const QString& file)
 {
@@ -35,14 +65,40 @@ QString shellCode(const QString& line)
     return QString(line).remove(comment);
 }
 
+// Whether a script's line resolves a path, following the links on its way: realpath; readlink
+// with -f, -e or -m, alone, with other options or spelled out (--canonicalize...); cd -P, pwd -P,
+// or the shell set to take every cd so (set -P, set -o physical).
+bool shellResolves(const QString& code)
+{
+    static const QRegularExpression realpath(QStringLiteral(R"(\brealpath\b)"));
+    static const QRegularExpression readlink(QStringLiteral(R"(\breadlink((?:\s+-[-a-zA-Z]+)*))"));
+    static const QRegularExpression following(QStringLiteral(R"((?:^|\s)(?:-[a-zA-Z]*[fem][a-zA-Z]*|--canonicalize[-a-z]*)(?=\s|$))"));
+    static const QRegularExpression physical(
+        QStringLiteral(R"(\b(?:cd|pwd)\s+(?:-[a-zA-Z]+\s+)*-[a-zA-Z]*P\b|\bset\s+(?:-[a-zA-Z]*P\b|-o\s+physical\b))"));
+    if (code.contains(realpath) || code.contains(physical))
+        return true;
+    for (auto m = readlink.globalMatch(code); m.hasNext();) {
+        if (m.next().captured(1).contains(following))
+            return true;
+    }
+    return false;
+}
+
+// Whether a program's line resolves a path: the C library's realpath() or
+// canonicalize_file_name(), the standard library's canonical() or weakly_canonical(), or Qt's
+// canonical paths.
+bool cResolves(const QString& code)
+{
+    static const QRegularExpression resolve(QStringLiteral(
+        R"(\b(?:realpath|canonicalize_file_name|canonical|weakly_canonical|canonicalFilePath|canonicalPath)\s*\()"));
+    return code.contains(resolve);
+}
+
 // The copies of the board root rule in one file's text (file relative to the checkout, which
-// tells its kind): the mark's name anywhere, and a path resolved on a line that names a root
-// (realpath, readlink -f, pwd -P in a script; realpath() or Qt's canonical paths in a program).
+// tells its kind): the mark's name anywhere, and a path resolved on any line, but those the rule
+// does not decide (kResolutions).
 QVector<boardwritescan::Finding> scanRootRule(const QString& file, const QByteArray& text)
 {
-    static const QRegularExpression shellResolve(QStringLiteral(R"(\brealpath\b|\breadlink\s+-[a-z]*[fem]|\bpwd\s+-P\b)"));
-    static const QRegularExpression cResolve(QStringLiteral(R"(\brealpath\s*\(|\bcanonical(File)?Path\s*\()"));
-    static const QRegularExpression namesARoot(QStringLiteral("root"), QRegularExpression::CaseInsensitiveOption);
     QVector<boardwritescan::Finding> found;
     if (file == QLatin1String(ruleSource))
         return found;
@@ -54,8 +110,7 @@ QVector<boardwritescan::Finding> scanRootRule(const QString& file, const QByteAr
         if (lines.at(i).contains(QLatin1String(".vnq-board-root")))
             found.append({file, i + 1, QLatin1String(markNamed), lines.at(i).trimmed()});
         const QString code = c ? codeLines.value(i) : shellCode(lines.at(i));
-        if (code.contains(c ? cResolve : shellResolve) && code.contains(namesARoot)
-            && !(file == QLatin1String("Vistrel/boardpath.cpp") && code.contains(QLatin1String("canonicalRoot"))))
+        if ((c ? cResolves(code) : shellResolves(code)) && !excused(file, lines.at(i)))
             found.append({file, i + 1, QLatin1String(rootResolved), lines.at(i).trimmed()});
     }
     return found;
@@ -120,6 +175,28 @@ INSTANTIATE_TEST_SUITE_P(
                "QString root = QFileInfo(given).canonicalFilePath();\nchar* r = realpath(rootName, nullptr);\n", {}, {1, 2}},
         Source{"TheMockLooksForTheMark", "sim/cloud/vnq_mock_cloud.cpp",
                "const QString mark = root + QStringLiteral(\"/.vnq-board-root\");\n", {1}, {}},
+        // Every form of resolving a path, on any line: a root is resolved through a variable that
+        // need not say so.
+        Source{"ReadlinkWithItsOptionsApart", "sim/board/VnQo/bin/vnq_gpio",
+               "#!/bin/sh\nr=$(readlink -n -f \"$VNQ_ROOT\")\nd=$(readlink -nf \"$1\")\n", {}, {2, 3}},
+        Source{"ReadlinkCanonicalizingSpelledOut", "vq",
+               "a=$(readlink --canonicalize \"$x\")\nb=$(readlink --canonicalize-missing -- \"$d\")\n"
+               "c=$(readlink -e \"$d\")\nd=$(readlink -m \"$d\")\n",
+               {}, {1, 2, 3, 4}},
+        Source{"CdAndPwdPhysical", "scripts/x.sh", "cd -P \"$dir\" || exit 1\nset -o physical\nwhere=$(pwd -P)\n", {}, {1, 2, 3}},
+        Source{"RealpathOnALineThatNamesNoRoot", "sim/wifi-hotplug.sh", "dir=$(realpath -- \"$1\")\n", {}, {1}},
+        Source{"ProgramsResolveByTheCLibrary", "sim/x/x.c",
+               "char* given = canonicalize_file_name(path);\nif (realpath(path, out) == NULL) {}\n", {}, {1, 2}},
+        Source{"ProgramsResolveByTheStandardLibrary", "sim/x/x.cpp",
+               "const auto dir = std::filesystem::canonical(given);\nconst auto d = fs::weakly_canonical(path, error);\n", {}, {1, 2}},
+        Source{"ProgramsResolveByQt", "sim/cloud/x.cpp",
+               "const QString dir = QDir(given).canonicalPath();\nconst QString f = QFileInfo(file).canonicalFilePath();\n", {}, {1, 2}},
+        // Neighbours: a link read without following those on its way, a logical cd and pwd, the
+        // C library's readlink.
+        Source{"ALinkReadAndALogicalCd", "sim/bin/umount",
+               "#!/bin/sh\nt=$(readlink \"$link\")\nt=$(readlink -n -- \"$link\")\ncd \"$dir\" && pwd\n"
+               "n = readlink(out, target, sizeof target);\n",
+               {}, {}},
         // Neighbours: the build tree and the checkout resolved, a comment, the rule's own source.
         Source{"TheBuildTreeResolved", "vq", "build=$(realpath -m -- \"${VNQ_BUILD_DIR:-$here/build}\")\n", {}, {}},
         Source{"TheCheckoutResolved", "sim/make-board-root.sh",
@@ -127,6 +204,7 @@ INSTANTIATE_TEST_SUITE_P(
         Source{"AComment", "vq", "  # the root resolved as realpath -m resolves it\n", {}, {}},
         Source{"ACommentInAProgram", "sim/cloud/vnq_mock_cloud.cpp", "// the root resolved as realpath() resolves it\n", {}, {}},
         Source{"TheRuleItself", "common/platform/vnq_boardroot.c",
-               "static const char mark_name[] = \".vnq-board-root\";\n/* as realpath(root) */\n", {}, {}}));
+               "static const char mark_name[] = \".vnq-board-root\";\n/* as realpath(root) */\n", {}, {}}),
+    [](const ::testing::TestParamInfo<Source>& info) { return std::string(info.param.name); });
 
 }  // namespace board_root_scan_test

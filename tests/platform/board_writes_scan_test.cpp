@@ -295,8 +295,31 @@ INSTANTIATE_TEST_SUITE_P(
                "[ -d \"$d\" ] || mkdir -- \"$d\"\n",
                {{2, folderMade}, {3, folderMade}, {4, folderMade}}},
         Source{"ShellMkdirInCStrings", "app/x/x.cpp", "shell(QStringLiteral(\"mkdir -p \") + path);\n", {{1, "a shell mkdir"}}},
+        // The shell's side of the board's rule made the stand-ins' folders as it walked to them, so
+        // that one refused further on left those before it made. Its writes are the rule's own.
+        Source{"TheShellRuleMadeFoldersAsItWalked", "sim/board/VnQo/bin/_boardfile.sh",
+               "    if [ \"${3:-}\" = make ] && [ ! -e \"$board_at\" ]; then\n      mkdir -- \"$board_at\" 2>/dev/null || true\n"
+               "    fi\n  board_reason=$(exec dd of=\"$1\" oflag=append,nofollow status=none 2>&1)\ninstall -d \"$board_at\"\n",
+               {{2, folderMade}, {5, "install -d, a folder made around the root folders rule"}}},
+        Source{"ScriptsMakeFoldersByInstallAndMkdir", "scripts/x.sh",
+               "#!/usr/bin/env bash\ninstall -m 0755 -d \"$VNQ_ROOT/var/tmp\"\ninstall --directory \"$root/etc\"\n"
+               "mkdir -p \"$dir\"\ninstall -m 755 \"$a\" \"$b\"\n",
+               {{2, "install -d, a folder made around the root folders rule"},
+                {3, "install -d, a folder made around the root folders rule"},
+                {4, folderMade},
+                {5, "install"}}},
+        Source{"ProgramsMakeFoldersByTheStandardLibrary", "sim/x/x.cpp",
+               "std::filesystem::create_directories(path);\nfs::create_directory(dir, error);\nQDir(root).mkdir(name);\n",
+               {{1, "a folder made by create_directories, around the root folders rule"},
+                {2, "a folder made by create_directory, around the root folders rule"},
+                {3, "a folder made by mkdir, around the root folders rule"}}},
+        // Neighbours: the build trees' own folders and a board root itself.
+        Source{"FoldersOfTheBuildTreesAndTheRootItself", "scripts/soak-suite.sh",
+               "#!/usr/bin/env bash\nmkdir -p \"$kept\"\n  mkdir -p \"$folder\"\n", {}},
+        Source{"TheBoardRootItself", "sim/root-lock.sh",
+               "  made=$(mkdir -p -- \"$VNQ_ROOT\" 2>&1) || refuse 1 \"cannot make the board root $VNQ_ROOT\"\n", {}},
         Source{"FoldersThroughTheRule", "sim/board/VnQo/bin/vnq_gpio",
-               "#!/bin/sh\nif ! board_folder \"$root\" \"sys/class/gpio/gpio$1\" make; then\n  exit 1\nfi\n"
+               "#!/bin/sh\nif ! board_folders \"$root\" make \"sys/class/gpio/gpio$1\"; then\n  exit 1\nfi\n"
                "root_folders \"$VNQ_ROOT\" sim\necho \"mkdir failed\" >&2\n# mkdir -p \"$root/x\"\n", {}},
         Source{"ProgramFoldersThroughTheRule", "sim/cloud/vnq_mock_cloud.cpp",
                "const auto made = root.makeFolders({QStringLiteral(\"var/log\")}, &refusal);\n// QDir().mkpath(dir)\n"

@@ -46,7 +46,6 @@ const Exception kExceptions[] = {
      "the text of the step's log line; the copy itself is copyFileDurably's"},
     {"scripts/install-deps.sh", "apt-get install", "the host's packages installed; no file of a board root"},
     {"scripts/install-deps.sh", ">\"$found_file.$$\"", "the list of the packages found installed, in build/ of the checkout"},
-    {"scripts/install-deps.sh", "mkdir -p \"${found_file%/*}\"", "build/ of the checkout"},
     // The build and test scripts write in build trees and the host's temporary folder, never
     // under a board root.
     {"scripts/build-tree.sh", "exec 9>\"$dir/.vq-build.lock\"", "the build tree's own lock file"},
@@ -55,16 +54,23 @@ const Exception kExceptions[] = {
     {"scripts/check-object-paths.sh", "work=$(mktemp -d)", "a temporary folder of the host's, the check's own"},
     {"scripts/check-object-paths.sh", ">\"$objects\"", "a list in that temporary folder"},
     {"scripts/check-object-paths.sh", ">\"$work/", "lists in that temporary folder"},
-    {"vq", "install -d -m 0700 \"$1/runtime\"", "the build tree's own runtime folder for the Qt programs vq starts"},
     {"scripts/soak-suite.sh", ">\"$folder/", "the soak run's logs under build/Testing/soak"},
     {"scripts/soak-suite.sh", "\"$folder/$name.log\"", "the soak run's logs under build/Testing/soak"},
+};
+
+// The folders made around the root folders rule that stay as they are, each with its reason: the
+// build trees' own, and a board root itself. The rule's own files are none of them: the shell's
+// side of the board's rule (_boardfile.sh) makes its folders through the rule too.
+const Exception kFolderExceptions[] = {
+    {"scripts/install-deps.sh", "mkdir -p \"${found_file%/*}\"", "build/ of the checkout"},
+    {"vq", "install -d -m 0700 \"$1/runtime\"", "the build tree's own runtime folder for the Qt programs vq starts"},
     {"scripts/soak-suite.sh", "mkdir -p \"$", "the soak run's log folders under build/Testing/soak"},
     {"scripts/build-tree.sh", "mkdir -p \"$dir\"", "the build tree itself"},
     {"scripts/test-tree.sh", "mkdir -p \"$logs\"", "the one-process runs' log folder under the build tree"},
     // The folders under a board root are made through the root folders rule; the root itself is
     // the folder the board root rule took, resolved, where no link is left to follow.
     {"sim/make-board-root.sh", "mkdir -p \"$root\"", "the board root itself, as the board root rule took it"},
-    {"sim/board-run.sh", "mkdir -p -- \"$VNQ_ROOT\"", "the board root itself, as the board root rule took it"},
+    {"sim/root-lock.sh", "mkdir -p -- \"$VNQ_ROOT\"", "the board root itself, as the board root rule took it"},
 };
 
 // The reads that stay as they are, each with its reason: devices, folders, the host's own files,
@@ -85,13 +91,12 @@ const Exception kReadExceptions[] = {
      "before (storeRefusal)"},
     {"tools/rtc/rtc_port_linux.c", "open(path, O_RDONLY)", "the board's RTC, a device node, opened as a device"},
     {"sim/cloud/vnq_mock_cloud.cpp", "O_RDONLY | O_DIRECTORY", "the mock's own state folder, opened to lock it"},
-    {"sim/cloud/vnq_mock_cloud.cpp", "ifstream locks", "the host's lock table, which its kernel keeps"},
     // The scripts' own opens of the board root: a folder, resolved by vq, opened to lock it.
     {"vq", "exec 8<\"$VNQ_ROOT\"", "the board root's folder, opened to lock it"},
-    {"sim/board-run.sh", "exec 8<\"$VNQ_ROOT\"", "the board root's folder, opened to lock it"},
+    {"sim/root-lock.sh", "exec 8<\"$VNQ_ROOT\"", "the board root's folder, opened to lock it"},
     {"sim/board-run.sh", "exec 9<\"$VNQ_ROOT\"", "the board root's folder, opened to wait for its lock"},
     {"sim/board/VnQo/bin/_usbmemory.sh", "exec 9<\"$root/VnQo/bin\"",
-     "the stand-ins' own folder, found a real folder of the root by board_folder, opened to lock it"},
+     "the stand-ins' own folder, found a real folder of the root by board_folders, opened to lock it"},
     // The build and test scripts read in build trees, the host's temporary folder and its /sys,
     // never under a board root.
     {"scripts/build-tree.sh", "\"$cache\"", "the build tree's CMakeCache.txt"},
@@ -109,8 +114,9 @@ const Exception kReadExceptions[] = {
     {"scripts/test-tree.sh", "\"$logs/failed\"", "the list of failed programs in the build tree"},
 };
 
-// What a script's mkdir is found as.
+// What a script's mkdir, and its install -d, are found as.
 const char folderMadeInAScript[] = "mkdir, a folder made around the root folders rule";
+const char folderMadeByInstall[] = "install -d, a folder made around the root folders rule";
 
 bool excusedBy(const Exception* begin, const Exception* end, const QString& file, const QString& lineText)
 {
@@ -210,7 +216,7 @@ void scanShell(const QString& file, const QByteArray& text, QVector<Finding>* fi
     // (x>"$f", "$v">>"$log").
     static const QRegularExpression redirection(QStringLiteral(R"((?:\d+|&)?(>>|>\||<>|>))"));
     // A command that writes a file, or makes a folder (through a link on its way too: the scripts
-    // make theirs through the root folders rule, root_folders and board_folder), where a command
+    // make theirs through the root folders rule, root_folders and board_folders), where a command
     // begins: at the start of the line, after a separator, $( or a keyword, or after a command that
     // runs the next word (xargs, exec, ...), with variables set for it before. Not a word given to
     // another command (own_folders touch).
@@ -266,6 +272,10 @@ void scanShell(const QString& file, const QByteArray& text, QVector<Finding>* fi
             if (!excused(file, line))
                 findings->append({file, n + 1, what, line.trimmed()});
         };
+        const auto folderFound = [&](const QString& what) {
+            if (!excusedBy(std::begin(kFolderExceptions), std::end(kFolderExceptions), file, line))
+                findings->append({file, n + 1, what, line.trimmed()});
+        };
         for (auto m = redirection.globalMatch(masked); m.hasNext();) {
             const auto match = m.next();
             if (line.mid(match.capturedEnd(1), 1) == QLatin1String("("))
@@ -285,8 +295,18 @@ void scanShell(const QString& file, const QByteArray& text, QVector<Finding>* fi
             // ( that the line opened.
             const bool pattern = masked.mid(command.capturedEnd(1), 1) == QLatin1String(")")
                                  && !masked.left(command.capturedStart(1)).contains(QLatin1Char('('));
-            if (!pattern)
-                found(command.captured(1) == QLatin1String("mkdir") ? QLatin1String(folderMadeInAScript) : command.captured(1));
+            if (pattern)
+                continue;
+            // install -d makes the folders it names.
+            const int end = masked.indexOf(commandEnd, command.capturedEnd(1));
+            const QString words = masked.mid(command.capturedEnd(1), end < 0 ? -1 : end - command.capturedEnd(1));
+            static const QRegularExpression directories(QStringLiteral(R"((?:^|\s)(?:-[a-zA-Z]*d\b|--directory\b))"));
+            if (command.captured(1) == QLatin1String("mkdir"))
+                folderFound(QLatin1String(folderMadeInAScript));
+            else if (command.captured(1) == QLatin1String("install") && directories.match(words).hasMatch())
+                folderFound(QLatin1String(folderMadeByInstall));
+            else
+                found(command.captured(1));
         }
         if (dd.match(masked).hasMatch())
             found(QStringLiteral("dd of="));
@@ -455,7 +475,8 @@ void scanC(const QString& file, const QByteArray& bytes, QVector<Finding>* findi
         QStringLiteral(R"((?:^|[=(,;!{}&|?:])\s*(truncate|QFile::resize)\s*\()"), QRegularExpression::MultilineOption);
     // A folder made by its path, through a link on its way too: the programs make theirs through
     // the root folders rule (vnq_rootfolders.h, TakenRoot::makeFolders).
-    static const QRegularExpression folderMade(QStringLiteral(R"(\b(mkpath|mkdir|mkdirat)\s*\()"));
+    static const QRegularExpression folderMade(
+        QStringLiteral(R"(\b(mkpath|mkdir|mkdirat|create_directories|create_directory)\s*\()"));
     for (auto m = flags.globalMatch(parts.code); m.hasNext();) {
         const auto match = m.next();
         found(match.capturedStart(), QStringLiteral("an open with ") + match.captured(0));
@@ -478,9 +499,10 @@ void scanC(const QString& file, const QByteArray& bytes, QVector<Finding>* findi
         const auto match = m.next();
         found(match.capturedStart(1), QStringLiteral("a file truncated by ") + match.captured(1));
     }
+    CSourceFindings folderFound(file, bytes, std::begin(kFolderExceptions), std::end(kFolderExceptions), findings);
     for (auto m = folderMade.globalMatch(parts.code); m.hasNext();) {
         const auto match = m.next();
-        found(match.capturedStart(), QStringLiteral("a folder made by ") + match.captured(1) + QStringLiteral(", around the root folders rule"));
+        folderFound(match.capturedStart(), QStringLiteral("a folder made by ") + match.captured(1) + QStringLiteral(", around the root folders rule"));
     }
     for (auto m = stdio.globalMatch(parts.literals); m.hasNext();) {
         const auto match = m.next();
@@ -829,6 +851,11 @@ QStringList coveredFiles(const QString& root)
 QString codeOf(const QString& text)
 {
     return splitC(text).code;
+}
+
+QString literalsOf(const QString& text)
+{
+    return splitC(text).literals;
 }
 
 QString describe(const Finding& finding)

@@ -9,7 +9,7 @@
 // rule (common/platform/vnq_boardfile.h for the programs, sim/board/VnQo/bin/_boardfile.sh for the
 // shell, whose reads go through the programs' rule by the read tool vnq_board_read), or a folder
 // made around the root folders rule (common/platform/vnq_rootfolders.h; root_folders and
-// board_folder in the scripts): every write, every folder made and every read must go through
+// board_folders in the scripts): every write, every folder made and every read must go through
 // them, or be one of the few exceptions it names.
 namespace boardwritescan {
 
@@ -54,5 +54,9 @@ QString describe(const Finding& finding);
 // A C or C++ source's text with its comments and the insides of its literals blanked, each line
 // break and position kept: its code alone, for a scan.
 QString codeOf(const QString& text);
+
+// A C or C++ source's text with its comments blanked and its string literals kept, each line
+// break and position kept: what its code says, the paths it names among it.
+QString literalsOf(const QString& text);
 
 }  // namespace boardwritescan

@@ -17,6 +17,7 @@
 #include <stb/stb_image.h>
 
 #include "boardobstacle.h"
+#include "boardroottool.h"
 #include "displaystandin.h"
 #include "framebufferroot.h"
 #include "presscontrol.h"
@@ -41,14 +42,16 @@ ToolRun fbshot(const QStringList& args)
             p.readAllStandardError()};
 }
 
-// The board stub /VnQo/bin/vnq_screenshot <seconds>, as the terminal runs it, with the tool
-// installed where make-board-root.sh puts it.
+// The board stub /VnQo/bin/vnq_screenshot <seconds>, as the terminal runs it, with the tool and
+// the board root tool, through which it makes its folder, installed where make-board-root.sh
+// puts them.
 ToolRun screenshotStub(const vnq::test::TempBoardRoot& root, const QString& seconds)
 {
     if (!root.exists("/sim/tools/vnq_fbshot")) {
         root.makeDir("/sim/tools");
         QFile::copy(vnq::test::builtFile(VNQ_FBSHOT), root.path("/sim/tools/vnq_fbshot"));
     }
+    EXPECT_TRUE(vnq::test::installBoardRootTool(root));
     QProcess p;
     p.start(qEnvironmentVariable("VNQ_SOURCE_DIR") + "/sim/board/VnQo/bin/vnq_screenshot", {seconds});
     p.waitForFinished(30000);
@@ -171,6 +174,7 @@ TEST_F(Screenshot, BoardStubSavesTheScreenUnderVarTmp)
     ASSERT_TRUE(root.makeDir("/var/log"));
     ASSERT_TRUE(root.makeDir("/sim/tools"));
     ASSERT_TRUE(QFile::copy(vnq::test::builtFile(VNQ_FBSHOT), root.path("/sim/tools/vnq_fbshot")));
+    ASSERT_TRUE(vnq::test::installBoardRootTool(root));
     poke(root, 0, 3, 1, 0xF800);
     const QString stub = qEnvironmentVariable("VNQ_SOURCE_DIR") + "/sim/board/VnQo/bin/vnq_screenshot";
     const auto runStub = [&](const QString& seconds) {

@@ -1,6 +1,7 @@
 // Factory reset and stamp deletion end to end: the maintenance screen runs the simulated
 // board's stand-in scripts, which put back the shipped databases kept in sim/factory.
 
+#include "boardroottool.h"
 #include "dbdakoku.h"
 #include "dbmaster.h"
 #include "dbsetting.h"
@@ -31,8 +32,10 @@ protected:
             ASSERT_TRUE(QFile::copy(vnq::test::shippedDatabase(QLatin1String(db)),
                                     board.path(QStringLiteral("/sim/factory/") + QLatin1String(db))));
         }
-        // The store tool the scripts copy the databases with, where the layout installs it.
+        // The store tool the scripts copy the databases with, and the board root tool they look at
+        // their folders with, where the layout installs them.
         ASSERT_TRUE(vnq::test::installStoreTool(board));
+        ASSERT_TRUE(vnq::test::installBoardRootTool(board));
         // Only the two scripts really run; every other command stays recorded.
         runner.onCommand = [this](const QString& command) {
             if (command == board.path(QStringLiteral("/VnQo/bin/vnq_restore"))

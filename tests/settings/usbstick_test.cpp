@@ -1,6 +1,7 @@
 // Backup and restore end to end: the screens run the simulated board's stand-in scripts on a
 // temporary board root with a simulated USB stick.
 
+#include "boardroottool.h"
 #include "dbdakoku.h"
 #include "dbsetting.h"
 #include "filecopy.h"
@@ -31,8 +32,10 @@ protected:
             QFile::setPermissions(target, QFile::permissions(target) | QFile::ExeOwner);
         }
         ASSERT_TRUE(board.makeDir(QStringLiteral("/var/log")));
-        // The store tool the scripts copy the databases with, where the layout installs it.
+        // The store tool the scripts copy the databases with, and the board root tool they look at
+        // their folders with, where the layout installs them.
         ASSERT_TRUE(vnq::test::installStoreTool(board));
+        ASSERT_TRUE(vnq::test::installBoardRootTool(board));
         // The stand-ins of mount, umount and sync come first on the path.
         previousPath = qgetenv("PATH");
         qputenv("PATH", (source + QStringLiteral("/sim/bin:")).toUtf8() + previousPath);

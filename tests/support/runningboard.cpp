@@ -2,14 +2,8 @@
 
 #include "vqcommand.h"
 
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
-
-#include <functional>
-
-#include <sys/stat.h>
-#include <sys/sysmacros.h>
+#include <QProcess>
 
 namespace vnq::test {
 
@@ -119,92 +113,35 @@ pid_t pidNamed(const QStringList& processes, const QString& name)
 
 namespace {
 
-// Calls visit(pid, descriptor) for each open descriptor of every process, as /proc names them,
-// until visit returns true; whether one did.
-bool anyDescriptor(const std::function<bool(const QString& pid, const QString& fd)>& visit)
+// Runs a function of the one look at a folder's lock and its holders, sim/root-lock.sh (the look
+// vq's commands take), on the folder, in a bash of its own; its exit status (3 where the file
+// could not be sourced, -1 where bash did not run) and what it printed. Its complaints go to the
+// test's output.
+int rootLockLook(const char* function, const QString& folder, QByteArray* printed = nullptr)
 {
-    const QStringList pids = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    for (const QString& pid : pids) {
-        if (pid.toLongLong() <= 0)
-            continue;
-        const QDir fds(QStringLiteral("/proc/%1/fd").arg(pid));
-        for (const QString& fd : fds.entryList(QDir::System | QDir::NoDotAndDotDot)) {
-            if (visit(pid, fd))
-                return true;
-        }
-    }
-    return false;
-}
-
-// Whether a descriptor on the file with that device and inode carries a lock (flock), by the
-// descriptors' own records in /proc/<pid>/fdinfo.
-bool descriptorLocks(dev_t device, ino_t inode)
-{
-    return anyDescriptor([&](const QString& pid, const QString& fd) {
-        struct stat info {};
-        const QByteArray path = QFile::encodeName(QStringLiteral("/proc/%1/fd/%2").arg(pid, fd));
-        if (::stat(path.constData(), &info) != 0 || info.st_dev != device || info.st_ino != inode)
-            return false;
-        const QString record = fileText(QStringLiteral("/proc/%1/fdinfo/%2").arg(pid, fd));
-        for (const QString& line : record.split(QLatin1Char('\n'))) {
-            if (line.startsWith(QLatin1String("lock:")) && line.contains(QLatin1String(" FLOCK ")))
-                return true;
-        }
-        return false;
-    });
+    QProcess look;
+    look.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    look.start(QStringLiteral("bash"), {QStringLiteral("-c"), QStringLiteral(R"sh(. "$0" || exit 3; "$1" "$2")sh"),
+                                        sourceTree() + QStringLiteral("/sim/root-lock.sh"), QLatin1String(function), folder});
+    if (!look.waitForFinished(60000) || look.exitStatus() != QProcess::NormalExit)
+        return -1;
+    if (printed)
+        *printed = look.readAllStandardOutput();
+    return look.exitCode();
 }
 
 }  // namespace
 
 bool rootIsFree(const QString& root)
 {
-    // A look that takes no lock itself: a run that takes the lock while the look held it for a
-    // moment would find the root in use, and end.
-    struct stat info {};
-    if (::stat(QFile::encodeName(root).constData(), &info) != 0 || !S_ISDIR(info.st_mode))
-        return false;
-    // "1: FLOCK  ADVISORY  WRITE <pid> <major>:<minor>:<inode> 0 EOF", one line a lock; "->"
-    // before the kind of one waiting for it.
-    const QByteArray id = QString::asprintf("%02x:%02x:%llu", major(info.st_dev), minor(info.st_dev),
-                                            static_cast<unsigned long long>(info.st_ino))
-                              .toLatin1();
-    QFile locksFile(QStringLiteral("/proc/locks"));
-    if (!locksFile.open(QIODevice::ReadOnly))
-        return !descriptorLocks(info.st_dev, info.st_ino);
-    const QByteArray locks = locksFile.readAll();
-    const QByteArray inodeEnd = ':' + QByteArray::number(static_cast<qulonglong>(info.st_ino));
-    bool sameInode = false;
-    for (const QByteArray& line : locks.split('\n')) {
-        const QList<QByteArray> fields = line.simplified().split(' ');
-        if (fields.size() < 6 || fields.at(1) == "->")
-            continue;
-        if (fields.at(1) == "FLOCK" && fields.at(5) == id)
-            return false;
-        if (fields.at(5).endsWith(inodeEnd))
-            sameInode = true;
-    }
-    // A list longer than one read of the kernel's comes in pieces, between which a lock may come
-    // and go and hide another's line; a file system may name the device apart from stat (a btrfs
-    // subvolume). Then the descriptors on the folder tell.
-    if (locks.size() >= 3072 || sameInode)
-        return !descriptorLocks(info.st_dev, info.st_ino);
-    return true;
+    return QFileInfo(root).isDir() && rootLockLook("lock_held", root) == 1;
 }
 
 QStringList rootHolders(const QString& root)
 {
-    const QString target = QFileInfo(root).canonicalFilePath();
-    QStringList holders;
-    QString last;
-    anyDescriptor([&](const QString& pid, const QString& fd) {
-        if (pid != last && QFile::symLinkTarget(QStringLiteral("/proc/%1/fd/%2").arg(pid, fd)) == target) {
-            const QString stat = fileText(QStringLiteral("/proc/%1/stat").arg(pid));
-            holders << pid + QLatin1Char(' ') + stat.section(QLatin1Char('('), 1).section(QLatin1Char(')'), 0, 0);
-            last = pid;
-        }
-        return false;
-    });
-    return holders;
+    QByteArray printed;
+    rootLockLook("holders_of", root, &printed);
+    return QString::fromLocal8Bit(printed).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
 }  // namespace vnq::test

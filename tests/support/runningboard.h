@@ -110,10 +110,11 @@ private:
 pid_t pidNamed(const QStringList& processes, const QString& name);
 
 // Whether no run holds the board root: ./vq run locks the root's folder while it or anything
-// it started lives.
+// it started lives. The look is vq's own, lock_held of sim/root-lock.sh, which takes no lock.
 bool rootIsFree(const QString& root);
 
-// The processes ("pid name") that hold the board root's folder open, as the run's lock.
+// The processes ("pid group name") that hold the board root's folder open, as the run's lock:
+// holders_of of sim/root-lock.sh.
 QStringList rootHolders(const QString& root);
 
 }  // namespace vnq::test

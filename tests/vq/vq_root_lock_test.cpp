@@ -15,8 +15,9 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
-#include <atomic>
+#include <cerrno>
 #include <csignal>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -25,6 +26,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/file.h>
+#include <sys/inotify.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -367,43 +369,91 @@ TEST(VqScript, LooksAtALockWithoutTakingIt)
     EXPECT_TRUE(endedLeavingNothing(root, *board));
 }
 
-// The tests' own look at whether a run holds a root takes no lock either: a run (here a
-// thread's descriptor on the root, taking the lock as `flock -n` does and letting it go, over
-// and over) that takes the lock while the look is under way never finds it taken, and the look
-// tells a held root from a free one. A look that took the lock is caught where the two threads
-// run at once, on two cores; on one they take turns and never meet.
+// The IN_OPEN events waiting on an inotify descriptor, read without waiting.
+int opensRead(int watch)
+{
+    alignas(inotify_event) char events[4096];
+    int opens = 0;
+    for (ssize_t n; (n = ::read(watch, events, sizeof events)) > 0;) {
+        for (const char* at = events; at < events + n;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(at);
+            opens += (event->mask & IN_OPEN) != 0;
+            at += sizeof(inotify_event) + event->len;
+        }
+    }
+    return opens;
+}
+
+// The opens of the folder that watch (an inotify descriptor watching it, not waiting) reports
+// while look runs. look runs on a thread of its own while this one waits for its end or for an
+// open, whichever comes first: at an open, release() lets go of the lock the test holds, so that a
+// look that waits for the lock ends too and is caught, instead of holding the test up.
+int opensWhile(int watch, const std::function<void()>& look, const std::function<void()>& release)
+{
+    int ended[2];
+    if (::pipe2(ended, O_CLOEXEC) != 0)
+        return -1;
+    std::thread looking([&] {
+        look();
+        const char done = 1;
+        while (::write(ended[1], &done, 1) < 0 && errno == EINTR) {
+        }
+    });
+    int opens = 0;
+    for (bool over = false; !over;) {
+        pollfd what[] = {{watch, POLLIN, 0}, {ended[0], POLLIN, 0}};
+        if (::poll(what, 2, -1) < 0 && errno != EINTR)
+            break;
+        over = what[1].revents != 0;
+        opens += opensRead(watch);
+        if (opens > 0)
+            release();
+    }
+    looking.join();
+    // The look has ended: every open it made is queued by now.
+    opens += opensRead(watch);
+    ::close(ended[0]);
+    ::close(ended[1]);
+    return opens;
+}
+
+// The tests' look at whether a run holds a root is vq's own (lock_held, sim/root-lock.sh), and it
+// takes no lock: it never opens the root's folder, as taking its lock would, so a run that takes
+// the lock while the look is under way never finds it taken. The folder is watched for opens
+// while the test holds its lock and once it has let it go: the look tells a held root from a free
+// one, opening nothing, and never waits for the lock.
 TEST(VqScript, TheTestsLookAtARootsLockTakesNone)
 {
     QTemporaryDir root;
     ASSERT_TRUE(root.isValid());
     const QByteArray path = QFile::encodeName(root.path());
-    EXPECT_TRUE(rootIsFree(root.path()));
-    const int held = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, path.constData(), IN_OPEN), 0);
+    int held = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     ASSERT_GE(held, 0);
     ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
-    EXPECT_FALSE(rootIsFree(root.path()));
-    ::close(held);
-    EXPECT_TRUE(rootIsFree(root.path()));
+    const auto release = [&] {
+        if (held >= 0)
+            ::close(held);
+        held = -1;
+    };
+    opensRead(watch);  // the test's own
 
-    const int run = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    ASSERT_GE(run, 0);
-    std::atomic<bool> done{false};
-    std::atomic<int> refused{0};
-    std::thread taker([&] {
-        while (!done) {
-            if (::flock(run, LOCK_EX | LOCK_NB) != 0)
-                ++refused;
-            else
-                ::flock(run, LOCK_UN);
-            std::this_thread::yield();
-        }
-    });
-    for (int look = 0; look < 500; ++look)
-        rootIsFree(root.path());
-    done = true;
-    taker.join();
-    ::close(run);
-    EXPECT_EQ(refused, 0) << "a look at the root took its lock while a run took it";
+    struct Case {
+        const char* what;
+        bool holdsTheLock;
+    };
+    for (const Case& c : {Case{"the test holds the root's lock", true}, Case{"the lock let go", false}}) {
+        SCOPED_TRACE(c.what);
+        if (!c.holdsTheLock)
+            release();
+        bool free = false;
+        const auto look = [&] { free = rootIsFree(root.path()); };
+        EXPECT_EQ(opensWhile(watch, look, release), 0) << "the look opened the root's folder";
+        EXPECT_EQ(free, !c.holdsTheLock);
+    }
+    ::close(watch);
 }
 
 }  // namespace vq_root_lock_test

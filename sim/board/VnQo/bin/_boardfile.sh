@@ -233,35 +233,58 @@ board_path() {
   esac
 }
 
-# board_folder <root> <path> [make]: whether <path> (under <root>) and each folder on its way are
-# real folders of the root's own: none of them a link, which would take what is written there out
-# of the root, and no "." or ".." part on the way. With "make", one not there is made; without, one
-# not there fails too. Status 1, with board_at set to the first path at fault and board_reason to
-# why ("a link stands there").
-board_folder() {
-  board_at=$1
-  if ! board_path "/${2#/}"; then
-    board_at=$1/${2#/}
+# board_folders <root> make|look <folder>...: whether each folder (a path under <root>, a "/" in
+# front of it or not) and each folder on its way are real folders of the root's own: none of them
+# a link, which would take what is written there out of the root, nor anything but a folder. With
+# make, those not there are made; with look, nothing is made, and one not there fails too. It is
+# the root folders rule (common/platform/vnq_rootfolders.h), by the board root tool the layout
+# installs, <board root>/sim/tools/vnq_boardroot, on the root as the board root rule takes it for
+# writing in: every folder is looked at before the first is made, so a refusal makes none. Status
+# 1, with board_at set to the path at fault and board_reason to why ("a link stands there").
+board_folders() {
+  board_at=$1 board_step=$2 board_count=$(($# - 2))
+  shift 2
+  # The folders as the tool takes them: no "/" in front; the root itself ("/") is no folder under it.
+  while [ "$board_count" -gt 0 ]; do
+    board_name=$1
+    shift
+    while [ "${board_name#/}" != "$board_name" ]; do board_name=${board_name#/}; done
+    [ -z "$board_name" ] || set -- "$@" "$board_name"
+    board_count=$((board_count - 1))
+  done
+  [ $# -gt 0 ] || return 0
+  board_tool=${VNQ_ROOT:-}/sim/tools/vnq_boardroot
+  if [ ! -x "$board_tool" ]; then
+    board_at=$board_at/$1 board_reason="no board root tool at $board_tool (the layout installs it)"
     return 1
   fi
-  board_rest=${2#/}
-  while [ -n "$board_rest" ]; do
-    board_part=${board_rest%%/*}
-    if [ "$board_part" = "$board_rest" ]; then board_rest=; else board_rest=${board_rest#*/}; fi
-    [ -n "$board_part" ] || continue
-    board_at=$board_at/$board_part
-    if [ -L "$board_at" ]; then
-      board_reason="a link stands there"
-      return 1
-    fi
-    if [ "${3:-}" = make ] && [ ! -e "$board_at" ]; then
-      mkdir -- "$board_at" 2>/dev/null || true
-    fi
-    if [ ! -d "$board_at" ]; then
-      board_reason="no folder stands there"
-      return 1
-    fi
-  done
+  case $board_step in
+    make) board_step=folders ;;
+    *) board_step=look-folders ;;
+  esac
+  if board_answer=$("$board_tool" "$board_step" write "$board_at" "" "$@" 2>&1); then
+    [ "$board_step" = folders ] && return 0
+    for board_name; do
+      if [ ! -d "$board_at/$board_name" ]; then
+        board_at=$board_at/$board_name board_reason="no folder stands there"
+        return 1
+      fi
+    done
+    return 0
+  fi
+  # A folder refused: "<path>", a tab, and what stands there; a folder not made, said in the
+  # tool's line; a root refused, in the rule's line.
+  case $board_answer in
+    *?"a link") board_at=${board_answer%?a link} board_reason="a link stands there" ;;
+    *?"no folder") board_at=${board_answer%?no folder} board_reason="no folder stands there" ;;
+    "vnq_boardroot: folder "*" not made: "*)
+      board_reason=${board_answer##* not made: }
+      board_at=${board_answer#vnq_boardroot: folder }
+      board_at=${board_at%" not made: $board_reason"} ;;
+    *) board_reason=${board_answer%%"
+"*} ;;
+  esac
+  return 1
 }
 
 # board_parent <path>: sets board_parent to the folder that holds <path>'s last part, as dirname

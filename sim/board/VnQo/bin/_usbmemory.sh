@@ -8,7 +8,7 @@
 # and ends with status 11, having changed nothing; without USB memory the mount fails, and the
 # script ends with status 10 (the status the terminal's screen says "no USB memory" for).
 usb_mount() {
-  if ! board_folder "$root" VnQo/bin; then
+  if ! board_folders "$root" look VnQo/bin; then
     printf '%s: %s not locked: %s\n' "${0##*/}" "$board_at" "$board_reason" >&2
     exit 1
   fi
