@@ -641,7 +641,7 @@ bool readsNoFile(const QString& name)
     static const QStringList names{"[",        "test",    "[[",       "rm",     "rmdir",  "mv",    "ln",
                                    "mkdir",    "mkfifo",  "touch",    "chmod",  "stat",   "ls",    "realpath",
                                    "readlink", "dirname", "basename", "cd",     "printf", "echo",  "local",
-                                   "export",   "declare", "readonly", "typeset", "for",   "case"};
+                                   "export",   "declare", "readonly", "typeset", "for",   "case",  "set"};
     return names.contains(name);
 }
 
@@ -652,7 +652,7 @@ bool rulesOwn(const QString& name)
 {
     static const QStringList names{"board_read",   "vnq_board_read", "board_replace", "board_append",
                                    "board_write",  "board_install",  "board_link",    "board_output",
-                                   "board_log",    "board_folder",   "board_copy_databases",
+                                   "board_log",    "board_folders",  "board_copy_databases",
                                    "use_store",    "vnq_store"};
     return names.contains(name);
 }
