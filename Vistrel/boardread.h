@@ -2,6 +2,8 @@
 
 #include <QByteArray>
 
+#include <cstddef>
+
 namespace vistrel {
 
 // How the display server reads a file of the board (a picture, its cache, "./start.xml", the
@@ -13,7 +15,9 @@ namespace vistrel {
 // The descriptor (close-on-exec), or -1 with errno set.
 int openBoardFile(const char* path);
 
-// The whole file into *content; false when it cannot be read.
-bool readBoardFile(const char* path, QByteArray* content);
+// The whole file into *content, when it holds no more than bound bytes (VNQ_SMALL_FILE_BOUND for
+// a file of a few lines, vnq_boardfile.h): a file past it is refused at once, by its size, "it is
+// larger than <bound> bytes". False when it cannot be read.
+bool readBoardFile(const char* path, size_t bound, QByteArray* content);
 
 }  // namespace vistrel

@@ -10,6 +10,7 @@
 #include "srvlog.h"
 #include "srvsocketserver.h"
 #include "touchdriver.h"
+#include "vnq_boardfile.h"
 
 #include <QCoreApplication>
 
@@ -57,7 +58,7 @@ GuiModule::GuiModule(QObject* parent)
     font_init();
 
     QByteArray bytes;
-    if (!readBoardFile("./start.xml", &bytes)) {
+    if (!readBoardFile("./start.xml", VNQ_SMALL_FILE_BOUND, &bytes)) {
         VISTREL_SRV_ERR() << "XML open failed";
         return;
     }

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -131,33 +132,31 @@ void reportMissingPicture(const char* path)
     std::fflush(stdout);
 }
 
-enum class CacheRead { Missing, NotRegular, Failed, Bad, Loaded };
+enum class CacheRead { Missing, NotRegular, Bad, Loaded };
 
-// Reads and decodes the cache file into the work buffer.
+// Reads and decodes the cache file into the work buffer. The largest cache is the compressed form
+// of the fullest work buffer: a file larger is no cache, refused by its size before it is read.
 CacheRead readCache(const std::string& cachePath, int& width, int& height)
 {
-    FILE* file = nullptr;
-    struct stat info;
-    switch (openRegularFile(cachePath, &file, &info)) {
-    case Opened::Missing:
-        return CacheRead::Missing;
-    case Opened::NotRegular:
-        return CacheRead::NotRegular;
-    case Opened::Failed:
-        VISTREL_SRV_ERR() << "Failed fstat " << cachePath.c_str();
-        return CacheRead::Failed;
-    case Opened::Open:
-        break;
-    }
-    const size_t size = static_cast<size_t>(info.st_size);
-    std::vector<unsigned char> stream(size + 8);
-    const size_t got = std::fread(stream.data(), 1, size, file);
-    std::fclose(file);
-    if (got == 0 || got != size) {
-        VISTREL_SRV_ERR() << "Failed read " << static_cast<long long>(got) << static_cast<long long>(size)
-                          << cachePath.c_str();
+    const int fd = openBoardFile(cachePath.c_str());
+    if (fd < 0)
+        return errno == ELOOP || errno == EISDIR || errno == VNQ_ENOTREGULAR ? CacheRead::NotRegular : CacheRead::Missing;
+    const size_t bound = LZ_CompressBound(sizeof shortImageBuffer);
+    char* whole = nullptr;
+    size_t size = 0;
+    const int read = vnq_read_to_end(fd, bound, &whole, &size);
+    const int error = errno;
+    ::close(fd);
+    if (read != 0) {
+        char reason[128];
+        const std::string line =
+            cachePath + " not read: " + vnq_read_failure_reason(cachePath.c_str(), error, bound, reason, sizeof reason);
+        VISTREL_SRV_ERR() << line.c_str();
         return CacheRead::Bad;
     }
+    std::vector<unsigned char> stream(whole, whole + size);
+    std::free(whole);
+    stream.resize(size + 8);
     const unsigned capacity = sizeof shortImageBuffer;
     const int decoded = LZ_Uncompress(stream.data(), workBytes(), static_cast<unsigned>(size), capacity);
     if (decoded >= 8) {
@@ -248,8 +247,6 @@ void gui_image_button(int x, int y, const char* path)
     case CacheRead::NotRegular:
         // Something else stands where the cache file belongs; it is left alone.
         reportMissingPicture(path);
-        return;
-    case CacheRead::Failed:
         return;
     case CacheRead::Bad:
         std::remove(cachePath.c_str());

@@ -198,6 +198,11 @@ run_terminal() {
   exit "$status"
 }
 
+# The most of a program's log the run reads past the size it had as the program started (a few
+# kilobytes by the time the clock screen is up): a log past it is refused, as any board file past
+# the bound of its read (board_read).
+log_window=$((16 * 1024 * 1024))
+
 # await_clock_screen <log size>: says, in one line, once the terminal's clock screen is on the
 # display and takes cards: the display has answered that it shows it, which the terminal logs
 # ("アクティブ化") in its log past the size it had as the terminal started (runs append to it),
@@ -210,7 +215,7 @@ await_clock_screen() {
   local status
   while :; do
     status=0
-    board_read --from "$1" --has 'アクティブ化' "$VNQ_ROOT/var/log/VantroQo.log" || status=$?
+    board_read --at-most "$log_window" --from "$1" --has 'アクティブ化' "$VNQ_ROOT/var/log/VantroQo.log" || status=$?
     case $status in
       0) break ;;
       1 | 4) ;;
@@ -234,7 +239,7 @@ await_clock_screen() {
 need_card_listener() {
   local socket="$VNQ_ROOT/tmp/iccard.uds" log="$VNQ_ROOT/var/log/VantroQo.log" status=0 said why
   own_running "$terminal" || return 0
-  board_read --from "$1" --has "Not able to start the Server \"$socket\"" "$log" || status=$?
+  board_read --at-most "$log_window" --from "$1" --has "Not able to start the Server \"$socket\"" "$log" || status=$?
   case $status in
     0) ;;
     1 | 4) return 0 ;;
@@ -284,9 +289,10 @@ size_of() {
 }
 
 # said_since <log> <size>: what the log holds past its first <size> bytes, read as every board
-# file is (board_read): nothing where something other than a file stands in its place.
+# file is (board_read): nothing where something other than a file stands in its place, nor where
+# more than log_window bytes stand past them.
 said_since() {
-  board_read --from "$2" "$1" 2>/dev/null || true
+  board_read --at-most "$log_window" --from "$2" "$1" 2>/dev/null || true
 }
 
 # The simulated reader on <board root>/dev/ttyS0 and cardpoll on it, beside the terminal.

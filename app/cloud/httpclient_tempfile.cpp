@@ -54,7 +54,7 @@ int HttpClient::moveTempFile(QString path)
 {
     const QString temp = vnq::boardPath(QString::fromLatin1(tempFilePath));
     QByteArray content;
-    if (const int error = vnq::readFile(temp, &content)) {
+    if (const int error = vnq::readFile(temp, vnq::ReadBound::largeFile(), &content)) {
         logReadFailure(Q_FUNC_INFO, __LINE__, temp, error);
         return -1;
     }

@@ -49,7 +49,7 @@ QList<QSslCertificate> systemCaCertificates()
 {
     const QString bundle = systemBundlePath();
     QByteArray pem;
-    const int error = bundle.isEmpty() ? ENOENT : vnq::readFile(bundle, &pem, vnq::Links::Followed);
+    const int error = bundle.isEmpty() ? ENOENT : vnq::readFile(bundle, vnq::ReadBound::largeFile(), &pem, vnq::Links::Followed);
     logReadFailure(Q_FUNC_INFO, __LINE__, bundle, error);
     if (error == 0) {
         const QList<QSslCertificate> certificates = QSslCertificate::fromData(pem, QSsl::Pem);

@@ -55,3 +55,8 @@ void logReadFailure(const char* function, int line, const QString& file, int err
 {
     logWriteFailure(function, line, vnq::readFailure(file, error));
 }
+
+void logReadFailure(const char* function, int line, const QString& file, int error, vnq::ReadBound bound)
+{
+    logWriteFailure(function, line, vnq::readFailure(file, error, bound));
+}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/boardfile.h"
+
 #include <QObject>
 #include <QString>
 
@@ -34,3 +36,7 @@ void logWriteFailure(const char* function, int line, const QString& failure);
 // "<file> not read: <reason>", once for each file and reason (vnq::readFailure()); a file that is
 // not there is not logged.
 void logReadFailure(const char* function, int line, const QString& file, int error);
+
+// The same for a read within bound (vnq::readFile()): a file past it is "larger than <bound>
+// bytes".
+void logReadFailure(const char* function, int line, const QString& file, int error, vnq::ReadBound bound);

@@ -25,8 +25,8 @@ bool readParameterLines(const QString& boardFile, const QList<QString*>& outputs
         out->clear();
     const QString file = vnq::boardPath(boardFile);
     QByteArray content;
-    if (const int error = vnq::readFile(file, &content)) {
-        logReadFailure(Q_FUNC_INFO, __LINE__, file, error);
+    if (const int error = vnq::readFile(file, vnq::ReadBound::smallFile(), &content)) {
+        logReadFailure(Q_FUNC_INFO, __LINE__, file, error, vnq::ReadBound::smallFile());
         return false;
     }
     QTextStream in(content);

@@ -174,7 +174,7 @@ int readStoreFile(const QString& file, QByteArray* content)
 {
     StoreFault fault = storeFault(file, StoreUse::File);
     if (fault.error == 0) {
-        if (const int error = readFile(file, content))
+        if (const int error = readFile(file, ReadBound::largeFile(), content))
             fault = described({file, error, {}});
     }
     logRefusal(file, fault, Q_FUNC_INFO, __LINE__);

@@ -160,6 +160,102 @@ int vnq_open_followed(const char* path)
     return open_regular(path, O_RDONLY, links_followed);
 }
 
+int vnq_read_to_end(int fd, size_t bound, char** content, size_t* size)
+{
+    struct stat info;
+    off_t at;
+    size_t capacity, got = 0;
+    char* buffer;
+    int saved;
+
+    if (content == NULL || size == NULL) {
+        errno = EINVAL;
+        return -1;
+    }
+    *content = NULL;
+    *size = 0;
+    if (bound > VNQ_LARGE_FILE_BOUND) {
+        errno = EINVAL;
+        return -1;
+    }
+    if (fstat(fd, &info) != 0)
+        return -1;
+    at = lseek(fd, 0, SEEK_CUR);
+    if (at < 0)
+        at = 0;
+    if (info.st_size > at && (unsigned long long)(info.st_size - at) > (unsigned long long)bound) {
+        errno = EFBIG;
+        return -1;
+    }
+    /* The size is a first guess only: a kernel's file says 0 or 4096, and a file may grow. One
+     * byte more than the bound is room enough to see a file past it. */
+    capacity = info.st_size > at ? (size_t)(info.st_size - at) : 4096;
+    if (capacity > bound)
+        capacity = bound;
+    capacity += 1;
+    buffer = (char*)malloc(capacity + 1);
+    if (buffer == NULL) {
+        errno = ENOMEM;
+        return -1;
+    }
+    for (;;) {
+        ssize_t n;
+        if (got == capacity) {
+            size_t larger;
+            char* grown;
+            if (got > bound)
+                break;
+            larger = capacity > bound / 2 ? bound + 1 : capacity * 2;
+            grown = (char*)realloc(buffer, larger + 1);
+            if (grown == NULL) {
+                free(buffer);
+                errno = ENOMEM;
+                return -1;
+            }
+            buffer = grown;
+            capacity = larger;
+        }
+        n = read(fd, buffer + got, capacity - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            saved = errno;
+            free(buffer);
+            errno = saved;
+            return -1;
+        }
+        if (n == 0)
+            break;
+        got += (size_t)n;
+    }
+    if (got > bound) {
+        free(buffer);
+        errno = EFBIG;
+        return -1;
+    }
+    buffer[got] = '\0';
+    *content = buffer;
+    *size = got;
+    return 0;
+}
+
+int vnq_read_file(const char* path, size_t bound, char** content, size_t* size)
+{
+    int saved, result;
+    const int fd = vnq_open_existing(path, O_RDONLY);
+    if (content != NULL && size != NULL) {
+        *content = NULL;
+        *size = 0;
+    }
+    if (fd < 0)
+        return -1;
+    result = vnq_read_to_end(fd, bound, content, size);
+    saved = errno;
+    close(fd);
+    errno = saved;
+    return result;
+}
+
 int vnq_write_existing_synced(const char* path, const void* data, size_t size)
 {
     int saved;
@@ -230,6 +326,19 @@ const char* vnq_write_failure_reason(const char* path, int error_number, char* t
     else
         reason = "no regular file stands there";
     snprintf(text, size, "%s", reason);
+    return text;
+}
+
+const char* vnq_read_failure_reason(const char* path, int error_number, size_t bound, char* text, size_t size)
+{
+    if (text == NULL || size == 0)
+        return "";
+    if (error_number == EFBIG)
+        snprintf(text, size, "it is larger than %zu bytes", bound);
+    else if (error_number == VNQ_ENOTTEXT)
+        snprintf(text, size, "it holds a NUL byte");
+    else
+        vnq_write_failure_reason(path, error_number, text, size);
     return text;
 }
 

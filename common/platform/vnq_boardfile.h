@@ -58,6 +58,38 @@ int vnq_open_write(const char* path);
  * descriptor (close-on-exec), or -1 with errno set. */
 int vnq_open_existing(const char* path, int flags);
 
+/* The most a read takes whole of a file of a few lines (a status, a GPIO line's value, a record,
+ * a parameter file, the screen's description, the screen's table of items): 64 KiB, far more than
+ * any of them holds. */
+#define VNQ_SMALL_FILE_BOUND ((size_t)64 * 1024)
+
+/* The most any read takes whole (a store's SQL, a download, a CA bundle): 1 GiB. */
+#define VNQ_LARGE_FILE_BOUND ((size_t)1 << 30)
+
+/* The errno of a read refused because the file holds more than its reader's bound: EFBIG. The
+ * errno of a read of text refused because what it read holds a NUL byte, which no text of the
+ * board holds (a shell would drop it and read on): */
+#define VNQ_ENOTTEXT EILSEQ
+
+/* Reads the open file fd from where it stands to its end, no more than bound bytes (a bound of
+ * at most VNQ_LARGE_FILE_BOUND, else EINVAL): a file whose size says more is refused at once,
+ * before a byte is read, and one that grows past the bound while it is read is refused too (a
+ * file whose size says nothing, such as a kernel's, is read to its end, up to the bound).
+ * *content then holds a buffer from malloc() of *size bytes and a NUL byte after them, which the
+ * caller frees. Returns 0, or -1 with errno set (EFBIG for a file past the bound) and *content
+ * NULL, *size 0. */
+int vnq_read_to_end(int fd, size_t bound, char** content, size_t* size);
+
+/* Reads the regular file at path whole, opened as vnq_open_existing() opens it (never waiting,
+ * no link followed), and read as vnq_read_to_end() reads it. Returns 0, or -1 with errno set
+ * (ENOENT for nothing there). */
+int vnq_read_file(const char* path, size_t bound, char** content, size_t* size);
+
+/* Why a read of path with that bound failed with error_number, as a log line says it: "it is
+ * larger than <bound> bytes" for EFBIG, "it holds a NUL byte" for VNQ_ENOTTEXT, else as
+ * vnq_write_failure_reason() says it. Returns text. */
+const char* vnq_read_failure_reason(const char* path, int error_number, size_t bound, char* text, size_t size);
+
 /* Writes size bytes of data as the whole content of path, opened as vnq_open_existing() opens it
  * (never made), emptied first and synced to storage before it returns: for a file written over in
  * place whose name others hold open (a store SQLite finds no database in). Returns 0, or -1 with

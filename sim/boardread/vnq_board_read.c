@@ -1,9 +1,12 @@
-/* vnq_board_read [--says <name>] [--first-line] [--from <offset>] [--has <text>] <file>
- * vnq_board_read [--says <name>] --first-line --watch <ms> <file>: the scripts' one way to read a
- * file of the board (vq, sim/make-board-root.sh, sim/wifi-hotplug.sh and the stand-ins of
- * /VnQo/bin, through board_read of _boardfile.sh), by the rule every program reads one by
- * (vnq_open_existing): it never waits on what stands at the path (a FIFO nobody writes), follows
- * no link there and reads nothing but a regular file.
+/* vnq_board_read [--says <name>] [--at-most <bytes>] [--first-line] [--from <offset>] [--has <text>] <file>
+ * vnq_board_read [--says <name>] [--at-most <bytes>] --first-line --watch <ms> <file>: the scripts'
+ * one way to read a file of the board (vq, sim/make-board-root.sh, sim/wifi-hotplug.sh and the
+ * stand-ins of /VnQo/bin, through board_read of _boardfile.sh), by the rule every program reads
+ * one by (vnq_read_file): it never waits on what stands at the path (a FIFO nobody writes),
+ * follows no link there, reads nothing but a regular file and no more than a bound.
+ *   --at-most <bytes> the bound: a file larger (or with --from, a part past the offset larger) is
+ *                   refused at once, by its size, before anything is read. 1 to 1073741824; a
+ *                   file of a few lines (VNQ_SMALL_FILE_BOUND, 65536) when not given.
  *   --first-line    the first line only, its line break with it
  *   --from <offset> from that byte on (nothing past the end)
  *   --has <text>    nothing printed: whether the part read holds the text
@@ -13,11 +16,13 @@
  *                   without starting a process per look. A read that fails is said once, until
  *                   one does not; nothing standing at the path is said by no line. It ends, with
  *                   status 0, once nothing reads its output any more or its parent has ended.
- * Prints what it read on standard output. Exit status: 0 read (with --has: the text is there);
- * 1 with --has, the text is not there; 2 a word it does not take; 3 not read, said on standard
- * error in one line, "<name>: <file> not read: <why>" (the name --says gives, or
- * vnq_board_read; why: "a FIFO stands there", "a link stands there", ...); 4 nothing stands at
- * the path, said by no line (a record not made yet is no fault of the caller's). */
+ * What it prints is text: a NUL byte in it is refused, never printed (a shell would drop it and
+ * read on). Prints what it read on standard output, or nothing when the read is refused.
+ * Exit status: 0 read (with --has: the text is there); 1 with --has, the text is not there; 2 a
+ * word it does not take; 3 not read, said on standard error in one line, "<name>: <file> not
+ * read: <why>" (the name --says gives, or vnq_board_read; why: "a FIFO stands there", "a link
+ * stands there", "it is larger than 65536 bytes", "it holds a NUL byte", ...); 4 nothing stands
+ * at the path, said by no line (a record not made yet is no fault of the caller's). */
 #define _GNU_SOURCE /* memmem */
 
 #include "vnq_boardfile.h"
@@ -36,8 +41,8 @@
 enum { status_read = 0, status_absent_text = 1, status_not_read = 3, status_nothing_there = 4 };
 
 static const char usage[] =
-    "vnq_board_read [--says <name>] [--first-line] [--from <offset>] [--has <text>] <file>\n"
-    "       vnq_board_read [--says <name>] --first-line --watch <ms> <file>";
+    "vnq_board_read [--says <name>] [--at-most <bytes>] [--first-line] [--from <offset>] [--has <text>] <file>\n"
+    "       vnq_board_read [--says <name>] [--at-most <bytes>] --first-line --watch <ms> <file>";
 
 struct request {
     const char* says;
@@ -45,6 +50,7 @@ struct request {
     const char* text; /* --has, or NULL */
     int first_line;
     off_t from;
+    size_t at_most;
     long watch_ms; /* --watch, or 0 */
 };
 
@@ -52,13 +58,14 @@ struct request {
 static int not_read(const struct request* r, int error_number)
 {
     char reason[128];
-    fprintf(stderr, "%s: %s not read: %s\n", r->says, r->file,
-            vnq_write_failure_reason(r->file, error_number, reason, sizeof reason));
+    fprintf(stderr, "%s: %s not read: %s%s\n", r->says, r->file,
+            vnq_read_failure_reason(r->file, error_number, r->at_most, reason, sizeof reason),
+            error_number == EFBIG && r->from > 0 ? " past its offset" : "");
     return status_not_read;
 }
 
-/* Whether word is a byte offset (decimal digits only) that fits; sets *offset. */
-static int parse_offset(const char* word, off_t* offset)
+/* Whether word is a number (decimal digits only) that fits; sets *number. */
+static int parse_number(const char* word, off_t* number)
 {
     unsigned long long value = 0;
     const char* c;
@@ -69,19 +76,26 @@ static int parse_offset(const char* word, off_t* offset)
             return 0;
         value = value * 10 + (unsigned long long)(*c - '0');
     }
-    *offset = (off_t)value;
+    *number = (off_t)value;
     return 1;
+}
+
+/* Whether the word after an option that takes a number is one from least to most; sets *number. */
+static int parse_within(int argc, char** argv, int i, off_t least, off_t most, off_t* number)
+{
+    return i + 2 < argc && parse_number(argv[i + 1], number) && *number >= least && *number <= most;
 }
 
 /* The request of the command line, or 0 for one it does not take. */
 static int parse(int argc, char** argv, struct request* r)
 {
     int i = 1;
-    off_t interval = 0;
+    off_t number = 0;
     r->says = "vnq_board_read";
     r->text = NULL;
     r->first_line = 0;
     r->from = 0;
+    r->at_most = VNQ_SMALL_FILE_BOUND;
     r->watch_ms = 0;
     for (; i + 1 < argc && strncmp(argv[i], "--", 2) == 0; ++i) {
         if (strcmp(argv[i], "--first-line") == 0)
@@ -90,11 +104,13 @@ static int parse(int argc, char** argv, struct request* r)
             r->says = argv[++i];
         else if (strcmp(argv[i], "--has") == 0 && i + 2 < argc && argv[i + 1][0] != '\0')
             r->text = argv[++i];
-        else if (strcmp(argv[i], "--from") == 0 && i + 2 < argc && parse_offset(argv[i + 1], &r->from))
+        else if (strcmp(argv[i], "--from") == 0 && parse_within(argc, argv, i, 0, 0x7fffffffffffffffLL, &r->from))
             ++i;
-        else if (strcmp(argv[i], "--watch") == 0 && i + 2 < argc && parse_offset(argv[i + 1], &interval)
-                 && interval >= 1 && interval <= 3600000) {
-            r->watch_ms = (long)interval;
+        else if (strcmp(argv[i], "--at-most") == 0 && parse_within(argc, argv, i, 1, (off_t)VNQ_LARGE_FILE_BOUND, &number)) {
+            r->at_most = (size_t)number;
+            ++i;
+        } else if (strcmp(argv[i], "--watch") == 0 && parse_within(argc, argv, i, 1, 3600000, &number)) {
+            r->watch_ms = (long)number;
             ++i;
         } else
             return 0;
@@ -122,78 +138,72 @@ static int write_all(const char* data, size_t size)
     return 0;
 }
 
-/* Reads the part of the open file the request names: printed, or looked through for its text
- * (carried over from one piece to the next, so that a text that a piece's end cuts is found). */
-static int read_part(const struct request* r, int fd)
+/* The part of the file the request names, read whole by the rule within its bound: from the
+ * request's offset on, cut after its first line break for the first line. Returns status_read,
+ * with *content (to free) and *size; or the status of a read that failed, with *error its errno. */
+static int read_part(const struct request* r, char** content, size_t* size, int* error)
 {
-    char buffer[65536];
-    const size_t wanted = r->text != NULL ? strlen(r->text) : 0;
-    size_t kept = 0; /* the end of the last piece, at the buffer's start, for --has */
-    if (r->text != NULL && wanted >= sizeof buffer / 2)
-        return not_read(r, ENAMETOOLONG);
-    if (r->from > 0 && lseek(fd, r->from, SEEK_SET) < 0)
-        return not_read(r, errno);
-    for (;;) {
-        ssize_t n = read(fd, buffer + kept, sizeof buffer - kept);
-        size_t size;
-        const char* end;
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return not_read(r, errno);
-        if (n == 0)
-            break;
-        size = (size_t)n;
-        end = r->first_line ? memchr(buffer + kept, '\n', size) : NULL;
-        if (end != NULL)
-            size = (size_t)(end - (buffer + kept)) + 1;
-        if (r->text == NULL) {
-            if (write_all(buffer, size) != 0)
-                return not_read(r, errno);
-        } else {
-            size += kept;
-            if (memmem(buffer, size, r->text, wanted) != NULL)
-                return status_read;
-            kept = size < wanted - 1 ? size : wanted - 1;
-            memmove(buffer, buffer + size - kept, kept);
-        }
-        if (end != NULL)
-            break;
+    const char* end;
+    int status = status_read;
+    const int fd = vnq_open_existing(r->file, O_RDONLY);
+    *content = NULL;
+    *size = 0;
+    if (fd < 0) {
+        *error = errno;
+        return errno == ENOENT ? status_nothing_there : status_not_read;
     }
-    return r->text != NULL ? status_absent_text : status_read;
+    if ((r->from > 0 && lseek(fd, r->from, SEEK_SET) < 0) || vnq_read_to_end(fd, r->at_most, content, size) != 0) {
+        *error = errno;
+        status = status_not_read;
+    }
+    close(fd);
+    end = status == status_read && r->first_line ? memchr(*content, '\n', *size) : NULL;
+    if (end != NULL)
+        *size = (size_t)(end - *content) + 1;
+    return status;
+}
+
+/* Reads the part of the file the request names: looked through for its text, or printed when it
+ * is text. */
+static int read_and_print(const struct request* r)
+{
+    char* content;
+    size_t size;
+    int error = 0;
+    int status = read_part(r, &content, &size, &error);
+    if (status == status_read) {
+        if (r->text != NULL)
+            status = memmem(content, size, r->text, strlen(r->text)) != NULL ? status_read : status_absent_text;
+        else if (memchr(content, '\0', size) != NULL)
+            status = not_read(r, VNQ_ENOTTEXT);
+        else if (write_all(content, size) != 0)
+            status = not_read(r, errno);
+    } else if (status == status_not_read) {
+        not_read(r, error);
+    }
+    free(content);
+    return status;
 }
 
 /* The first line of the file, without its line break and cut at capacity bytes, in line (*size
  * bytes); or the status of a read that failed, with *error its errno. */
 static int read_first_line(const struct request* r, char* line, size_t capacity, size_t* size, int* error)
 {
-    const int fd = vnq_open_existing(r->file, O_RDONLY);
-    *size = 0;
-    if (fd < 0) {
-        *error = errno;
-        return errno == ENOENT ? status_nothing_there : status_not_read;
+    char* content;
+    const int status = read_part(r, &content, size, error);
+    if (status == status_read) {
+        if (*size > 0 && content[*size - 1] == '\n')
+            --*size;
+        if (*size > capacity)
+            *size = capacity;
+        memcpy(line, content, *size);
     }
-    while (*size < capacity) {
-        const ssize_t n = read(fd, line + *size, capacity - *size);
-        const char* end;
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            *error = errno;
-            close(fd);
-            return status_not_read;
-        }
-        if (n == 0)
-            break;
-        end = memchr(line + *size, '\n', (size_t)n);
-        if (end != NULL) {
-            *size = (size_t)(end - line);
-            break;
-        }
-        *size += (size_t)n;
+    free(content);
+    if (status == status_read && memchr(line, '\0', *size) != NULL) {
+        *error = VNQ_ENOTTEXT;
+        return status_not_read;
     }
-    close(fd);
-    return status_read;
+    return status;
 }
 
 /* --watch: looks at the first line every r->watch_ms milliseconds until the output's reader or
@@ -233,18 +243,10 @@ static int watch(const struct request* r)
 int main(int argc, char** argv)
 {
     struct request r;
-    int fd, status;
 
     if (vnq_help_asked(argc, argv, usage))
         return 0;
     if (!parse(argc, argv, &r))
         return vnq_usage_refused(usage);
-    if (r.watch_ms != 0)
-        return watch(&r);
-    fd = vnq_open_existing(r.file, O_RDONLY);
-    if (fd < 0)
-        return errno == ENOENT ? status_nothing_there : not_read(&r, errno);
-    status = read_part(&r, fd);
-    close(fd);
-    return status;
+    return r.watch_ms != 0 ? watch(&r) : read_and_print(&r);
 }

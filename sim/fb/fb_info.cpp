@@ -14,28 +14,18 @@
 namespace simfb {
 namespace {
 
-// The whole of a file, opened as the board's rule reads one (vnq_open_existing): a FIFO there is
-// not waited on, nor a link followed. False when it cannot be read.
-bool readBoardFile(const std::string& path, std::string* content)
+// The whole of a file of no more than bound bytes, read as the board's rule reads one
+// (vnq_read_file): a FIFO there is not waited on, nor a link followed, and a file past the bound
+// is refused at once. 0, or the errno of the read that failed.
+int readBoardFile(const std::string& path, size_t bound, std::string* content)
 {
-    const int fd = vnq_open_existing(path.c_str(), O_RDONLY);
-    if (fd < 0)
-        return false;
-    char buffer[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n == 0)
-            break;
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            ::close(fd);
-            return false;
-        }
-        content->append(buffer, static_cast<size_t>(n));
-    }
-    ::close(fd);
-    return true;
+    char* whole = nullptr;
+    size_t size = 0;
+    if (vnq_read_file(path.c_str(), bound, &whole, &size) != 0)
+        return errno;
+    content->assign(whole, size);
+    std::free(whole);
+    return 0;
 }
 
 struct Field {
@@ -165,10 +155,19 @@ bool parseFbInfo(const std::string& text, FbInfo& info)
     return true;
 }
 
-bool readFbInfo(const std::string& path, FbInfo& info)
+bool readFbInfo(const std::string& path, FbInfo& info, int* error)
 {
     std::string text;
-    return readBoardFile(path, &text) && parseFbInfo(text, info);
+    const int failed = readBoardFile(path, kFbInfoReadBound, &text);
+    if (error)
+        *error = failed;
+    return failed == 0 && parseFbInfo(text, info);
+}
+
+std::string readFailure(const std::string& path, int error, size_t bound)
+{
+    char reason[128];
+    return path + " not read: " + vnq_read_failure_reason(path.c_str(), error, bound, reason, sizeof reason);
 }
 
 bool writeFramebuffer(const std::string& fbPath, const FbInfo& info)
@@ -212,8 +211,8 @@ bool readPlane(const std::vector<uint8_t>& memory, const FbInfo& info, bool osd,
 bool readScreen(const std::string& fbPath, const FbInfo& info, bool osd, ScreenPixels& out, std::string* error)
 {
     std::string bytes;
-    if (!readBoardFile(fbPath, &bytes)) {
-        *error = "no framebuffer file at " + fbPath;
+    if (const int failed = readBoardFile(fbPath, info.smemLen, &bytes)) {
+        *error = failed == ENOENT ? "no framebuffer file at " + fbPath : readFailure(fbPath, failed, info.smemLen);
         return false;
     }
     const std::vector<uint8_t> memory(bytes.begin(), bytes.end());

@@ -9,6 +9,9 @@
 // wait returns at once). Numbers are decimal or 0x-prefixed hexadecimal. The framebuffer file holds smem_len bytes:
 // the main plane at offset 0 and the OSD plane at osd_offset.
 
+#include "vnq_boardfile.h"
+
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -41,7 +44,19 @@ FbInfo boardScreen(uint32_t xres = 480, uint32_t yres = 272, uint32_t bitsPerPix
 std::string formatFbInfo(const FbInfo& info);
 // False when a field is missing or a line cannot be read.
 bool parseFbInfo(const std::string& text, FbInfo& info);
-bool readFbInfo(const std::string& path, FbInfo& info);
+
+// The most of the sidecar a read takes: it is a few lines, read as one.
+constexpr size_t kFbInfoReadBound = VNQ_SMALL_FILE_BOUND;
+
+// Reads the sidecar at path as the board's rule reads a file of a few lines: a FIFO, a link or a
+// folder there, or a file larger than kFbInfoReadBound, is refused at once. False when it cannot
+// be read or describes no screen; *error then holds the errno of the read that failed (ENOENT:
+// nothing there), or 0 for a file read that describes none.
+bool readFbInfo(const std::string& path, FbInfo& info, int* error = nullptr);
+
+// The line that says why a read of path within bound failed with error: "<path> not read:
+// <reason>", as the board's rule words it.
+std::string readFailure(const std::string& path, int error, size_t bound);
 
 // Writes the framebuffer file (zeroed, smem_len bytes) and its sidecar.
 bool writeFramebuffer(const std::string& fbPath, const FbInfo& info);
@@ -59,7 +74,8 @@ struct ScreenPixels {
 // the description.
 bool readPlane(const std::vector<uint8_t>& memory, const FbInfo& info, bool osd, ScreenPixels& out,
                std::string* error);
-// Reads the framebuffer file fbPath and its plane as readPlane does.
+// Reads the framebuffer file fbPath, no larger than the smem_len bytes its description gives
+// (a file past it is refused at once), and its plane as readPlane does.
 bool readScreen(const std::string& fbPath, const FbInfo& info, bool osd, ScreenPixels& out, std::string* error);
 
 // The pixel value as 8-bit red, green and blue, each colour field widened by repeating its bits.

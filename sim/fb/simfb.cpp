@@ -146,7 +146,15 @@ int SimFb::devOpen(const char* path, int flags)
     std::string file = boardPath(path);
     FbInfo info;
     int fd = -1;
-    if (std::strcmp(path, VX_FB_DEVICE) != 0 || file.empty() || !readFbInfo(file + ".info", info)) {
+    int infoError = 0;
+    if (std::strcmp(path, VX_FB_DEVICE) != 0 || file.empty()) {
+        errno = ENOENT;
+    } else if (!readFbInfo(file + ".info", info, &infoError)) {
+        // A description that cannot be read (a FIFO, a file larger than a few lines) is said once,
+        // naming it; the device is then as missing.
+        const std::string described = file + ".info";
+        if (infoError != 0 && infoError != ENOENT && vnq_first_write_failure(described.c_str(), infoError))
+            std::fprintf(stderr, "%s\n", readFailure(described, infoError, kFbInfoReadBound).c_str());
         errno = ENOENT;
     } else {
         // Only the regular file the layout made: a link put there is not followed, nor is

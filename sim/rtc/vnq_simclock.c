@@ -134,28 +134,30 @@ void vnq_sim_sleep_ms(unsigned ms)
 /* ---- RTC ---- */
 
 /* Splits "key value" lines; calls take(key, value, ctx) for each. Returns -1 with errno when
- * the file cannot be read; a missing file is an error only when required. The file is opened as
- * the board's rule reads one: anything but a regular file (a FIFO, a link, a folder) cannot be
- * read, and is neither waited on nor followed. */
+ * the file cannot be read; a missing file is an error only when required. The file is read as
+ * the board's rule reads a file of a few lines: anything but a regular file (a FIFO, a link, a
+ * folder) cannot be read, and is neither waited on nor followed, and a file larger than such a
+ * file (EFBIG) is refused at once. */
 static int read_lines(const char* path, int required,
                       void (*take)(const char*, const char*, void*), void* ctx)
 {
-    char line[256];
-    int fd = vnq_open_existing(path, O_RDONLY);
-    FILE* f = fd >= 0 ? fdopen(fd, "r") : NULL;
+    char* content;
+    size_t size;
+    char* line;
 
-    if (f == NULL) {
-        int error = errno;
-        if (fd >= 0)
-            close(fd);
-        errno = error;
-        return (required || error != ENOENT) ? -1 : 0;
-    }
-    while (fgets(line, sizeof line, f) != NULL) {
+    if (vnq_read_file(path, VNQ_SMALL_FILE_BOUND, &content, &size) != 0)
+        return (required || errno != ENOENT) ? -1 : 0;
+    for (line = content; line < content + size;) {
+        char* next = memchr(line, '\n', (size_t)(content + size - line));
         char* key = line;
         char* value;
         char* end;
 
+        if (next != NULL)
+            *next++ = '\0';
+        else
+            next = content + size;
+        line = next;
         while (isspace((unsigned char)*key))
             key++;
         if (*key == '#' || *key == '\0')
@@ -172,13 +174,7 @@ static int read_lines(const char* path, int required,
             *--end = '\0';
         take(key, value, ctx);
     }
-    if (ferror(f)) {
-        int saved = errno ? errno : EIO;
-        fclose(f);
-        errno = saved;
-        return -1;
-    }
-    fclose(f);
+    free(content);
     return 0;
 }
 

@@ -367,7 +367,9 @@ class NetworkStandInReads : public SimulatedBoardNetwork, public ::testing::With
 
 // The network side's stand-ins read the board's files as the programs do: a FIFO, a link or a
 // folder in the place of the adapter's power line (GPIO 33), the access points file or a settings
-// file of the terminal's is refused at once, never waited on or followed. The pass of the network
+// file of the terminal's is refused at once, never waited on or followed; so is a file there far
+// larger than a file of a few lines (a huge one was read whole, for good), or one whose text
+// holds a NUL byte (which the shell dropped with a warning, and read on). The pass of the network
 // watch and the scan end in time, with status 1 and a line that names the file; the pass writes
 // nothing. The adapter's hot-plug, which follows the line for as long as the run lives, says it
 // and goes on, and ends with the run (it waited on a FIFO there, and its cat held the board root
@@ -438,7 +440,8 @@ TEST_P(NetworkStandInReads, RefuseAFileThatIsNoneAtOnceNamingIt)
 }
 
 INSTANTIATE_TEST_SUITE_P(Obstacles, NetworkStandInReads,
-                         ::testing::Values(Obstacle::Fifo, Obstacle::Link, Obstacle::Folder),
+                         ::testing::Values(Obstacle::Fifo, Obstacle::Link, Obstacle::Folder, Obstacle::Huge,
+                                           Obstacle::NulByte),
                          [](const ::testing::TestParamInfo<Obstacle>& info) {
                              return std::string(vnq::test::obstacleName(info.param));
                          });

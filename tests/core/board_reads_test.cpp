@@ -19,6 +19,7 @@
 #include <functional>
 #include <string>
 #include <tuple>
+#include <vector>
 
 namespace board_reads_test {
 namespace {
@@ -114,6 +115,20 @@ const Read kReads[] = {
      nullptr, "-1"},
 };
 
+// The reads of the table that take a file of a few lines whole (the others read a firmware image
+// or a download, or the first bytes of a value).
+std::vector<Read> fewLinesReads()
+{
+    std::vector<Read> reads;
+    for (const Read& r : kReads) {
+        for (const char* name : {"NetworkStatus", "MacAddress", "NameServer", "CloudParameters"}) {
+            if (std::string(r.name) == name)
+                reads.push_back(r);
+        }
+    }
+    return reads;
+}
+
 class BoardReads : public ::testing::TestWithParam<std::tuple<Read, Obstacle>> {
 protected:
     vnq::test::TempBoardRoot board;
@@ -151,6 +166,27 @@ TEST_P(BoardReads, AnythingButARegularFileIsRefusedAtOnce)
     EXPECT_TRUE(refusals.first().contains(QLatin1String(vnq::test::obstacleReason(obstacle)))) << refusals.first().toStdString();
 }
 
+// The files of a few lines are read whole within the rule's bound for them, 64 KiB, not the 1 GiB
+// of a file that may be large: one a byte past it, however well its lines read, is refused by its
+// size at once, as a file the read cannot read, and said once.
+class FewLinesReads : public ::testing::TestWithParam<Read> {
+protected:
+    vnq::test::TempBoardRoot board;
+    vnq::test::MessageCapture log;
+};
+
+TEST_P(FewLinesReads, AFileLargerThanAFewLinesIsRefusedAtOnce)
+{
+    const Read& r = GetParam();
+    const QString file = board.path(QLatin1String(r.file));
+    ASSERT_TRUE(board.writeFile(QLatin1String(r.file), r.content + QByteArray(65537 - r.content.size(), '\n')));
+
+    EXPECT_EQ(r.read(), QString::fromUtf8(r.refused));
+    EXPECT_EQ(r.read(), QString::fromUtf8(r.refused));
+    EXPECT_EQ(log.matching(file + QStringLiteral(" not read: it is larger than 65536 bytes")).size(), 1)
+        << log.messages().join(QLatin1Char('\n')).toStdString();
+}
+
 INSTANTIATE_TEST_SUITE_P(Terminal, BoardReads,
                          ::testing::Combine(::testing::ValuesIn(kReads),
                                             ::testing::Values(Obstacle::Fifo, Obstacle::Link, Obstacle::Folder)),
@@ -158,6 +194,9 @@ INSTANTIATE_TEST_SUITE_P(Terminal, BoardReads,
                              return std::string(std::get<0>(info.param).name) + "_"
                                     + vnq::test::obstacleName(std::get<1>(info.param));
                          });
+
+INSTANTIATE_TEST_SUITE_P(Terminal, FewLinesReads, ::testing::ValuesIn(fewLinesReads()),
+                         [](const ::testing::TestParamInfo<Read>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace board_reads_test

@@ -66,42 +66,50 @@ TEST(BoardFile, AFailureIsSaidOnceWithItsPathAndReason)
     EXPECT_FALSE(fifo.written());
 }
 
-// A read takes a file whole or fails: one larger than a read takes whole (1 GiB, here a sparse
-// file of 2.2 GB) is refused as too large, never read as empty, and leaves what the caller holds
-// as it was; a file whose size says nothing of its content (the kernel's) is read to its end.
+// A read takes a file whole or fails: one larger than its bound (a file of a few lines: 64 KiB;
+// any file: 1 GiB, here a sparse file of 2.2 GB) is refused as too large, never read as empty or
+// cut, and leaves what the caller holds as it was; a file whose size says nothing of its content
+// (the kernel's) is read to its end.
 TEST(BoardFile, AReadIsWholeOrFails)
 {
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
-    const QString small = folder.filePath(QStringLiteral("small"));
-    const QString empty = folder.filePath(QStringLiteral("empty"));
-    const QString huge = folder.filePath(QStringLiteral("huge"));
-    QFile smallFile(small), emptyFile(empty), hugeFile(huge);
-    ASSERT_TRUE(smallFile.open(QIODevice::WriteOnly) && smallFile.write("line\n") == 5);
-    smallFile.close();
-    ASSERT_TRUE(emptyFile.open(QIODevice::WriteOnly));
-    ASSERT_TRUE(hugeFile.open(QIODevice::WriteOnly) && hugeFile.resize(qint64(2200) * 1000 * 1000));
-    hugeFile.close();
+    const auto made = [&](const char* name, const QByteArray& content, qint64 size = -1) {
+        QFile file(folder.filePath(QLatin1String(name)));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly) && file.write(content) == content.size());
+        if (size >= 0) {
+            EXPECT_TRUE(file.resize(size));
+        }
+        return file.fileName();
+    };
+    const vnq::ReadBound small = vnq::ReadBound::smallFile(), large = vnq::ReadBound::largeFile();
+    const QByteArray full(int(small.bytes()), 'x');
     QFile version(QStringLiteral("/proc/version"));
     ASSERT_TRUE(version.open(QIODevice::ReadOnly));
     const QByteArray kernel = version.readAll();
     ASSERT_FALSE(kernel.isEmpty());
     const struct {
         QString file;
+        vnq::ReadBound bound;
         int error;
         QByteArray content;
     } cases[] = {
-        {small, 0, "line\n"},
-        {empty, 0, {}},
-        {QStringLiteral("/proc/version"), 0, kernel},
-        {huge, EFBIG, "kept"},
+        {made("small", "line\n"), small, 0, "line\n"},
+        {made("empty", ""), small, 0, {}},
+        {made("full", full), small, 0, full},
+        {QStringLiteral("/proc/version"), small, 0, kernel},
+        {made("one-more", full + 'x'), small, EFBIG, "kept"},
+        {made("huge-for-small", "1\n", qint64(8) << 30), small, EFBIG, "kept"},
+        {made("huge", "", qint64(2200) * 1000 * 1000), large, EFBIG, "kept"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file.toStdString());
         QByteArray content("kept");
-        EXPECT_EQ(vnq::readFile(c.file, &content), c.error);
+        EXPECT_EQ(vnq::readFile(c.file, c.bound, &content), c.error);
         EXPECT_EQ(content, c.content);
     }
+    EXPECT_EQ(vnq::readFailure(folder.filePath(QStringLiteral("one-more")), EFBIG, small),
+              folder.filePath(QStringLiteral("one-more")) + QStringLiteral(" not read: it is larger than 65536 bytes"));
 }
 
 // The terminal's own log: a FIFO in its place, read or not, is refused at once with the log's

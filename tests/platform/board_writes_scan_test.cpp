@@ -372,14 +372,25 @@ INSTANTIATE_TEST_SUITE_P(
                {{1, "a file opened by FT_New_Face"}, {2, "a file opened by stbi_load"}, {3, "a file opened by stbi_info"}}},
         Source{"ReadsThroughTheRule", "app/x/x.cpp",
                "// a comment: fopen(path, \"r\"), open(x, O_RDONLY), file.open(QIODevice::ReadOnly)\n"
-               "/* std::ifstream in(path); */\nconst int fd = vnq_open_existing(path, O_RDONLY);\n"
-               "if (const int error = vnq::readFile(file, &content)) {}\nvnq::openForReading(&file);\n"
+               "/* std::ifstream in(path); */\nif (vnq_read_file(path, VNQ_SMALL_FILE_BOUND, &text, &size) != 0) {}\n"
+               "if (const int error = vnq::readFile(file, vnq::ReadBound::smallFile(), &content)) {}\nvnq::openForReading(&file);\n"
                "FILE* line = fdopen(fd, \"r\");\nFILE* out = popen(command, \"r\");\n"
                "unsigned char* rgba = stbi_load_from_file(png, &w, &h, &n, 4);\nstbi_info_from_file(png, &w, &h, &n);\n"
                "#include <fstream>\nQTextStream in(content);\nreturn FT_Open_Face(ftlib, &args, 0, &ftface);\n"
                "MyDebug() << \"open(ReadOnly) failed\" << \"fopen(x, r)\";\nfile.open(QIODevice::WriteOnly);\n"
-               "const char* mode = \"r\"; vnq_open_followed(bundle);\n",
+               "const char* mode = \"r\"; vnq::readFile(bundle, vnq::ReadBound::largeFile(), &pem, vnq::Links::Followed);\n"
+               "fd = vnq_open_existing(file.c_str(), flags);\n",
                {}},
+        // The screen's description, a few lines, was read to the end of whatever stood there, and
+        // the backlight's line by a stream: a huge file took minutes and gigabytes. The rule's
+        // opens for reading serve its bounded read alone, but for the few the scan names.
+        Source{"RuleOpensAroundTheBoundedRead", "sim/fb/fb_info.cpp",
+               "    const int fd = vnq_open_existing(path.c_str(), O_RDONLY);\n"
+               "    const int fd = vnq_open_existing(path,\n O_RDONLY);\n    std::FILE* line = fdopen(fd, \"r\");\n"
+               "    return vnq_open_followed(name.constData());\n",
+               {{1, "the rule's open, around its bounded read"},
+                {2, "the rule's open, around its bounded read"},
+                {5, "the rule's open, around its bounded read"}}},
         // The scripts read the board's files with the shell's own commands, which wait on a FIFO
         // at the path and follow a link there.
         Source{"ScriptsCatHeadAndTailABoardFile", "vq",

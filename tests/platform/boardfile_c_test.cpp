@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -181,6 +182,101 @@ TEST(CBoardFile, AFailureIsFirstOncePerFileAndReason)
     EXPECT_FALSE(vnq_first_write_failure("/board/b", EROFS));
     char reason[128];
     EXPECT_STREQ(vnq_write_failure_reason("/board/a", EROFS, reason, sizeof reason), std::strerror(EROFS));
+}
+
+// A read takes no more than its bound: a file whose size says more is refused at once, before a
+// byte of it is read (its descriptor's offset stays where it was), however huge; a file whose
+// size says nothing (the kernel's) is refused once it has given more; from an offset, the bound
+// is that of the part past it. A read refused leaves no content.
+TEST(CBoardFile, AReadTakesNoMoreThanItsBound)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const auto made = [&](const char* name, const QByteArray& content, qint64 size = -1) {
+        QFile file(root.filePath(QLatin1String(name)));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly) && file.write(content) == content.size());
+        if (size >= 0) {
+            EXPECT_TRUE(file.resize(size));
+        }
+        return QFile::encodeName(file.fileName());
+    };
+    const QByteArray full(int(VNQ_SMALL_FILE_BOUND), 'x');
+    const struct {
+        const char* what;
+        QByteArray path;
+        off_t from;
+        size_t bound;
+        int error;
+        QByteArray content;
+    } cases[] = {
+        {"a few lines", made("value", "1\n"), 0, VNQ_SMALL_FILE_BOUND, 0, "1\n"},
+        {"as large as the bound", made("full", full), 0, VNQ_SMALL_FILE_BOUND, 0, full},
+        {"a byte past the bound", made("past", full + 'x'), 0, VNQ_SMALL_FILE_BOUND, EFBIG, {}},
+        {"8 GiB, sparse", made("huge", "1\n", qint64(8) << 30), 0, VNQ_SMALL_FILE_BOUND, EFBIG, {}},
+        {"past the largest bound", made("huge2", "", qint64(VNQ_LARGE_FILE_BOUND) + 1), 0, VNQ_LARGE_FILE_BOUND, EFBIG, {}},
+        {"the part past an offset within the bound", made("log", "0123456789tail"), 10, 4, 0, "tail"},
+        {"the part past an offset past the bound", made("log2", "0123456789tail"), 10, 3, EFBIG, {}},
+        {"an offset past the end", made("short", "ab"), 10, 1, 0, {}},
+        {"a kernel's file within the bound", "/proc/self/stat", 0, VNQ_SMALL_FILE_BOUND, 0, "*"},
+        {"a kernel's file past the bound", "/proc/self/stat", 0, 8, EFBIG, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int fd = vnq_open_existing(c.path.constData(), O_RDONLY);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::lseek(fd, c.from, SEEK_SET), c.from);
+        char* content = reinterpret_cast<char*>(&root);
+        size_t size = 1;
+        errno = 0;
+        const int result = vnq_read_to_end(fd, c.bound, &content, &size);
+        const int error = errno;
+        const off_t at = ::lseek(fd, 0, SEEK_CUR);
+        ::close(fd);
+        if (c.error != 0) {
+            EXPECT_EQ(result, -1);
+            EXPECT_EQ(error, c.error);
+            EXPECT_EQ(content, nullptr);
+            EXPECT_EQ(size, 0u);
+            if (!c.path.startsWith("/proc/")) {
+                EXPECT_EQ(at, c.from) << "read before it was refused";
+            }
+            continue;
+        }
+        ASSERT_EQ(result, 0) << std::strerror(error);
+        ASSERT_NE(content, nullptr);
+        EXPECT_EQ(content[size], '\0');
+        if (c.content == "*") {
+            EXPECT_GT(size, 8u);
+        } else {
+            EXPECT_EQ(QByteArray(content, int(size)), c.content);
+        }
+        std::free(content);
+    }
+
+    // By path, as the rule opens a file: the same bound, and a FIFO is refused without a wait.
+    char* content = nullptr;
+    size_t size = 0;
+    EXPECT_EQ(vnq_read_file(made("huge3", "", qint64(8) << 30).constData(), VNQ_SMALL_FILE_BOUND, &content, &size), -1);
+    EXPECT_EQ(errno, EFBIG);
+    const QByteArray fifo = QFile::encodeName(root.filePath(QStringLiteral("fifo")));
+    ASSERT_EQ(mkfifo(fifo.constData(), 0644), 0);
+    EXPECT_EQ(vnq_read_file(fifo.constData(), VNQ_SMALL_FILE_BOUND, &content, &size), -1);
+    EXPECT_EQ(errno, VNQ_ENOTREGULAR);
+    ASSERT_EQ(vnq_read_file(made("value2", "0\n").constData(), VNQ_SMALL_FILE_BOUND, &content, &size), 0);
+    EXPECT_EQ(QByteArray(content, int(size)), QByteArray("0\n"));
+    std::free(content);
+}
+
+// What a read refused says: the bound it is past, a NUL byte in text, or what stands there.
+TEST(CBoardFile, AReadRefusedSaysWhy)
+{
+    char reason[128];
+    EXPECT_STREQ(vnq_read_failure_reason("/board/a", EFBIG, VNQ_SMALL_FILE_BOUND, reason, sizeof reason),
+                 "it is larger than 65536 bytes");
+    EXPECT_STREQ(vnq_read_failure_reason("/board/a", VNQ_ENOTTEXT, VNQ_SMALL_FILE_BOUND, reason, sizeof reason),
+                 "it holds a NUL byte");
+    EXPECT_STREQ(vnq_read_failure_reason("/board/a", ELOOP, VNQ_SMALL_FILE_BOUND, reason, sizeof reason),
+                 "a link stands there");
 }
 
 // A replacement whose process is ended before the rename (here by the file size limit, in the

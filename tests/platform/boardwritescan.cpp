@@ -80,7 +80,21 @@ const Exception kReadExceptions[] = {
      "a folder of the board, listed for leftovers, opened without following a link"},
     {"app/core/platform/boardfile.cpp", "file->open(fd, QIODevice::ReadOnly",
      "the descriptor the rule opened, handed to QFile"},
-    {"Vistrel/boardread.cpp", "file.open(fd, QIODevice::ReadOnly", "the descriptor the rule opened, handed to QFile"},
+    // A file read whole is read by the rule's bounded read (vnq_read_file, vnq_read_to_end); the
+    // rule's own opens for reading serve only these.
+    {"common/platform/vnq_boardfile.c", "vnq_open_existing(path, O_RDONLY)", "the rule's own bounded read"},
+    {"common/platform/vnq_boardfile.c", "int vnq_open_followed(const char* path)", "the rule's own open"},
+    {"common/platform/vnq_boardfile.h", "int vnq_open_followed(const char* path);", "the rule's own open"},
+    {"app/core/platform/boardfile.cpp", "vnq_open_existing(file.constData(), O_RDONLY)",
+     "the C++ rule's open, for its bounded read and for a file read in pieces (a firmware image, an upload)"},
+    {"Vistrel/boardread.cpp", "vnq_open_existing(path, O_RDONLY)",
+     "the display server's pictures and font, which their decoders read only as far as the picture or the face goes"},
+    {"sim/boardread/vnq_board_read.c", "vnq_open_existing(r->file, O_RDONLY)",
+     "the read tool's open, read by the rule's bounded read from the offset asked"},
+    {"tools/rtc/rtc_port_sim.c", "vnq_open_existing(path, O_RDONLY)",
+     "the simulated RTC, held open as its device; its lines are read by path through the bounded read"},
+    {"reader/cardpoll/cardpoll_service.c", "vnq_open_existing(marker, O_RDONLY)",
+     "the start marker, opened to see that a regular file stands there, and never read"},
     {"app/cloud/httpclient_body.cpp", "open(QIODevice::ReadOnly | QIODevice::Unbuffered)",
      "the send-once body opens itself, over memory or over a file opened through the rule"},
     {"app/db/storerule.cpp", "O_RDONLY | O_NOFOLLOW | O_NONBLOCK",
@@ -554,8 +568,14 @@ void scanCReads(const QString& file, const QByteArray& bytes, QVector<Finding>* 
     static const QRegularExpression byPath(QStringLiteral(
         R"(\b(QFile::copy|FT_New_Face|stbi_load|stbi_load_16|stbi_loadf|stbi_info|stbi_is_hdr)\s*\()"));
     static const QRegularExpression stdio(QStringLiteral(R"(\b(fopen|freopen)\s*\([^,;]*,\s*"([^"]*)\")"));
+    // The rule's own opens for reading, around its bounded read: a read of the descriptor to its
+    // end would take a huge file whole.
+    static const QRegularExpression ruleOpen(
+        QStringLiteral(R"(\b(?:vnq_open_existing\s*\([^;{}]*?\bO_RDONLY\b|vnq_open_followed\s*\())"));
     for (auto m = posixOpen.globalMatch(parts.code); m.hasNext();)
         found(m.next().capturedStart(), QStringLiteral("an open with O_RDONLY"));
+    for (auto m = ruleOpen.globalMatch(parts.code); m.hasNext();)
+        found(m.next().capturedStart(), QStringLiteral("the rule's open, around its bounded read"));
     for (auto m = qtOpen.globalMatch(parts.code); m.hasNext();)
         found(m.next().capturedStart(), QStringLiteral("a QIODevice opened ReadOnly"));
     for (auto m = stream.globalMatch(parts.code); m.hasNext();) {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <ostream>
 #include <string>
 #include <tuple>
@@ -206,6 +208,30 @@ INSTANTIATE_TEST_SUITE_P(Files, RtcsyncUnreadable,
                          [](const ::testing::TestParamInfo<std::tuple<Unreadable, Obstacle>>& info) {
                              return std::string(std::get<0>(info.param).name) + "_" + obstacleName(std::get<1>(info.param));
                          });
+
+// A huge file (8 GiB of NUL bytes, sparse) at the RTC file or at the system clock's log, each a
+// few lines, is a clock that cannot be read: the tool ends at once with -1, refused by the file's
+// size (it was read to its end, line by line), and changes no clock.
+TEST(RtcsyncHugeFiles, EndAtOnceAndChangeNoClock)
+{
+    for (const bool atRtc : {true, false}) {
+        SCOPED_TRACE(atRtc ? "the RTC" : "the system clock");
+        SimClockBoard board;
+        if (!atRtc)
+            board.setRtc("offset 0\n");
+        const PlacedObstacle huge(Obstacle::Huge, atRtc ? board.rtcFile() : board.systemClockLogFile(), "offset 0\n");
+        ASSERT_TRUE(huge.placed());
+
+        const ToolRun run = board.run(VNQ_RTCSYNC, {"-W", "0"}, 1000 * kUs + 400000);
+
+        EXPECT_EQ(run.status, 255);
+        const QByteArray said = QByteArray(atRtc ? "Failed ioctl: " : "Failed gettimeofday: ") + QByteArray(std::strerror(EFBIG));
+        EXPECT_TRUE(run.err.startsWith(said)) << run.err.constData();
+        if (!atRtc) {
+            EXPECT_EQ(board.rtcState().value(QStringLiteral("offset")), QStringLiteral("0"));
+        }
+    }
+}
 
 // The tool waits 2 s for the RTC's next second edge: one just inside that is still taken, one
 // just outside is not. On virtual time the bound is exact.

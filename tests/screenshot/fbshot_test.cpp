@@ -281,24 +281,26 @@ TEST_F(Screenshot, MissingFilesEndWithStatusOne)
 }
 
 // A FIFO, a link or a folder at a file the tool reads is read as no file there: the screen's
-// description and its memory end the tool with status 1, the backlight's line leaves the
-// screen lit; nothing waits on the FIFO, nor is the file a link leads to read (a dark backlight,
-// a description of another screen).
+// description and its memory end the tool with status 1, naming the file and why, the
+// backlight's line leaves the screen lit; nothing waits on the FIFO, nor is the file a link leads
+// to read (a dark backlight, a description of another screen). A huge file (8 GiB of NUL bytes,
+// sparse) is refused so too, at once, by its size: the description and the backlight's line are
+// a few lines, the memory is the size its description gives.
 TEST_F(Screenshot, AFileThatIsNoRegularFileIsReadAsNone)
 {
     const struct {
         const char* file;
         const char* linked;  // the content the link leads to; nullptr: the board's own file
         int status;
-        const char* said;    // in the error output, or the note of the PNG written
+        const char* said;    // the note of the PNG written; nullptr: the line that names the file
     } cases[] = {
-        {"/dev/fb0.info", nullptr, 1, "no screen description at "},
-        {"/dev/fb0", nullptr, 1, "no framebuffer file at "},
+        {"/dev/fb0.info", nullptr, 1, nullptr},
+        {"/dev/fb0", nullptr, 1, nullptr},
         {"/sys/class/gpio/gpio0/value", "0\n", 0, " (16x4)\n"},
     };
     for (const auto& c : cases) {
-        for (const vnq::test::Obstacle obstacle :
-             {vnq::test::Obstacle::Fifo, vnq::test::Obstacle::Link, vnq::test::Obstacle::Folder}) {
+        for (const vnq::test::Obstacle obstacle : {vnq::test::Obstacle::Fifo, vnq::test::Obstacle::Link,
+                                                   vnq::test::Obstacle::Folder, vnq::test::Obstacle::Huge}) {
             SCOPED_TRACE(std::string(c.file) + " " + vnq::test::obstacleName(obstacle));
             vnq::test::FramebufferBoardRoot root(16, 4, 16);
             const QString at = root.path(QLatin1String(c.file));
@@ -309,7 +311,15 @@ TEST_F(Screenshot, AFileThatIsNoRegularFileIsReadAsNone)
             const QString png = root.path("/shot.png");
             const ToolRun run = fbshot({png});
             EXPECT_EQ(run.status, c.status) << run.err.constData();
-            EXPECT_TRUE((c.status == 0 ? run.out : run.err).contains(c.said)) << run.out.constData() << run.err.constData();
+            const bool memory = QByteArray(c.file) == "/dev/fb0";
+            const QByteArray reason = obstacle == vnq::test::Obstacle::Huge && memory
+                                          ? "it is larger than " + QByteArray::number(root.info().smemLen) + " bytes"
+                                          : QByteArray(vnq::test::obstacleReason(obstacle));
+            if (c.said) {
+                EXPECT_TRUE(run.out.contains(c.said)) << run.out.constData() << run.err.constData();
+            } else {
+                EXPECT_EQ(run.err, "vnq_fbshot: " + QFile::encodeName(at) + " not read: " + reason + "\n");
+            }
             EXPECT_EQ(QFile::exists(png), c.status == 0);
             EXPECT_FALSE(placed.readerCame()) << "the FIFO was opened: the tool waited on it";
         }

@@ -20,12 +20,26 @@
 
 namespace vnq::test {
 
-// What a test puts where a program reads a file of the board.
-enum class Obstacle { Fifo, Link, Folder };
+// What a test puts where a program reads a file of the board: anything but a regular file, or a
+// regular file no read of a file of a few lines takes: a huge one (8 GiB of NUL bytes, sparse, so
+// it costs no disk) or one whose text holds a NUL byte.
+enum class Obstacle { Fifo, Link, Folder, Huge, NulByte };
 
 inline const char* obstacleName(Obstacle o)
 {
-    return o == Obstacle::Fifo ? "Fifo" : o == Obstacle::Link ? "Link" : "Folder";
+    switch (o) {
+    case Obstacle::Fifo:
+        return "Fifo";
+    case Obstacle::Link:
+        return "Link";
+    case Obstacle::Folder:
+        return "Folder";
+    case Obstacle::Huge:
+        return "Huge";
+    case Obstacle::NulByte:
+        return "NulByte";
+    }
+    return "";
 }
 
 inline void PrintTo(Obstacle o, std::ostream* os)
@@ -33,15 +47,28 @@ inline void PrintTo(Obstacle o, std::ostream* os)
     *os << obstacleName(o);
 }
 
-// The reason the board's rule gives for refusing it ("<file> not read: <reason>").
+// The reason the board's rule gives for refusing it ("<file> not read: <reason>"), a huge file
+// in a read of a file of a few lines.
 inline const char* obstacleReason(Obstacle o)
 {
-    return o == Obstacle::Fifo ? "a FIFO stands there" : o == Obstacle::Link ? "a link stands there" : "a folder stands there";
+    switch (o) {
+    case Obstacle::Fifo:
+        return "a FIFO stands there";
+    case Obstacle::Link:
+        return "a link stands there";
+    case Obstacle::Folder:
+        return "a folder stands there";
+    case Obstacle::Huge:
+        return "it is larger than 65536 bytes";
+    case Obstacle::NulByte:
+        return "it holds a NUL byte";
+    }
+    return "";
 }
 
 // An obstacle at a path (its folders made), for the life of the object. A link leads to a
 // regular file outside the board root that holds the content given, which a read through the
-// link would show. A FIFO no reader waits on for good: a thread opens its other end as soon as
+// link would show; a file with a NUL byte holds it with a NUL byte after its first character. A FIFO no reader waits on for good: a thread opens its other end as soon as
 // any reader, of this process or another, has opened it, which frees a reader waiting in its
 // open and then gives it an end of file; readerCame() tells that a reader opened it at all, so a
 // read that waits fails its test rather than hanging it.
@@ -69,6 +96,18 @@ public:
         case Obstacle::Folder:
             m_placed = QDir().mkdir(path);
             break;
+        case Obstacle::Huge: {
+            // As truncate -s 8G makes it: NUL bytes alone, and no line break.
+            QFile file(path);
+            m_placed = file.open(QIODevice::WriteOnly) && file.resize(qint64(8) << 30);
+            break;
+        }
+        case Obstacle::NulByte: {
+            const QByteArray content = linkedContent.left(1) + '\0' + linkedContent.mid(1);
+            QFile file(path);
+            m_placed = file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
+            break;
+        }
         }
     }
     ~PlacedObstacle()

@@ -70,4 +70,11 @@ QString VistrelProcess::output()
     return QString::fromUtf8(m_output);
 }
 
+bool VistrelProcess::hasSaid(const QString& text, int timeoutMs)
+{
+    for (QDeadlineTimer deadline(timeoutMs); !output().contains(text) && !deadline.hasExpired();)
+        m_process.waitForReadyRead(20);
+    return output().contains(text);
+}
+
 }  // namespace vnq::test

@@ -24,6 +24,8 @@ public:
     bool isRunning() const { return m_process.state() == QProcess::Running; }
     // Everything it printed so far (standard output and error).
     QString output();
+    // Whether it has printed text, waiting for its output up to timeoutMs.
+    bool hasSaid(const QString& text, int timeoutMs);
 
 private:
     const TempBoardRoot& m_root;

@@ -19,6 +19,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 using namespace vistrel;
@@ -144,8 +145,10 @@ TEST_F(Pictures, DamagedCacheFilesAreReplacedFromThePicture)
     const struct {
         const char* what;
         QByteArray file;
+        bool huge = false;  // 8 GiB of NUL bytes, sparse: larger than any cache, refused by its size
     } cases[] = {
         {"empty", QByteArray()},
+        {"huge", QByteArray(), true},
         {"truncated", good.left(good.size() - 2)},
         {"garbage", QByteArray("\x01\x01\x85\x80\x80\x80\x80\x01", 8)},
         {"wrong size", streamOf({10, 0, 0, 0, 6, 0, 0, 0, 1, 2})},
@@ -154,11 +157,19 @@ TEST_F(Pictures, DamagedCacheFilesAreReplacedFromThePicture)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        ASSERT_TRUE(root.writeFile(cache, c.file));
+        ASSERT_TRUE(QFile::remove(root.path(cache)));
+        std::unique_ptr<vnq::test::PlacedObstacle> huge;
+        if (c.huge)
+            huge = std::make_unique<vnq::test::PlacedObstacle>(vnq::test::Obstacle::Huge, root.path(cache));
+        ASSERT_TRUE(c.huge ? huge->placed() : root.writeFile(cache, c.file));
         port.clearCalls();
         MessageCapture log;
         gui_image_button(5, 6, "/VnQo/app/Parts/a.png");
         EXPECT_EQ(log.messages().size(), 1);
+        if (c.huge) {
+            EXPECT_EQ(log.matching(root.path(cache) + QStringLiteral(" not read: it is larger than ")).size(), 1)
+                << log.messages().join(QLatin1Char('\n')).toStdString();
+        }
         EXPECT_EQ(drawn(), QStringList{"image 10x5 at 5,6"});
         EXPECT_EQ(root.readFile(cache), good);
     }

@@ -3,6 +3,7 @@
 #include "stalesocket.h"
 #include "tempboardroot.h"
 #include "treepaths.h"
+#include "vistrelprocess.h"
 
 #include <gtest/gtest.h>
 
@@ -136,5 +137,37 @@ INSTANTIATE_TEST_SUITE_P(Obstacles, VistrelProgramReads,
                          [](const ::testing::TestParamInfo<vnq::test::Obstacle>& info) {
                              return std::string(vnq::test::obstacleName(info.param));
                          });
+
+// A huge file (8 GiB of NUL bytes, sparse) at the framebuffer's description or at ./start.xml,
+// each a file of a few lines: the program reads neither, says so at once in a line that names
+// it, and comes up as without a framebuffer or a first screen.
+TEST(VistrelProgramHugeFiles, AreRefusedAtOnceNamingThem)
+{
+    const struct {
+        const char* file;
+        const char* named;  // as the line names it; nullptr: its path under the root
+        const char* then;   // what the program says once it went on without it
+    } cases[] = {
+        {"/dev/fb0.info", nullptr, "init_ovg: No such file or directory\n"},
+        {"/VnQo/app/App/start.xml", "./start.xml", "XML open failed"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        TempBoardRoot root;
+        vnq::test::VistrelProcess display(root, "<items><action>Clear</action></items>\n");
+        const QString path = root.path(QLatin1String(c.file));
+        ASSERT_TRUE(QFile::remove(path));
+        const vnq::test::PlacedObstacle huge(vnq::test::Obstacle::Huge, path);
+        ASSERT_TRUE(huge.placed());
+
+        ASSERT_TRUE(display.start()) << qPrintable(display.output());
+        EXPECT_TRUE(display.hasSaid(QLatin1String(c.then), 10000)) << qPrintable(display.output());
+        const QString output = display.output();
+        const QString line = (c.named ? QLatin1String(c.named) : path) + QStringLiteral(" not read: ")
+                           + QLatin1String(vnq::test::obstacleReason(vnq::test::Obstacle::Huge));
+        EXPECT_EQ(output.count(line), 1) << qPrintable(output);
+        EXPECT_TRUE(display.isRunning());
+    }
+}
 
 }  // namespace

@@ -1,9 +1,11 @@
-// The files of a board root that the layout (sim/make-board-root.sh) reads: the simulated
-// screen's memory and its description, read as the programs read them. A FIFO there held a run
-// in the layout for good, without a word.
+// The files of a board root that the layout (sim/make-board-root.sh) and ./vq's commands read,
+// read as the programs read them. A FIFO there held a run in the layout for good, without a word;
+// a huge file there was read whole, for minutes.
 #include "boardobstacle.h"
+#include "heldboardroot.h"
 #include "liveboard.h"
 #include "runningboard.h"
+#include "shippeddatabases.h"
 #include "tempboardroot.h"
 #include "vqcommand.h"
 
@@ -14,7 +16,10 @@
 #include <QFileInfo>
 #include <QProcess>
 
+#include <memory>
+#include <ostream>
 #include <string>
+#include <tuple>
 
 namespace vnq::test {
 namespace vq_reads_test {
@@ -99,6 +104,85 @@ TEST_P(ScreenFiles, WhatIsNoFileOfTheRootStopsTheLayoutNamingIt)
 
 INSTANTIATE_TEST_SUITE_P(Obstacles, ScreenFiles, ::testing::Values(Obstacle::Fifo, Obstacle::Link, Obstacle::Folder),
                          [](const ::testing::TestParamInfo<Obstacle>& info) { return std::string(obstacleName(info.param)); });
+
+// A read of ./vq or of the layout, of a file of a few lines: the command (no arguments: the
+// layout of a root laid out before), the file, what a read takes there, whether a run holds the
+// root, and how the command ends where the file cannot be read, naming it.
+struct FileRead {
+    const char* name;
+    QStringList args;
+    const char* file;
+    QByteArray content;
+    bool held;
+    int status;
+    const char* says;
+};
+
+void PrintTo(const FileRead& r, std::ostream* os)
+{
+    *os << r.name;
+}
+
+const QByteArray kHolder = "./vq run, pid 1, since 2024-01-01 00:00:00\n";
+
+const FileRead kFileReads[] = {
+    // With the record of what holds the root unread, no run holds it: ./vq pid names none, and
+    // ./vq set sets the value.
+    {"Pid", {QStringLiteral("pid")}, "/sim/vq-run.holder", kHolder, false, 1, "vq pid"},
+    {"Set", {QStringLiteral("set"), QStringLiteral("動作モード"), QStringLiteral("1")}, "/sim/vq-run.holder", kHolder, false, 0,
+     "vq set"},
+    {"Cloud", {QStringLiteral("cloud"), QStringLiteral("4")}, "/VnQo/var/cloud.param", "http://127.0.0.1:9/\n", false, 1,
+     "vq cloud"},
+    {"Press", {QStringLiteral("press"), QStringLiteral("_BG_1")}, "/var/tmp/vistrel-hits.txt", "3_BG_1 10 155 154 55\n", true, 1,
+     "vq press"},
+    {"LayoutScreen", {}, "/dev/fb0.info", "xres 480\n", false, 1, "make-board-root"},
+    // The layout ends with a pass of the network watch, which reads the terminal's settings.
+    {"LayoutNetwork", {}, "/VnQo/etc/network/config/interface.sh", "IFACE=eth0\n", false, 1, "_netif_watch"},
+};
+
+class FileReads : public ::testing::TestWithParam<std::tuple<FileRead, Obstacle>> {};
+
+// A huge file (8 GiB, sparse) or one whose text holds a NUL byte is refused at once, by one line
+// that names it and why, and the command ends as it ends for a file it cannot read.
+TEST_P(FileReads, AFileNoReadOfAFewLinesTakesEndsTheCommandNamingIt)
+{
+    const FileRead& r = std::get<0>(GetParam());
+    const Obstacle obstacle = std::get<1>(GetParam());
+    TempBoardRoot root(QStringLiteral("/tmp/vnq-reads-XXXXXX"));
+    ASSERT_TRUE(root.isValid());
+    const bool layout = r.args.isEmpty();
+    if (layout)
+        ASSERT_TRUE(layOutBoardRoot(root.root()));
+    else
+        ASSERT_TRUE(installShippedDatabases(root));
+    const QString path = root.path(QLatin1String(r.file));
+    QFile::remove(path);
+    const PlacedObstacle placed(obstacle, path, r.content);
+    ASSERT_TRUE(placed.placed());
+    std::unique_ptr<HeldBoardRoot> running;
+    if (r.held)
+        running = std::make_unique<HeldBoardRoot>(root.root());
+
+    QByteArray errors;
+    int status = -1;
+    if (layout) {
+        const Layout again = layOutAgain(root.root());
+        status = again.status;
+        errors = again.said.toUtf8();
+    } else {
+        status = runVq(root.root(), r.args, &errors);
+    }
+    EXPECT_EQ(status, r.status) << errors.toStdString();
+    const QByteArray line = QByteArray(r.says) + ": " + QFile::encodeName(path) + " not read: " + obstacleReason(obstacle) + "\n";
+    EXPECT_EQ(errors.count(line), 1) << errors.toStdString();
+    EXPECT_FALSE(errors.contains("ignored null byte")) << errors.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Reads, FileReads,
+                         ::testing::Combine(::testing::ValuesIn(kFileReads), ::testing::Values(Obstacle::Huge, Obstacle::NulByte)),
+                         [](const ::testing::TestParamInfo<std::tuple<FileRead, Obstacle>>& info) {
+                             return std::string(std::get<0>(info.param).name) + "_" + obstacleName(std::get<1>(info.param));
+                         });
 
 }  // namespace vq_reads_test
 }  // namespace vnq::test

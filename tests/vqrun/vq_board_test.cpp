@@ -332,9 +332,10 @@ INSTANTIATE_TEST_SUITE_P(Signals, CardOnTheReader, ::testing::Values(SIGINT, SIG
                          });
 
 // ./vq card reads the terminal's record of the cards it took and the display's count of the
-// updates it showed as the programs read the board's files: a FIFO, a link or a folder in the
-// place of either is refused at once, never waited on or followed, and ends the command with
-// status 1 and a line that names the file. A record refused before the card comes keeps the card
+// updates it showed as the programs read the board's files of a few lines: a FIFO, a link or a
+// folder in the place of either, a huge file there or one whose text holds a NUL byte, is
+// refused at once, never waited on, followed or read whole, and ends the command with status 1
+// and a line that names the file. A record refused before the card comes keeps the card
 // off the reader; one refused while the card is held ends the command with the card off the
 // reader again.
 class CardRecords : public ::testing::TestWithParam<vnq::test::Obstacle> {};
@@ -376,7 +377,8 @@ TEST_P(CardRecords, OneThatIsNoFileEndsTheCommandNamingIt)
 }
 
 INSTANTIATE_TEST_SUITE_P(Obstacles, CardRecords,
-                         ::testing::Values(vnq::test::Obstacle::Fifo, vnq::test::Obstacle::Link, vnq::test::Obstacle::Folder),
+                         ::testing::Values(vnq::test::Obstacle::Fifo, vnq::test::Obstacle::Link, vnq::test::Obstacle::Folder,
+                                           vnq::test::Obstacle::Huge, vnq::test::Obstacle::NulByte),
                          [](const ::testing::TestParamInfo<vnq::test::Obstacle>& info) {
                              return std::string(vnq::test::obstacleName(info.param));
                          });

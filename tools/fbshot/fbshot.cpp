@@ -4,8 +4,6 @@
 // plane instead of the main plane. The PNG is what a person sees: black while the backlight
 // (GPIO line 0, "/sys/class/gpio/gpio0/value") reads 0. The file's name ends in ".png": a PNG is
 // written under no other name. -h or --help print the usage.
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <climits>
@@ -35,22 +33,20 @@ int fail(const std::string& message)
 }
 
 // Whether the backlight is off: its GPIO line reads 0. A board without the line is lit, as is
-// one where the line's value is no regular file (read as the board's rule reads a file).
+// one where the line's value cannot be read as the board's rule reads a file of a few lines (no
+// regular file, or one larger than such a file).
 bool backlightOff()
 {
     char path[PATH_MAX];
     if (!vnq_board_path(path, sizeof path, "/sys/class/gpio/gpio0/value"))
         return false;
-    const int fd = vnq_open_existing(path, O_RDONLY);
-    std::FILE* line = fd >= 0 ? fdopen(fd, "r") : nullptr;
-    if (!line) {
-        if (fd >= 0)
-            close(fd);
+    char* value = nullptr;
+    size_t size = 0;
+    if (vnq_read_file(path, VNQ_SMALL_FILE_BOUND, &value, &size) != 0)
         return false;
-    }
     int level = 1;
-    const bool read = std::fscanf(line, "%d", &level) == 1;
-    std::fclose(line);
+    const bool read = std::sscanf(value, "%d", &level) == 1;
+    std::free(value);
     return read && level == 0;
 }
 
@@ -95,8 +91,11 @@ int main(int argc, char** argv)
                                 "writes each screen as text to ")
                     + root + "/var/log/screen-protocol.txt; no PNG written");
     simfb::FbInfo info;
-    if (!simfb::readFbInfo(std::string(fbPath) + ".info", info))
-        return fail(std::string("no screen description at ") + fbPath + ".info");
+    const std::string infoPath = std::string(fbPath) + ".info";
+    int infoError = 0;
+    if (!simfb::readFbInfo(infoPath, info, &infoError))
+        return fail(infoError == 0 || infoError == ENOENT ? "no screen description at " + infoPath
+                                                           : simfb::readFailure(infoPath, infoError, simfb::kFbInfoReadBound));
     simfb::ScreenPixels screen;
     std::string error;
     if (!simfb::readScreen(fbPath, info, osd, screen, &error))

@@ -83,7 +83,7 @@ Status fill(const QString& file, const QString& table, const QString& sqlFile)
     // The SQL is a file of the checkout, outside the board root (sim/demo): a link there is
     // followed, but only a regular file is read, without waiting.
     QByteArray sql;
-    if (const int error = vnq::readFile(sqlFile, &sql, vnq::Links::Followed)) {
+    if (const int error = vnq::readFile(sqlFile, vnq::ReadBound::largeFile(), &sql, vnq::Links::Followed)) {
         say(sqlFile + QStringLiteral(" not read: ") + vnq::fileFailureReason(sqlFile, error));
         return Failed;
     }

@@ -5,6 +5,7 @@
 #include <QFile>
 
 #include <cerrno>
+#include <cstdlib>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -14,21 +15,26 @@ namespace vnq {
 namespace {
 
 // The line to log for a failed write of file with error, or "" when it was logged before. The
-// reason is that of what stands at cause, the file itself unless given.
-QString failureLine(const QByteArray& file, int error, const QByteArray& cause = QByteArray())
+// reason is that of what stands at cause, the file itself unless given, read within bound.
+QString failureLine(const QByteArray& file, int error, const QByteArray& cause = QByteArray(),
+                    ReadBound bound = ReadBound::largeFile())
 {
     if (!vnq_first_write_failure(file.constData(), error))
         return QString();
     char reason[128];
-    vnq_write_failure_reason((cause.isEmpty() ? file : cause).constData(), error, reason, sizeof reason);
+    if (cause.isEmpty())
+        vnq_write_failure_reason(file.constData(), error, reason, sizeof reason);
+    else
+        vnq_read_failure_reason(cause.constData(), error, bound.bytes(), reason, sizeof reason);
     const QString why = QString::fromLocal8Bit(reason);
     return QStringLiteral("%1 not written: %2")
         .arg(QFile::decodeName(file), cause.isEmpty() ? why : QFile::decodeName(cause) + QStringLiteral(": ") + why);
 }
 
-bool failed(const QByteArray& file, int error, QString* failure, const QByteArray& cause = QByteArray())
+bool failed(const QByteArray& file, int error, QString* failure, const QByteArray& cause = QByteArray(),
+            ReadBound bound = ReadBound::largeFile())
 {
-    const QString line = failureLine(file, error, cause);
+    const QString line = failureLine(file, error, cause, bound);
     if (failure)
         *failure = line;
     return false;
@@ -41,31 +47,11 @@ bool written(int result, const QByteArray& file, QString* failure)
     return failed(file, errno, failure);
 }
 
-// The most a read takes whole.
-constexpr qint64 wholeReadLimit = qint64(1) << 30;
-
-// Reads the open file from where it stands to its end into *content, or fails with *content as it
-// was: EFBIG for more than wholeReadLimit bytes, EIO for a read that failed. The file's size is
-// only a first guess: the kernel's files say none, and a file may grow while it is read.
-int readToEnd(QFile* in, QByteArray* content)
+// The descriptor of file opened for reading by the rule, a link at the path followed or refused;
+// or -1 with errno set.
+int openToRead(const QByteArray& file, Links links)
 {
-    if (in->size() > wholeReadLimit)
-        return EFBIG;
-    QByteArray whole;
-    whole.reserve(int(in->size()));
-    char buffer[65536];
-    for (;;) {
-        const qint64 got = in->read(buffer, sizeof buffer);
-        if (got < 0)
-            return EIO;
-        if (got == 0)
-            break;
-        if (whole.size() + got > wholeReadLimit)
-            return EFBIG;
-        whole.append(buffer, int(got));
-    }
-    *content = whole;
-    return 0;
+    return links == Links::Followed ? vnq_open_followed(file.constData()) : vnq_open_existing(file.constData(), O_RDONLY);
 }
 
 bool openAs(int (*open)(const char*), QFile* file, QIODevice::OpenMode mode, QString* failure)
@@ -89,19 +75,17 @@ bool replaceFile(const QString& file, const QByteArray& content, QString* failur
     return written(vnq_replace_file(name.constData(), content.constData(), size_t(content.size())), name, failure);
 }
 
-bool copyFile(const QString& from, const QString& file, QString* failure)
+bool copyFile(const QString& from, const QString& file, ReadBound bound, QString* failure)
 {
     QByteArray content;
-    if (const int error = readFile(from, &content))
-        return failed(QFile::encodeName(file), error, failure, QFile::encodeName(from));
+    if (const int error = readFile(from, bound, &content))
+        return failed(QFile::encodeName(file), error, failure, QFile::encodeName(from), bound);
     return replaceFile(file, content, failure);
 }
 
 int openForReading(QFile* file, Links links)
 {
-    const QByteArray name = QFile::encodeName(file->fileName());
-    const int fd = links == Links::Followed ? vnq_open_followed(name.constData())
-                                            : vnq_open_existing(name.constData(), O_RDONLY);
+    const int fd = openToRead(QFile::encodeName(file->fileName()), links);
     if (fd < 0)
         return errno;
     if (!file->open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
@@ -111,12 +95,21 @@ int openForReading(QFile* file, Links links)
     return 0;
 }
 
-int readFile(const QString& file, QByteArray* content, Links links)
+int readFile(const QString& file, ReadBound bound, QByteArray* content, Links links)
 {
-    QFile in(file);
-    if (const int error = openForReading(&in, links))
+    const int fd = openToRead(QFile::encodeName(file), links);
+    if (fd < 0)
+        return errno;
+    char* whole = nullptr;
+    size_t size = 0;
+    const int read = vnq_read_to_end(fd, bound.bytes(), &whole, &size);
+    const int error = errno;
+    ::close(fd);
+    if (read != 0)
         return error;
-    return readToEnd(&in, content);
+    *content = QByteArray(whole, int(size));
+    std::free(whole);
+    return 0;
 }
 
 int readFileStart(const QString& file, qint64 bytes, QByteArray* content)
@@ -136,9 +129,17 @@ QString fileFailureReason(const QString& file, int error)
 
 QString readFailure(const QString& file, int error)
 {
-    if (error == 0 || error == ENOENT || !vnq_first_write_failure(QFile::encodeName(file).constData(), error))
+    return readFailure(file, error, ReadBound::largeFile());
+}
+
+QString readFailure(const QString& file, int error, ReadBound bound)
+{
+    const QByteArray name = QFile::encodeName(file);
+    if (error == 0 || error == ENOENT || !vnq_first_write_failure(name.constData(), error))
         return QString();
-    return QStringLiteral("%1 not read: %2").arg(file, fileFailureReason(file, error));
+    char reason[128];
+    vnq_read_failure_reason(name.constData(), error, bound.bytes(), reason, sizeof reason);
+    return QStringLiteral("%1 not read: %2").arg(file, QString::fromLocal8Bit(reason));
 }
 
 bool writeInPlace(const QString& file, const QByteArray& content, QString* failure)

@@ -184,15 +184,18 @@ board_copy_databases() {
   "$board_store" copy --says "${says:-${0##*/}}" "$@"
 }
 
-# board_read [--first-line | --from <offset> | --has <text>] <file>: what <file> holds (its first
-# line, or from that byte on), on standard output, read as the programs read a file of the board:
-# by the board's read tool, vnq_board_read (sim/boardread), which never waits on what stands at
-# the path (a FIFO nobody writes), follows no link there and reads nothing but a regular file.
-# The tool is board_reader where the caller sets it (vq and the layout: the build's), or else the
-# one the layout installs in the board root, <board root>/sim/tools/vnq_board_read. Status 0 read
-# (with --has: the text is there); 1 with --has, the text is not there; 3 not read, said on
-# standard error in one line that names the file and why ("a FIFO stands there"), beginning with
-# says or the script's name; 4 nothing stands at <file>, said by no line.
+# board_read [--at-most <bytes>] [--first-line | --from <offset> | --has <text>] <file>: what
+# <file> holds (its first line, or from that byte on), on standard output, read as the programs
+# read a file of the board: by the board's read tool, vnq_board_read (sim/boardread), which never
+# waits on what stands at the path (a FIFO nobody writes), follows no link there, reads nothing
+# but a regular file, and nothing larger than its bound: a file of a few lines (64 KiB) unless
+# --at-most says more. What it prints holds no NUL byte. The tool is board_reader where the
+# caller sets it (vq and the layout: the build's), or else the one the layout installs in the
+# board root, <board root>/sim/tools/vnq_board_read. Status 0 read (with --has: the text is
+# there); 1 with --has, the text is not there; 3 not read, said on standard error in one line
+# that names the file and why ("a FIFO stands there", "it is larger than 65536 bytes", "it holds
+# a NUL byte"), beginning with says or the script's name; 4 nothing stands at <file>, said by no
+# line.
 board_read() {
   board_tool=${board_reader:-${VNQ_ROOT:-}/sim/tools/vnq_board_read}
   if [ ! -x "$board_tool" ]; then
