@@ -43,32 +43,92 @@ clear_earlier_run() {
 
 # The processes of the run, each as sim/own-processes.sh knows it: vq itself, the terminal and
 # the programs started beside it, the step of the run's preparation under way and the guard of
-# the preparation's steps.
+# the preparation's steps. Every one of them but the guard, and everything they start, carries
+# the run's mark, VNQ_RUN_MARK=<run_mark> (sim/step-marks.sh), from its program's start on.
 own_self run_self
+run_mark="$$-${EPOCHREALTIME/[.,]/}"
 terminal=""
 run_programs=()
 step=""
 guard=""
+. "$here/sim/step-marks.sh"
 
-# program_started: notes the program just started beside the terminal ($!) as one of the run's,
-# in started too.
-program_started() {
-  own_note started $!
-  run_programs+=("$started")
+# start_own <variable> [--in <folder>] [--log <file>] [--keep-input] <program> [arguments...]:
+# the one way the run starts a process beside vq: the program runs in the background, in the
+# folder given, its output added to the log given (vq's own otherwise), with vq's standard
+# input where asked (for sudo or apt-get) or none, and with the run's mark (run_marked). The
+# process is the run's from the moment it is there: vq notes it in the variable before it takes a
+# signal (own_starting, own_started).
+start_own() {
+  local noted=$1 folder="" log="" keep_input="" pid
+  shift
+  while :; do
+    case $1 in
+      --in) folder=$2; shift 2 ;;
+      --log) log=$2; shift 2 ;;
+      --keep-input) keep_input=1; shift ;;
+      *) break ;;
+    esac
+  done
+  own_starting
+  if [ -n "$keep_input" ]; then
+    run_marked "$folder" "$log" "$@" <&0 &
+  else
+    run_marked "$folder" "$log" "$@" </dev/null &
+  fi
+  pid=$!
+  own_started "$noted" "$pid" "$1"
 }
 
-# start_step_guard: the steps of the preparation carry a mark of this run in their environment,
-# and so does everything they start (sim/step-marks.sh); sim/step-guard.sh ends every process
-# with the mark when the run ends, also when vq itself is killed outright (the guard's
-# parent-death signal). No step starts before the guard says it is ready: a busy machine may
-# take a second or more to start it, and a guard ended before it could take the signal would
-# leave the step running.
-. "$here/sim/step-marks.sh"
+# run_marked <folder> <log> <program> [arguments...]: in the process start_own started, runs the
+# program in place of it (run_program), in the folder where one is given, its output added to the
+# log where one is given, with the run's mark in its environment.
+run_marked() {
+  local folder=$1 log=$2
+  shift 2
+  if [ -n "$folder" ]; then cd "$folder" || exit 1; fi
+  if [ -n "$log" ]; then exec >>"$(board_output "$log")" 2>&1; fi
+  run_program env "VNQ_RUN_MARK=$run_mark" "$@"
+}
+
+# own_starting, own_started <variable> <pid> <program>: around the start of a process of the run:
+# a signal that comes between the two is held (pending_signal) until the process is noted
+# (own_note) in started and in the variable (run_programs: added to the programs beside the
+# terminal), and ends the run then, that process with it. Between its start and its note, a
+# process would be no one's to end.
+starting=""
+pending_signal=""
+own_starting() {
+  starting=1
+}
+own_started() {
+  held_at_start "$3"
+  own_note started "$2"
+  if [ "$1" = run_programs ]; then run_programs+=("$started"); else printf -v "$1" '%s' "$started"; fi
+  starting=""
+  if [ -n "$pending_signal" ]; then end_run_on "$pending_signal"; fi
+}
+
+# held_at_start <program>: how a test sends a signal at the very moment between a program's start
+# and its note: with VNQ_TEST_HOLD_START=<the program's file name>:<file>, the start of that
+# program waits there until <file> is there.
+held_at_start() {
+  local hold=${VNQ_TEST_HOLD_START:-}
+  if [ -z "$hold" ] || [ "${1##*/}" != "${hold%%:*}" ]; then return 0; fi
+  until [ -e "${hold#*:}" ]; do own_nap 0.05; done
+}
+
+# start_step_guard: the steps of the preparation carry the run's mark in their environment, and
+# so does everything they start (sim/step-marks.sh); sim/step-guard.sh ends every process with
+# the mark when the run ends, also when vq itself is killed outright (the guard's parent-death
+# signal). The guard itself carries no mark. No step starts before the guard says it is ready: a
+# busy machine may take a second or more to start it, and a guard ended before it could take the
+# signal would leave the step running.
 start_step_guard() {
   if [ -z "${parent_death_signal:-}" ] && setpriv --pdeathsig TERM -- true 2>/dev/null; then parent_death_signal=TERM; fi
-  step_mark="$$-$(date +%s%N)"
-  coproc step_guard { run_program "$here/sim/step-guard.sh" "$step_mark" "$run_self" 8<&-; }
-  own_note guard "$step_guard_PID"
+  own_starting
+  coproc step_guard { run_program "$here/sim/step-guard.sh" "$run_mark" "$run_self" 8<&-; }
+  own_started guard "$step_guard_PID" step-guard.sh
   local from=${step_guard[0]:-} to=${step_guard[1]:-} said=""
   if [ -n "$from" ]; then
     read -r -u "$from" said || true
@@ -80,19 +140,9 @@ start_step_guard() {
 # beside <program> [arguments...]: runs a step of the run's preparation (the package install,
 # the build, the board root's layout) beside vq, which waits for it, as it does for the
 # terminal: a signal to vq is taken at once, and ends the step with the run (end_run), not only
-# once the step has ended. The step keeps vq's standard input (for sudo or apt-get). A signal
-# that comes while the step starts is taken once vq knows the step's pid.
-starting=""
-pending_signal=""
+# once the step has ended. The step keeps vq's standard input (for sudo or apt-get).
 beside() {
-  starting=1
-  (
-    trap - INT QUIT
-    exec env "VNQ_RUN_STEP=$step_mark" "$@"
-  ) <&0 &
-  own_note step $!
-  starting=""
-  if [ -n "$pending_signal" ]; then end_run_on "$pending_signal"; fi
+  start_own step --keep-input "$@"
   local status=0
   own_wait "$step" || status=$?
   step=""
@@ -100,17 +150,22 @@ beside() {
 }
 
 # end_steps: ends the step under way and every process it started (the guard does), and waits
-# until they are gone; with no step under way only the guard goes. vq then looks for marked
-# processes itself and ends those it finds: none outlives the run on the guard's word alone,
-# whatever became of the guard; but those the guard named as left running (its status 3) are
-# not waited for twice. The guard's sweep takes 8 s at most; a guard that has not ended 10 s
+# until they are gone; with no step under way only the guard goes. Where the guard did not end
+# so, having found none left (its status 0) or named those SIGKILL did not end (its status 3),
+# vq looks for marked processes itself and ends those it finds: none outlives the run whatever
+# became of the guard. The guard's sweep takes 8 s at most; a guard that has not ended 10 s
 # after it was asked to is ended as the run's programs are (own_end).
 end_steps() {
   [ -n "$guard" ] || return 0
   own_signal TERM "$step" "$guard"
   local guard_status=0
-  if own_await 10 "$guard"; then own_wait "$guard" || guard_status=$?; else own_end "$guard"; fi
-  if [ "$guard_status" -ne 3 ]; then end_marked_processes "$step_mark" || true; fi
+  if own_await 10 "$guard"; then
+    own_wait "$guard" || guard_status=$?
+  else
+    own_end "$guard"
+    guard_status=1
+  fi
+  if [ "$guard_status" -ne 0 ] && [ "$guard_status" -ne 3 ]; then end_marked_processes "$run_mark" "the run's preparation" || true; fi
   if [ -n "$step" ]; then own_end "$step"; fi
   guard="" step=""
 }
@@ -126,13 +181,21 @@ run_program() {
   exec "$@"
 }
 
-# end_run: ends every program of the run, the terminal first, each within 8 s (own_end), and
-# removes the sockets they leave and the record of the run, as far as the run has come; vq runs
-# it on its way out, however that comes (a second Ctrl-C meanwhile is ignored).
+# end_run: ends every process of the run, the terminal first, then all the others together, the
+# programs and whatever they started, however deep (end_marked_processes: all carry the run's
+# mark), each within 8 s, and removes the sockets they leave and the record of the run, as far as
+# the run has come; vq runs it on its way out, however that comes (a second Ctrl-C meanwhile is
+# ignored). A program whose mark is gone (its environment changed as it started) is ended by its
+# note (own_end).
 end_run() {
   trap '' INT TERM HUP
   end_steps
-  if [ -n "$terminal" ]; then own_end "$terminal"; fi
+  local programs=${#run_programs[@]}
+  if [ -n "$terminal" ]; then
+    programs=1
+    own_end "$terminal"
+  fi
+  if [ "$programs" -gt 0 ]; then end_marked_processes "$run_mark" || true; fi
   if [ ${#run_programs[@]} -gt 0 ]; then own_end "${run_programs[@]}"; fi
   if [ -n "$cleared" ]; then clear_sockets "${run_sockets[@]/#/$VNQ_ROOT}"; fi
   drop_holder
@@ -183,8 +246,7 @@ run_terminal() {
   echo "$says: board root $VNQ_ROOT (log: $VNQ_ROOT/var/log/VantroQo.log); Ctrl-C ends the terminal"
   local logged status how signal
   logged=$(size_of "$VNQ_ROOT/var/log/VantroQo.log")
-  (cd "$VNQ_ROOT/VnQo/app/App" && run_program ./VantroQo "$1") &
-  own_note terminal $!
+  start_own terminal --in "$VNQ_ROOT/VnQo/app/App" ./VantroQo "$1"
   await_clock_screen "$logged"
   need_card_listener "$logged"
   status=0
@@ -260,8 +322,7 @@ start_display() {
   local socket="$VNQ_ROOT/tmp/vistrel.uds" log="$VNQ_ROOT/var/log/Vistrel.log" logged
   unlink_links "$log"
   logged=$(size_of "$log")
-  (cd "$VNQ_ROOT/VnQo/app/App" && run_program ./Vistrel) >>"$(board_output "$log")" 2>&1 &
-  program_started
+  start_own run_programs --in "$VNQ_ROOT/VnQo/app/App" --log "$log" ./Vistrel
   await_program "$started" "the display server" "listened on $socket" "$log" "$logged" own_listens "$started" "$socket"
 }
 
@@ -301,16 +362,14 @@ start_card_reader() {
   unlink_links "$VNQ_ROOT/var/log/sim-reader.log" "$VNQ_ROOT/var/log/cardpoll.log"
   local log="$VNQ_ROOT/var/log/sim-reader.log" logged
   logged=$(size_of "$log")
-  run_program "$build/sim/reader/vnq_sim_reader" >>"$(board_output "$log")" 2>&1 &
-  program_started
+  start_own run_programs --log "$log" "$build/sim/reader/vnq_sim_reader"
   # cardpoll opens the line once this run's reader has linked it (the run removed any earlier
   # link), which it does once it listens on its control socket.
   await_program "$started" "the simulated reader" "linked $VNQ_ROOT/dev/ttyS0" "$log" "$logged" reader_linked "$started"
   # cardpoll waits for /var/log/iccard_start, which the terminal writes at its settings load.
   # Its chip is a program on a shared machine, which may answer later than a chip on the
   # board's line: each exchange has a second where the board's chip has 100 ms.
-  run_program "$build/reader/cardpoll/cardpoll" -t 1000 >>"$(board_output "$VNQ_ROOT/var/log/cardpoll.log")" 2>&1 &
-  program_started
+  start_own run_programs --log "$VNQ_ROOT/var/log/cardpoll.log" "$build/reader/cardpoll/cardpoll" -t 1000
 }
 
 # reader_linked <own>: whether the simulated reader of the run listens on its control socket
@@ -346,8 +405,7 @@ start_mock_cloud() {  # start_mock_cloud cloud.param | merid.param
   local log="$VNQ_ROOT/var/log/mock-cloud.out" logged
   unlink_links "$log"
   logged=$(size_of "$log")
-  run_program "$build/sim/cloud/vnq_mock_cloud" --root "$VNQ_ROOT" >>"$(board_output "$log")" 2>&1 &
-  program_started
+  start_own run_programs --log "$log" "$build/sim/cloud/vnq_mock_cloud" --root "$VNQ_ROOT"
   await_program "$started" "the mock cloud" "wrote $param" "$log" "$logged" test -s "$param"
   local address
   address=$(board_read --first-line "$param") || exit 1
@@ -361,8 +419,7 @@ start_display_stand_in() {
   local log="$VNQ_ROOT/var/log/sim-display.log" control="$VNQ_ROOT/tmp/vistrel-stand-in.ctl" logged
   unlink_links "$log"
   logged=$(size_of "$log")
-  run_program "$build/sim/display/vnq_sim_display" >>"$(board_output "$log")" 2>&1 &
-  program_started
+  start_own run_programs --log "$log" "$build/sim/display/vnq_sim_display"
   # It listens on its control socket once it listens on the screen socket.
   await_program "$started" "the display stand-in" "listened on $control" "$log" "$logged" own_listens "$started" "$control"
 }
@@ -371,6 +428,5 @@ start_display_stand_in() {
 # written 0, the wireless link and its level go with it (sim/wifi-hotplug.sh, which also ends
 # by itself once vq has ended). What it says (a power line it cannot read) is the run's to show.
 start_wifi_hotplug() {
-  "$here/sim/wifi-hotplug.sh" "$VNQ_ROOT" "$run_self" >/dev/null &
-  program_started
+  start_own run_programs "$here/sim/wifi-hotplug.sh" "$VNQ_ROOT" "$run_self"
 }

@@ -59,18 +59,20 @@ own_running() {
 # holds. A socket file that another process listens on, or that nothing holds, is none of its.
 # Where the kernel's list cannot be read, a socket file at <socket> is taken for the process's.
 own_listens() {
-  local inode
+  local inode inodes
   own_running "$1" || return 1
   if [ ! -r /proc/net/unix ]; then [ -S "$2" ]; return; fi
   # The kernel's list has a line a socket, "Num RefCount Protocol Flags Type St Inode Path", whose
-  # path may hold spaces.
-  while read -r inode; do
+  # path may hold spaces. It comes through a command substitution, which bash waits for (a process
+  # substitution it does not): the look leaves nothing running when it returns.
+  inodes=$(socket=$2 awk 'NR > 1 && $4 == "00010000" {
+             if (substr($0, length($0) - length(ENVIRON["socket"])) == " " ENVIRON["socket"]) print $7 }' /proc/net/unix 2>/dev/null) || true
+  for inode in $inodes; do
     if [ -n "$(find "/proc/${1%%:*}/fd" -mindepth 1 -lname "socket:\[$inode\]" -print -quit 2>/dev/null)" ]; then
       own_running "$1"
       return
     fi
-  done < <(socket=$2 awk 'NR > 1 && $4 == "00010000" {
-             if (substr($0, length($0) - length(ENVIRON["socket"])) == " " ENVIRON["socket"]) print $7 }' /proc/net/unix 2>/dev/null)
+  done
   return 1
 }
 
@@ -159,15 +161,63 @@ own_end() {
 # own_nap <seconds>: waits that long (a fraction too) without starting a process: the loops that
 # look again several times a second would otherwise start a sleep each time, thousands in a test
 # pass. It is a read, with a time-out, of a pipe of the shell's own that nothing writes to (the
-# shell holds its writing end too, so the read never meets an end of file); a trapped signal
-# interrupts it, and the trap is taken at once. The pipe is made at the first nap, by a process
-# substitution that ends at once and holds no descriptor of the board root's lock (8). Bash's
-# line of a child that a signal ended during the nap (`line 475: 1234 Killed ...`) is said to no
-# one, as own_wait's: after a read, bash would say it at whatever command came next.
-own_nap_fd=""
+# shell holds its writing end too, so the read never meets an end of file); a signal trapped
+# through own_trap ends it at once, and its command runs as the nap ends. The pipe is made at the
+# first nap, by a process substitution that ends at once and holds no descriptor of the board
+# root's lock (8). Bash's line of a child that a signal ended during the nap (`line 475: 1234
+# Killed ...`) is said to no one, as own_wait's: after a read, bash would say it at whatever
+# command came next.
+own_nap_fd="" own_nap_line=""
 own_nap() {
   if [ -z "$own_nap_fd" ]; then exec {own_nap_fd}<> <(exec 8<&-); fi
-  read -r -t "$1" -u "$own_nap_fd" _ || true
+  own_read_line own_nap_line "$1" "$own_nap_fd" || true
   jobs >/dev/null 2>&1
 }
 
+# own_read_line <variable> <seconds> <descriptor>: reads one line from the descriptor into the
+# variable, waiting that long at most, with read's status. A signal trapped through own_trap that
+# comes meanwhile is held until the read has ended (a nap's at once), and its command runs then.
+own_reading=""
+own_held=""
+own_read_line() {
+  local -n own_line=$1
+  local status=0
+  own_reading=1
+  IFS= read -r -t "$2" -u "$3" own_line || status=$?
+  own_reading=""
+  own_take_held
+  return "$status"
+}
+
+# own_trap <command> <signal>...: runs the command, the signal's name after it, on each of those
+# signals, as trap does, but never within a timed read (own_read_line, own_nap): bash runs a trap
+# within the read it interrupts, and where a command substitution of the trap is under way as the
+# read's time is up, bash drops the rest of the trap and goes on with the read's caller. A trap
+# that ends the run would then have ignored further signals and ended nothing. The command runs
+# once the read has ended instead.
+own_trap() {
+  local command=$1 signal
+  shift
+  for signal; do
+    trap "own_signalled '$command $signal'" "$signal"
+  done
+}
+
+# own_signalled <command>: a signal taken (own_trap): the command runs now, or once the timed read
+# under way has ended; a nap's ends at once, by a line into its own pipe.
+own_signalled() {
+  if [ -z "$own_reading" ]; then
+    eval "$1"
+    return
+  fi
+  [ -n "$own_held" ] || own_held=$1
+  if [ -n "$own_nap_fd" ]; then printf '\n' >&"$own_nap_fd"; fi
+}
+
+# own_take_held: runs the command of a signal held during a timed read, once.
+own_take_held() {
+  [ -n "$own_held" ] || return 0
+  local command=$own_held
+  own_held=""
+  eval "$command"
+}

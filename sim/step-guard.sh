@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # step-guard.sh <mark> <own>: ends the steps of a run's preparation (the package install, the
 # build, the board root's layout) that ./vq run, process <own> ("<pid>:<start>", as
-# sim/own-processes.sh knows a process), started with VNQ_RUN_STEP=<mark>
+# sim/own-processes.sh knows a process), started with VNQ_RUN_MARK=<mark>
 # in their environment. Every process a step starts inherits the mark, also those it puts in a
 # process group of their own (ninja gives each compile job one) and those left behind by a
 # parent that ended, so none of them is missed. The guard ends them all on SIGTERM, which ./vq
@@ -21,11 +21,13 @@ says="vq run"
 
 end_marked() {
   trap '' TERM INT HUP
-  end_marked_processes "$mark" || exit 3
+  end_marked_processes "$mark" "the run's preparation" || exit 3
   exit 0
 }
 
-trap end_marked TERM INT HUP
+# The sweep runs once the nap under way has ended (own_trap), never within it, however long its
+# looks take on a busy machine.
+own_trap end_marked TERM INT HUP
 # Ready: ./vq run starts its steps once it reads this. Nothing more goes to it, and a write to an
 # output whose reader has gone fails rather than ending the guard.
 trap '' PIPE

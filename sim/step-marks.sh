@@ -1,15 +1,17 @@
-# Sourced by sim/step-guard.sh and by vq (sim/board-run.sh): the steps of a run's preparation
-# (the package install, the build, the board root's layout) run with VNQ_RUN_STEP=<mark> in their
-# environment, and every process they start inherits it, also one in a process group or a
-# session of its own, or left behind by a parent that ended. The mark finds them all, and proves
-# each its own as it is signalled. Needs say (scripts/messages.sh) and sim/own-processes.sh.
+# Sourced by sim/step-guard.sh and by vq (sim/board-run.sh): every process a run starts, the steps
+# of its preparation (the package install, the build, the board root's layout) and its programs
+# (the terminal, the display, the reader, cardpoll, the mock cloud, the Wi-Fi hot-plug), runs with
+# VNQ_RUN_MARK=<mark> in its environment, and every process they start inherits it, also one in a
+# process group or a session of its own, or left behind by a parent that ended. The mark finds
+# them all, and proves each its own as it is signalled. Needs say (scripts/messages.sh) and
+# sim/own-processes.sh.
 
-# marked_processes <mark>: the pids of the processes whose environment holds VNQ_RUN_STEP=<mark>
+# marked_processes <mark>: the pids of the processes whose environment holds VNQ_RUN_MARK=<mark>
 # (one that has ended shows none). The names of /proc's entries reach grep through xargs, which
 # splits them over as many greps as the argument space needs, however many processes run. (grep
 # fails for the entry of a process that ended while it looked, which says nothing of the others.)
 marked_processes() {
-  printf '%s\0' /proc/[0-9]*/environ | xargs -0 grep -lzxsF -e "VNQ_RUN_STEP=$1" 2>/dev/null | cut -d/ -f3 || true
+  printf '%s\0' /proc/[0-9]*/environ | xargs -0 grep -lzxsF -e "VNQ_RUN_MARK=$1" 2>/dev/null | cut -d/ -f3 || true
 }
 
 # processes_in_exec: the pids of this user's processes that are starting a program at this
@@ -33,11 +35,12 @@ processes_in_exec() {
   done
 }
 
-# end_marked_processes <mark>: SIGTERM to each marked process, SIGKILL to those still there 5 s
-# later; returns once none is left. A look that finds none while a process of this user is
-# starting a program, which may be one a marked process started, is made again once it has. A
+# end_marked_processes <mark> [<whose>]: SIGTERM to each marked process, SIGKILL to those still
+# there 5 s later; returns once none is left. A look that finds none while a process of this user
+# is starting a program, which may be one a marked process started, is made again once it has. A
 # process that SIGKILL has not ended 3 s later (one in uninterruptible sleep, which ends only once
-# what it waits for answers) is left as it is: they are named (say), and the status is 1.
+# what it waits for answers) is left as it is, and the status is 1; given whose processes they
+# are ("the run's preparation"), they are named (say).
 end_marked_processes() {
   local left pid stat named="" ms start=${EPOCHREALTIME/[.,]/}
   while :; do
@@ -49,16 +52,17 @@ end_marked_processes() {
       continue
     fi
     if [ $ms -lt 5000 ]; then
-      own_signal_marked TERM "VNQ_RUN_STEP=$1" $left
+      own_signal_marked TERM "VNQ_RUN_MARK=$1" $left
     elif [ $ms -lt 8000 ]; then
-      own_signal_marked KILL "VNQ_RUN_STEP=$1" $left
+      own_signal_marked KILL "VNQ_RUN_MARK=$1" $left
     else
+      [ -n "${2:-}" ] || return 1
       for pid in $left; do
         read -r stat 2>/dev/null <"/proc/$pid/stat" || continue
         stat=${stat#*(}
         named="$named${named:+, }$pid ${stat%)*}"
       done
-      say "processes of the run's preparation that SIGKILL did not end, left running: ${named:-none by now}"
+      say "processes of $2 that SIGKILL did not end, left running: ${named:-none by now}"
       return 1
     fi
     own_nap 0.1

@@ -41,15 +41,21 @@ end_watch() {
   watch=""
 }
 
-trap 'end_watch; exit 143' TERM
-trap 'end_watch; exit 130' INT
-trap 'end_watch; exit 129' HUP
+# end_hotplug <signal>: the hot-plug ends on a signal, its tool with it, as the signal would end it.
+end_hotplug() {
+  end_watch
+  exit $((128 + $(kill -l "$1")))
+}
+
+# What the passes print is no one's; what the hot-plug says goes to standard error.
+exec >/dev/null
+own_trap end_hotplug TERM INT HUP
 while own_running "$follow"; do
   if [ -z "$watch" ] && ! start_watch; then
     own_nap 0.5
     continue
   fi
-  if IFS= read -r -t 0.5 -u "$watch_fd" now; then
+  if own_read_line now 0.5 "$watch_fd"; then
     # The pass acts on the value seen here; a change while it runs is said next.
     VNQ_ROOT=$root "$root/VnQo/bin/_netif_watch" "$now" {watch_fd}<&-
   elif [ $? -le 128 ]; then

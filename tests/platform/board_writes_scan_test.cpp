@@ -432,7 +432,7 @@ INSTANTIATE_TEST_SUITE_P(
                "awk -v only=\"${1:-}\" 'NR > 1 { if ($1 < 2) print }' \"$0\"\n"
                "cat <<'TEXT' | board_replace \"$x\"\ncat \"$file\" < \"$file\"\nTEXT\n"
                "[[ $a < $b ]] && echo \"a < b\" >&2\n# cat \"$root/x\" < \"$root/y\"\n"
-               "xargs -0 grep -lzxsF -e \"VNQ_RUN_STEP=$1\" 2>/dev/null | cut -d/ -f3\n"
+               "xargs -0 grep -lzxsF -e \"VNQ_RUN_MARK=$1\" 2>/dev/null | cut -d/ -f3\n"
                "line=$(board_read --first-line \"$VNQ_ROOT/sim/vq-run.holder\") || return 0\n"
                "  cat \"$here/db/setting.sql\"; dpkg -L x | grep '/ipag\\.ttf$' | head -n 1\n",
                {}},

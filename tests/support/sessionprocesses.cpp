@@ -39,7 +39,9 @@ QByteArray procFile(qint64 pid, const char* name)
     return procText(path);
 }
 
-// "pid name" of that process while it is a live one of the session, empty otherwise.
+// "pid name" of that process while it is a live one of the session, empty otherwise. One on its
+// way out (PF_EXITING, 0x4 in its flags), which runs nothing of its program any more, has ended
+// as much as one that is a zombie already.
 QString liveMember(qint64 pid, qint64 session)
 {
     const QByteArray stat = procFile(pid, "stat");
@@ -47,12 +49,12 @@ QString liveMember(qint64 pid, qint64 session)
     const int nameEnd = stat.lastIndexOf(')');
     if (nameStart < 0 || nameEnd < nameStart || nameEnd + 2 >= stat.size())
         return QString();
-    // After the name: state, parent, process group, session.
-    const char state = stat.at(nameEnd + 2);
-    int field = nameEnd + 2;
-    for (int skipped = 0; skipped < 3 && field > 0; ++skipped)
-        field = stat.indexOf(' ', field) + 1;
-    if (field <= 0 || state == 'Z' || state == 'X' || stat.mid(field, stat.indexOf(' ', field) - field).toLongLong() != session)
+    // After the name: state, parent, process group, session, terminal, its group, flags.
+    const QList<QByteArray> fields = stat.mid(nameEnd + 2).split(' ');
+    if (fields.size() < 7)
+        return QString();
+    const QByteArray state = fields.at(0);
+    if (state == "Z" || state == "X" || fields.at(3).toLongLong() != session || (fields.at(6).toULongLong() & 0x4) != 0)
         return QString();
     return QString::number(pid) + QLatin1Char(' ') + QString::fromUtf8(stat.mid(nameStart + 1, nameEnd - nameStart - 1));
 }

@@ -59,9 +59,14 @@ bool heldAtIt(RunningBoard& board, const HeldCommand& held)
 
 ::testing::AssertionResult endedLeavingNothing(const TempBoardRoot& root, RunningBoard& board)
 {
-    if (!pollUntil([&] { return board.ended() && liveProcessesOf(board.pid()).isEmpty(); }, 30000))
-        return ::testing::AssertionFailure() << "still running: " << liveProcessesOf(board.pid()).join(QStringLiteral(", ")).toStdString()
+    if (!pollUntil([&] { return board.ended(); }, 60000))
+        return ::testing::AssertionFailure() << "./vq run still runs: " << liveProcessesOf(board.pid()).join(QStringLiteral(", ")).toStdString()
                                              << "\n" << board.output();
+    // vq's last line comes once every process of the run has ended.
+    const QStringList left = liveProcessesOf(board.pid());
+    if (!left.isEmpty())
+        return ::testing::AssertionFailure() << "left running as ./vq run ended: " << left.join(QStringLiteral(", ")).toStdString() << "\n"
+                                             << board.output();
     if (!pollUntil([&] { return rootIsFree(root.root()); }, 10000))
         return ::testing::AssertionFailure() << "held by: " << rootHolders(root.root()).join(QStringLiteral(", ")).toStdString();
     for (const char* file : {"/sim/vq-run.holder", "/tmp/iccard.uds", "/tmp/vistrel.uds", "/tmp/vnq_sim_reader.ctl"})

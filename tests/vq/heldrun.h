@@ -44,8 +44,8 @@ std::unique_ptr<RunningBoard> runBeside(const HeldCommand& held, const QString& 
 // Whether ./vq run has come to the held command (however long a busy machine takes).
 bool heldAtIt(RunningBoard& board, const HeldCommand& held);
 
-// Whether ./vq run has ended, with all it started, and left nothing on the root: the root
-// free, no record of the run, no socket, and ./vq pid naming no run.
+// Whether ./vq run has ended, with all it started before it did, and left nothing on the root:
+// the root free, no record of the run, no socket, and ./vq pid naming no run.
 ::testing::AssertionResult endedLeavingNothing(const TempBoardRoot& root, RunningBoard& board);
 
 }  // namespace vnq::test

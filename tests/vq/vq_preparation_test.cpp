@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -121,9 +122,10 @@ TEST(VqScript, ASignalDuringAStepOfThePreparationEndsTheRunAtOnce)
 }
 
 // A signal to ./vq run ends it at every moment of a new root's preparation, before it holds the
-// root too, also a SIGINT that comes while bash waits for a command it runs (bash would drop
-// it there if the run had not taken it): the run ends, leaves nothing on the root, and the
-// root is free. Each moment is held by a stand-in of the command vq runs then (HeldCommand).
+// root too, from the first command vq runs on, also a SIGINT that comes while bash waits for a
+// command it runs (bash would drop it there if the run had not taken it): the run ends, leaves
+// nothing on the root, and the root is free. Each moment is held by a stand-in of the command vq
+// runs then (HeldCommand).
 // The signal goes to vq's pid alone, as from another shell, or as docs/run.md says to the pid that
 // ./vq pid says, which it says from the moment the record of the run is written; then once the
 // run has resolved its root, before it holds it, with none named (VNQ_ROOT unset); last, as a
@@ -137,14 +139,16 @@ TEST(VqScript, ASignalAtAnyMomentOfTheRunsStartEndsIt)
         const char* pattern;  // %1 is the root
         int signal;
         bool asReadmeSays = false;
+        bool laidOut = false;  // the moment comes once the board is laid out
     };
     const Case cases[] = {
+        {"the first command, the build tree's path", "realpath", "-m -- *", SIGTERM},
         {"the root made", "mkdir", "-p -- %1", SIGINT},
         {"the root's lock taken", "flock", "-n 8", SIGINT},
         {"the record of the run written", "date", "+%Y*", SIGINT},
         {"the record written, as docs/run.md says", "rm", "-f %1/sim/vq-run.lock", SIGINT, true},
         {"the record written, TERM", "rm", "-f %1/sim/vq-run.lock", SIGTERM},
-        {"an earlier run's files cleared", "rm", "-f %1/tmp/iccard.uds", SIGINT},
+        {"an earlier run's files cleared", "rm", "-f %1/tmp/iccard.uds", SIGINT, false, true},
         {"the parent-death signal looked for", "setpriv", "--pdeathsig TERM -- true", SIGINT},
         {"the guard of the steps started", "bash", "*/sim/step-guard.sh *", SIGINT},
     };
@@ -162,10 +166,11 @@ TEST(VqScript, ASignalAtAnyMomentOfTheRunsStartEndsIt)
             EXPECT_TRUE(board->signal(c.signal));
         held.release();
         EXPECT_TRUE(endedLeavingNothing(root, *board));
-        EXPECT_FALSE(root.exists(QStringLiteral("/VnQo/app"))) << "the board was laid out";
+        EXPECT_EQ(root.exists(QStringLiteral("/VnQo/app")), c.laidOut) << "the board laid out or not";
         // Its last line says whether it held the root: before it had taken the root's lock, the
         // root was not its own to call free.
-        const bool heldTheRoot = QLatin1String(c.command) != QLatin1String("mkdir") && QLatin1String(c.command) != QLatin1String("flock");
+        const QLatin1String command(c.command);
+        const bool heldTheRoot = command != QLatin1String("realpath") && command != QLatin1String("mkdir") && command != QLatin1String("flock");
         const QString signalName = c.signal == SIGTERM ? QStringLiteral("TERM") : QStringLiteral("INT");
         EXPECT_TRUE(board->printed().endsWith(heldTheRoot ? QStringLiteral("vq run: ended on %1; board root free\n").arg(signalName)
                                                            : QStringLiteral("vq run: ended on %1 before it held a board root\n").arg(signalName)))
@@ -206,12 +211,12 @@ TEST(VqScript, TheSweepOfARunsStepsEndsNamingWhatSigkillDidNotEnd)
     const QStringList namespaced{QStringLiteral("--pid"), QStringLiteral("--fork"), QStringLiteral("--mount-proc"), QStringLiteral("--kill-child")};
     if (QProcess::execute(QStringLiteral("unshare"), namespaced + QStringList{QStringLiteral("true")}) != 0)
         GTEST_SKIP() << "no PID namespace can be made here (unshare --pid)";
-    const QString mark = QStringLiteral("VNQ_RUN_STEP=sweep-test");
+    const QString mark = QStringLiteral("VNQ_RUN_MARK=sweep-test");
     QProcess guarded;
     guarded.setProcessChannelMode(QProcess::MergedChannels);
     guarded.start(QStringLiteral("unshare"),
                   namespaced + QStringList{QStringLiteral("env"), mark, QStringLiteral("bash"), QStringLiteral("-c"),
-                                           QStringLiteral(R"(sleep 1 & env -u VNQ_RUN_STEP bash "$0" "$1" $!; echo "guard status $?")"),
+                                           QStringLiteral(R"(sleep 1 & env -u VNQ_RUN_MARK bash "$0" "$1" $!; echo "guard status $?")"),
                                            sourceTree() + QStringLiteral("/sim/step-guard.sh"), mark.section(QLatin1Char('='), 1)});
     ASSERT_TRUE(guarded.waitForFinished(60000)) << guarded.readAll().toStdString();
     const QString said = QString::fromUtf8(guarded.readAll());
@@ -219,6 +224,49 @@ TEST(VqScript, TheSweepOfARunsStepsEndsNamingWhatSigkillDidNotEnd)
     EXPECT_TRUE(said.contains(QStringLiteral("vq run: processes of the run's preparation that SIGKILL did not end, left running: 1 bash\n")))
         << said.toStdString();
     EXPECT_TRUE(said.contains(QStringLiteral("guard status 3"))) << said.toStdString();
+}
+
+// The guard of the steps ends them on SIGTERM however long its looks for them take: on a busy
+// machine one look takes longer than what is left of the nap the signal came in. The guard takes
+// the signal within its nap between its looks at ./vq run (here the script that started it); its
+// looks here take 1.5 s each, longer than a whole nap (xargs, which they run, is held up so).
+// The guard ends the marked process and itself, rather than dropping its sweep as the nap's time
+// is up and ignoring every signal after.
+TEST(VqScript, TheGuardOfTheStepsEndsThemHoweverLongItsLooksTake)
+{
+    const QString xargs = QStandardPaths::findExecutable(QStringLiteral("xargs"));
+    ASSERT_FALSE(xargs.isEmpty());
+    QTemporaryDir bin;
+    ASSERT_TRUE(bin.isValid());
+    QFile slow(bin.filePath(QStringLiteral("xargs")));
+    ASSERT_TRUE(slow.open(QIODevice::WriteOnly));
+    slow.write("#!/bin/sh\nsleep 1.5\nexec " + QFile::encodeName(xargs) + " \"$@\"\n");
+    slow.close();
+    ASSERT_TRUE(slow.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    SessionProcess guarded;
+    guarded.setProcessChannelMode(QProcess::MergedChannels);
+    guarded.start(QStringLiteral("bash"), {QStringLiteral("-c"), QStringLiteral(R"sh(
+. "$VNQ_SOURCE_DIR/sim/own-processes.sh"
+own_self me
+env VNQ_RUN_MARK="$0" sleep 600 &
+own_note marked $!
+coproc guard { PATH="$1:$PATH" exec bash "$VNQ_SOURCE_DIR/sim/step-guard.sh" "$0" "$me"; }
+own_note g "$guard_PID"
+read -r -u "${guard[0]}" said
+echo "the guard says $said"
+# It naps, blocked in its read, between its looks at this shell.
+until own_look "$g" && [ "$own_state" = S ]; do own_nap 0.01; done
+own_signal TERM "$g"
+if own_await 30 "$g"; then echo "the guard ended"; else echo "the guard runs on"; own_signal KILL "$g"; fi
+own_wait "$g"
+echo "the guard's status $?"
+if own_running "$marked"; then echo "the marked process runs on"; own_signal KILL "$marked"; else echo "the marked process ended"; fi
+)sh"),
+                                          QStringLiteral("guard-test-%1").arg(QCoreApplication::applicationPid()), bin.path()});
+    ASSERT_TRUE(guarded.waitForFinished(90000)) << guarded.readAll().toStdString();
+    const QString said = QString::fromUtf8(guarded.readAll());
+    for (const char* line : {"the guard says ready\n", "the guard ended\n", "the guard's status 0\n", "the marked process ended\n"})
+        EXPECT_TRUE(said.contains(QLatin1String(line))) << line << " is not in:\n" << said.toStdString();
 }
 
 }  // namespace vq_preparation_test

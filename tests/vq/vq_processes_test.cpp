@@ -78,8 +78,7 @@ public:
         run.setProcessEnvironment(environment);
         run.setProcessChannelMode(QProcess::MergedChannels);
         run.setStandardOutputFile(outputDir.filePath(QStringLiteral("run.out")));
-        const QString script = QStringLiteral("for signal in INT TERM HUP; do trap \"end_run_on $signal\" $signal; done\n")
-                             + QString::fromUtf8(life);
+        const QString script = QStringLiteral("own_trap end_run_on INT TERM HUP\n") + QString::fromUtf8(life);
         run.start(QStringLiteral("taskset"), {QStringLiteral("-c"), firstCore(), QStringLiteral("bash"), QStringLiteral("-c"), runScript(script)});
         if (run.waitForStarted(5000))
             leader = OwnProcess::child(run.processId());
@@ -424,6 +423,118 @@ TEST(VqScript, ScriptsWaitAndSignalOnlyThroughOwnProcesses)
             for (const QString& call : processCallsIn(text, QStringLiteral("sleep")))
                 around << script + QLatin1Char(':') + call;
         }
+    }
+    EXPECT_TRUE(around.isEmpty()) << around.join(QLatin1Char('\n')).toStdString();
+}
+
+// The lines of a shell script as "<line>: <text>" that match the pattern, but for comments and
+// those within one of the functions named (the function's text from "name() {" to the "}" that
+// begins a line), and those before the first line that sources one of the files given (none:
+// from the first line on).
+QStringList linesOutside(const QString& text, const QRegularExpression& pattern, const QStringList& functions,
+                         const QStringList& sourcedFirst = {})
+{
+    QStringList found;
+    QString function;
+    bool on = sourcedFirst.isEmpty();
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    for (int i = 0; i < lines.size(); ++i) {
+        const QString& line = lines[i];
+        if (line.endsWith(QStringLiteral("() {")))
+            function = line.section(QLatin1Char('('), 0, 0);
+        else if (line == QLatin1String("}"))
+            function.clear();
+        for (const QString& file : sourcedFirst)
+            on = on || (line.startsWith(QLatin1String(". ")) && line.contains(file));
+        if (!on || line.trimmed().startsWith(QLatin1Char('#')) || functions.contains(function))
+            continue;
+        if (pattern.match(line.section(QRegularExpression(QStringLiteral(R"(\s#)")), 0, 0)).hasMatch())
+            found << QStringLiteral("%1: %2").arg(i + 1).arg(line.trimmed());
+    }
+    return found;
+}
+
+// A process the run starts in the background, and what it reads a command's output through.
+const QRegularExpression backgroundStart(QStringLiteral(R"re((^|[^&<>|0-9])&\s*$|^\s*coproc\b)re"));
+const QRegularExpression processSubstitution(QStringLiteral(R"re([<>]\()re"));
+
+// The scans find each way around the run's one start and the run's reads.
+TEST(VqScript, TheScansOfTheRunsStartsFindEachWayAround)
+{
+    const char* starts[] = {"  \"$here/sim/wifi-hotplug.sh\" \"$VNQ_ROOT\" \"$run_self\" >/dev/null &",
+                            "  (cd \"$VNQ_ROOT/VnQo/app/App\" && run_program ./VantroQo \"$1\") &",
+                            "  run_program \"$build/x\" >>\"$(board_output \"$log\")\" 2>&1 &", "  ) <&0 &",
+                            "  coproc step_guard { run_program x; }"};
+    for (const char* line : starts)
+        EXPECT_EQ(linesOutside(QString::fromLatin1(line), backgroundStart, {}).size(), 1) << line;
+    for (const char* line : {"  [ -n \"$a\" ] && b", "  x >&2", "  exec 2>&1", "  a &&", "  cmd <&0", "# x &"})
+        EXPECT_TRUE(linesOutside(QString::fromLatin1(line), backgroundStart, {}).isEmpty()) << line;
+    EXPECT_EQ(linesOutside(QStringLiteral("  done < <(awk '{ print $7 }' /proc/net/unix)"), processSubstitution, {}).size(), 1);
+    EXPECT_TRUE(linesOutside(QStringLiteral("  inodes=$(awk '{ print $7 }' /proc/net/unix)\n  [ $((a << 1)) -gt 0 ]"), processSubstitution, {})
+                    .isEmpty());
+    EXPECT_TRUE(linesOutside(QStringLiteral("start_own() {\n  x &\n}"), backgroundStart, {QStringLiteral("start_own")}).isEmpty());
+}
+
+// Every process a run starts goes through its one start, start_own (sim/board-run.sh), which gives
+// it the run's mark and notes it before vq takes a signal, but for the guard of the steps, which
+// carries no mark and is noted the same way: no other line of the run's scripts starts a process
+// in the background (vq's other one is ./vq test's background build). Nor do they read a
+// command's output through a process substitution, which bash does not wait for: a look that
+// returns before the end of that output leaves the command running, a process of the run after
+// its end. The two that are waited for are the nap's pipe, whose process ends at once, and the
+// Wi-Fi hot-plug's read tool, which it notes and ends.
+TEST(VqScript, TheRunStartsEachProcessThroughItsOneStart)
+{
+    const QString tree = sourceTree() + QLatin1Char('/');
+    QStringList around;
+    for (const QString& call : linesOutside(fileText(tree + QStringLiteral("sim/board-run.sh")), backgroundStart,
+                                            {QStringLiteral("start_own"), QStringLiteral("start_step_guard")}))
+        around << QStringLiteral("sim/board-run.sh:") + call;
+    for (const QString& call : linesOutside(fileText(tree + QStringLiteral("vq")), backgroundStart, {QStringLiteral("background_build")}))
+        around << QStringLiteral("vq:") + call;
+    const struct {
+        const char* script;
+        QStringList waitedFor;
+    } reads[] = {
+        {"vq", {}},
+        {"sim/board-run.sh", {}},
+        {"sim/own-processes.sh", {QStringLiteral("own_nap")}},
+        {"sim/step-marks.sh", {}},
+        {"sim/step-guard.sh", {}},
+        {"sim/wifi-hotplug.sh", {QStringLiteral("start_watch")}},
+    };
+    for (const auto& read : reads) {
+        const QString text = fileText(tree + QLatin1String(read.script));
+        EXPECT_FALSE(text.isEmpty()) << read.script;
+        for (const QString& call : linesOutside(text, processSubstitution, read.waitedFor))
+            around << QLatin1String(read.script) + QLatin1Char(':') + call;
+    }
+    EXPECT_TRUE(around.isEmpty()) << around.join(QLatin1Char('\n')).toStdString();
+}
+
+// A signal's trap that runs commands is set through own_trap (sim/own-processes.sh) in the
+// scripts that nap or read with a time-out, from the moment they can: bash would run it within
+// the read the signal interrupts, and drop the rest of it once the read's time is up while a
+// command substitution of it is under way. A trap that only ignores the signal, gives back its
+// default or exits, and one set before the script sources the rule (vq's first, which says the
+// run ended before it held a root), is none of them.
+TEST(VqScript, ScriptsThatNapTakeSignalsThroughOwnTrap)
+{
+    const QRegularExpression signalTrap(QStringLiteral(R"re(\btrap\s+(?!''\s|-\s|'exit \d+'\s)\S.*\s(("?\$\w+"?)|INT|TERM|HUP|QUIT)\b)re"));
+    for (const char* line : {"trap 'end_watch; exit 143' TERM", "  trap \"end_run_on $signal\" $signal", "trap end_marked TERM INT HUP"})
+        EXPECT_EQ(linesOutside(QString::fromLatin1(line), signalTrap, {}).size(), 1) << line;
+    for (const char* line : {"trap '' INT TERM HUP", "  trap - INT QUIT", "trap 'exit 130' INT", "trap end_run EXIT", "own_trap end_run_on INT TERM HUP",
+                             "  trap - \"$1\""})
+        EXPECT_TRUE(linesOutside(QString::fromLatin1(line), signalTrap, {}).isEmpty()) << line;
+
+    const QString tree = sourceTree() + QLatin1Char('/');
+    QStringList around;
+    for (const char* script : {"vq", "sim/board-run.sh", "sim/step-marks.sh", "sim/step-guard.sh", "sim/wifi-hotplug.sh"}) {
+        const QString text = fileText(tree + QLatin1String(script));
+        EXPECT_FALSE(text.isEmpty()) << script;
+        const QStringList sourcedFirst = QLatin1String(script) == QLatin1String("vq") ? QStringList{QStringLiteral("/sim/board-run.sh")} : QStringList{};
+        for (const QString& call : linesOutside(text, signalTrap, {}, sourcedFirst))
+            around << QLatin1String(script) + QLatin1Char(':') + call;
     }
     EXPECT_TRUE(around.isEmpty()) << around.join(QLatin1Char('\n')).toStdString();
 }

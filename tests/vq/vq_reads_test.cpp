@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QTemporaryDir>
 
 #include <memory>
 #include <ostream>
@@ -183,6 +184,53 @@ INSTANTIATE_TEST_SUITE_P(Reads, FileReads,
                          [](const ::testing::TestParamInfo<std::tuple<FileRead, Obstacle>>& info) {
                              return std::string(std::get<0>(info.param).name) + "_" + obstacleName(std::get<1>(info.param));
                          });
+
+// A run that the layout refuses leaves its root as it was: on a root laid out before, which holds
+// no mark, with the files an earlier run left (the card service's start gate), a FIFO at the
+// screen's description or a link at a folder the layout writes in ends ./vq run with status 1 and
+// the layout's line, and the root holds what it held: no mark written, nothing cleared, no record.
+TEST(VqScript, ARunTheLayoutRefusesLeavesItsRootAsItWas)
+{
+    const struct {
+        const char* at;
+        Obstacle obstacle;
+        const char* said;  // after the path
+    } cases[] = {
+        {"/dev/fb0.info", Obstacle::Fifo, " is a FIFO where the run puts its fb0.info"},
+        {"/VnQo/app/Sound", Obstacle::Link, " is a link where the run puts its own VnQo/app/Sound folder"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.at);
+        TempBoardRoot root(QStringLiteral("/tmp/vnq-refused-XXXXXX"));
+        ASSERT_TRUE(root.isValid());
+        ASSERT_TRUE(layOutBoardRoot(root.root()));
+        ASSERT_TRUE(QFile::remove(root.path(QStringLiteral("/.vnq-board-root"))));
+        ASSERT_TRUE(root.writeFile(QStringLiteral("/var/log/iccard_start"), ""));
+        const QString at = root.path(QLatin1String(c.at));
+        QTemporaryDir away;
+        std::unique_ptr<PlacedObstacle> fifo;
+        if (c.obstacle == Obstacle::Link) {
+            ASSERT_TRUE(QDir().rename(at, away.filePath(QStringLiteral("Sound"))));
+            ASSERT_TRUE(QFile::link(away.filePath(QStringLiteral("Sound")), at));
+        } else {
+            ASSERT_TRUE(QFile::remove(at));
+            fifo = std::make_unique<PlacedObstacle>(Obstacle::Fifo, at);
+            ASSERT_TRUE(fifo->placed());
+        }
+        const QString before = treeOf(root.root());
+        const QString awayBefore = treeOf(away.path());
+
+        RunningBoard run(root.root());
+        ASSERT_TRUE(run.started());
+        EXPECT_TRUE(pollUntil([&] { return run.ended(); }, 180000)) << run.output();
+        EXPECT_EQ(run.exitStatus(), 1) << run.output();
+        EXPECT_TRUE(run.printed().contains(QStringLiteral("make-board-root: ") + at + QLatin1String(c.said))) << run.output();
+        EXPECT_EQ(treeOf(root.root()).toStdString(), before.toStdString()) << "the refused run changed its root";
+        EXPECT_EQ(treeOf(away.path()).toStdString(), awayBefore.toStdString());
+        EXPECT_TRUE(rootIsFree(root.root()));
+        EXPECT_FALSE(fifo && fifo->readerCame()) << "the FIFO was opened";
+    }
+}
 
 }  // namespace vq_reads_test
 }  // namespace vnq::test

@@ -64,8 +64,9 @@ TEST_P(VqRunEnding, EndsEveryProgramOfTheRunAndFreesTheRoot)
     // Its last program gone, vq itself (or the script waiting on it) ends a moment later, once
     // its parent has collected it.
     EXPECT_TRUE(pollUntil([&] { return board.ended(); }, 10000)) << board.output();
-    // A command the terminal started detached (a stand-in pass of the network watch, in a
-    // session of its own) still holds the root until it ends by itself.
+    // After SIGKILL, a command the terminal started detached (a stand-in pass of the network
+    // watch, in a session of its own) still holds the root until it ends by itself; any other end
+    // of the run has ended it with the run.
     EXPECT_TRUE(pollUntil([&] { return rootIsFree(root.root()); }, 10000))
         << "held by: " << rootHolders(root.root()).join(QStringLiteral(", ")).toStdString();
     if (GetParam().said) {

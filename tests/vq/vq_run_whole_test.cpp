@@ -1,0 +1,141 @@
+// A run ends whole: a signal at any moment ends every process of the run, however deep, before
+// vq's last line, which says how it ended.
+#include "heldrun.h"
+#include "runningboard.h"
+#include "scopedenvironment.h"
+#include "tempboardroot.h"
+#include "vqcommand.h"
+
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+#include <QFile>
+#include <QFileInfo>
+#include <QList>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <cctype>
+#include <csignal>
+#include <memory>
+#include <ostream>
+#include <string>
+
+namespace vnq::test {
+namespace vq_run_whole_test {
+
+// Whether a live process of the session runs the program of that file name itself: the program
+// is its first argument, or a shell's script of that name is.
+bool runsProgram(qint64 session, const QString& name)
+{
+    const auto fileName = [](const QByteArray& path) { return QFile::decodeName(path.mid(path.lastIndexOf('/') + 1)); };
+    for (const QString& process : liveProcessesOf(session)) {
+        QFile file(QStringLiteral("/proc/%1/cmdline").arg(process.section(QLatin1Char(' '), 0, 0)));
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const QList<QByteArray> args = file.readAll().split('\0');
+        const QString program = fileName(args.value(0));
+        if (program == name || ((program == QLatin1String("bash") || program == QLatin1String("sh")) && fileName(args.value(1)) == name))
+            return true;
+    }
+    return false;
+}
+
+// Whether the line is the last of what ./vq run printed.
+bool saidLast(const QString& printed, const QString& line)
+{
+    return printed == line || printed.endsWith(QLatin1Char('\n') + line);
+}
+
+struct HeldStart {
+    const char* program;  // the file name of the program whose start the run is held at
+    int signal;
+    const char* signalName;
+    QStringList args;  // the edition
+    const char* display;  // "" for the display server
+};
+
+void PrintTo(const HeldStart& start, std::ostream* out)
+{
+    *out << start.program << " " << start.signalName;
+}
+
+class ProgramStart : public ::testing::TestWithParam<HeldStart> {};
+
+// A signal that comes as a process of the run has just started, before vq has noted it, ends that
+// process with the run: from the moment it is there it is the run's. The run is held between the
+// start and the note (VNQ_TEST_HOLD_START) until the program itself runs, and signalled there;
+// vq's last line comes once nothing of the run is left, and says the root is free. That holds for
+// every process the run starts: the guard of its preparation's steps, each program beside the
+// terminal, and the terminal itself.
+TEST_P(ProgramStart, ASignalAsTheProgramStartsEndsItWithTheRun)
+{
+    const HeldStart& start = GetParam();
+    if (QLatin1String(start.program) == QLatin1String("Vistrel")
+        && !QFileInfo(qEnvironmentVariable("VNQ_BUILD_DIR") + QStringLiteral("/Vistrel/Vistrel")).isExecutable())
+        GTEST_SKIP() << "this tree builds no display server";
+    TempBoardRoot root(QStringLiteral("/tmp/vnq-start-XXXXXX"));
+    ASSERT_TRUE(root.isValid());
+    QTemporaryDir hold;
+    ASSERT_TRUE(hold.isValid());
+    const QString go = hold.filePath(QStringLiteral("go"));
+    std::unique_ptr<RunningBoard> board;
+    {
+        const ScopedEnvironmentVariable held("VNQ_TEST_HOLD_START", QFile::encodeName(QLatin1String(start.program) + QLatin1Char(':') + go));
+        board = std::make_unique<RunningBoard>(root.root(), start.args, QLatin1String(start.display));
+    }
+    ASSERT_TRUE(board->started());
+    ASSERT_TRUE(pollUntil([&] { return runsProgram(board->pid(), QLatin1String(start.program)) || board->ended(); }, 240000))
+        << board->output();
+    ASSERT_FALSE(board->ended()) << board->output();
+
+    EXPECT_TRUE(board->signal(start.signal));
+    ASSERT_TRUE(QFile(go).open(QIODevice::WriteOnly));
+    EXPECT_TRUE(endedLeavingNothing(root, *board));
+    EXPECT_TRUE(saidLast(board->printed(), QStringLiteral("vq run: ended on %1; board root free\n").arg(QLatin1String(start.signalName))))
+        << board->output();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Programs, ProgramStart,
+    ::testing::Values(HeldStart{"step-guard.sh", SIGINT, "INT", {}, "stand-in"},
+                      HeldStart{"Vistrel", SIGHUP, "HUP", {}, ""},
+                      HeldStart{"vnq_sim_display", SIGINT, "INT", {}, "stand-in"},
+                      HeldStart{"vnq_sim_reader", SIGTERM, "TERM", {}, "stand-in"},
+                      HeldStart{"cardpoll", SIGINT, "INT", {}, "stand-in"},
+                      HeldStart{"wifi-hotplug.sh", SIGHUP, "HUP", {}, "stand-in"},
+                      HeldStart{"vnq_mock_cloud", SIGINT, "INT", {QStringLiteral("-Cloud")}, "stand-in"},
+                      HeldStart{"VantroQo", SIGTERM, "TERM", {}, "stand-in"}),
+    [](const ::testing::TestParamInfo<HeldStart>& info) {
+        std::string name = info.param.program;
+        for (char& c : name)
+            if (!std::isalnum(static_cast<unsigned char>(c)))
+                c = '_';
+        return name;
+    });
+
+// What a program of the run started, however deep, ends with the run too: here the Wi-Fi
+// hot-plug's pass of the network watch, which the hot-plug runs in its foreground as GPIO 33
+// changes and waits for even as it ends, and the watch's own child. The pass's stand-in never ends
+// by itself. vq ends them all within its bounds, and its last line says the root is free.
+TEST(VqScript, ARunEndsWhatItsProgramsStartedHoweverDeep)
+{
+    TempBoardRoot root(QStringLiteral("/tmp/vnq-deep-XXXXXX"));
+    ASSERT_TRUE(root.isValid());
+    RunningBoard board(root.root(), {}, QStringLiteral("stand-in"));
+    ASSERT_TRUE(board.started());
+    ASSERT_TRUE(boardIsUp(root.root(), board));
+    const QString watch = root.path(QStringLiteral("/VnQo/bin/_netif_watch"));
+    ASSERT_TRUE(QFile::remove(watch));
+    ASSERT_TRUE(root.writeFile(QStringLiteral("/VnQo/bin/_netif_watch"), "#!/bin/sh\nsleep 600 &\n: >\"$VNQ_ROOT/netif-pass\"\nwait\n"));
+    ASSERT_TRUE(QFile::setPermissions(watch, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    ASSERT_TRUE(root.writeFile(QStringLiteral("/sys/class/gpio/gpio33/value"), "0\n"));
+    ASSERT_TRUE(pollUntil([&] { return root.exists(QStringLiteral("/netif-pass")) || board.ended(); }, 60000)) << board.output();
+
+    EXPECT_TRUE(board.signal(SIGINT));
+    EXPECT_TRUE(endedLeavingNothing(root, board));
+    EXPECT_TRUE(saidLast(board.printed(), QStringLiteral("vq run: ended on INT; board root free\n"))) << board.output();
+}
+
+}  // namespace vq_run_whole_test
+}  // namespace vnq::test
