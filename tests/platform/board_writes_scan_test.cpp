@@ -475,8 +475,12 @@ INSTANTIATE_TEST_SUITE_P(
         Source{"CommandsRunByAFunctionAnArrayOrAVariable", "sim/board-run.sh",
                "#!/usr/bin/env bash\nrun_program() {\n  exec setpriv --pdeathsig TERM -- \"$@\"\n}\n"
                "run_program md5sum \"$VNQ_ROOT/var/log/VantroQo.log\"\nsum=(sha256sum --binary)\n"
-               "\"${sum[@]}\" \"$VNQ_ROOT/dev/fb0\"\n\"$reader\" \"$VNQ_ROOT/dev/fb0\"\n",
-               {{5, "md5sum on a board file"}, {7, "sha256sum on a board file"}, {8, "\"$reader\" on a board file"}}},
+               "\"${sum[@]}\" \"$VNQ_ROOT/dev/fb0\"\n\"$reader\" \"$VNQ_ROOT/dev/fb0\"\n"
+               "run_program env \"X=$mark\" md5sum \"$VNQ_ROOT/var/log/x\"\n",
+               {{5, "md5sum on a board file"},
+                {7, "sha256sum on a board file"},
+                {8, "\"$reader\" on a board file"},
+                {9, "md5sum on a board file"}}},
         Source{"BoardPathsToTheRuleAndTheProjectsOwn", "sim/board-run.sh",
                "#!/usr/bin/env bash\nline=$(board_read --first-line \"$VNQ_ROOT/sim/vq-run.holder\") || line=\"\"\n"
                "\"$build/tools/vnq_boardroot\" look \"$VNQ_ROOT\"\n\"$VNQ_ROOT/sim/tools/vnq_fbshot\" \"$VNQ_ROOT/var/tmp/x.png\"\n"
@@ -485,6 +489,7 @@ INSTANTIATE_TEST_SUITE_P(
                "copy=(cp -a --remove-destination)\n\"${copy[@]}\" \"$here\"/board/VnQo/bin/. \"$root/VnQo/bin/\"\n"
                "run_program() {\n  exec setpriv --pdeathsig TERM -- \"$@\"\n}\n"
                "run_program \"$build/sim/cloud/vnq_mock_cloud\" --root \"$VNQ_ROOT\"\n"
+               "run_program env \"X=$mark\" \"$build/sim/reader/vnq_sim_reader\" \"$VNQ_ROOT/x\"\n"
                "(cd \"$VNQ_ROOT/VnQo/app/App\" && run_program ./VantroQo \"$VNQ_ROOT/x\")\n"
                "find \"$root/tmp\" -maxdepth 1 -type s -print0\n"
                "printf '%s\\n' \"$root/x\" | board_append \"$VNQ_ROOT/var/log/sim-commands.log\"\n"

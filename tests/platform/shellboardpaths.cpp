@@ -132,12 +132,12 @@ bool positional(const QString& name)
     return name.at(0).isDigit() || name == QLatin1String("@") || name == QLatin1String("*");
 }
 
-// The index of the word a command runs: past the variables set for it, the shell's keywords and
-// the commands that run the next (with their own options and operands).
-int nameAtOf(const Command& c)
+// The index of the word a command runs, from its word at from on: past the variables set for it,
+// the shell's keywords and the commands that run the next (with their own options and operands).
+int nameAtOf(const Command& c, int from = 0)
 {
     const QVector<Word>& words = c.words;
-    int w = 0;
+    int w = from;
     while (w < words.size()) {
         const QString& word = words[w].text;
         if (assignment().match(word).hasMatch() || keyword(word)) {
@@ -334,7 +334,8 @@ private:
             const Function* f = functionNamed(run.name);
             if (f == nullptr || f->runs <= 0 || run.at + f->runs >= c.words.size())
                 break;
-            run.at += f->runs;
+            // What the function runs may itself run the next word (env, setpriv, ...).
+            run.at = nameAtOf(c, run.at + f->runs);
         }
         return run;
     }
