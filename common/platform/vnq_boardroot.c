@@ -175,6 +175,16 @@ static int is_empty(const char* folder)
     return empty;
 }
 
+/* Whether the folder is the machine's own root folder, however it is reached: the kernel tells a
+ * folder by its device and inode, so / mounted again elsewhere is / too, whatever its path. */
+static int is_machine_root(const char* folder)
+{
+    struct stat folder_info, machine_root;
+
+    return stat(folder, &folder_info) == 0 && stat("/", &machine_root) == 0 && folder_info.st_dev == machine_root.st_dev
+        && folder_info.st_ino == machine_root.st_ino;
+}
+
 /* Whether the folder is the default root, reached through no link. */
 static int is_default(const char* folder, const char* default_root)
 {
@@ -240,8 +250,9 @@ int vnq_board_root_take(struct vnq_board_root* root, const char* given, const ch
     }
     if (use == VNQ_BOARD_ROOT_LOOK)
         return 0;
-    if (strcmp(root->path, "/") == 0)
-        return refuse(root, "board root /%s is the machine's own root folder; a board root is a folder of its own (%s)", leads, naming);
+    if (is_machine_root(root->path))
+        return refuse(root, "board root %s%s is the machine's own root folder; a board root is a folder of its own (%s)", root->path, leads,
+                      naming);
     if (is_default(root->path, default_root) || is_board_root(root->path))
         return 0;
     if (is_empty(root->path))

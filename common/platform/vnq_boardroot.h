@@ -49,8 +49,9 @@ struct vnq_board_root {
  * laying out. Beyond looking, it must be a board root: a folder that holds the mark of one
  * (vnq_board_root_mark()), or the folders every layout made (VnQo/app/App and VnQo/app/DB, a
  * root laid out before the mark was written), each a real folder of its own, not a link; for
- * laying out, an empty folder too. The machine's root folder is refused whatever it holds, and
- * so is any folder holding anything else, but default_root (NULL for none): the checkout's own
+ * laying out, an empty folder too. The machine's root folder is refused whatever it holds, told by
+ * its device and inode however it is reached (a bind mount of / too), and so is any folder holding
+ * anything else, but default_root (NULL for none): the checkout's own
  * root, taken whatever it holds as long as its path leads there through no link. naming says how
  * a root is named in a refusal's advice ("VNQ_ROOT=<dir>", "--root <dir>"). Returns 0 when the
  * folder is taken (root->refusal is empty), or -1 with root->refusal saying why not. */
