@@ -122,6 +122,29 @@ static int resolve(const char* path, char* out, int* links)
     return 0;
 }
 
+char* vnq_board_socket_path(char* out, size_t out_size, const char* abs_path)
+{
+    const char* root = getenv("VNQ_ROOT");
+    char resolved[VNQ_BOARD_ROOT_PATH_MAX];
+    int links, n;
+
+    if (out == NULL || out_size == 0 || abs_path == NULL)
+        return NULL;
+    out[0] = '\0';
+    if (root == NULL || root[0] == '\0' || abs_path[0] != '/')
+        root = "";
+    else if (resolve(root, resolved, &links) != 0)
+        return NULL;
+    else
+        root = strcmp(resolved, "/") == 0 ? "" : resolved;
+    n = snprintf(out, out_size, "%s%s", root, abs_path);
+    if (n < 0 || (size_t)n >= out_size) {
+        out[0] = '\0';
+        return NULL;
+    }
+    return out;
+}
+
 /* Says why the root is refused, in root->refusal. Returns -1. */
 static int refuse(struct vnq_board_root* root, const char* format, ...) __attribute__((format(printf, 2, 3)));
 static int refuse(struct vnq_board_root* root, const char* format, ...)

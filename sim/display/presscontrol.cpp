@@ -31,7 +31,7 @@ bool PressControl::isListening() const
 
 QString PressControl::socketPath()
 {
-    return vnq::boardPath(QStringLiteral("/tmp/vistrel-stand-in.ctl"));
+    return vnq::boardSocketPath(QStringLiteral("/tmp/vistrel-stand-in.ctl"));
 }
 
 void PressControl::acceptClient()

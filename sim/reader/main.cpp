@@ -86,6 +86,13 @@ std::string boardPath(const char* path)
     return vnq_board_path(out, sizeof out, path) ? out : "";
 }
 
+// The board's local socket at path under the board root as the rule resolves it.
+std::string boardSocketPath(const char* path)
+{
+    char out[4096];
+    return vnq_board_socket_path(out, sizeof out, path) ? out : "";
+}
+
 std::string reply(SimulatedReader& reader, const std::string& line, bool* quit)
 {
     std::string error;
@@ -252,7 +259,7 @@ int main(int argc, char** argv)
         if (link.empty())
             link = boardPath("/dev/ttyS0");
         if (control.empty())
-            control = boardPath("/tmp/vnq_sim_reader.ctl");
+            control = boardSocketPath("/tmp/vnq_sim_reader.ctl");
     }
     if (sending) {
         std::string line;

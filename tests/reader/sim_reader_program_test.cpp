@@ -2,13 +2,16 @@
 // the simulated board uses it.
 #include "control_command.h"
 #include "ktr610_uart.h"
+#include "ownprocess.h"
 #include "stalesocket.h"
 #include "tempboardroot.h"
 #include "treepaths.h"
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <csignal>
 #include <cstdio>
@@ -86,8 +89,14 @@ struct ProgramRun {
     std::string output;
 };
 
+// Where a program runs: its working directory and VNQ_ROOT, each as the test's own where empty.
+struct RunsIn {
+    std::string workingDirectory;
+    std::string root;
+};
+
 // Starts the program with args; the child dies with the test process.
-pid_t spawn(const std::vector<std::string>& args, int* outFd)
+pid_t spawn(const std::vector<std::string>& args, int* outFd, const RunsIn& in = {})
 {
     const std::string program = vnq::test::inBuildTree(VNQ_SIM_READER_PROGRAM);
     int out[2];
@@ -99,6 +108,10 @@ pid_t spawn(const std::vector<std::string>& args, int* outFd)
         dup2(out[1], STDOUT_FILENO);
         close(out[0]);
         close(out[1]);
+        if (!in.workingDirectory.empty() && chdir(in.workingDirectory.c_str()) != 0)
+            _exit(126);
+        if (!in.root.empty())
+            setenv("VNQ_ROOT", in.root.c_str(), 1);
         std::vector<char*> argv;
         for (const std::string& a : args)
             argv.push_back(const_cast<char*>(a.c_str()));
@@ -120,12 +133,12 @@ std::string readLine(int fd)
     return line;
 }
 
-ProgramRun send(const std::string& command)
+ProgramRun send(const std::string& command, const RunsIn& in = {})
 {
     std::vector<std::string> args = { "vnq_sim_reader", "send" };
     args.push_back(command);
     int out = -1;
-    const pid_t pid = spawn(args, &out);
+    const pid_t pid = spawn(args, &out, in);
     ProgramRun run;
     run.output = readLine(out);
     close(out);
@@ -232,6 +245,40 @@ TEST(SimReaderProgram, ReplacesOnlyAStaleControlSocket)
     int status = 0;
     ASSERT_EQ(waitpid(server, &status, 0), server);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    close(out);
+    alarm(0);
+}
+
+// On a board root given relative to its working directory, as ./vq takes one, where a reader
+// ended by a signal left its control socket, the reader clears that socket file and serves; its
+// own client reaches it on the same relative root.
+TEST(SimReaderProgram, ServesARelativeRootOverWhatASignalledReaderLeft)
+{
+    alarm(60);
+    vnq::test::TempBoardRoot root;
+    ASSERT_TRUE(root.makeDir("/dev") && root.makeDir("/tmp"));
+    int out = -1;
+    const pid_t earlier = spawn({ "vnq_sim_reader" }, &out);
+    ASSERT_NE(readLine(out).find("control"), std::string::npos);
+    close(out);
+    ASSERT_TRUE(vnq::test::OwnProcess::child(earlier).signal(SIGKILL));
+    int status = 0;
+    ASSERT_EQ(waitpid(earlier, &status, 0), earlier);
+    ASSERT_TRUE(root.exists("/tmp/vnq_sim_reader.ctl"));
+
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(elsewhere.isValid());
+    const RunsIn relative{ elsewhere.path().toStdString(), QDir(elsewhere.path()).relativeFilePath(root.root()).toStdString() };
+    ASSERT_EQ(relative.root.rfind("../", 0), 0u) << relative.root;
+    const pid_t server = spawn({ "vnq_sim_reader" }, &out, relative);
+    const std::string banner = readLine(out);
+    EXPECT_NE(banner.find("control"), std::string::npos) << banner;
+    const ProgramRun reads = send("reads", relative);
+    EXPECT_EQ(reads.output, "ok 0");
+    EXPECT_EQ(send("quit", relative).status, 0);
+    ASSERT_EQ(waitpid(server, &status, 0), server);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_FALSE(root.exists("/tmp/vnq_sim_reader.ctl"));
     close(out);
     alarm(0);
 }

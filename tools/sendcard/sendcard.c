@@ -165,7 +165,7 @@ int main(int argc, char** argv)
     }
 
     if (!path) {
-        path = vnq_board_path(default_path, sizeof(default_path), "/tmp/iccard.uds");
+        path = vnq_board_socket_path(default_path, sizeof(default_path), "/tmp/iccard.uds");
         if (!path) {
             fprintf(stderr, "sendcard: board root too long\n");
             return 1;
