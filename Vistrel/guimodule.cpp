@@ -48,7 +48,7 @@ GuiModule::GuiModule(QObject* parent)
         // No terminal can reach a display server that does not listen: it ends, saying why.
         const QString line = QStringLiteral("the display server ends (status %1): cannot listen on %2: %3")
                                  .arg(CannotListenStatus)
-                                 .arg(boardPath(socketPath), serverSocket->failure());
+                                 .arg(boardSocketPath(socketPath), serverSocket->failure());
         VISTREL_SRV_ERR() << line.toUtf8().constData();
         QCoreApplication::exit(CannotListenStatus);
         return;

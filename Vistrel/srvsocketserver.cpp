@@ -29,7 +29,7 @@ LocalSocketIpcServer::LocalSocketIpcServer(QString serverName, QObject* parent)
     : QObject(parent)
     , m_server(new QLocalServer(this))
 {
-    const QString path = boardPath(serverName);
+    const QString path = boardSocketPath(serverName);
     const char* obstacle = removeStaleSocketFile(path);
     if (!m_server->listen(path)) {
         VISTREL_SRV_ERR() << m_server->errorString() << "Not able to start the Server";

@@ -35,7 +35,7 @@ bool IncomingMessage::add(const QByteArray& bytes)
 
 QString localSocketPath(const QString& serverName)
 {
-    return boardPath(serverName);
+    return boardSocketPath(serverName);
 }
 
 }  // namespace vnq

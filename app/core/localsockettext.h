@@ -9,7 +9,8 @@ namespace vnq {
 // Text of a local-socket message: its UTF-8 bytes up to the first NUL byte or the end.
 QString decodeLocalSocketText(const QByteArray& bytes);
 
-// The socket file that stands for a socket name: absolute names are board paths.
+// The socket file that stands for a socket name: absolute names are board paths, under the board
+// root as the board root rule resolves it (boardSocketPath()).
 QString localSocketPath(const QString& serverName);
 
 // The bytes of one incoming message, gathered as they arrive. The messages are single XML

@@ -122,6 +122,29 @@ static int resolve(const char* path, char* out, int* links)
     return 0;
 }
 
+char* vnq_board_socket_path(char* out, size_t out_size, const char* abs_path)
+{
+    const char* root = getenv("VNQ_ROOT");
+    char resolved[VNQ_BOARD_ROOT_PATH_MAX];
+    int links, n;
+
+    if (out == NULL || out_size == 0 || abs_path == NULL)
+        return NULL;
+    out[0] = '\0';
+    if (root == NULL || root[0] == '\0' || abs_path[0] != '/')
+        root = "";
+    else if (resolve(root, resolved, &links) != 0)
+        return NULL;
+    else
+        root = strcmp(resolved, "/") == 0 ? "" : resolved;
+    n = snprintf(out, out_size, "%s%s", root, abs_path);
+    if (n < 0 || (size_t)n >= out_size) {
+        out[0] = '\0';
+        return NULL;
+    }
+    return out;
+}
+
 /* Says why the root is refused, in root->refusal. Returns -1. */
 static int refuse(struct vnq_board_root* root, const char* format, ...) __attribute__((format(printf, 2, 3)));
 static int refuse(struct vnq_board_root* root, const char* format, ...)
@@ -173,6 +196,16 @@ static int is_empty(const char* folder)
         empty = strcmp(entry->d_name, ".") == 0 || strcmp(entry->d_name, "..") == 0;
     closedir(dir);
     return empty;
+}
+
+/* Whether the folder is the machine's own root folder, however it is reached: the kernel tells a
+ * folder by its device and inode, so / mounted again elsewhere is / too, whatever its path. */
+static int is_machine_root(const char* folder)
+{
+    struct stat folder_info, machine_root;
+
+    return stat(folder, &folder_info) == 0 && stat("/", &machine_root) == 0 && folder_info.st_dev == machine_root.st_dev
+        && folder_info.st_ino == machine_root.st_ino;
 }
 
 /* Whether the folder is the default root, reached through no link. */
@@ -240,8 +273,9 @@ int vnq_board_root_take(struct vnq_board_root* root, const char* given, const ch
     }
     if (use == VNQ_BOARD_ROOT_LOOK)
         return 0;
-    if (strcmp(root->path, "/") == 0)
-        return refuse(root, "board root /%s is the machine's own root folder; a board root is a folder of its own (%s)", leads, naming);
+    if (is_machine_root(root->path))
+        return refuse(root, "board root %s%s is the machine's own root folder; a board root is a folder of its own (%s)", root->path, leads,
+                      naming);
     if (is_default(root->path, default_root) || is_board_root(root->path))
         return 0;
     if (is_empty(root->path))

@@ -12,6 +12,16 @@ extern "C" {
  * bytes (out then holds an empty string). */
 char* vnq_board_path(char* out, size_t out_size, const char* abs_path);
 
+/* Writes into out the file of the board's local socket abs_path ("/tmp/iccard.uds") under the
+ * board root as the board root rule resolves it: absolute, every link on its way followed, so that
+ * a server and its clients name the same file from any working directory, and the socket rule
+ * (vnq_socketfile.h) and a Qt socket, which takes a relative name from its temporary folder, see
+ * the file the kernel binds. Without a board root (VNQ_ROOT unset or empty, on the board) it is
+ * abs_path itself; a relative abs_path is returned as it is. Returns out, or NULL when the root
+ * cannot be resolved or the path does not fit in out_size bytes (out then holds an empty string).
+ * Every program makes its socket paths so. */
+char* vnq_board_socket_path(char* out, size_t out_size, const char* abs_path);
+
 /* The board root rule of the simulated board: which folder a board may be laid out in, written
  * in or looked at. The commands that lay out a board or write in one (./vq, the layout, the mock
  * cloud) take their folder through vnq_board_root_take(), the scripts through the build's
@@ -49,8 +59,9 @@ struct vnq_board_root {
  * laying out. Beyond looking, it must be a board root: a folder that holds the mark of one
  * (vnq_board_root_mark()), or the folders every layout made (VnQo/app/App and VnQo/app/DB, a
  * root laid out before the mark was written), each a real folder of its own, not a link; for
- * laying out, an empty folder too. The machine's root folder is refused whatever it holds, and
- * so is any folder holding anything else, but default_root (NULL for none): the checkout's own
+ * laying out, an empty folder too. The machine's root folder is refused whatever it holds, told by
+ * its device and inode however it is reached (a bind mount of / too), and so is any folder holding
+ * anything else, but default_root (NULL for none): the checkout's own
  * root, taken whatever it holds as long as its path leads there through no link. naming says how
  * a root is named in a refusal's advice ("VNQ_ROOT=<dir>", "--root <dir>"). Returns 0 when the
  * folder is taken (root->refusal is empty), or -1 with root->refusal saying why not. */

@@ -15,7 +15,7 @@ enum vnq_socket_file vnq_socket_file_at(const char* path)
     int result;
     int error;
 
-    if (path == NULL || path[0] != '/')
+    if (path == NULL || path[0] == '\0')
         return VNQ_SOCKET_FILE_OTHER;
     if (lstat(path, &info) != 0)
         return errno == ENOENT ? VNQ_SOCKET_FILE_NONE : VNQ_SOCKET_FILE_OTHER;

@@ -13,11 +13,12 @@ enum vnq_socket_file {
     VNQ_SOCKET_FILE_OTHER     /* any other file (regular file, directory, link), or one that cannot be told */
 };
 
-/* Tells what is at path (an absolute path; a relative one counts as VNQ_SOCKET_FILE_OTHER, as
- * the Qt servers would take a bare name from the temporary directory) without being seen by a
- * server there: a socket file is probed with a datagram connection, which the kernel refuses
- * when no socket holds the file and turns down as the wrong socket type when a stream server
- * does, queueing no connection for it to accept (a datagram server there is merely addressed). */
+/* Tells what is at path (a relative path is taken from the working directory, as the kernel binds
+ * it; a Qt server would take a relative name from its temporary folder instead, so the programs
+ * hand theirs absolute paths, vnq_board_socket_path()) without being seen by a server there: a
+ * socket file is probed with a datagram connection, which the kernel refuses when no socket holds
+ * the file and turns down as the wrong socket type when a stream server does, queueing no
+ * connection for it to accept (a datagram server there is merely addressed). */
 enum vnq_socket_file vnq_socket_file_at(const char* path);
 
 /* The rule every local socket server of the system follows before it listens at path: a stale

@@ -110,7 +110,7 @@ static void take_settings(const cardpoll_options_t* options, char* port, size_t 
     /* A board root too long for a socket address leaves the address empty, which the sender
      * reports as a bad address. */
     if (!options->server_given &&
-        vnq_board_path(s_server_path, CARDPOLL_SOCKET_PATH_MAX + 1, options->server_path) == NULL)
+        vnq_board_socket_path(s_server_path, CARDPOLL_SOCKET_PATH_MAX + 1, options->server_path) == NULL)
         s_server_path[0] = '\0';
 }
 

@@ -1,7 +1,6 @@
 #include "displaystandin.h"
 
 #include "platform/boardfile.h"
-#include "platform/boardroot.h"
 #include "screentext.h"
 #include "socketlisten.h"
 
@@ -26,8 +25,10 @@ DisplayStandIn::DisplayStandIn(Logging logging, QObject* parent)
 {
     server = new QLocalServer(this);
     connect(server, &QLocalServer::newConnection, this, &DisplayStandIn::acceptClient);
-    const std::optional<TakenRoot> root =
-        TakenRoot::take(vnq::boardRoot(), QStringLiteral("VNQ_ROOT=<dir>"), QStringLiteral("the display stand-in"), &whyNotListening);
+    // VNQ_ROOT as given: the rule judges "/" as the folder it is, where the board's paths take it
+    // for no root at all.
+    const std::optional<TakenRoot> root = TakenRoot::take(QFile::decodeName(qgetenv("VNQ_ROOT")), QStringLiteral("VNQ_ROOT=<dir>"),
+                                                          QStringLiteral("the display stand-in"), &whyNotListening);
     QStringList folders{QStringLiteral("tmp")};
     if (logging == Logging::On)
         folders << QStringLiteral("var/log") << QStringLiteral("var/tmp");

@@ -33,10 +33,10 @@ int main(int argc, char** argv)
         const int event = args.size() > 2 ? args[2].toInt(&eventOk) : 0;
         if (args.size() < 2 || args.size() > 3 || !eventOk)
             return vnq_usage_refused(usageText);
-        const QString answer = vnq::sim::PressControl::press(args[1], event);
+        QString failure;
+        const QString answer = vnq::sim::PressControl::press(args[1], event, &failure);
         if (answer.isEmpty()) {
-            std::fprintf(stderr, "vnq_sim_display: no stand-in answers on %s\n",
-                         qPrintable(vnq::sim::PressControl::socketPath()));
+            std::fprintf(stderr, "vnq_sim_display: %s\n", qPrintable(failure));
             return 1;
         }
         std::printf("%s\n", qPrintable(answer));

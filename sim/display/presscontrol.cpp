@@ -3,9 +3,14 @@
 #include "displaystandin.h"
 #include "platform/boardroot.h"
 #include "socketlisten.h"
+#include "vnq_socketclient.h"
 
+#include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
+
+#include <cerrno>
+#include <vector>
 
 namespace vnq::sim {
 
@@ -13,6 +18,8 @@ namespace {
 // A command line is short; anything longer is not a command (an answer listing the ids on
 // the screen may be longer).
 constexpr qint64 maxLine = 256;
+// The longest answer kept: the ids of a screen full of items fit many times over.
+constexpr size_t maxAnswer = 64 * 1024;
 }  // namespace
 
 PressControl::PressControl(DisplayStandIn* display, QObject* parent)
@@ -31,7 +38,7 @@ bool PressControl::isListening() const
 
 QString PressControl::socketPath()
 {
-    return vnq::boardPath(QStringLiteral("/tmp/vistrel-stand-in.ctl"));
+    return vnq::boardSocketPath(QStringLiteral("/tmp/vistrel-stand-in.ctl"));
 }
 
 void PressControl::acceptClient()
@@ -62,19 +69,20 @@ void PressControl::acceptClient()
     }
 }
 
-QString PressControl::press(const QString& id, int event)
+QString PressControl::press(const QString& id, int event, QString* failure)
 {
-    QLocalSocket socket;
-    socket.connectToServer(socketPath());
-    if (!socket.waitForConnected(answerWaitMs))
-        return {};
-    socket.write(QStringLiteral("press %1 %2\n").arg(id).arg(event).toUtf8());
-    socket.flush();
-    while (!socket.canReadLine()) {
-        if (!socket.waitForReadyRead(answerWaitMs))
-            break;
-    }
-    return QString::fromUtf8(socket.readLine()).trimmed();
+    const QString path = socketPath();
+    const QByteArray line = QStringLiteral("press %1 %2\n").arg(id).arg(event).toUtf8();
+    std::vector<char> answer(maxAnswer);
+    const bool answered = vnq_socket_exchange(QFile::encodeName(path).constData(), line.constData(), static_cast<size_t>(line.size()),
+                                              answer.data(), answer.size(), answerWaitMs)
+                       == 0;
+    const bool gaveUp = !answered && errno == ETIMEDOUT;
+    const QString text = answered ? QString::fromUtf8(answer.data()).section(QLatin1Char('\n'), 0, 0).trimmed() : QString();
+    if (text.isEmpty() && failure)
+        *failure = gaveUp ? QStringLiteral("gave up on %1: no answer in %2 s").arg(path).arg(vnq_socket_wait_ms(answerWaitMs) / 1000.0)
+                          : QStringLiteral("no stand-in answers on %1").arg(path);
+    return text;
 }
 
 }  // namespace vnq::sim

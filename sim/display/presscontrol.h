@@ -21,11 +21,13 @@ public:
     const QString& failure() const { return listenFailure; }
 
     static QString socketPath();
-    // The client side: sends one press and waits for the answer; the answer, or an empty
-    // text when no stand-in answers. It waits up to answerWaitMs for the connection and as
-    // long for the answer: a busy machine can hold the stand-in up for seconds.
+    // The client side: sends one press and waits for the answer; the answer, or an empty text
+    // with why in *failure (where given): "no stand-in answers on <socket>", or "gave up on
+    // <socket>: no answer in 20 s". It waits up to answerWaitMs for the connection and the
+    // answer together (vnq_socketclient.h): a busy machine can hold the stand-in up for
+    // seconds, and one that is stopped or wedged answers none.
     static constexpr int answerWaitMs = 20000;
-    static QString press(const QString& id, int event);
+    static QString press(const QString& id, int event, QString* failure = nullptr);
 
 private:
     void acceptClient();

@@ -1,7 +1,11 @@
 // vnq_sim_reader: the reader chip of the simulated board.
 //
 //   vnq_sim_reader [-l link] [-c control] [-d ms]  serve: make a line, link it, take commands
-//   vnq_sim_reader [-c control] send <command>     send one command to a running reader
+//   vnq_sim_reader [-c control] send <command>     send one command to a running reader, and
+//                                                  print its answer: status 0 for "ok", 1 for
+//                                                  another answer or none reached, 3 when it
+//                                                  gave up on a reader that did not answer in
+//                                                  10 s (one that is stopped or wedged)
 //   vnq_sim_reader -h | --help                     print the usage
 //
 // The line is linked at <board root>/dev/ttyS0 and the control socket is
@@ -13,6 +17,7 @@
 #include "control_command.h"
 #include "simulated_reader.h"
 #include "vnq_boardroot.h"
+#include "vnq_socketclient.h"
 #include "vnq_socketfile.h"
 #include "vnq_usage.h"
 
@@ -86,6 +91,13 @@ std::string boardPath(const char* path)
     return vnq_board_path(out, sizeof out, path) ? out : "";
 }
 
+// The board's local socket at path under the board root as the rule resolves it.
+std::string boardSocketPath(const char* path)
+{
+    char out[4096];
+    return vnq_board_socket_path(out, sizeof out, path) ? out : "";
+}
+
 std::string reply(SimulatedReader& reader, const std::string& line, bool* quit)
 {
     std::string error;
@@ -101,26 +113,27 @@ std::string reply(SimulatedReader& reader, const std::string& line, bool* quit)
     return "ok";
 }
 
+// How long a command waits for the reader's answer, its connection included: a busy machine may
+// hold the reader up for seconds, and one that is stopped or wedged answers none.
+constexpr int kSendWaitMs = 10000;
+// The exit status of a command that gave up on the reader.
+constexpr int kGaveUp = 3;
+
 int send(const std::string& control, const std::string& line)
 {
-    sockaddr_un addr;
-    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0 || !socketAddress(control, &addr) ||
-        connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+    const std::string text = line + "\n";
+    char answer[1024];
+    if (vnq_socket_exchange(control.c_str(), text.data(), text.size(), answer, sizeof answer, kSendWaitMs) != 0) {
+        if (errno == ETIMEDOUT) {
+            std::fprintf(stderr, "vnq_sim_reader: gave up on %s: no answer in %g s\n", control.c_str(),
+                         vnq_socket_wait_ms(kSendWaitMs) / 1000.0);
+            return kGaveUp;
+        }
         std::fprintf(stderr, "vnq_sim_reader: cannot reach %s: %s\n", control.c_str(), std::strerror(errno));
         return 1;
     }
-    const std::string text = line + "\n";
-    if (write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size()))
-        return 1;
-    std::string answer;
-    char buffer[256];
-    ssize_t n;
-    while (answer.find('\n') == std::string::npos && (n = read(fd, buffer, sizeof buffer)) > 0)
-        answer.append(buffer, static_cast<size_t>(n));
-    close(fd);
-    std::fputs(answer.c_str(), stdout);
-    return answer.rfind("ok", 0) == 0 ? 0 : 1;
+    std::fputs(answer, stdout);
+    return std::strncmp(answer, "ok", 2) == 0 ? 0 : 1;
 }
 
 struct Client {
@@ -252,7 +265,7 @@ int main(int argc, char** argv)
         if (link.empty())
             link = boardPath("/dev/ttyS0");
         if (control.empty())
-            control = boardPath("/tmp/vnq_sim_reader.ctl");
+            control = boardSocketPath("/tmp/vnq_sim_reader.ctl");
     }
     if (sending) {
         std::string line;

@@ -176,6 +176,53 @@ TEST(CBoardRoot, ResolvesARelativePathFromTheWorkingDirectory)
     EXPECT_EQ(judged.refusal, "");
 }
 
+// A socket's file is made from the root as the rule resolves it, whatever the working directory
+// and however VNQ_ROOT is spelled: what a server binds and its clients reach, and what a Qt socket
+// takes as it is (it would look for a relative name in its temporary folder).
+TEST(CBoardRoot, MakesSocketPathsFromTheResolvedRoot)
+{
+    BoardRootFolders folders;
+    ASSERT_TRUE(folders.isValid());
+    const QByteArray before = qgetenv("VNQ_ROOT");
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(folders.path(QStringLiteral("empty"))));
+    struct Case {
+        const char* root;  // nullptr: unset
+        const char* socket;
+        QString expected;  // empty: refused
+    };
+    const Case cases[] = {
+        {nullptr, "/tmp/iccard.uds", QStringLiteral("/tmp/iccard.uds")},
+        {"", "/tmp/iccard.uds", QStringLiteral("/tmp/iccard.uds")},
+        {"/", "/tmp/iccard.uds", QStringLiteral("/tmp/iccard.uds")},
+        {"../marked/", "/tmp/vistrel-stand-in.ctl", folders.path(QStringLiteral("marked/tmp/vistrel-stand-in.ctl"))},
+        {"../to-users/./", "/tmp/vnq_sim_reader.ctl", folders.path(QStringLiteral("users/tmp/vnq_sim_reader.ctl"))},
+        {"../missing", "/tmp/vistrel.uds", folders.path(QStringLiteral("missing/tmp/vistrel.uds"))},
+        {"../marked", "relative.uds", QStringLiteral("relative.uds")},
+        {"../loop-a", "/tmp/vistrel.uds", QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.root ? c.root : "(unset)");
+        if (c.root)
+            setenv("VNQ_ROOT", c.root, 1);
+        else
+            unsetenv("VNQ_ROOT");
+        char out[VNQ_BOARD_ROOT_PATH_MAX];
+        const char* made = vnq_board_socket_path(out, sizeof out, c.socket);
+        EXPECT_EQ(made != nullptr, !c.expected.isEmpty());
+        EXPECT_EQ(std::string(out), c.expected.toStdString());
+    }
+    setenv("VNQ_ROOT", "../marked", 1);
+    char small[16];
+    EXPECT_EQ(vnq_board_socket_path(small, sizeof small, "/tmp/iccard.uds"), nullptr);
+    EXPECT_STREQ(small, "");
+    ASSERT_TRUE(QDir::setCurrent(previous));
+    if (before.isNull())
+        unsetenv("VNQ_ROOT");
+    else
+        setenv("VNQ_ROOT", before.constData(), 1);
+}
+
 // The mark is written only at the top of a folder taken for laying out, as a file of its own: a
 // link in its place is replaced, and what it led to stays as it was.
 TEST(CBoardRoot, MarksOnlyAFolderTakenForLayingOut)

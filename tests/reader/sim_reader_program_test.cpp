@@ -2,17 +2,23 @@
 // the simulated board uses it.
 #include "control_command.h"
 #include "ktr610_uart.h"
+#include "ownprocess.h"
 #include "stalesocket.h"
 #include "tempboardroot.h"
 #include "treepaths.h"
 
 #include <gtest/gtest.h>
 
+#include <QDeadlineTimer>
+#include <QDir>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <string>
+#include <poll.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -84,14 +90,25 @@ TEST(ControlCommands, CarryTheirValues)
 struct ProgramRun {
     int status = -1;
     std::string output;
+    std::string errors;  // where asked for
 };
 
-// Starts the program with args; the child dies with the test process.
-pid_t spawn(const std::vector<std::string>& args, int* outFd)
+// Where a program runs: its working directory and VNQ_ROOT, each as the test's own where empty,
+// and the wait of its socket client (VNQ_SOCKET_WAIT_MS) where not.
+struct RunsIn {
+    std::string workingDirectory;
+    std::string root;
+    std::string socketWaitMs;
+};
+
+// Starts the program with args, its standard output to *outFd and, where errFd is given, its
+// standard error to *errFd; the child dies with the test process.
+pid_t spawn(const std::vector<std::string>& args, int* outFd, const RunsIn& in = {}, int* errFd = nullptr)
 {
     const std::string program = vnq::test::inBuildTree(VNQ_SIM_READER_PROGRAM);
     int out[2];
-    if (pipe(out) != 0)
+    int err[2] = { -1, -1 };
+    if (pipe(out) != 0 || (errFd && pipe(err) != 0))
         return -1;
     const pid_t pid = fork();
     if (pid == 0) {
@@ -99,6 +116,17 @@ pid_t spawn(const std::vector<std::string>& args, int* outFd)
         dup2(out[1], STDOUT_FILENO);
         close(out[0]);
         close(out[1]);
+        if (errFd) {
+            dup2(err[1], STDERR_FILENO);
+            close(err[0]);
+            close(err[1]);
+        }
+        if (!in.socketWaitMs.empty())
+            setenv("VNQ_SOCKET_WAIT_MS", in.socketWaitMs.c_str(), 1);
+        if (!in.workingDirectory.empty() && chdir(in.workingDirectory.c_str()) != 0)
+            _exit(126);
+        if (!in.root.empty())
+            setenv("VNQ_ROOT", in.root.c_str(), 1);
         std::vector<char*> argv;
         for (const std::string& a : args)
             argv.push_back(const_cast<char*>(a.c_str()));
@@ -108,6 +136,10 @@ pid_t spawn(const std::vector<std::string>& args, int* outFd)
     }
     close(out[1]);
     *outFd = out[0];
+    if (errFd) {
+        close(err[1]);
+        *errFd = err[0];
+    }
     return pid;
 }
 
@@ -120,12 +152,32 @@ std::string readLine(int fd)
     return line;
 }
 
-ProgramRun send(const std::string& command)
+// Reads what comes on fd up to its end into *text; false where it has not ended within guardMs,
+// which only a writer that waits for good reaches.
+bool readToTheEnd(int fd, std::string* text, int guardMs)
+{
+    const QDeadlineTimer guard(guardMs);
+    char buffer[256];
+    for (;;) {
+        pollfd readable{ fd, POLLIN, 0 };
+        const int ready = poll(&readable, 1, static_cast<int>(guard.remainingTime()));
+        if (ready == 0)
+            return false;
+        if (ready < 0 && errno == EINTR)
+            continue;
+        const ssize_t n = ready < 0 ? -1 : read(fd, buffer, sizeof buffer);
+        if (n <= 0)
+            return n == 0;
+        text->append(buffer, static_cast<size_t>(n));
+    }
+}
+
+ProgramRun send(const std::string& command, const RunsIn& in = {})
 {
     std::vector<std::string> args = { "vnq_sim_reader", "send" };
     args.push_back(command);
     int out = -1;
-    const pid_t pid = spawn(args, &out);
+    const pid_t pid = spawn(args, &out, in);
     ProgramRun run;
     run.output = readLine(out);
     close(out);
@@ -233,6 +285,84 @@ TEST(SimReaderProgram, ReplacesOnlyAStaleControlSocket)
     ASSERT_EQ(waitpid(server, &status, 0), server);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     close(out);
+    alarm(0);
+}
+
+// On a board root given relative to its working directory, as ./vq takes one, where a reader
+// ended by a signal left its control socket, the reader clears that socket file and serves; its
+// own client reaches it on the same relative root.
+TEST(SimReaderProgram, ServesARelativeRootOverWhatASignalledReaderLeft)
+{
+    alarm(60);
+    vnq::test::TempBoardRoot root;
+    ASSERT_TRUE(root.makeDir("/dev") && root.makeDir("/tmp"));
+    int out = -1;
+    const pid_t earlier = spawn({ "vnq_sim_reader" }, &out);
+    ASSERT_NE(readLine(out).find("control"), std::string::npos);
+    close(out);
+    ASSERT_TRUE(vnq::test::OwnProcess::child(earlier).signal(SIGKILL));
+    int status = 0;
+    ASSERT_EQ(waitpid(earlier, &status, 0), earlier);
+    ASSERT_TRUE(root.exists("/tmp/vnq_sim_reader.ctl"));
+
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(elsewhere.isValid());
+    const RunsIn relative{ elsewhere.path().toStdString(), QDir(elsewhere.path()).relativeFilePath(root.root()).toStdString(), {} };
+    ASSERT_EQ(relative.root.rfind("../", 0), 0u) << relative.root;
+    const pid_t server = spawn({ "vnq_sim_reader" }, &out, relative);
+    const std::string banner = readLine(out);
+    EXPECT_NE(banner.find("control"), std::string::npos) << banner;
+    const ProgramRun reads = send("reads", relative);
+    EXPECT_EQ(reads.output, "ok 0");
+    EXPECT_EQ(send("quit", relative).status, 0);
+    ASSERT_EQ(waitpid(server, &status, 0), server);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_FALSE(root.exists("/tmp/vnq_sim_reader.ctl"));
+    close(out);
+    alarm(0);
+}
+
+// `send` gives up on a reader that is stopped, after its wait (shortened here), in one line with
+// status 3 (SocketClients.EachGivesUpOnAServerThatDoesNotAnswer has the servers that never answer).
+// Once the reader runs on, it takes what was sent: the card is on the reader.
+TEST(SimReaderProgram, SendGivesUpOnAReaderThatIsStopped)
+{
+    alarm(120);  // only a hung reader reaches it
+    vnq::test::TempBoardRoot root;
+    ASSERT_TRUE(root.makeDir("/dev") && root.makeDir("/tmp"));
+    const std::string control = root.path("/tmp/vnq_sim_reader.ctl").toStdString();
+    int readerOut = -1;
+    const pid_t readerPid = spawn({ "vnq_sim_reader" }, &readerOut);
+    ASSERT_NE(readLine(readerOut).find("control"), std::string::npos);
+    const vnq::test::OwnProcess reader = vnq::test::OwnProcess::child(readerPid);
+    ASSERT_TRUE(reader.signal(SIGSTOP));
+
+    int out = -1;
+    int err = -1;
+    const pid_t sending = spawn({ "vnq_sim_reader", "send", "felica 0102030405060708" }, &out, RunsIn{ {}, {}, "300" }, &err);
+    ProgramRun run;
+    const bool ended = readToTheEnd(err, &run.errors, 30000) && readToTheEnd(out, &run.output, 30000);
+    close(out);
+    close(err);
+    // Where the send waits on for good, the reader runs on first, and the send is ended.
+    ASSERT_TRUE(reader.signal(SIGCONT));
+    if (!ended)
+        vnq::test::OwnProcess::child(sending).signal(SIGKILL);
+    int status = 0;
+    ASSERT_EQ(waitpid(sending, &status, 0), sending);
+    EXPECT_TRUE(ended) << "the send waited on for good";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3) << status;
+    EXPECT_EQ(run.output, "");
+    EXPECT_EQ(run.errors, "vnq_sim_reader: gave up on " + control + ": no answer in 0.3 s\n");
+
+    // Answered once the reader has taken the connections before it, in their order.
+    EXPECT_EQ(send("reads").output, "ok 0");
+    std::vector<uint8_t> answer;
+    ASSERT_EQ(pollFelica(root.path("/dev/ttyS0").toStdString(), &answer), KTR610_OK);
+    EXPECT_EQ(answer.size(), 24u) << "the card sent before the give-up is not on the reader";
+    EXPECT_EQ(send("quit").status, 0);
+    ASSERT_EQ(waitpid(readerPid, &status, 0), readerPid);
+    close(readerOut);
     alarm(0);
 }
 

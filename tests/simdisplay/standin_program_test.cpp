@@ -11,37 +11,57 @@
 #include <gtest/gtest.h>
 
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QLocalSocket>
 #include <QProcess>
+#include <QTemporaryDir>
 
 #include <csignal>
 #include <string>
 
 namespace {
 
+// The stand-in's program started on the board root VNQ_ROOT names (relative to the working
+// directory given, or the test's own), with the terminal connected to its screen socket at
+// screen, and its control socket there too, made right after the screen socket: whether it
+// serves so, said where it ended instead.
+::testing::AssertionResult serveTerminal(QProcess* program, QLocalSocket* terminal, const QString& screen, const QString& root,
+                                         const QString& workingDirectory = QString())
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("VNQ_ROOT"), root);
+    program->setProcessEnvironment(env);
+    program->setWorkingDirectory(workingDirectory);
+    program->start(vnq::test::builtFile(VNQ_SIM_DISPLAY_PROGRAM), QStringList());
+    if (!program->waitForStarted())
+        return ::testing::AssertionFailure() << "the stand-in did not start";
+    QElapsedTimer waited;
+    waited.start();
+    do {
+        terminal->connectToServer(screen);
+        if (terminal->waitForConnected(100))
+            break;
+        program->waitForFinished(20);
+    } while (program->state() != QProcess::NotRunning && waited.elapsed() < 20000);
+    if (terminal->state() != QLocalSocket::ConnectedState)
+        return ::testing::AssertionFailure() << "no stand-in serves " << screen.toStdString() << ": "
+                                             << program->readAllStandardError().toStdString();
+    const QString control = QFileInfo(screen).path() + QStringLiteral("/vistrel-stand-in.ctl");
+    for (QDeadlineTimer until(20000); !QFileInfo::exists(control) && program->state() != QProcess::NotRunning && !until.hasExpired();)
+        program->waitForFinished(20);
+    if (program->state() == QProcess::NotRunning)
+        return ::testing::AssertionFailure() << "the stand-in ended: " << program->readAllStandardError().toStdString();
+    return ::testing::AssertionSuccess();
+}
+
 class StandInProgram : public ::testing::Test {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(board.isValid());
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("VNQ_ROOT"), board.root());
-        program.setProcessEnvironment(env);
-        program.start(vnq::test::builtFile(VNQ_SIM_DISPLAY_PROGRAM), QStringList());
-        ASSERT_TRUE(program.waitForStarted());
-        QElapsedTimer waited;
-        waited.start();
-        do {
-            terminal.connectToServer(board.path(QStringLiteral("/tmp/vistrel.uds")));
-            if (terminal.waitForConnected(100))
-                break;
-            program.waitForFinished(20);
-        } while (waited.elapsed() < 20000);
-        ASSERT_EQ(terminal.state(), QLocalSocket::ConnectedState);
-        // The control socket is made right after the screen socket.
-        for (QDeadlineTimer until(20000); !board.exists(QStringLiteral("/tmp/vistrel-stand-in.ctl")) && !until.hasExpired();)
-            program.waitForFinished(20);
+        ASSERT_TRUE(serveTerminal(&program, &terminal, board.path(QStringLiteral("/tmp/vistrel.uds")), board.root()));
     }
 
     void TearDown() override
@@ -203,6 +223,57 @@ TEST(StandInSockets, ReplaceOnlyStaleSocketFiles)
     }
     vnq::sim::PressControl press(&display);
     EXPECT_TRUE(press.isListening());
+}
+
+// On a board root given relative to its working directory, as the commands take one, where a
+// stand-in ended by a signal left both its socket files, the stand-in clears them and serves: the
+// terminal's updates on its screen socket, and a press through its own client, started on the
+// same relative root, on its control socket.
+TEST(StandInSockets, ServeOnARelativeRootOverWhatASignalledStandInLeft)
+{
+    vnq::test::TempBoardRoot board;
+    const QString screen = board.path(QStringLiteral("/tmp/vistrel.uds"));
+    const QString control = board.path(QStringLiteral("/tmp/vistrel-stand-in.ctl"));
+    {
+        QProcess earlier;
+        QLocalSocket terminal;
+        ASSERT_TRUE(serveTerminal(&earlier, &terminal, screen, board.root()));
+        ASSERT_TRUE(QFileInfo::exists(control));
+        terminal.abort();
+        earlier.kill();
+        ASSERT_TRUE(earlier.waitForFinished());
+    }
+    ASSERT_TRUE(QFileInfo::exists(screen) && QFileInfo::exists(control)) << "the stand-in ended by a signal left no socket file";
+
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(elsewhere.isValid());
+    const QString relative = QDir(elsewhere.path()).relativeFilePath(board.root());
+    ASSERT_TRUE(relative.startsWith(QLatin1String("../"))) << relative.toStdString();
+    QProcess standIn;
+    QLocalSocket terminal;
+    ASSERT_TRUE(serveTerminal(&standIn, &terminal, screen, relative, elsewhere.path()));
+    terminal.write("<items><action>New</action><item><id>5_BG_1</id></item><action>Flash</action></items>");
+    terminal.flush();
+    QByteArray got;
+    for (QDeadlineTimer until(20000); !got.contains("</gui>") && !until.hasExpired();)
+        if (terminal.waitForReadyRead(100))
+            got += terminal.readAll();
+    EXPECT_EQ(got.toStdString(), "<gui><status>ready</status></gui>");
+
+    QProcess press;
+    press.setProcessEnvironment(standIn.processEnvironment());
+    press.setWorkingDirectory(elsewhere.path());
+    press.start(vnq::test::builtFile(VNQ_SIM_DISPLAY_PROGRAM), {QStringLiteral("press"), QStringLiteral("_BG_1")});
+    got.clear();
+    for (QDeadlineTimer until(20000); !got.contains("</gui>") && !until.hasExpired();)
+        if (terminal.waitForReadyRead(100))
+            got += terminal.readAll();
+    EXPECT_EQ(got.toStdString(), "<gui><id>5_BG_1</id><event>0</event></gui>");
+    ASSERT_TRUE(press.waitForFinished(30000));
+    EXPECT_EQ(press.exitCode(), 0) << press.readAllStandardError().toStdString();
+    terminal.abort();
+    standIn.kill();
+    standIn.waitForFinished();
 }
 
 using vnq::test::FolderInTheWay;

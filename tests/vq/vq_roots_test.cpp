@@ -167,12 +167,15 @@ TEST(VqScript, RefusesARunItCannotStart)
 // A shell script run as root in a mount namespace of its own, where / is an overlay of the
 // machine's /: what is written there goes into the overlay's upper folder, never into the
 // machine's own files. It runs the ./vq commands given, one a line, as VNQ_ROOT=/ ./vq <command>
-// in the checkout, then each as ./vq <command> with VNQ_ROOT unset in a checkout of its own,
-// /tmp/checkout (vq, scripts and sim of the checkout, linked), whose build/board-root is a link
-// to /; each followed by "status <n>". Then the layout, given / and that default root, and the
-// mock cloud, given /; then "written:" and each path written under / (devices of its own: /dev
-// holds null alone; /tmp a folder of its own for that checkout, where a checkout or build tree
-// under the machine's /tmp is seen read-only). Status 3 where no such namespace can be made here.
+// in the checkout, then each as ./vq <command> with VNQ_ROOT unset in two checkouts of their own
+// (vq, scripts and sim of the checkout, linked): /tmp/checkout, whose build/board-root is a link
+// to /, and /tmp/bound, whose build/board-root is / mounted there again (a bind mount, no link);
+// each followed by "status <n>". Then the layout, given / and each default root; the mock cloud
+// and the display stand-in, given / and the bind mount; the board root tool laying out in and
+// writing in the bind mount, its default root. Then "written:" and each path written under /
+// (devices of its own: /dev holds null alone; /tmp a folder of its own for those checkouts, where
+// a checkout or build tree under the machine's /tmp is seen read-only). Status 3 where no such
+// namespace can be made here.
 const char overlaidRoot[] = R"sh(
 set -u
 t=$1
@@ -186,23 +189,40 @@ for dir in "$VNQ_SOURCE_DIR" "$VNQ_BUILD_DIR"; do
     /tmp/*) mkdir -p "$t/root$dir" && mount --bind "$dir" "$t/root$dir" && mount -o remount,bind,ro "$t/root$dir" || exit 3 ;;
   esac
 done
-mkdir -p "$t/root/tmp/checkout/build" &&
-  ln -s "$VNQ_SOURCE_DIR/vq" "$VNQ_SOURCE_DIR/scripts" "$VNQ_SOURCE_DIR/sim" "$t/root/tmp/checkout/" &&
-  ln -s / "$t/root/tmp/checkout/build/board-root" || exit 3
+for checkout in /tmp/checkout /tmp/bound; do
+  mkdir -p "$t/root$checkout/build" &&
+    ln -s "$VNQ_SOURCE_DIR/vq" "$VNQ_SOURCE_DIR/scripts" "$VNQ_SOURCE_DIR/sim" "$t/root$checkout/" || exit 3
+done
+ln -s / "$t/root/tmp/checkout/build/board-root" && mkdir "$t/root/tmp/bound/build/board-root" &&
+  mount --bind "$t/root" "$t/root/tmp/bound/build/board-root" || exit 3
 for command; do
   chroot "$t/root" bash -c 'cd "$VNQ_SOURCE_DIR" && VNQ_ROOT=/ exec bash ./vq $0 </dev/null' "$command" 2>&1
   echo "status $?"
 done
-for command; do
-  chroot "$t/root" bash -c 'cd /tmp/checkout && unset VNQ_ROOT && exec bash ./vq $0 </dev/null' "$command" 2>&1
-  echo "status $?"
+for checkout in /tmp/checkout /tmp/bound; do
+  for command; do
+    chroot "$t/root" bash -c 'cd "$1" && unset VNQ_ROOT && exec bash ./vq $0 </dev/null' "$command" "$checkout" 2>&1
+    echo "status $?"
+  done
 done
 for root in / /tmp/checkout/build/board-root; do
   chroot "$t/root" bash /tmp/checkout/sim/make-board-root.sh "$root" "$VNQ_BUILD_DIR" </dev/null 2>&1
   echo "status $?"
 done
-chroot "$t/root" "$VNQ_BUILD_DIR/sim/cloud/vnq_mock_cloud" --root / --max-seconds 60 </dev/null 2>&1
+chroot "$t/root" bash /tmp/bound/sim/make-board-root.sh /tmp/bound/build/board-root "$VNQ_BUILD_DIR" </dev/null 2>&1
 echo "status $?"
+for root in / /tmp/bound/build/board-root; do
+  chroot "$t/root" "$VNQ_BUILD_DIR/sim/cloud/vnq_mock_cloud" --root "$root" --max-seconds 60 </dev/null 2>&1
+  echo "status $?"
+done
+for root in / /tmp/bound/build/board-root; do
+  chroot "$t/root" env VNQ_ROOT="$root" timeout 60 "$VNQ_BUILD_DIR/sim/display/vnq_sim_display" </dev/null 2>&1
+  echo "status $?"
+done
+for use in lay write; do
+  chroot "$t/root" "$VNQ_BUILD_DIR/tools/vnq_boardroot" $use /tmp/bound/build/board-root /tmp/bound/build/board-root </dev/null 2>&1
+  echo "status $?"
+done
 echo "written:"
 (cd "$t/upper" && find . -mindepth 1)
 (cd "$t/root/dev" && find . -mindepth 1 ! -name null)
@@ -256,8 +276,10 @@ const QStringList writers[] = {{QStringLiteral("run")},
                                {QStringLiteral("touch"), QStringLiteral("10"), QStringLiteral("10")},
                                {QStringLiteral("press"), QStringLiteral("Back")}};
 
-// / is refused as a board root, given so or as the default root linked to it, by the run, by each
-// command that writes in a root, by the layout and by the mock cloud, before anything is written.
+// / is refused as a board root, given so, as the default root linked to it or as the default root
+// it is mounted at again (told by its device and inode, not by its path), by the run, by each
+// command that writes in a root, by the layout, by the mock cloud, by the display stand-in and by
+// the board root tool, before anything is written.
 // They run as root in a namespace where / is an overlay, so nothing reaches the machine's files
 // whatever they do. The bound is on the whole batch of commands, each of which ends in a moment,
 // and only a hang reaches it, however loaded the machine.
@@ -278,16 +300,25 @@ TEST(VqScript, RefusesTheMachinesOwnRootFolder)
     const QString said = QString::fromUtf8(overlaid.readAll());
     if (overlaid.exitCode() == 3 || overlaid.exitStatus() != QProcess::NormalExit)
         GTEST_SKIP() << "no mount namespace with an overlay of / can be made here: " << said.toStdString();
-    const QString slash = QStringLiteral("%1: board root /%2 is the machine's own root folder; a board root is a folder of its own (%3)\nstatus 1\n");
-    const QString throughTheDefault = QStringLiteral(" (where /tmp/checkout/build/board-root leads)");
+    const QString slash = QStringLiteral("%1board root %2 is the machine's own root folder; a board root is a folder of its own (%3)\n");
+    const QString status1 = QStringLiteral("status 1\n");
+    const QString root = QStringLiteral("/");
+    const QString throughTheDefault = QStringLiteral("/ (where /tmp/checkout/build/board-root leads)");
+    const QString bound = QStringLiteral("/tmp/bound/build/board-root");
+    const QString vqNaming = QStringLiteral("VNQ_ROOT=<dir>");
     QString expected;
-    for (const QStringList& writer : writers)
-        expected += slash.arg(QStringLiteral("vq ") + writer.first(), QString(), QStringLiteral("VNQ_ROOT=<dir>"));
-    for (const QStringList& writer : writers)
-        expected += slash.arg(QStringLiteral("vq ") + writer.first(), throughTheDefault, QStringLiteral("VNQ_ROOT=<dir>"));
-    expected += slash.arg(QStringLiteral("make-board-root"), QString(), QStringLiteral("VNQ_ROOT=<dir>"))
-              + slash.arg(QStringLiteral("make-board-root"), throughTheDefault, QStringLiteral("VNQ_ROOT=<dir>"))
-              + slash.arg(QStringLiteral("vnq_mock_cloud"), QString(), QStringLiteral("--root <dir>"));
+    for (const QString& given : {root, throughTheDefault, bound}) {
+        for (const QStringList& writer : writers)
+            expected += slash.arg(QStringLiteral("vq ") + writer.first() + QStringLiteral(": "), given, vqNaming) + status1;
+    }
+    for (const QString& given : {root, throughTheDefault, bound})
+        expected += slash.arg(QStringLiteral("make-board-root: "), given, vqNaming) + status1;
+    for (const QString& given : {root, bound})
+        expected += slash.arg(QStringLiteral("vnq_mock_cloud: "), given, QStringLiteral("--root <dir>")) + status1;
+    for (const QString& given : {root, bound})
+        expected += slash.arg(QStringLiteral("vnq_sim_display: "), given, vqNaming) + status1;
+    for (int use = 0; use < 2; ++use)
+        expected += slash.arg(QString(), bound, vqNaming) + bound + QLatin1Char('\n') + status1;
     EXPECT_EQ(said.toStdString(), (expected + QStringLiteral("written:\n")).toStdString());
 }
 

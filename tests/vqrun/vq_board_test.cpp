@@ -72,7 +72,9 @@ VqRun vq(const QString& root, const QStringList& args)
 
 // This process playing the simulated reader on the run's control socket (tmp/vnq_sim_reader.ctl),
 // whose polls find a card at once: each command is answered "ok" ("ok 3" to the count of its
-// reads), and all but that count are noted in commands, then handed to onCommand.
+// reads) while answers holds, and all but that count are noted in commands, then handed to
+// onCommand. Without answers it takes each command and answers nothing, as a reader that is
+// stopped or wedged.
 class PlayedReader {
 public:
     explicit PlayedReader(const vnq::test::TempBoardRoot& root)
@@ -85,9 +87,11 @@ public:
                     if (!connection->canReadLine())
                         return;
                     const QString command = QString::fromUtf8(connection->readLine()).trimmed();
-                    connection->write(command == QLatin1String("reads") ? "ok 3\n" : "ok\n");
-                    connection->flush();
-                    connection->disconnectFromServer();
+                    if (answers) {
+                        connection->write(command == QLatin1String("reads") ? "ok 3\n" : "ok\n");
+                        connection->flush();
+                        connection->disconnectFromServer();
+                    }
                     if (command == QLatin1String("reads"))
                         return;
                     commands << command;
@@ -101,6 +105,7 @@ public:
 
     QStringList commands;
     std::function<void(const QString&)> onCommand;
+    bool answers = true;
 
 private:
     QLocalServer server;
@@ -330,6 +335,31 @@ INSTANTIATE_TEST_SUITE_P(Signals, CardOnTheReader, ::testing::Values(SIGINT, SIG
                          [](const ::testing::TestParamInfo<int>& info) {
                              return std::string(info.param == SIGINT ? "INT" : info.param == SIGTERM ? "TERM" : "HUP");
                          });
+
+// Ctrl-C ends ./vq card also where the reader answers no more, stopped or wedged: the command
+// sends the card off, gives up on the reader after the reader's own wait (10 s), says so, and ends
+// by the signal. Here the played reader takes the card, then takes the command that sends it off
+// and answers nothing.
+TEST(VqBoard, CtrlCEndsTheCardCommandWhereTheReaderAnswersNoMore)
+{
+    CardBoard board;
+    ASSERT_TRUE(board.ready && board.running.isHeld());
+    PlayedReader reader(board.root);
+    ASSERT_TRUE(reader.isListening());
+    vnq::test::SessionProcess card;
+    reader.onCommand = [&](const QString&) {
+        if (!reader.answers)
+            return;
+        reader.answers = false;
+        vnq::test::OwnProcess::child(card.processId()).signalGroup(SIGINT);
+    };
+    startVq(&card, board.root.root(), {QStringLiteral("card"), QStringLiteral("0123456789abcdef")});
+    ASSERT_TRUE(vqEnded(&card));
+    EXPECT_EQ(card.exitStatus(), QProcess::CrashExit) << "it ended with status " << card.exitCode();
+    EXPECT_EQ(reader.commands, (QStringList{QStringLiteral("felica 0123456789abcdef"), QStringLiteral("none")}));
+    EXPECT_EQ(card.readAllStandardError().toStdString(),
+              "vq card: gave up on " + board.root.path(QStringLiteral("/tmp/vnq_sim_reader.ctl")).toStdString() + ": no answer in 10 s\n");
+}
 
 // ./vq card reads the terminal's record of the cards it took and the display's count of the
 // updates it showed as the programs read the board's files of a few lines: a FIFO, a link or a

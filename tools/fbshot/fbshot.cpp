@@ -55,7 +55,7 @@ bool backlightOff()
 bool displayStandInRuns()
 {
     char path[PATH_MAX];
-    return vnq_board_path(path, sizeof path, "/tmp/vistrel-stand-in.ctl")
+    return vnq_board_socket_path(path, sizeof path, "/tmp/vistrel-stand-in.ctl")
            && vnq_socket_file_at(path) == VNQ_SOCKET_FILE_LIVE;
 }
 

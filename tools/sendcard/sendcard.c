@@ -10,8 +10,10 @@
  *   sendcard -h | --help                         prints the usage
  *
  * The socket defaults to /tmp/iccard.uds under the board root (VNQ_ROOT). Exit status 0 when
- * the message was written (or the usage asked for), 1 when the socket could not be reached or written, 2 on usage. */
+ * the message was written (or the usage asked for), 1 when the socket could not be reached or
+ * written, or took no message in 10 s (a terminal that is stopped or wedged), 2 on usage. */
 #include "vnq_boardroot.h"
+#include "vnq_socketclient.h"
 #include "vnq_usage.h"
 
 #include <ctype.h>
@@ -19,11 +21,10 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 
-enum { ID_DIGITS = 16, MESSAGE_MAX = 4096 };
+/* SEND_WAIT_MS: how long the message waits to be taken, its connection included. */
+enum { ID_DIGITS = 16, MESSAGE_MAX = 4096, SEND_WAIT_MS = 10000 };
 
 static const char usage_text[] =
     "sendcard [-s socket] [-t FeliCa|TypeA] [-l len] ID   (ID: 16 hex digits; for TypeA also a\n"
@@ -77,42 +78,13 @@ static int format_message(char* out, size_t size, const char* type, int len, con
 
 static int send_message(const char* path, const char* message)
 {
-    struct sockaddr_un address;
-    size_t length = strlen(message);
-    size_t done = 0;
-    int fd;
-
-    if (strlen(path) >= sizeof(address.sun_path)) {
-        fprintf(stderr, "sendcard: socket path too long: %s\n", path);
-        return 1;
-    }
-    memset(&address, 0, sizeof(address));
-    address.sun_family = AF_UNIX;
-    memcpy(address.sun_path, path, strlen(path) + 1);
-
-    fd = socket(AF_UNIX, SOCK_STREAM, 0);
-    if (fd < 0) {
-        perror("sendcard: socket");
-        return 1;
-    }
-    if (connect(fd, (struct sockaddr*)&address, sizeof(address)) < 0) {
-        fprintf(stderr, "sendcard: connect %s: %s\n", path, strerror(errno));
-        close(fd);
-        return 1;
-    }
-    while (done < length) {
-        ssize_t n = write(fd, message + done, length - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            fprintf(stderr, "sendcard: write: %s\n", n < 0 ? strerror(errno) : "nothing written");
-            close(fd);
-            return 1;
-        }
-        done += (size_t)n;
-    }
-    close(fd);
-    return 0;
+    if (vnq_socket_exchange(path, message, strlen(message), NULL, 0, SEND_WAIT_MS) == 0)
+        return 0;
+    if (errno == ETIMEDOUT)
+        fprintf(stderr, "sendcard: gave up on %s: not taken in %g s\n", path, vnq_socket_wait_ms(SEND_WAIT_MS) / 1000.0);
+    else
+        fprintf(stderr, "sendcard: cannot send to %s: %s\n", path, strerror(errno));
+    return 1;
 }
 
 int main(int argc, char** argv)
@@ -165,7 +137,7 @@ int main(int argc, char** argv)
     }
 
     if (!path) {
-        path = vnq_board_path(default_path, sizeof(default_path), "/tmp/iccard.uds");
+        path = vnq_board_socket_path(default_path, sizeof(default_path), "/tmp/iccard.uds");
         if (!path) {
             fprintf(stderr, "sendcard: board root too long\n");
             return 1;

@@ -1,6 +1,11 @@
 #include "platform/boardroot.h"
 
+#include "vnq_boardroot.h"
+
+#include <QFile>
 #include <QtGlobal>
+
+#include <vector>
 
 namespace vnq {
 
@@ -19,6 +24,15 @@ QString boardPath(const QString& absolutePath)
     if (!absolutePath.startsWith(QLatin1Char('/')))
         return absolutePath;
     return boardRoot() + absolutePath;
+}
+
+QString boardSocketPath(const QString& absolutePath)
+{
+    const QByteArray name = QFile::encodeName(absolutePath);
+    std::vector<char> path(VNQ_BOARD_ROOT_PATH_MAX + static_cast<size_t>(name.size()));
+    if (!vnq_board_socket_path(path.data(), path.size(), name.constData()))
+        return QString();
+    return QFile::decodeName(path.data());
 }
 
 }  // namespace vnq

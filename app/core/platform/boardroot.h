@@ -12,4 +12,10 @@ QString boardRoot();
 // Relative paths are returned unchanged.
 QString boardPath(const QString& absolutePath);
 
+// The file of the board's local socket absolutePath ("/tmp/iccard.uds") under the board root as
+// the board root rule resolves it: absolute, so that a Qt socket, which takes a relative name from
+// its temporary folder, and the socket rule see the same file (vnq_board_socket_path()). Empty
+// where the root cannot be resolved or the path does not fit.
+QString boardSocketPath(const QString& absolutePath);
+
 }  // namespace vnq
