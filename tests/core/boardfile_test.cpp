@@ -1,6 +1,7 @@
 // The terminal's side of the board's rule for the files it writes: a write that fails or is
 // refused is said once, with its path and the real reason, and what stands at the path is never
 // followed or waited on; the page cache switch is written in place.
+#include "filecopy.h"
 #include "messagecapture.h"
 #include "pagecache.h"
 #include "platform/boardfile.h"
@@ -75,12 +76,9 @@ TEST(BoardFile, AReadIsWholeOrFails)
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     const auto made = [&](const char* name, const QByteArray& content, qint64 size = -1) {
-        QFile file(folder.filePath(QLatin1String(name)));
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly) && file.write(content) == content.size());
-        if (size >= 0) {
-            EXPECT_TRUE(file.resize(size));
-        }
-        return file.fileName();
+        const QString path = folder.filePath(QLatin1String(name));
+        EXPECT_TRUE(vnq::test::writeUnsynced(path, content, size)) << path.toStdString();
+        return path;
     };
     const vnq::ReadBound small = vnq::ReadBound::smallFile(), large = vnq::ReadBound::largeFile();
     const QByteArray full(int(small.bytes()), 'x');

@@ -2,6 +2,7 @@
 // lines unless the caller gives a larger one, from the offset asked. A file past it is refused at
 // once, by its size, in one line that names it; so is a NUL byte in the text it would print. A
 // huge file (8 GiB, sparse) held a script for minutes, its NUL bytes dropped by bash one by one.
+#include "filecopy.h"
 #include "treepaths.h"
 
 #include <gtest/gtest.h>
@@ -36,12 +37,9 @@ TEST(BoardReadTool, ReadsNoMoreThanItsBound)
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     const auto made = [&](const char* name, const QByteArray& content, qint64 size = -1) {
-        QFile file(folder.filePath(QLatin1String(name)));
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly) && file.write(content) == content.size());
-        if (size >= 0) {
-            EXPECT_TRUE(file.resize(size));
-        }
-        return file.fileName();
+        const QString path = folder.filePath(QLatin1String(name));
+        EXPECT_TRUE(vnq::test::writeUnsynced(path, content, size)) << path.toStdString();
+        return path;
     };
     const qint64 huge = qint64(8) << 30;
     const QString value = made("value", "1\n");

@@ -3,6 +3,7 @@
 // the board root rule resolves it, absolute. A socket path made by the plain board path mapping
 // takes VNQ_ROOT as it is spelled: relative, a Qt socket looks for it in its temporary folder.
 #include "boardwritescan.h"
+#include "scanrow.h"
 #include "treepaths.h"
 
 #include <gtest/gtest.h>
@@ -11,7 +12,6 @@
 #include <QRegularExpression>
 #include <QSet>
 
-#include <ostream>
 #include <string>
 #include <vector>
 
@@ -75,17 +75,7 @@ TEST(BoardSocketScan, EverySocketPathIsMadeFromTheResolvedRoot)
     EXPECT_TRUE(found.isEmpty()) << "a socket path made from the root as spelled:\n" << found.join(QLatin1Char('\n')).toStdString();
 }
 
-struct Source {
-    const char* name;
-    const char* file;
-    const char* text;
-    std::vector<int> lines;  // the lines that make a socket path by the plain mapping
-};
-
-void PrintTo(const Source& s, std::ostream* os)
-{
-    *os << s.name;
-}
+using Source = ScanRow;
 
 class BoardSocketScanRows : public ::testing::TestWithParam<Source> {};
 

@@ -3,6 +3,7 @@
 // program or test reads the kernel's list of locks or a descriptor's lock record for itself.
 #include "boardwritescan.h"
 #include "qtprinting.h"
+#include "scanrow.h"
 #include "treepaths.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +13,6 @@
 #include <QRegularExpression>
 #include <QSet>
 
-#include <ostream>
 #include <vector>
 
 namespace lock_look_scan_test {
@@ -82,17 +82,7 @@ TEST(LockLookScan, NoScriptProgramOrTestLooksAtALockButThroughTheOneLook)
     EXPECT_TRUE(found.isEmpty()) << "a lock looked at around " << theLook << ":\n" << found.join(QLatin1Char('\n')).toStdString();
 }
 
-struct Source {
-    const char* name;
-    const char* file;
-    const char* text;
-    std::vector<int> lines;  // the lines that read a lock record
-};
-
-void PrintTo(const Source& s, std::ostream* os)
-{
-    *os << s.name;
-}
+using Source = ScanRow;
 
 class LockLookScanRows : public ::testing::TestWithParam<Source> {};
 

@@ -5,6 +5,7 @@
 // display server, the card service) keep their clients, which wait in their event loops or as the
 // board's do.
 #include "boardwritescan.h"
+#include "scanrow.h"
 #include "treepaths.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +14,6 @@
 #include <QRegularExpression>
 #include <QSet>
 
-#include <ostream>
 #include <string>
 #include <vector>
 
@@ -63,17 +63,7 @@ TEST(SocketClientScan, TheDevelopersProgramsConnectOnlyThroughTheExchange)
                                  << found.join(QLatin1Char('\n')).toStdString();
 }
 
-struct Source {
-    const char* name;
-    const char* file;
-    const char* text;
-    std::vector<int> lines;  // the lines that connect around the exchange
-};
-
-void PrintTo(const Source& s, std::ostream* os)
-{
-    *os << s.name;
-}
+using Source = ScanRow;
 
 class SocketClientScanRows : public ::testing::TestWithParam<Source> {};
 

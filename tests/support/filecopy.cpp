@@ -40,4 +40,10 @@ bool copyFilesUnsynced(const QString& from, const QString& to)
     return true;
 }
 
+bool writeUnsynced(const QString& path, const QByteArray& content, qint64 size)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size() && (size < 0 || file.resize(size));
+}
+
 }  // namespace vnq::test

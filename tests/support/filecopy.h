@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 namespace vnq::test {
@@ -14,5 +15,10 @@ bool copyUnsynced(const QString& from, const QString& to);
 // not there, as copyUnsynced() copies each, and its links as links: a program stays a program,
 // as `cp -a` leaves them.
 bool copyFilesUnsynced(const QString& from, const QString& to);
+
+// Writes the file at path with the content, unsynced, and where size is not -1 sets its size
+// then: a size past the content adds NUL bytes the file system keeps sparse (a file of 8 GiB
+// costs no disk). False when a step failed.
+bool writeUnsynced(const QString& path, const QByteArray& content, qint64 size = -1);
 
 }  // namespace vnq::test
