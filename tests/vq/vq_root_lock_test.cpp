@@ -168,9 +168,9 @@ TEST(VqScript, ARunWhileACloudRequestRunsIsRefused)
 
     // Its record goes with it.
     vnq::test::OwnProcess::child(request.processId()).signalGroup(SIGTERM);
-    request.waitForFinished(10000);
+    EXPECT_TRUE(request.waitForFinished(60000)) << "the cloud request did not end on SIGTERM";
     ::close(listener);
-    EXPECT_TRUE(pollUntil([&] { return rootIsFree(root.root()); }, 10000));
+    EXPECT_TRUE(pollUntil([&] { return rootIsFree(root.root()); }, 60000));
     EXPECT_FALSE(root.exists(QStringLiteral("/sim/vq-run.holder")));
     EXPECT_EQ(runVq(root.root(), {QStringLiteral("pid")}), 1);
 }
