@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -57,6 +58,30 @@ TEST(VqScript, UsbSaysWhetherTheStickIsInserted)
         else
             EXPECT_EQ(lines.size(), 2) << output.toStdString();  // one line
         EXPECT_EQ(root.exists(QStringLiteral("/dev/sda")), step.inserted);
+    }
+}
+
+// A link of the stand-in mount's at its mount point that leads nowhere, as a mount made from a root
+// given relative left it, would have every later mount refused: ./vq usb remove clears it. Any
+// other link there, one that leads to the stick's files too, stays as it is.
+TEST(VqScript, UsbRemoveClearsTheMountsLinkThatLeadsNowhere)
+{
+    const struct {
+        const char* text;  // <stick> for the stick's files
+        bool cleared;
+    } cases[] = {{"relr/sim/usb-stick", true}, {"relr/sim/elsewhere", false}, {"<stick>", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        vnq::test::TempBoardRoot root;
+        ASSERT_TRUE(root.writeFile(QStringLiteral("/dev/sda"), {}) && root.makeDir(QStringLiteral("/mnt"))
+                    && root.makeDir(QStringLiteral("/sim/usb-stick")));
+        const QString point = root.path(QStringLiteral("/mnt/usb"));
+        ASSERT_TRUE(QFile::link(QString::fromUtf8(c.text).replace(QStringLiteral("<stick>"), root.path(QStringLiteral("/sim/usb-stick"))),
+                                point));
+        QByteArray errors;
+        EXPECT_EQ(runVq(root.root(), {QStringLiteral("usb"), QStringLiteral("remove")}, &errors), 0) << errors.toStdString();
+        EXPECT_EQ(QFileInfo(point).isSymLink(), !c.cleared);
+        EXPECT_FALSE(root.exists(QStringLiteral("/dev/sda")));
     }
 }
 
