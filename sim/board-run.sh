@@ -211,7 +211,7 @@ say_run_ended() {
   exec 8<&-
   local held=""
   if ! (exec 9<"$VNQ_ROOT" && flock -w 5 -s 9) 2>/dev/null; then
-    held=$(holders_of "$VNQ_ROOT" | awk '{ printf "%s%s %s", sep, $1, $3; sep = ", " }') || true
+    held=$(lock_holders "$VNQ_ROOT" | awk '{ printf "%s%s %s", sep, $1, $3; sep = ", " }') || true
   fi
   if [ -z "$held" ] && ! root_locked; then
     echo "$says: $1; board root free" 2>/dev/null || true
@@ -392,7 +392,7 @@ need_no_mock_cloud() {
     [ -n "$mpid" ] || continue
     mocks="$mocks${mocks:+, }$name, pid $mpid"
     pids="$pids $mpid"
-  done <<<"$(holders_of "$state")"
+  done <<<"$(lock_holders "$state")"
   refuse 2 "a mock cloud already serves board root $VNQ_ROOT (${mocks:-its pid unknown to vq}); end it (${pids:+kill$pids, or }Ctrl-C or kill %<job> in the shell that started it), then start ./vq run $1 again"
 }
 
