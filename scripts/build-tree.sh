@@ -69,13 +69,21 @@ if [ -f "$dir/build.ninja" ]; then
 else
   build=(cmake --build "$dir" -j "$jobs" --target "$target")
 fi
+status=0
 if [ -n "$quiet" ]; then
   log=$(mktemp)
   trap 'rm -f "$log"' EXIT
   if "${build[@]}" >"$log" 2>&1; then exit 0; fi
   cat "$log" >&2
-elif "${build[@]}"; then
-  exit 0
+else
+  "${build[@]}" || status=$?
+  [ "$status" -ne 0 ] || exit 0
+fi
+# A build ended by SIGPIPE (status 141) has failed at nothing but its output, which closed: the
+# reader of a pipe it went to has ended, as `./vq run | head -1`'s does after one line.
+if [ "$status" -eq 141 ]; then
+  echo "$says: building $target in $dir stopped: its output closed" >&2
+  exit 1
 fi
 echo "$says: building $target in $dir failed (the build's lines above say what failed and why)" >&2
 exit 1

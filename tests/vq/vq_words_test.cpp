@@ -1,6 +1,7 @@
 // The words the commands of ./vq take, and how vq says what it refuses: a word a command does
 // not take, and its help; every message through say and refuse; every number through number_in.
 #include "dbsetting.h"
+#include "runningboard.h"
 #include "shippeddatabases.h"
 #include "tempboardroot.h"
 #include "treepaths.h"
@@ -264,6 +265,35 @@ TEST(VqScript, EveryMessageGoesThroughSayAndRefuse)
         }
     }
     EXPECT_TRUE(around.isEmpty()) << around.join(QLatin1Char('\n')).toStdString();
+}
+
+// ./vq run whose output closes, a pipe whose reader has ended or a full disk, says so in one line
+// on standard error and ends, the root free: it says neither that a build failed nor only bash's
+// "write error".
+TEST(VqScript, ARunWhoseOutputClosesSaysSo)
+{
+    const struct {
+        const char* what;
+        const char* line;  // of bash, in the checkout
+        const char* said;  // the first line on standard error holds it
+    } cases[] = {
+        {"a pipe whose reader ended", "./vq run | head -n 1 >/dev/null; exit ${PIPESTATUS[0]}", "its output closed"},
+        {"a full disk", "exec ./vq run >/dev/full", "vq run: its output closed (No space left on device); the run ends"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        vnq::test::TempBoardRoot root;
+        QProcess run;
+        run.setWorkingDirectory(sourceTree());
+        run.setProcessEnvironment(withRoot(root.root()));
+        run.start(QStringLiteral("bash"), {QStringLiteral("-c"), QLatin1String(c.line)});
+        ASSERT_TRUE(run.waitForFinished(300000)) << "./vq run did not end";
+        EXPECT_EQ(run.exitCode(), 1);
+        const QString said = QString::fromUtf8(run.readAllStandardError());
+        EXPECT_TRUE(said.section(QLatin1Char('\n'), 0, 0).contains(QLatin1String(c.said))) << said.toStdString();
+        EXPECT_FALSE(said.contains(QStringLiteral("failed")) || said.contains(QStringLiteral("write error"))) << said.toStdString();
+        EXPECT_TRUE(pollUntil([&] { return rootIsFree(root.root()); }, 30000));
+    }
 }
 
 // vq reads every number of its commands through number_in, whose whole_number is the one
