@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
-# test-tree.sh <dir> per-test | one-process | progress <pid>:<start>
+# test-tree.sh <dir> per-test | one-process | progress <pid>:<start> <log>
 # Runs the tests of a built tree of this checkout, twice as many tests at once as VNQ_JOBS (the
 # number of cores by default), or three test programs per core in the one-process pass: most
 # tests wait on sockets, timers and the programs they start rather than compute. ./vq test runs
-# it on each of its two builds. progress waits while the build of the tree that the process
-# builds in the background runs, and says how far it has come (build_progress).
+# it on each of its two builds. progress waits while the process builds the tree in the
+# background, its lines in the tree's file <log>, and says how far it has come (build_progress).
 #
 # Each test program must pass both with each test in its own process (where a test that leans
 # on an earlier one's leftovers fails) and with all its tests in one process (where one test's
@@ -22,7 +22,7 @@ test_jobs=$((jobs * 2))
 # waiting on the sanitized programs it starts, and with two per core the cores stood idle a
 # quarter of the pass.
 program_jobs=$((jobs * 3))
-usage="usage: test-tree.sh <dir> per-test | one-process | progress <pid>:<start>"
+usage="usage: test-tree.sh <dir> per-test | one-process | progress <pid>:<start> <log>"
 dir=${1:?$usage}
 way=${2:?$usage}
 # The tree by its absolute path: each program runs from its own directory, and its log and the
@@ -104,14 +104,14 @@ one_process_runs() {
 # The seconds between two sayings of a background build's progress.
 progress_seconds=${VNQ_PROGRESS_SECONDS:-20}
 
-# build_progress <dir> <own>: while that process (sim/own-processes.sh) builds the tree in the
-# background, its lines in <dir>/vq-background.log (vq's background_build), says every
+# build_progress <dir> <own> <log>: while that process (sim/own-processes.sh) builds the tree in
+# the background, its lines in the tree's file <log> (vq's background_build), says every
 # progress_seconds the build's latest [n/N] count there, in a line each time it moved; returns
 # once the process runs no more.
 build_progress() {
   local count shown=""
   until own_await "$progress_seconds" "$2"; do
-    count=$(grep -o '^\[[0-9]*/[0-9]*\]' "$1/vq-background.log" 2>/dev/null | tail -n 1) || true
+    count=$(grep -o '^\[[0-9]*/[0-9]*\]' "$1/$3" 2>/dev/null | tail -n 1) || true
     if [ -n "$count" ] && [ "$count" != "$shown" ]; then
       echo "vq test: building ${1##*/}/: $count"
       shown=$count
@@ -151,7 +151,7 @@ case $way in
     one_process_runs "$dir" ;;
   progress)
     . "$here/sim/own-processes.sh"
-    build_progress "$dir" "${3:?$usage}" ;;
+    build_progress "$dir" "${3:?$usage}" "${4:?$usage}" ;;
   *)
     echo "$usage" >&2
     exit 2 ;;

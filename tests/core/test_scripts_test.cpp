@@ -235,7 +235,8 @@ TEST(TestTree, ProgressSaysHowFarABackgroundBuildHasCome)
     env.insert(QStringLiteral("VNQ_PROGRESS_SECONDS"), QStringLiteral("1"));
     progress.setProcessEnvironment(env);
     progress.start(QStringLiteral("bash"), {QStringLiteral("scripts/test-tree.sh"), tree.path(), QStringLiteral("progress"),
-                                            QStringLiteral("%1:%2").arg(build.processId()).arg(QString::fromLatin1(start))});
+                                            QStringLiteral("%1:%2").arg(build.processId()).arg(QString::fromLatin1(start)),
+                                            QStringLiteral("vq-background.log")});
     QByteArray said;
     const auto saidLines = [&](int lines) {
         return vnq::test::waitUntil([&] {

@@ -127,7 +127,7 @@ const Exception kReadExceptions[] = {
     {"scripts/test-tree.sh", "\"$1\"", "a test program's log in the build tree"},
     {"scripts/test-tree.sh", "\"$costs\"", "CTest's times in the build tree, and the tree's lists of tests"},
     {"scripts/test-tree.sh", "\"$logs/failed\"", "the list of failed programs in the build tree"},
-    {"scripts/test-tree.sh", "\"$1/vq-background.log\"", "the build tree's own log of a build in the background"},
+    {"scripts/test-tree.sh", "\"$1/$3\"", "the build tree's own log of a build in the background"},
     {"scripts/test-tree.sh", "\"$1/Testing/Temporary/LastTest.log\"", "CTest's log of its last run in the build tree"},
 };
 

@@ -361,9 +361,10 @@ TEST(VqBoard, CtrlCEndsTheCardCommandWhereTheReaderAnswersNoMore)
               "vq card: gave up on " + board.root.path(QStringLiteral("/tmp/vnq_sim_reader.ctl")).toStdString() + ": no answer in 10 s\n");
 }
 
-// A reader that answers nothing from the card on, stopped or wedged: ./vq card gives up on it once,
-// after the reader's own wait (shortened here), says so in one line and ends with status 1. The
-// card's removal is queued behind the card, for a reader that wakes.
+// A reader that answers nothing, stopped or wedged: ./vq card gives up on it once, after the
+// reader's own wait (shortened here), says so in one line and ends with status 1. It asked the
+// reader whether it answers before it held the card: no card waits in the reader's queue for a
+// reader that wakes.
 TEST(VqBoard, TheCardCommandGivesUpOnceOnAReaderThatAnswersNothing)
 {
     CardBoard board;
@@ -378,8 +379,7 @@ TEST(VqBoard, TheCardCommandGivesUpOnceOnAReaderThatAnswersNothing)
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err.toStdString(),
               "vq card: gave up on " + board.root.path(QStringLiteral("/tmp/vnq_sim_reader.ctl")).toStdString() + ": no answer in 2 s\n");
-    EXPECT_TRUE(vnq::test::waitUntil([&] { return reader.commands.size() >= 2; })) << reader.commands.join(QLatin1Char(' ')).toStdString();
-    EXPECT_EQ(reader.commands, (QStringList{QStringLiteral("felica 0123456789abcdef"), QStringLiteral("none")}));
+    EXPECT_EQ(reader.commands, QStringList()) << "a card waits in the reader's queue";
 }
 
 // ./vq card reads the terminal's record of the cards it took and the display's count of the
