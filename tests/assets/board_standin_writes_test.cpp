@@ -57,8 +57,9 @@ bool withStandIns(const TempBoardRoot& board)
 
 using Ran = vnq::test::ProgramRun;
 
-// Runs a stand-in under the board root, 20 s at most, with more variables in its environment
-// and the stand-ins of sim/bin (mount, umount, sync) first on its path.
+// Runs a stand-in under the board root, with more variables in its environment and the stand-ins
+// of sim/bin (mount, umount, sync) first on its path. 120 s at most: a guard against a stand-in
+// that hangs, which a backup of a few tools' runs, sanitized, on one busy core does not reach.
 Ran runScript(const TempBoardRoot& board, const QString& program, const QStringList& arguments,
               const QStringList& variables = {})
 {
@@ -67,7 +68,7 @@ Ran runScript(const TempBoardRoot& board, const QString& program, const QStringL
     environment.insert(QStringLiteral("PATH"), checkout() + QStringLiteral("/sim/bin:") + environment.value(QStringLiteral("PATH")));
     for (const QString& variable : variables)
         environment.insert(variable.section(QLatin1Char('='), 0, 0), variable.section(QLatin1Char('='), 1));
-    return vnq::test::runProgram(program, arguments, environment);
+    return vnq::test::runProgram(program, arguments, environment, 120000);
 }
 
 bool writeFile(const QString& file, const QByteArray& content)
