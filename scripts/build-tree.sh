@@ -1,20 +1,22 @@
 #!/usr/bin/env bash
-# build-tree.sh [--quiet] [--name <name>] <dir> <target | all> [cmake options...]
+# build-tree.sh [--quiet] [--name <name>] [--log <file name>] <dir> <target | all> [cmake options...]
 # Configures the build tree <dir> of this checkout when it is not yet configured, or not with
 # every option given, then builds the target in it with VNQ_JOBS jobs (the number of cores by
 # default). Without options a configured tree is built as it was configured. --quiet keeps the
 # build's own lines for a failure; a failure is said in a line that begins with <name> ("vq" by
-# default). vq builds its trees through it.
+# default). --log sends every line, its own too, to that file of the tree, made anew, and nowhere
+# else: the build's [n/N] count there tells how far it has come. vq builds its trees through it.
 set -euo pipefail
 
 here=${0%/*}
 [[ $0 == */* ]] || here=.
 here=$(cd "$here/.." && pwd -P)
 jobs=${VNQ_JOBS:-$(nproc 2>/dev/null || echo 2)}
-quiet="" says=vq
-usage="usage: build-tree.sh [--quiet] [--name <name>] <dir> <target | all> [cmake options...]"
+quiet="" says=vq log_name=""
+usage="usage: build-tree.sh [--quiet] [--name <name>] [--log <file name>] <dir> <target | all> [cmake options...]"
 if [ "${1:-}" = --quiet ]; then quiet=1; shift; fi
 if [ "${1:-}" = --name ]; then says=${2:?$usage}; shift 2; fi
+if [ "${1:-}" = --log ]; then log_name=${2:?$usage}; shift 2; fi
 dir=${1:?$usage}
 target=${2:?$usage}
 shift 2
@@ -50,6 +52,7 @@ cache_holds() {
 }
 
 [ -d "$dir" ] || mkdir -p "$dir"
+if [ -n "$log_name" ]; then exec >"$dir/$log_name" 2>&1; fi
 # No other vq command configures or builds the tree meanwhile: two cmake runs on one tree at
 # once (./vq run in one terminal, ./vq shot in another, or the tests that run vq) can break
 # each other's build. The lock goes with this script.
@@ -69,13 +72,21 @@ if [ -f "$dir/build.ninja" ]; then
 else
   build=(cmake --build "$dir" -j "$jobs" --target "$target")
 fi
+status=0
 if [ -n "$quiet" ]; then
   log=$(mktemp)
   trap 'rm -f "$log"' EXIT
   if "${build[@]}" >"$log" 2>&1; then exit 0; fi
   cat "$log" >&2
-elif "${build[@]}"; then
-  exit 0
+else
+  "${build[@]}" || status=$?
+  [ "$status" -ne 0 ] || exit 0
+fi
+# A build ended by SIGPIPE (status 141) has failed at nothing but its output, which closed: the
+# reader of a pipe it went to has ended, as `./vq run | head -1`'s does after one line.
+if [ "$status" -eq 141 ]; then
+  echo "$says: building $target in $dir stopped: its output closed" >&2
+  exit 1
 fi
 echo "$says: building $target in $dir failed (the build's lines above say what failed and why)" >&2
 exit 1

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# test-tree.sh <dir> per-test | one-process
+# test-tree.sh <dir> per-test | one-process | progress <pid>:<start> <log>
 # Runs the tests of a built tree of this checkout, twice as many tests at once as VNQ_JOBS (the
 # number of cores by default), or three test programs per core in the one-process pass: most
 # tests wait on sockets, timers and the programs they start rather than compute. ./vq test runs
-# it on each of its two builds.
+# it on each of its two builds. progress waits while the process builds the tree in the
+# background, its lines in the tree's file <log>, and says how far it has come (build_progress).
 #
 # Each test program must pass both with each test in its own process (where a test that leans
 # on an earlier one's leftovers fails) and with all its tests in one process (where one test's
@@ -21,8 +22,9 @@ test_jobs=$((jobs * 2))
 # waiting on the sanitized programs it starts, and with two per core the cores stood idle a
 # quarter of the pass.
 program_jobs=$((jobs * 3))
-dir=${1:?usage: test-tree.sh <dir> per-test | one-process}
-way=${2:?usage: test-tree.sh <dir> per-test | one-process}
+usage="usage: test-tree.sh <dir> per-test | one-process | progress <pid>:<start> <log>"
+dir=${1:?$usage}
+way=${2:?$usage}
 # The tree by its absolute path: each program runs from its own directory, and its log and the
 # pass's counts are written under the tree wherever the program runs.
 dir=$(cd "$dir" && pwd -P)
@@ -99,9 +101,41 @@ one_process_runs() {
   echo "vq test: every test program passes with all its tests in one process (${#programs[@]} programs, $((SECONDS - started)) s)"
 }
 
+# The seconds between two sayings of a background build's progress.
+progress_seconds=${VNQ_PROGRESS_SECONDS:-20}
+
+# build_progress <dir> <own> <log>: while that process (sim/own-processes.sh) builds the tree in
+# the background, its lines in the tree's file <log> (vq's background_build), says every
+# progress_seconds the build's latest [n/N] count there, in a line each time it moved; returns
+# once the process runs no more.
+build_progress() {
+  local count shown=""
+  until own_await "$progress_seconds" "$2"; do
+    count=$(grep -o '^\[[0-9]*/[0-9]*\]' "$1/$3" 2>/dev/null | tail -n 1) || true
+    if [ -n "$count" ] && [ "$count" != "$shown" ]; then
+      echo "vq test: building ${1##*/}/: $count"
+      shown=$count
+    fi
+  done
+}
+
+# skipped_tests <dir>: a line for each test that the last CTest run in the tree skipped, with why,
+# as the test said it in its output (GoogleTest's "<file>:<line>: Skipped", then the reason), which
+# CTest keeps in Testing/Temporary/LastTest.log but does not show.
+skipped_tests() {
+  awk '/^[^ ]+:[0-9]+: Skipped$/ { reason = ""; if ((getline line) > 0) reason = line; next }
+       /^\[  SKIPPED \] .* \([0-9]+ ms\)$/ {
+         name = $0; sub(/^\[  SKIPPED \] /, "", name); sub(/ \([0-9]+ ms\)$/, "", name)
+         printf "vq test: %s was skipped: %s\n", name, reason == "" ? "it said no reason" : reason
+         reason = "" }' "$1/Testing/Temporary/LastTest.log" 2>/dev/null || true
+}
+
 case $way in
   per-test)
-    cd "$dir" && ctest --output-on-failure -j "$test_jobs" --timeout 300 ;;
+    status=0
+    (cd "$dir" && ctest --output-on-failure -j "$test_jobs" --timeout 300) || status=$?
+    skipped_tests "$dir"
+    exit "$status" ;;
   one-process)
     # The sanitizers' options of the pass, for the test programs and every program they start,
     # unless the environment sets its own:
@@ -115,7 +149,10 @@ case $way in
     # The build's other tests (the object-path check) still run under CTest.
     (cd "$dir" && ctest --output-on-failure -j "$test_jobs" --timeout 300 -LE '^test_program$')
     one_process_runs "$dir" ;;
+  progress)
+    . "$here/sim/own-processes.sh"
+    build_progress "$dir" "${3:?$usage}" "${4:?$usage}" ;;
   *)
-    echo "usage: test-tree.sh <dir> per-test | one-process" >&2
+    echo "$usage" >&2
     exit 2 ;;
 esac

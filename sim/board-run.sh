@@ -146,7 +146,24 @@ beside() {
   local status=0
   own_wait "$step" || status=$?
   step=""
+  # A step that SIGPIPE ended (status 141) wrote to an output that closed.
+  if [ "$status" -eq 141 ]; then output_closed "Broken pipe"; fi
   return "$status"
+}
+
+# say_out <text>: a line of the run on standard output, "<says>: <text>". An output that cannot be
+# written any more ends the run (output_closed): bash would end vq by SIGPIPE without a word where
+# the reader of a pipe has ended (`./vq run | head -1`), or say only its own "echo: write error"
+# where a disk is full (`./vq run > /dev/full`).
+say_out() {
+  local said
+  { said=$({ trap '' PIPE; printf '%s: %s\n' "$says" "$1" >&3; } 2>&1); } 3>&1 || output_closed "${said##*: }"
+}
+
+# output_closed <reason>: ends the run, saying in one line on standard error that its output
+# closed, and why.
+output_closed() {
+  refuse 1 "its output closed (${1:-it cannot be written}); the run ends"
 }
 
 # end_steps: ends the step under way and every process it started (the guard does), and waits
@@ -211,7 +228,7 @@ say_run_ended() {
   exec 8<&-
   local held=""
   if ! (exec 9<"$VNQ_ROOT" && flock -w 5 -s 9) 2>/dev/null; then
-    held=$(holders_of "$VNQ_ROOT" | awk '{ printf "%s%s %s", sep, $1, $3; sep = ", " }') || true
+    held=$(lock_holders "$VNQ_ROOT" | awk '{ printf "%s%s %s", sep, $1, $3; sep = ", " }') || true
   fi
   if [ -z "$held" ] && ! root_locked; then
     echo "$says: $1; board root free" 2>/dev/null || true
@@ -243,7 +260,7 @@ end_run_on() {
 # at once (end_run_on), not only once the terminal has ended. A terminal that ends by itself ends
 # the run, which says how, and vq with the terminal's status.
 run_terminal() {
-  echo "$says: board root $VNQ_ROOT (log: $VNQ_ROOT/var/log/VantroQo.log); Ctrl-C ends the terminal"
+  say_out "board root $VNQ_ROOT (log: $VNQ_ROOT/var/log/VantroQo.log); Ctrl-C ends the terminal"
   local logged status how signal
   logged=$(size_of "$VNQ_ROOT/var/log/VantroQo.log")
   start_own terminal --in "$VNQ_ROOT/VnQo/app/App" ./VantroQo "$1"
@@ -286,7 +303,7 @@ await_clock_screen() {
     own_running "$terminal" || return 0
     own_nap 0.25
   done
-  echo "$says: the clock screen is up ($SECONDS s after ./vq run started)"
+  say_out "the clock screen is up ($SECONDS s after ./vq run started)"
 }
 
 # need_card_listener <log size>: once the clock screen is up, the terminal has tried to listen
@@ -392,7 +409,7 @@ need_no_mock_cloud() {
     [ -n "$mpid" ] || continue
     mocks="$mocks${mocks:+, }$name, pid $mpid"
     pids="$pids $mpid"
-  done <<<"$(holders_of "$state")"
+  done <<<"$(lock_holders "$state")"
   refuse 2 "a mock cloud already serves board root $VNQ_ROOT (${mocks:-its pid unknown to vq}); end it (${pids:+kill$pids, or }Ctrl-C or kill %<job> in the shell that started it), then start ./vq run $1 again"
 }
 
@@ -409,7 +426,7 @@ start_mock_cloud() {  # start_mock_cloud cloud.param | merid.param
   await_program "$started" "the mock cloud" "wrote $param" "$log" "$logged" test -s "$param"
   local address
   address=$(board_read --first-line "$param") || exit 1
-  echo "$says: mock cloud $address (state: $VNQ_ROOT/var/mock-cloud)"
+  say_out "mock cloud $address (state: $VNQ_ROOT/var/mock-cloud)"
 }
 
 # The display stand-in (sim/display) in place of the display server, while that is not built

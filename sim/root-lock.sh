@@ -1,7 +1,7 @@
 # Sourced by sim/board-run.sh: the hold of a board root by a ./vq run or a ./vq cloud, the record
 # of what holds it, and the one look at whether a folder's lock is held and by whom. Needs
 # VNQ_ROOT, here, default_root and says from vq, scripts/messages.sh, sim/root-folders.sh and
-# sim/board/VnQo/bin/_boardfile.sh. The look, lock_held and holders_of, needs none of them: the
+# sim/board/VnQo/bin/_boardfile.sh. The look, lock_held and lock_holders, needs none of them: the
 # tests (tests/support/runningboard.cpp) and the mock cloud (a copy the build puts beside it)
 # source this file alone in a bash of their own and ask it, so that every look is this one.
 
@@ -61,7 +61,7 @@ refuse_held_root() {
   if [ -z "$pid" ]; then
     holder=$record
     flock -w 5 8 && return 0
-    survivors=$(exec 8<&-; holders_of "$VNQ_ROOT")
+    survivors=$(exec 8<&-; lock_holders "$VNQ_ROOT")
     if [ -z "$survivors" ]; then flock -n 8 && return 0; fi
     # The record of the run may have gone with files removed under the root: the run itself
     # is known by its command line.
@@ -119,7 +119,7 @@ root_locked() {
 # /proc/<pid>/fdinfo. stat's answer comes through a command substitution, which bash waits for
 # (a process substitution it does not): the look leaves nothing running, also as a run ends.
 lock_held() {
-  local numbers dev ino id locks kind where others="" descriptor
+  local numbers dev ino id locks kind where others=""
   numbers=$(stat -c '%d %i' -- "$1" 2>/dev/null) || return 1
   read -r dev ino <<<"$numbers"
   id=$(printf '%02x:%02x:%s' $(((dev >> 8 & 0xfff) | (dev >> 32 & ~0xfff))) $(((dev & 0xff) | (dev >> 12 & ~0xff))) "$ino")
@@ -131,11 +131,33 @@ lock_held() {
     if [[ $where == *":$ino" ]]; then others=1; fi
   done <<<"$locks"
   if [ ${#locks} -lt 3072 ] && [ -z "$others" ]; then return 1; fi
-  for descriptor in $(descriptors_on "$1"); do
-    descriptor=${descriptor#/proc/}
-    if grep -qs '^lock:.* FLOCK ' "/proc/${descriptor%%/*}/fdinfo/${descriptor##*/}"; then return 0; fi
+  [ -n "$(lock_carriers "$1" first)" ]
+}
+
+# lock_carriers <folder> [first]: the descriptors, /proc/<pid>/fd/<n>, that carry a lock (flock)
+# on the folder, one a line, by pid; with first, the first of them alone. A descriptor carries it
+# where the lock was taken through it, or through the one it was copied from (a child inherits its
+# parent's): its /proc/<pid>/fdinfo lists the lock. One that merely holds the folder open carries
+# none.
+lock_carriers() {
+  local descriptor pid
+  for descriptor in $(descriptors_on "$1" | sort -t/ -k3,3n); do
+    pid=${descriptor#/proc/}
+    pid=${pid%%/*}
+    if grep -qs '^lock:.* FLOCK ' "/proc/$pid/fdinfo/${descriptor##*/}"; then
+      printf '%s\n' "$descriptor"
+      [ "${2:-}" != first ] || return 0
+    fi
   done
-  return 1
+}
+
+# lock_holders <folder>: "pid group name" of every process that holds the folder's lock (flock),
+# through a descriptor that carries it (lock_carriers), by pid: a process that took the lock, or one
+# that inherited it. A process that merely holds the folder open is none, and neither is the
+# process the kernel's list of locks names once it has let the lock go to those (a flock command
+# that took it for its shell).
+lock_holders() {
+  lock_carriers "$1" | cut -d/ -f3 | uniq | processes_named
 }
 
 # terminal_runs: whether a ./vq run holds the board root. The run is the recorded holder while
@@ -196,7 +218,7 @@ process_group() {
 }
 
 # descriptors_on <folder>: the descriptors, /proc/<pid>/fd/<n>, that processes hold the folder
-# open by.
+# open by, whether they carry its lock or not (lock_carriers).
 descriptors_on() {
   local id
   id=$(stat -L -c %d:%i "$1")
@@ -206,15 +228,14 @@ descriptors_on() {
     awk -v id="$id" '$1 == id { print $2 }'
 }
 
-# holders_of <folder>: "pid group name" of every process but this one that has the folder open
-# (the board root, the mock cloud's state).
-holders_of() {
+# processes_named: "pid group name" of each process of the pids on standard input, one a line, but
+# this shell's and those that have ended.
+processes_named() {
   local pid stat name
-  descriptors_on "$1" | cut -d/ -f3 | sort -un |
-    while read -r pid; do
-      [ "$pid" != $$ ] || continue
-      read -r stat 2>/dev/null <"/proc/$pid/stat" || continue
-      name=${stat#*(}
-      printf '%s %s %s\n' "$pid" "$(process_group "$pid")" "${name%)*}"
-    done
+  while read -r pid; do
+    [ "$pid" != $$ ] || continue
+    read -r stat 2>/dev/null <"/proc/$pid/stat" || continue
+    name=${stat#*(}
+    printf '%s %s %s\n' "$pid" "$(process_group "$pid")" "${name%)*}"
+  done
 }

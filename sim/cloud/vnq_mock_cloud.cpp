@@ -117,13 +117,13 @@ StateHold holdStateFolder(const RootFolder& state, QString* failure)
     return StateHold::Failed;
 }
 
-// The pid of the mock that holds the folder locked: a process, other than this one, that holds it
-// open, as the one look at a lock and its holders tells (holders_of of sim/root-lock.sh, which the
-// build copies beside this program); 0 where it cannot tell.
+// The pid of the mock that holds the folder locked, as the one look at a lock and its holders tells
+// (lock_holders of sim/root-lock.sh, which the build copies beside this program): the process whose
+// descriptor carries the lock, never one that merely holds the folder open; 0 where it cannot tell.
 long lockHolder(const QString& folder)
 {
     QProcess look;
-    look.start(QStringLiteral("bash"), {QStringLiteral("-c"), QStringLiteral(R"sh(. "$0" || exit 3; holders_of "$1")sh"),
+    look.start(QStringLiteral("bash"), {QStringLiteral("-c"), QStringLiteral(R"sh(. "$0" || exit 3; lock_holders "$1")sh"),
                                         QCoreApplication::applicationDirPath() + QStringLiteral("/root-lock.sh"), folder});
     if (!look.waitForFinished(30000) || look.exitStatus() != QProcess::NormalExit || look.exitCode() != 0)
         return 0;

@@ -57,8 +57,9 @@ bool withStandIns(const TempBoardRoot& board)
 
 using Ran = vnq::test::ProgramRun;
 
-// Runs a stand-in under the board root, 20 s at most, with more variables in its environment
-// and the stand-ins of sim/bin (mount, umount, sync) first on its path.
+// Runs a stand-in under the board root, with more variables in its environment and the stand-ins
+// of sim/bin (mount, umount, sync) first on its path. 120 s at most: a guard against a stand-in
+// that hangs, which a backup of a few tools' runs, sanitized, on one busy core does not reach.
 Ran runScript(const TempBoardRoot& board, const QString& program, const QStringList& arguments,
               const QStringList& variables = {})
 {
@@ -67,7 +68,7 @@ Ran runScript(const TempBoardRoot& board, const QString& program, const QStringL
     environment.insert(QStringLiteral("PATH"), checkout() + QStringLiteral("/sim/bin:") + environment.value(QStringLiteral("PATH")));
     for (const QString& variable : variables)
         environment.insert(variable.section(QLatin1Char('='), 0, 0), variable.section(QLatin1Char('='), 1));
-    return vnq::test::runProgram(program, arguments, environment);
+    return vnq::test::runProgram(program, arguments, environment, 120000);
 }
 
 bool writeFile(const QString& file, const QByteArray& content)
@@ -1103,6 +1104,113 @@ TEST(StandInWrites, TheUnmountRemovesTheMountsOwnLink)
     EXPECT_EQ(ran.status, 0) << ran.said.toStdString();
     EXPECT_FALSE(QFileInfo(point).isSymLink());
     EXPECT_TRUE(QFileInfo(board.path(QStringLiteral("/sim/usb-stick"))).isDir());
+}
+
+// Whether anything stands at a path, a link that leads nowhere too.
+bool standsAt(const QString& path)
+{
+    return QFileInfo(path).isSymLink() || QFileInfo::exists(path);
+}
+
+// A board root with the databases in the terminal's place and on the stick, for the USB stand-ins.
+bool withBackedUpDatabases(const TempBoardRoot& board, const QTemporaryDir& made)
+{
+    const QStringList places{QStringLiteral("/VnQo/app/DB/"), QStringLiteral("/sim/usb-stick/VnQo_backup/")};
+    for (const QString& place : places) {
+        if (!QDir().mkpath(made.path() + place))
+            return false;
+        for (const QString& name : allThree) {
+            if (!makeDatabase(made.path() + place + name, name, place + name))
+                return false;
+        }
+    }
+    return withDatabases(board, made.path(), places, allThree);
+}
+
+// The USB stand-ins run with the board root given as a person gives it, from the folder it is
+// named from: relative, with . or .. parts, or a link to the root. The mount's link leads to the
+// stick's files from the mount point's folder, and a backup or a restore leaves nothing at the mount
+// point, so the next one runs too.
+TEST(StandInWrites, TheUsbStandInsReachTheStickHoweverTheRootIsGiven)
+{
+    const struct {
+        const char* given;  // <base>: the board root's folder name; <link>: a link to the root
+        bool fromLink;      // named from the folder that holds the link, else from the root's own
+    } cases[] = {
+        {"<base>", false}, {"./<base>", false}, {"<base>/../<base>/.", false}, {"<link>", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.given);
+        TempBoardRoot board;
+        QTemporaryDir made, links;
+        ASSERT_TRUE(made.isValid() && links.isValid() && withBackedUpDatabases(board, made));
+        ASSERT_TRUE(QFile::link(board.root(), links.filePath(QStringLiteral("root"))));
+        const QString from = c.fromLink ? links.path() : QFileInfo(board.root()).path();
+        const QString given = QString::fromUtf8(c.given)
+                                  .replace(QStringLiteral("<base>"), QFileInfo(board.root()).fileName())
+                                  .replace(QStringLiteral("<link>"), QStringLiteral("root"));
+        const QString point = board.path(QStringLiteral("/mnt/usb"));
+        const auto runFrom = [&](const QString& program, const QStringList& arguments) {
+            return runScript(board, QStringLiteral("env"), QStringList{QStringLiteral("-C"), from, program} + arguments,
+                             {QStringLiteral("VNQ_ROOT=") + given});
+        };
+        Ran ran = runFrom(checkout() + QStringLiteral("/sim/bin/mount"), {QStringLiteral("/dev/sda1"), QStringLiteral("/mnt/usb")});
+        EXPECT_EQ(ran.status, 0) << ran.said.toStdString();
+        EXPECT_EQ(QFileInfo(point).canonicalFilePath(), QFileInfo(board.path(QStringLiteral("/sim/usb-stick"))).canonicalFilePath())
+            << "the mount's link leads to " << QFileInfo(point).symLinkTarget().toStdString();
+        ran = runFrom(checkout() + QStringLiteral("/sim/bin/umount"), {QStringLiteral("/mnt/usb")});
+        EXPECT_EQ(ran.status, 0) << ran.said.toStdString();
+        EXPECT_FALSE(standsAt(point));
+        for (const char* script : {"vnqo_usb_backup", "vnqo_usb_restore", "vnqo_usb_backup"}) {
+            SCOPED_TRACE(script);
+            ran = runFrom(given + QStringLiteral("/VnQo/bin/") + QLatin1String(script), {});
+            EXPECT_EQ(ran.status, 0) << ran.said.toStdString();
+            EXPECT_EQ(ran.said, QString());
+            EXPECT_FALSE(standsAt(point)) << "left at the mount point: " << QFileInfo(point).symLinkTarget().toStdString();
+        }
+    }
+}
+
+// A link of the mount's that leads nowhere, as a mount made from a root given relative left it,
+// mounts nothing: the mount replaces it, the unmount removes it, and a backup runs past it. A link
+// that leads nowhere and names no stick's files is no mount's, and is left as it is, said.
+TEST(StandInWrites, TheUsbStandInsClearTheirLinkThatLeadsNowhere)
+{
+    const struct {
+        const char* program;
+        const char* text;  // of the link at the mount point
+        int status;
+        const char* said;  // nullptr: nothing
+    } cases[] = {
+        {"mount", "relr/sim/usb-stick", 0, nullptr},
+        {"umount", "relr/sim/usb-stick", 0, nullptr},
+        {"vnqo_usb_backup", "./relr/sim/usb-stick/", 0, nullptr},
+        {"mount", "relr/sim/elsewhere", 32, "mount: nothing mounted on /mnt/usb: a link elsewhere stands there\n"},
+        {"umount", "relr/sim/elsewhere", 32, "umount: nothing unmounted from /mnt/usb: a link elsewhere stands there\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.program) + ", a link to " + c.text);
+        TempBoardRoot board;
+        QTemporaryDir made;
+        ASSERT_TRUE(made.isValid() && withBackedUpDatabases(board, made));
+        const QString point = board.path(QStringLiteral("/mnt/usb"));
+        ASSERT_TRUE(QFile::link(QLatin1String(c.text), point));
+        const bool standIn = QLatin1String(c.program).startsWith(QLatin1String("vnqo_"));
+        const Ran ran = standIn ? runScript(board, board.path(QStringLiteral("/VnQo/bin/") + QLatin1String(c.program)), {})
+                                : runScript(board, checkout() + QStringLiteral("/sim/bin/") + QLatin1String(c.program),
+                                            QLatin1String(c.program) == QLatin1String("mount")
+                                                ? QStringList{QStringLiteral("/dev/sda1"), QStringLiteral("/mnt/usb")}
+                                                : QStringList{QStringLiteral("/mnt/usb")});
+        EXPECT_EQ(ran.status, c.status) << ran.said.toStdString();
+        EXPECT_EQ(ran.said, QString::fromUtf8(c.said ? c.said : ""));
+        if (c.status != 0) {
+            EXPECT_EQ(QFileInfo(point).symLinkTarget(), board.path(QStringLiteral("/mnt/")) + QLatin1String(c.text));
+        } else if (QLatin1String(c.program) == QLatin1String("mount")) {
+            EXPECT_EQ(QFileInfo(point).canonicalFilePath(), QFileInfo(board.path(QStringLiteral("/sim/usb-stick"))).canonicalFilePath());
+        } else {
+            EXPECT_FALSE(standsAt(point));
+        }
+    }
 }
 
 // The USB stand-ins take turns: one started while another runs (which holds the stand-ins'

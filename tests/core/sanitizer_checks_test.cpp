@@ -19,7 +19,7 @@ const char* const checkStopped = "runtime error: signed integer overflow|Address
 TEST(SanitizerBuildDeathTest, ChecksTheHeaderCodeOfTheCodeUnderTestInATestProgram)
 {
 #if !defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "only the sanitizer build checks for undefined behaviour";
+    GTEST_SKIP() << "it checks what the sanitizers catch, and only the sanitizer build has them; it runs there, in build-asan/";
 #endif
     // Numbers the compiler cannot know, and a sum it must keep.
     volatile int most = INT_MAX;

@@ -96,12 +96,14 @@ private:
 
 // A session that starts a process in every round of the look never lets it settle: the look
 // ends at its bound and fails the test, naming the processes the session was still starting,
-// where it went on for good before. One that starts a few settles, and so does a look whose
-// rounds go on while other sessions start processes, however long.
+// where it went on for good before. So do other sessions that start a process in every round, at
+// the bound of all rounds. One that starts a few settles, and so does a look whose rounds go on a
+// while as other sessions start processes.
 TEST(SessionLook, FailsNamingWhatASessionKeepsStarting)
 {
     const qint64 leader = 1000;
     const int bound = vnq::test::kMostRoundsASessionStartsIn;
+    const int allRounds = vnq::test::kMostRoundsOfALook;
     const struct {
         const char* name;
         int sessionStarts;
@@ -114,7 +116,10 @@ TEST(SessionLook, FailsNamingWhatASessionKeepsStarting)
         {"keeps starting", 10 * bound, 0,
          QStringLiteral("%1 sh, %2 sh").arg(leader + bound).arg(leader + bound + 1), bound + 2},
         {"starts a few", 5, 0, QString(), 6},
-        {"others keep starting", 0, 10 * bound, QString(), 1},
+        {"others start a while", 0, 10 * bound, QString(), 1},
+        // Twice the bound of all rounds stands for other sessions that never stop.
+        {"others keep starting", 0, 2 * allRounds,
+         QStringLiteral("processes were started in each of its %1 rounds, by the session in 0 of them").arg(allRounds), 1},
     };
     for (const auto& c : cases) {
         const ScriptedProcesses table(leader, c.sessionStarts, c.othersStart);
@@ -132,7 +137,7 @@ TEST(SessionLook, FailsNamingWhatASessionKeepsStarting)
             EXPECT_TRUE(failures.isEmpty()) << c.name << ": " << failures.join(QLatin1Char('\n')).toStdString();
         } else {
             ASSERT_EQ(failures.size(), 1) << c.name << ": " << failures.join(QLatin1Char('\n')).toStdString();
-            EXPECT_TRUE(failures.first().contains(QLatin1String("still starting: ")) && failures.first().endsWith(c.failure))
+            EXPECT_TRUE(failures.first().contains(QLatin1String("never settled: ")) && failures.first().endsWith(c.failure))
                 << failures.first().toStdString() << "\nnot ending: " << c.failure.toStdString();
         }
         EXPECT_EQ(live.size(), c.live) << c.name;

@@ -1,5 +1,8 @@
 // The scripts that run the test suite: scripts/soak-suite.sh refuses what it cannot run before
-// it starts, and scripts/test-tree.sh says each test program of its one-process pass as it ends.
+// it starts, and scripts/test-tree.sh says each test program of its one-process pass as it ends,
+// why a test was skipped, and how far a background build has come.
+#include "waituntil.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -174,6 +177,84 @@ TEST(TestTree, OneProcessPassSaysEachProgramAsItEnds)
         EXPECT_TRUE(run.err.contains(QStringLiteral("vq test: test programs that fail with all their tests in one process: test_three")))
             << run.err.toStdString();
     }
+}
+
+// The pass of a tree's tests under CTest, which shows a skipped test without its reason, says
+// each one the tests skipped with the reason it gave, and none of those that ran.
+TEST(TestTree, PerTestPassSaysWhyEachSkippedTestWasSkipped)
+{
+    QTemporaryDir tree;
+    ASSERT_TRUE(tree.isValid());
+    writeProgram(tree.filePath(QStringLiteral("skips")), "echo \"[ RUN      ] $1\"\n"
+                                                         "echo 'x_test.cpp:7: Skipped'; echo \"$2\"; echo\n"
+                                                         "echo \"[  SKIPPED ] $1 (0 ms)\"\n");
+    writeProgram(tree.filePath(QStringLiteral("passes")), "echo '[ RUN      ] A.Runs'; echo '[       OK ] A.Runs (0 ms)'\n");
+    QFile tests(tree.filePath(QStringLiteral("CTestTestfile.cmake")));
+    ASSERT_TRUE(tests.open(QIODevice::WriteOnly));
+    tests.write("add_test([=[A.Runs]=] \"" + QFile::encodeName(tree.filePath(QStringLiteral("passes"))) + "\")\n");
+    for (const char* skipped : {"A.NeedsANamespace no PID namespace can be made here", "B.OnlyInTheOtherBuild it runs in the other build"}) {
+        const QByteArray name = QByteArray(skipped).left(QByteArray(skipped).indexOf(' '));
+        tests.write("add_test([=[" + name + "]=] \"" + QFile::encodeName(tree.filePath(QStringLiteral("skips"))) + "\" \"" + name + "\" \""
+                    + QByteArray(skipped).mid(name.size() + 1) + "\")\n"
+                    "set_tests_properties([=[" + name + "]=] PROPERTIES SKIP_REGULAR_EXPRESSION [==[\\[  SKIPPED \\]]==])\n");
+    }
+    tests.close();
+
+    const ScriptRun run = runScript(QStringLiteral("scripts/test-tree.sh"), {tree.path(), QStringLiteral("per-test")},
+                                    {QStringLiteral("VNQ_JOBS=1")});
+    EXPECT_EQ(run.status, 0) << run.out.toStdString() << run.err.toStdString();
+    const QRegularExpression said(QStringLiteral("^vq test: .*$"), QRegularExpression::MultilineOption);
+    QStringList lines;
+    for (auto it = said.globalMatch(run.out); it.hasNext();)
+        lines << it.next().captured(0);
+    lines.sort();
+    EXPECT_EQ(lines, (QStringList{QStringLiteral("vq test: A.NeedsANamespace was skipped: no PID namespace can be made here"),
+                                  QStringLiteral("vq test: B.OnlyInTheOtherBuild was skipped: it runs in the other build")}))
+        << run.out.toStdString();
+}
+
+// While a tree is built in the background, its progress says the build's latest [n/N] count in
+// its log once in a while, in a line each time it moved, and ends once the build has ended.
+TEST(TestTree, ProgressSaysHowFarABackgroundBuildHasCome)
+{
+    QTemporaryDir tree;
+    ASSERT_TRUE(tree.isValid());
+    QFile log(tree.filePath(QStringLiteral("vq-background.log")));
+    ASSERT_TRUE(log.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+    ASSERT_TRUE(log.write("[0/2] Re-checking globbed directories...\n[1/3] Building a.o\n") > 0);
+    // The build, a process that lives until the test ends it, known by its pid and its start.
+    QProcess build;
+    build.start(QStringLiteral("sleep"), {QStringLiteral("300")});
+    ASSERT_TRUE(build.waitForStarted(10000));
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(build.processId()));
+    ASSERT_TRUE(stat.open(QIODevice::ReadOnly));
+    const QByteArray start = stat.readAll().split(')').last().simplified().split(' ').value(19);
+    QProcess progress;
+    progress.setWorkingDirectory(qEnvironmentVariable("VNQ_SOURCE_DIR"));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("VNQ_PROGRESS_SECONDS"), QStringLiteral("1"));
+    progress.setProcessEnvironment(env);
+    progress.start(QStringLiteral("bash"), {QStringLiteral("scripts/test-tree.sh"), tree.path(), QStringLiteral("progress"),
+                                            QStringLiteral("%1:%2").arg(build.processId()).arg(QString::fromLatin1(start)),
+                                            QStringLiteral("vq-background.log")});
+    QByteArray said;
+    const auto saidLines = [&](int lines) {
+        return vnq::test::waitUntil([&] {
+            said += progress.readAllStandardOutput();
+            return said.count('\n') >= lines || progress.state() == QProcess::NotRunning;
+        });
+    };
+    EXPECT_TRUE(saidLines(1));
+    ASSERT_TRUE(log.write("warning: a line of no count\n[2/3] Building b.o\n") > 0);
+    EXPECT_TRUE(saidLines(2));
+    build.kill();
+    build.waitForFinished(10000);
+    EXPECT_TRUE(progress.waitForFinished(30000)) << "the progress did not end with the build";
+    said += progress.readAllStandardOutput();
+    const QString folder = QFileInfo(tree.path()).fileName();
+    EXPECT_EQ(QString::fromUtf8(said).toStdString(),
+              QStringLiteral("vq test: building %1/: [1/3]\nvq test: building %1/: [2/3]\n").arg(folder).toStdString());
+    EXPECT_EQ(progress.exitCode(), 0) << progress.readAllStandardError().toStdString();
 }
 
 }  // namespace test_scripts_test

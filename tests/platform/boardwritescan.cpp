@@ -51,6 +51,7 @@ const Exception kExceptions[] = {
     {"scripts/build-tree.sh", "exec 9>\"$dir/.vq-build.lock\"", "the build tree's own lock file"},
     {"scripts/build-tree.sh", "log=$(mktemp)", "a temporary file of the host's, for a quiet build's lines"},
     {"scripts/build-tree.sh", ">\"$log\" 2>&1", "that temporary file"},
+    {"scripts/build-tree.sh", "exec >\"$dir/$log_name\" 2>&1", "the build tree's own log of a build in the background"},
     {"scripts/check-object-paths.sh", "work=$(mktemp -d)", "a temporary folder of the host's, the check's own"},
     {"scripts/check-object-paths.sh", ">\"$objects\"", "a list in that temporary folder"},
     {"scripts/check-object-paths.sh", ">\"$work/", "lists in that temporary folder"},
@@ -126,6 +127,8 @@ const Exception kReadExceptions[] = {
     {"scripts/test-tree.sh", "\"$1\"", "a test program's log in the build tree"},
     {"scripts/test-tree.sh", "\"$costs\"", "CTest's times in the build tree, and the tree's lists of tests"},
     {"scripts/test-tree.sh", "\"$logs/failed\"", "the list of failed programs in the build tree"},
+    {"scripts/test-tree.sh", "\"$1/$3\"", "the build tree's own log of a build in the background"},
+    {"scripts/test-tree.sh", "\"$1/Testing/Temporary/LastTest.log\"", "CTest's log of its last run in the build tree"},
 };
 
 // What a script's mkdir, and its install -d, are found as.

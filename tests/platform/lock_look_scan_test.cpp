@@ -1,4 +1,4 @@
-// Whether a folder's lock is held, and by whom, is told by one look: lock_held and holders_of of
+// Whether a folder's lock is held, and by whom, is told by one look: lock_held and lock_holders of
 // sim/root-lock.sh, which vq's commands, the tests and the mock cloud all ask. No other script,
 // program or test reads the kernel's list of locks or a descriptor's lock record for itself.
 #include "boardwritescan.h"

@@ -19,10 +19,12 @@
 #include <string>
 #include <thread>
 
+#include <sys/socket.h>
+
 namespace socketclient_test {
 
 // A server that takes one connection, reads the line sent and answers with its text, then
-// closes.
+// closes. Where no client came, it stops waiting for one as it goes.
 class AnsweringServer {
 public:
     AnsweringServer(const QByteArray& path, std::string answer)
@@ -36,6 +38,10 @@ public:
     }
     ~AnsweringServer()
     {
+        // A client that failed before it connected leaves the server waiting in accept4(), which
+        // the listener's shutdown ends.
+        if (listener >= 0)
+            ::shutdown(listener, SHUT_RDWR);
         if (serving.joinable())
             serving.join();
         if (listener >= 0)

@@ -140,7 +140,7 @@ bool rootIsFree(const QString& root)
 QStringList rootHolders(const QString& root)
 {
     QByteArray printed;
-    rootLockLook("holders_of", root, &printed);
+    rootLockLook("lock_holders", root, &printed);
     return QString::fromLocal8Bit(printed).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 

@@ -113,8 +113,8 @@ pid_t pidNamed(const QStringList& processes, const QString& name);
 // it started lives. The look is vq's own, lock_held of sim/root-lock.sh, which takes no lock.
 bool rootIsFree(const QString& root);
 
-// The processes ("pid group name") that hold the board root's folder open, as the run's lock:
-// holders_of of sim/root-lock.sh.
+// The processes ("pid group name") that hold the board root's lock, the run's: lock_holders of
+// sim/root-lock.sh.
 QStringList rootHolders(const QString& root);
 
 }  // namespace vnq::test

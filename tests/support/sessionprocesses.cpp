@@ -132,8 +132,8 @@ const ProcessTable& kernelProcesses()
 // - got its number after the look began: seen where its number is looked at, unless it was still
 //   being started then, by a parent that was there at that moment, and so seen where it was
 //   looked at before (by the same reasoning, back to a process that was seen).
-// A session that starts a process in round after round would hold the look for good: the look
-// ends at the bound, failing the test, with the processes seen.
+// A session that starts a process in round after round would hold the look for good, and so would
+// other sessions that do: the look ends at its bounds, failing the test, with the processes seen.
 QStringList liveProcessesOf(qint64 session, const ProcessTable& table)
 {
     std::map<qint64, QString> live;
@@ -149,9 +149,17 @@ QStringList liveProcessesOf(qint64 session, const ProcessTable& table)
         for (const qint64 pid : table.listed())
             look(pid, false);
     }
-    int startingRounds = 0;
+    int rounds = 0, startingRounds = 0;
     QStringList started;  // by the session in the rounds, the latest last
     for (qint64 newest = table.newestNumber(); newest != looked; looked = newest, newest = table.newestNumber()) {
+        if (++rounds > kMostRoundsOfALook) {
+            ADD_FAILURE() << "the look at session " << session << " never settled: processes were started in each of its "
+                          << kMostRoundsOfALook << " rounds, by the session in " << startingRounds << " of them"
+                          << (started.isEmpty() ? QString() : QStringLiteral("; the session's last: ")
+                                                                  + started.mid(std::max(0, int(started.size()) - 8)).join(QStringLiteral(", ")))
+                                 .toStdString();
+            break;
+        }
         const qint64 limit = std::max({table.numberLimit(), looked + 1, newest + 1});
         bool starts = false;
         for (qint64 pid = looked; pid != newest;) {

@@ -31,12 +31,19 @@ const ProcessTable& kernelProcesses();
 // session that starts one in every round never lets a look settle.
 constexpr int kMostRoundsASessionStartsIn = 1000;
 
+// The rounds of a look before it gives up whoever starts the processes: while other sessions start
+// one in every round, the look never settles either. A round takes a look at each number given in
+// the one before, so a machine that starts no process for a moment lets it settle long before.
+constexpr int kMostRoundsOfALook = 100 * kMostRoundsASessionStartsIn;
+
 // The processes of a session that have not ended, as "pid name" (an ended one that nobody has
-// collected yet, a zombie, is left out, and so is one on its way out): every one alive as the look ends, also one that started
-// while the look went on and whose parent ended meanwhile, and any seen alive that ended during
-// it. A session seen empty has ended for good: only a process of the session starts another in
-// it. A session that keeps starting processes through kMostRoundsASessionStartsIn rounds of the
-// look fails the test, naming those it started in the last of them, and gives those seen.
+// collected yet, a zombie, is left out, and so is one on its way out): every one alive as the look
+// ends, also one that started while the look went on and whose parent ended meanwhile, and any seen
+// alive that ended during it. A session seen empty has ended for good: only a process of the
+// session starts another in it. A session that keeps starting processes through
+// kMostRoundsASessionStartsIn rounds of the look, or a machine that does through
+// kMostRoundsOfALook, fails the test, naming the processes the session started in the last of
+// them, and gives those seen.
 QStringList liveProcessesOf(qint64 session, const ProcessTable& table = kernelProcesses());
 
 }  // namespace vnq::test

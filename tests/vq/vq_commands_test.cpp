@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -57,6 +58,60 @@ TEST(VqScript, UsbSaysWhetherTheStickIsInserted)
         else
             EXPECT_EQ(lines.size(), 2) << output.toStdString();  // one line
         EXPECT_EQ(root.exists(QStringLiteral("/dev/sda")), step.inserted);
+    }
+}
+
+// ./vq usb ls looks at any folder, but ./vq usb insert writes only in a board root: in a folder that
+// is none, ls never suggests the insert, and says instead what the board root rule says of it.
+TEST(VqScript, UsbLsSuggestsTheInsertOnlyWhereItWorks)
+{
+    const struct {
+        const char* what;
+        bool otherFiles;  // a user's file and a stick's folder, else nothing
+        int status;
+        const char* said;  // the first line; %1 the folder
+    } cases[] = {
+        {"an empty folder", false, 1,
+         "vq usb: no USB memory files at %1/sim/usb-stick; no board root at %1; ./vq run lays one out there"},
+        {"a folder with other files", true, 0, "vq usb: USB memory not inserted; the files it holds, in %1/sim/usb-stick:"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir folder;
+        ASSERT_TRUE(folder.isValid());
+        if (c.otherFiles) {
+            QFile notes(folder.filePath(QStringLiteral("notes.txt")));
+            ASSERT_TRUE(QDir(folder.path()).mkpath(QStringLiteral("sim/usb-stick")) && notes.open(QIODevice::WriteOnly));
+        }
+        QByteArray errors, output;
+        EXPECT_EQ(runVq(folder.path(), {QStringLiteral("usb"), QStringLiteral("ls")}, &errors, &output), c.status);
+        const QString said = QString::fromUtf8(c.status == 0 ? output : errors).section(QLatin1Char('\n'), 0, 0);
+        EXPECT_EQ(said.toStdString(), QString::fromUtf8(c.said).arg(folder.path()).toStdString());
+        EXPECT_FALSE(errors.contains("./vq usb insert") || output.contains("./vq usb insert")) << errors.toStdString() << output.toStdString();
+    }
+}
+
+// A link of the stand-in mount's at its mount point that leads nowhere, as a mount made from a root
+// given relative left it, would have every later mount refused: ./vq usb remove clears it. Any
+// other link there, one that leads to the stick's files too, stays as it is.
+TEST(VqScript, UsbRemoveClearsTheMountsLinkThatLeadsNowhere)
+{
+    const struct {
+        const char* text;  // <stick> for the stick's files
+        bool cleared;
+    } cases[] = {{"relr/sim/usb-stick", true}, {"relr/sim/elsewhere", false}, {"<stick>", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        vnq::test::TempBoardRoot root;
+        ASSERT_TRUE(root.writeFile(QStringLiteral("/dev/sda"), {}) && root.makeDir(QStringLiteral("/mnt"))
+                    && root.makeDir(QStringLiteral("/sim/usb-stick")));
+        const QString point = root.path(QStringLiteral("/mnt/usb"));
+        ASSERT_TRUE(QFile::link(QString::fromUtf8(c.text).replace(QStringLiteral("<stick>"), root.path(QStringLiteral("/sim/usb-stick"))),
+                                point));
+        QByteArray errors;
+        EXPECT_EQ(runVq(root.root(), {QStringLiteral("usb"), QStringLiteral("remove")}, &errors), 0) << errors.toStdString();
+        EXPECT_EQ(QFileInfo(point).isSymLink(), !c.cleared);
+        EXPECT_FALSE(root.exists(QStringLiteral("/dev/sda")));
     }
 }
 

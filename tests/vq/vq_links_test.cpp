@@ -132,7 +132,7 @@ TEST(VqScript, EveryCommandThatWritesRefusesALinkAtAFolderItWritesIn)
     const QStringList json{QStringLiteral("cloud"), QStringLiteral("-Merid"), QStringLiteral("1")};
     const Case cases[] = {
         {set, "VnQo/app/DB"},     {set, "tmp"},
-        {insert, "dev"},          {insert, "sim/usb-stick"}, {remove, "dev"},
+        {insert, "dev"},          {insert, "sim/usb-stick"}, {remove, "dev"},       {remove, "mnt"},
         {touch, "dev/input"},     {press, "dev/input"},
         {soap, "sim"},            {soap, "var/log"},         {soap, "var/tmp"},      {json, "VnQo/app/DB"},
         {soap, "VnQo/var/fwup"},  {json, "proc/sys/vm"},     {soap, "sys/class/gpio"},

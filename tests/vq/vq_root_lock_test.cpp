@@ -179,11 +179,18 @@ TEST(VqScript, ARunWhileACloudRequestRunsIsRefused)
 // root ends at once, naming the first and the root, and ./vq run -Cloud or -Merid on it is
 // refused before anything on the root changes, naming the mock's pid and how to end it (the walks
 // of docs/cloud.md start one alone for ./vq cloud, which says so where none runs). The two would
-// share the mock's state, and the run's would write its own cloud.param over the first's.
+// share the mock's state, and the run's would write its own cloud.param over the first's. Only the
+// mock that holds the lock is named: a shell that holds the mock's state folder open, with a lower
+// pid than the mock's, is none.
 TEST(VqScript, ACloudRunOnARootWhoseMockIsUpIsRefused)
 {
     vnq::test::TempBoardRoot root(QStringLiteral("/tmp/vnq-mock-XXXXXX"));
     ASSERT_TRUE(root.isValid());
+    ASSERT_TRUE(root.makeDir(QStringLiteral("/var/mock-cloud")));
+    QProcess openShell;
+    openShell.start(QStringLiteral("bash"), {QStringLiteral("-c"), QStringLiteral(R"sh(exec 3<"$0" && echo open && exec sleep 300)sh"),
+                                             root.path(QStringLiteral("/var/mock-cloud"))});
+    ASSERT_TRUE(openShell.waitForReadyRead(30000)) << "the shell did not open the mock's state folder";
     const QString program = qEnvironmentVariable("VNQ_BUILD_DIR") + QStringLiteral("/sim/cloud/vnq_mock_cloud");
     // Without a mock, ./vq cloud has no service to ask, and says how to start one for it.
     QByteArray unserved;
@@ -254,6 +261,8 @@ TEST(VqScript, ACloudRunOnARootWhoseMockIsUpIsRefused)
                   .toStdString());
     EXPECT_FALSE(root.exists(QStringLiteral("/var/log/cloudreq.log"))) << "a request ran";
     EXPECT_TRUE(rootIsFree(root.root()));
+    openShell.kill();
+    openShell.waitForFinished(10000);
 }
 
 // A board root reached through a link (VNQ_ROOT a link to a folder) is that folder to every

@@ -1,6 +1,7 @@
 // The words the commands of ./vq take, and how vq says what it refuses: a word a command does
 // not take, and its help; every message through say and refuse; every number through number_in.
 #include "dbsetting.h"
+#include "runningboard.h"
 #include "shippeddatabases.h"
 #include "tempboardroot.h"
 #include "treepaths.h"
@@ -73,6 +74,9 @@ TEST(VqScript, RefusesWordsACommandDoesNotTakeNamingThem)
         {words("card --typea 04a1b2c3 extra"), "'extra' is one word too many"},
         {words("cloud"), "no request given"},
         {words("cloud -Merid"), "no request given after -Merid"},
+        {{QStringLiteral("cloud"), QString()}, "unknown request ''"},
+        {{QStringLiteral("cloud"), QString(), QStringLiteral("4")}, "unknown request ''"},
+        {{QStringLiteral("cloud"), QStringLiteral("-Merid"), QString()}, "unknown request ''"},
         {words("cloud 99"), "mode '99' is no request chain of the SOAP worker (1, 3, 4 or 5)"},
         {words("cloud 2"), "mode '2' is no request chain of the SOAP worker (1, 3, 4 or 5)"},
         {words("cloud -Merid 6"), "mode '6' is no request chain of the JSON worker (1 to 5)"},
@@ -261,6 +265,35 @@ TEST(VqScript, EveryMessageGoesThroughSayAndRefuse)
         }
     }
     EXPECT_TRUE(around.isEmpty()) << around.join(QLatin1Char('\n')).toStdString();
+}
+
+// ./vq run whose output closes, a pipe whose reader has ended or a full disk, says so in one line
+// on standard error and ends, the root free: it says neither that a build failed nor only bash's
+// "write error".
+TEST(VqScript, ARunWhoseOutputClosesSaysSo)
+{
+    const struct {
+        const char* what;
+        const char* line;  // of bash, in the checkout
+        const char* said;  // the first line on standard error holds it
+    } cases[] = {
+        {"a pipe whose reader ended", "./vq run | head -n 1 >/dev/null; exit ${PIPESTATUS[0]}", "its output closed"},
+        {"a full disk", "exec ./vq run >/dev/full", "vq run: its output closed (No space left on device); the run ends"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        vnq::test::TempBoardRoot root;
+        QProcess run;
+        run.setWorkingDirectory(sourceTree());
+        run.setProcessEnvironment(withRoot(root.root()));
+        run.start(QStringLiteral("bash"), {QStringLiteral("-c"), QLatin1String(c.line)});
+        ASSERT_TRUE(run.waitForFinished(300000)) << "./vq run did not end";
+        EXPECT_EQ(run.exitCode(), 1);
+        const QString said = QString::fromUtf8(run.readAllStandardError());
+        EXPECT_TRUE(said.section(QLatin1Char('\n'), 0, 0).contains(QLatin1String(c.said))) << said.toStdString();
+        EXPECT_FALSE(said.contains(QStringLiteral("failed")) || said.contains(QStringLiteral("write error"))) << said.toStdString();
+        EXPECT_TRUE(pollUntil([&] { return rootIsFree(root.root()); }, 30000));
+    }
 }
 
 // vq reads every number of its commands through number_in, whose whole_number is the one

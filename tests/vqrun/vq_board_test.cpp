@@ -361,6 +361,27 @@ TEST(VqBoard, CtrlCEndsTheCardCommandWhereTheReaderAnswersNoMore)
               "vq card: gave up on " + board.root.path(QStringLiteral("/tmp/vnq_sim_reader.ctl")).toStdString() + ": no answer in 10 s\n");
 }
 
+// A reader that answers nothing, stopped or wedged: ./vq card gives up on it once, after the
+// reader's own wait (shortened here), says so in one line and ends with status 1. It asked the
+// reader whether it answers before it held the card: no card waits in the reader's queue for a
+// reader that wakes.
+TEST(VqBoard, TheCardCommandGivesUpOnceOnAReaderThatAnswersNothing)
+{
+    CardBoard board;
+    ASSERT_TRUE(board.ready && board.running.isHeld());
+    PlayedReader reader(board.root);
+    ASSERT_TRUE(reader.isListening());
+    reader.answers = false;
+    const QByteArray wait = qgetenv("VNQ_SOCKET_WAIT_MS");
+    qputenv("VNQ_SOCKET_WAIT_MS", "2000");
+    const VqRun run = vq(board.root.root(), {QStringLiteral("card"), QStringLiteral("0123456789abcdef")});
+    wait.isNull() ? qunsetenv("VNQ_SOCKET_WAIT_MS") : qputenv("VNQ_SOCKET_WAIT_MS", wait);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err.toStdString(),
+              "vq card: gave up on " + board.root.path(QStringLiteral("/tmp/vnq_sim_reader.ctl")).toStdString() + ": no answer in 2 s\n");
+    EXPECT_EQ(reader.commands, QStringList()) << "a card waits in the reader's queue";
+}
+
 // ./vq card reads the terminal's record of the cards it took and the display's count of the
 // updates it showed as the programs read the board's files of a few lines: a FIFO, a link or a
 // folder in the place of either, a huge file there or one whose text holds a NUL byte, is

@@ -290,6 +290,29 @@ board_folders() {
   return 1
 }
 
+# board_resolved_root <root>: sets board_root to the folder <root> names as the board root rule
+# takes it for writing in, by the board root tool the layout installs: absolute, every link on its
+# way followed, so that a link made to a file under it leads there from any folder. Status 1, with
+# board_reason set to why, where the rule refuses the root.
+board_resolved_root() {
+  board_tool=${VNQ_ROOT:-}/sim/tools/vnq_boardroot
+  if [ ! -x "$board_tool" ]; then
+    board_reason="no board root tool at $board_tool (the layout installs it)"
+    return 1
+  fi
+  # Two lines: the refusal, empty where the root is taken, then the folder.
+  board_answer=$("$board_tool" write "$1" "" 2>&1)
+  board_reason=${board_answer%%"
+"*}
+  board_root=${board_answer#*"
+"}
+  if [ -z "$board_reason" ] && [ "$board_root" != "$board_answer" ] && [ -n "$board_root" ]; then
+    return 0
+  fi
+  board_reason=${board_reason:-the board root tool named no folder}
+  return 1
+}
+
 # board_parent <path>: sets board_parent to the folder that holds <path>'s last part, as dirname
 # gives it ("/mnt" for "/mnt/usb/", "/" for "/usb"), without a process.
 board_parent() {
