@@ -319,7 +319,9 @@ program_ended() {
   ended_how "$status"
   called=${program_called[$own]:-a program of the run}
   if [ -n "${program_log[$own]:-}" ]; then where="see ${program_log[$own]}"; fi
-  say "$called ended ($how) while the run was up; $where"
+  # A reader of vq's output that has gone takes the line with it, and nothing else.
+  trap '' PIPE
+  say "$called ended ($how) while the run was up; $where" || true
   trap - EXIT
   end_run
   say_run_ended "$called ended ($how)"
