@@ -402,23 +402,24 @@ start_display() {
   unlink_links "$log"
   logged=$(size_of "$log")
   start_own run_programs --as "the display server" --in "$VNQ_ROOT/VnQo/app/App" --log "$log" ./Vistrel
-  await_program "$started" "the display server" "listened on $socket" "$log" "$logged" own_listens "$started" "$socket"
+  await_program "$started" "listened on $socket" "$logged" own_listens "$started" "$socket"
 }
 
-# await_program <own> <program> <what it does> <its log> <its log's size> <test...>: waits until
-# the test holds, for as long as the program lives, however long a busy machine takes to start
+# await_program <own> <what it does> <its log's size> <test...>: waits until the test holds, for
+# as long as the program beside the terminal lives, however long a busy machine takes to start
 # it. A program that ends first ends the run, saying that it could not start: why, where the
 # program said in its log (past the size it had as the program started) that it cannot listen
 # on a socket, and its log. A program started before it that ends meanwhile ends the run too
 # (program_ended).
 await_program() {
-  local own=$1 program=$2 what=$3 log=$4 logged=$5 why
-  shift 5
+  local own=$1 what=$2 logged=$3 log why
+  shift 3
+  log=${program_log[$own]}
   until "$@"; do
     if program_gone; then
       [ "$gone" = "$own" ] || program_ended "$gone"
       why=$(said_since "$log" "$logged" | sed -n 's/.*\(cannot listen on .*\)/\1/p' | tail -n 1)
-      refuse 1 "$program could not start: ${why:-it ended before it $what}; see $log"
+      refuse 1 "${program_called[$own]} could not start: ${why:-it ended before it $what}; see $log"
     fi
     own_nap 0.1
   done
@@ -446,7 +447,7 @@ start_card_reader() {
   start_own run_programs --as "the simulated reader" --log "$log" "$build/sim/reader/vnq_sim_reader"
   # cardpoll opens the line once this run's reader has linked it (the run removed any earlier
   # link), which it does once it listens on its control socket.
-  await_program "$started" "the simulated reader" "linked $VNQ_ROOT/dev/ttyS0" "$log" "$logged" reader_linked "$started"
+  await_program "$started" "linked $VNQ_ROOT/dev/ttyS0" "$logged" reader_linked "$started"
   # cardpoll waits for /var/log/iccard_start, which the terminal writes at its settings load.
   # Its chip is a program on a shared machine, which may answer later than a chip on the
   # board's line: each exchange has a second where the board's chip has 100 ms.
@@ -487,7 +488,7 @@ start_mock_cloud() {  # start_mock_cloud cloud.param | merid.param
   unlink_links "$log"
   logged=$(size_of "$log")
   start_own run_programs --as "the mock cloud" --log "$log" "$build/sim/cloud/vnq_mock_cloud" --root "$VNQ_ROOT"
-  await_program "$started" "the mock cloud" "wrote $param" "$log" "$logged" test -s "$param"
+  await_program "$started" "wrote $param" "$logged" test -s "$param"
   local address
   address=$(board_read --first-line "$param") || exit 1
   echo "$says: mock cloud $address (state: $VNQ_ROOT/var/mock-cloud)"
@@ -502,7 +503,7 @@ start_display_stand_in() {
   logged=$(size_of "$log")
   start_own run_programs --as "the display stand-in" --log "$log" "$build/sim/display/vnq_sim_display"
   # It listens on its control socket once it listens on the screen socket.
-  await_program "$started" "the display stand-in" "listened on $control" "$log" "$logged" own_listens "$started" "$control"
+  await_program "$started" "listened on $control" "$logged" own_listens "$started" "$control"
 }
 
 # The simulated Wi-Fi adapter comes and goes with its power line, GPIO 33, while the run lives:
