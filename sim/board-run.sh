@@ -44,7 +44,7 @@ clear_earlier_run() {
 # The processes of the run, each as sim/own-processes.sh knows it: vq itself, the terminal and
 # the programs started beside it, the step of the run's preparation under way and the guard of
 # the preparation's steps. Every one of them but the guard, and everything they start, carries
-# the run's mark, VNQ_RUN_MARK=<run_mark> (sim/step-marks.sh), from its program's start on.
+# the run's mark, VNQ_RUN_MARK=<run_mark> (sim/run-marks.sh), from its program's start on.
 # Each program beside the terminal is noted with what the run calls it (program_called) and the
 # log it writes (program_log; none where it says its lines in the run's output).
 own_self run_self
@@ -57,14 +57,14 @@ declare -A program_called=() program_log=()
 programs_started=""
 step=""
 guard=""
-. "$here/sim/step-marks.sh"
+. "$here/sim/run-marks.sh"
 
 # start_own <variable> [--as <what it is>] [--in <folder>] [--log <file>] [--keep-input] <program>
 # [arguments...]: the one way the run starts a process beside vq: the program runs in the
 # background, in the folder given, its output added to the log given (vq's own otherwise), with
 # vq's standard input where asked (for sudo or apt-get) or none, and with the run's mark
 # (run_marked). The process is the run's from the moment it is there: vq notes it in the variable
-# before it takes a signal (own_starting, own_started). A program beside the terminal
+# before it takes a signal (start_begins, start_noted). A program beside the terminal
 # (run_programs) is noted with what the run calls it and where it logs, which the run says should
 # it end while the run is up (program_ended).
 start_own() {
@@ -80,14 +80,14 @@ start_own() {
     esac
   done
   if [ "$noted" != step ]; then programs_started=1; fi
-  own_starting
+  start_begins
   if [ -n "$keep_input" ]; then
     run_marked "$folder" "$log" "$@" <&0 &
   else
     run_marked "$folder" "$log" "$@" </dev/null &
   fi
   pid=$!
-  own_started "$noted" "$pid" "$1"
+  start_noted "$noted" "$pid" "$1"
   if [ "$noted" = run_programs ]; then
     program_called[$started]=${called:-${1##*/}}
     program_log[$started]=$log
@@ -106,17 +106,17 @@ run_marked() {
   run_program env "VNQ_RUN_MARK=$run_mark" "$@"
 }
 
-# own_starting, own_started <variable> <pid> <program>: around the start of a process of the run:
+# start_begins, start_noted <variable> <pid> <program>: around the start of a process of the run:
 # a signal that comes between the two is held (pending_signal) until the process is noted
 # (own_note) in started and in the variable (run_programs: added to the programs beside the
 # terminal), and ends the run then, that process with it. Between its start and its note, a
 # process would be no one's to end: it may not carry the run's mark yet.
 starting=""
 pending_signal=""
-own_starting() {
+start_begins() {
   starting=1
 }
-own_started() {
+start_noted() {
   held_before_note "$3"
   own_note started "$2"
   if [ "$1" = run_programs ]; then run_programs+=("$started"); else printf -v "$1" '%s' "$started"; fi
@@ -148,19 +148,19 @@ held_before_note() {
 }
 
 # start_step_guard: the steps of the preparation carry the run's mark in their environment, and
-# so does everything they start (sim/step-marks.sh); sim/step-guard.sh ends every process with
+# so does everything they start (sim/run-marks.sh); sim/step-guard.sh ends every process with
 # the mark when the run ends, also when vq itself is killed outright (the guard's parent-death
 # signal). The guard itself carries no mark. No step starts before the guard says it is ready: a
 # busy machine may take a second or more to start it, and a guard ended before it could take the
 # signal would leave the step running.
 start_step_guard() {
   if [ -z "${parent_death_signal:-}" ] && setpriv --pdeathsig TERM -- true 2>/dev/null; then parent_death_signal=TERM; fi
-  own_starting
+  start_begins
   coproc step_guard {
     held_before_mark step-guard.sh
     run_program "$here/sim/step-guard.sh" "$run_mark" "$run_self" 8<&-
   }
-  own_started guard "$step_guard_PID" step-guard.sh
+  start_noted guard "$step_guard_PID" step-guard.sh
   local from=${step_guard[0]:-} to=${step_guard[1]:-} said=""
   if [ -n "$from" ]; then
     read -r -u "$from" said || true
