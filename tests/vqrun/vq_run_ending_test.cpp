@@ -150,6 +150,10 @@ TEST_P(ProgramOfTheRun, ThatEndsEndsTheRunSayingSo)
     std::unique_ptr<RunningBoard> board;
     {
         const ScopedEnvironmentVariable held("VNQ_TEST_HOLD_START", ended.beforeTheClock ? QFile::encodeName(QStringLiteral("VantroQo:") + hold.path()) : QByteArray());
+        // The programs of a sanitizer build would take SIGSEGV and SIGBUS to report them, and end
+        // with status 1: here they end by the signal, as on the board.
+        const QByteArray sanitizer = qgetenv("ASAN_OPTIONS");
+        const ScopedEnvironmentVariable bySignal("ASAN_OPTIONS", sanitizer + (sanitizer.isEmpty() ? "" : ":") + "handle_segv=0:handle_sigbus=0");
         board = std::make_unique<RunningBoard>(root.root(), ended.args, QLatin1String(ended.display));
     }
     ASSERT_TRUE(board->started());
