@@ -59,9 +59,10 @@ TEST_P(ProgramStart, ASignalAsTheProgramStartsEndsItWithTheRun)
         GTEST_SKIP() << "this tree builds no display server";
     TempBoardRoot root(QStringLiteral("/tmp/vnq-start-XXXXXX"));
     ASSERT_TRUE(root.isValid());
+    // The hold goes first as the test ends, so that a run still held there ends at once.
+    std::unique_ptr<RunningBoard> board;
     QTemporaryDir hold;
     ASSERT_TRUE(hold.isValid());
-    std::unique_ptr<RunningBoard> board;
     {
         const ScopedEnvironmentVariable held("VNQ_TEST_HOLD_START", QFile::encodeName(QLatin1String(start.program) + QLatin1Char(':') + hold.path()));
         board = std::make_unique<RunningBoard>(root.root(), start.args, QLatin1String(start.display));

@@ -145,9 +145,10 @@ TEST_P(ProgramOfTheRun, ThatEndsEndsTheRunSayingSo)
         GTEST_SKIP() << "this tree builds no display server";
     vnq::test::TempBoardRoot root(QStringLiteral("/tmp/vnq-gone-XXXXXX"));
     ASSERT_TRUE(root.isValid());
+    // The hold goes first as the test ends, so that a run still held there ends at once.
+    std::unique_ptr<RunningBoard> board;
     QTemporaryDir hold;
     ASSERT_TRUE(hold.isValid());
-    std::unique_ptr<RunningBoard> board;
     {
         const ScopedEnvironmentVariable held("VNQ_TEST_HOLD_START", ended.beforeTheClock ? QFile::encodeName(QStringLiteral("VantroQo:") + hold.path()) : QByteArray());
         // The programs of a sanitizer build would take SIGSEGV and SIGBUS to report them, and end
