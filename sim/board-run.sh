@@ -44,40 +44,54 @@ clear_earlier_run() {
 # The processes of the run, each as sim/own-processes.sh knows it: vq itself, the terminal and
 # the programs started beside it, the step of the run's preparation under way and the guard of
 # the preparation's steps. Every one of them but the guard, and everything they start, carries
-# the run's mark, VNQ_RUN_MARK=<run_mark> (sim/step-marks.sh), from its program's start on.
+# the run's mark, VNQ_RUN_MARK=<run_mark> (sim/run-marks.sh), from its program's start on.
+# Each program beside the terminal is noted with what the run calls it (program_called) and the
+# log it writes (program_log; none where it says its lines in the run's output).
 own_self run_self
 run_mark="$$-${EPOCHREALTIME/[.,]/}"
 terminal=""
 run_programs=()
+declare -A program_called=() program_log=()
+# Set once the first program of the run is started: from then on, processes with the run's mark
+# may be there beyond the steps' (which the guard of the steps ends).
+programs_started=""
 step=""
 guard=""
-. "$here/sim/step-marks.sh"
+. "$here/sim/run-marks.sh"
 
-# start_own <variable> [--in <folder>] [--log <file>] [--keep-input] <program> [arguments...]:
-# the one way the run starts a process beside vq: the program runs in the background, in the
-# folder given, its output added to the log given (vq's own otherwise), with vq's standard
-# input where asked (for sudo or apt-get) or none, and with the run's mark (run_marked). The
-# process is the run's from the moment it is there: vq notes it in the variable before it takes a
-# signal (own_starting, own_started).
+# start_own <variable> [--as <what it is>] [--in <folder>] [--log <file>] [--keep-input] <program>
+# [arguments...]: the one way the run starts a process beside vq: the program runs in the
+# background, in the folder given, its output added to the log given (vq's own otherwise), with
+# vq's standard input where asked (for sudo or apt-get) or none, and with the run's mark
+# (run_marked). The process is the run's from the moment it is there: vq notes it in the variable
+# before it takes a signal (start_begins, start_noted). A program beside the terminal
+# (run_programs) is noted with what the run calls it and where it logs, which the run says should
+# it end while the run is up (program_ended).
 start_own() {
-  local noted=$1 folder="" log="" keep_input="" pid
+  local noted=$1 folder="" log="" called="" keep_input="" pid
   shift
   while :; do
     case $1 in
+      --as) called=$2; shift 2 ;;
       --in) folder=$2; shift 2 ;;
       --log) log=$2; shift 2 ;;
       --keep-input) keep_input=1; shift ;;
       *) break ;;
     esac
   done
-  own_starting
+  if [ "$noted" != step ]; then programs_started=1; fi
+  start_begins
   if [ -n "$keep_input" ]; then
     run_marked "$folder" "$log" "$@" <&0 &
   else
     run_marked "$folder" "$log" "$@" </dev/null &
   fi
   pid=$!
-  own_started "$noted" "$pid" "$1"
+  start_noted "$noted" "$pid" "$1"
+  if [ "$noted" = run_programs ]; then
+    program_called[$started]=${called:-${1##*/}}
+    program_log[$started]=$log
+  fi
 }
 
 # run_marked <folder> <log> <program> [arguments...]: in the process start_own started, runs the
@@ -88,47 +102,65 @@ run_marked() {
   shift 2
   if [ -n "$folder" ]; then cd "$folder" || exit 1; fi
   if [ -n "$log" ]; then exec >>"$(board_output "$log")" 2>&1; fi
+  held_before_mark "$1"
   run_program env "VNQ_RUN_MARK=$run_mark" "$@"
 }
 
-# own_starting, own_started <variable> <pid> <program>: around the start of a process of the run:
+# start_begins, start_noted <variable> <pid> <program>: around the start of a process of the run:
 # a signal that comes between the two is held (pending_signal) until the process is noted
 # (own_note) in started and in the variable (run_programs: added to the programs beside the
 # terminal), and ends the run then, that process with it. Between its start and its note, a
-# process would be no one's to end.
+# process would be no one's to end: it may not carry the run's mark yet.
 starting=""
 pending_signal=""
-own_starting() {
+start_begins() {
   starting=1
 }
-own_started() {
-  held_at_start "$3"
+start_noted() {
+  held_before_note "$3"
   own_note started "$2"
   if [ "$1" = run_programs ]; then run_programs+=("$started"); else printf -v "$1" '%s' "$started"; fi
   starting=""
   if [ -n "$pending_signal" ]; then end_run_on "$pending_signal"; fi
 }
 
-# held_at_start <program>: how a test sends a signal at the very moment between a program's start
-# and its note: with VNQ_TEST_HOLD_START=<the program's file name>:<file>, the start of that
-# program waits there until <file> is there.
-held_at_start() {
+# held_before_mark <program>, held_before_note <program>: how a test sends a signal at the very
+# moment between a program's start and its note, while the process started for it carries no mark
+# yet: with VNQ_TEST_HOLD_START=<the program's file name>:<folder>, that process says it is there
+# in <folder>/started and waits, before it is given the run's mark, until <folder>/go is there;
+# vq waits to note it until <folder>/note is there. Neither waits on once the folder is gone (the
+# test has ended): the process then ends, never to run its program with no one to end it.
+held_before_mark() {
   local hold=${VNQ_TEST_HOLD_START:-}
   if [ -z "$hold" ] || [ "${1##*/}" != "${hold%%:*}" ]; then return 0; fi
-  until [ -e "${hold#*:}" ]; do own_nap 0.05; done
+  # A nap of this process's own: vq's pipe is vq's.
+  own_nap_fd=""
+  : >"${hold#*:}/started"
+  until [ -e "${hold#*:}/go" ]; do
+    [ -d "${hold#*:}" ] || exit 1
+    own_nap 0.05
+  done
+}
+held_before_note() {
+  local hold=${VNQ_TEST_HOLD_START:-}
+  if [ -z "$hold" ] || [ "${1##*/}" != "${hold%%:*}" ]; then return 0; fi
+  until [ -e "${hold#*:}/note" ] || [ ! -d "${hold#*:}" ]; do own_nap 0.05; done
 }
 
 # start_step_guard: the steps of the preparation carry the run's mark in their environment, and
-# so does everything they start (sim/step-marks.sh); sim/step-guard.sh ends every process with
+# so does everything they start (sim/run-marks.sh); sim/step-guard.sh ends every process with
 # the mark when the run ends, also when vq itself is killed outright (the guard's parent-death
 # signal). The guard itself carries no mark. No step starts before the guard says it is ready: a
 # busy machine may take a second or more to start it, and a guard ended before it could take the
 # signal would leave the step running.
 start_step_guard() {
   if [ -z "${parent_death_signal:-}" ] && setpriv --pdeathsig TERM -- true 2>/dev/null; then parent_death_signal=TERM; fi
-  own_starting
-  coproc step_guard { run_program "$here/sim/step-guard.sh" "$run_mark" "$run_self" 8<&-; }
-  own_started guard "$step_guard_PID" step-guard.sh
+  start_begins
+  coproc step_guard {
+    held_before_mark step-guard.sh
+    run_program "$here/sim/step-guard.sh" "$run_mark" "$run_self" 8<&-
+  }
+  start_noted guard "$step_guard_PID" step-guard.sh
   local from=${step_guard[0]:-} to=${step_guard[1]:-} said=""
   if [ -n "$from" ]; then
     read -r -u "$from" said || true
@@ -202,18 +234,18 @@ run_program() {
 # programs and whatever they started, however deep (end_marked_processes: all carry the run's
 # mark), each within 8 s, and removes the sockets they leave and the record of the run, as far as
 # the run has come; vq runs it on its way out, however that comes (a second Ctrl-C meanwhile is
-# ignored). A program whose mark is gone (its environment changed as it started) is ended by its
-# note (own_end).
+# ignored). A program whose mark is not there (it has not come to its program yet, or its
+# environment changed as it started) is ended by its note (own_end), and what it started
+# meanwhile by a second sweep.
 end_run() {
   trap '' INT TERM HUP
   end_steps
-  local programs=${#run_programs[@]}
-  if [ -n "$terminal" ]; then
-    programs=1
-    own_end "$terminal"
+  if [ -n "$terminal" ]; then own_end "$terminal"; fi
+  if [ -n "$programs_started" ]; then
+    end_marked_processes "$run_mark" || true
+    if [ ${#run_programs[@]} -gt 0 ]; then own_end "${run_programs[@]}"; fi
+    end_marked_processes "$run_mark" || true
   fi
-  if [ "$programs" -gt 0 ]; then end_marked_processes "$run_mark" || true; fi
-  if [ ${#run_programs[@]} -gt 0 ]; then own_end "${run_programs[@]}"; fi
   if [ -n "$cleared" ]; then clear_sockets "${run_sockets[@]/#/$VNQ_ROOT}"; fi
   drop_holder
 }
@@ -256,25 +288,70 @@ end_run_on() {
   exit 1
 }
 
-# run_terminal <edition>: runs the terminal beside vq, which waits for it: a signal to vq is taken
-# at once (end_run_on), not only once the terminal has ended. A terminal that ends by itself ends
-# the run, which says how, and vq with the terminal's status.
+# run_terminal <edition>: runs the terminal beside vq, which watches it and the programs beside
+# it (program_gone): a signal to vq is taken at once (end_run_on), not only once the terminal has
+# ended. A terminal that ends by itself ends the run, which says how, and vq with the terminal's
+# status; a program beside it that ends ends the run too (program_ended).
 run_terminal() {
   say_out "board root $VNQ_ROOT (log: $VNQ_ROOT/var/log/VantroQo.log); Ctrl-C ends the terminal"
-  local logged status how signal
+  local logged status
   logged=$(size_of "$VNQ_ROOT/var/log/VantroQo.log")
   start_own terminal --in "$VNQ_ROOT/VnQo/app/App" ./VantroQo "$1"
   await_clock_screen "$logged"
   need_card_listener "$logged"
+  until program_gone; do own_nap 0.25; done
+  [ "$gone" = "$terminal" ] || program_ended "$gone"
   status=0
   own_wait "$terminal" || status=$?
   terminal=""
   trap - EXIT
   end_run
-  how="status $status"
-  if [ "$status" -gt 128 ] && signal=$(kill -l "$status" 2>/dev/null); then how="on SIG$signal, status $status"; fi
+  ended_how "$status"
   say_run_ended "the terminal ended ($how)"
   exit "$status"
+}
+
+# program_gone: sets gone to a process of the run that has ended, a program beside the terminal
+# (run_programs) or the terminal; status 1 while every one of them runs. Each look reads a file of
+# /proc a process, and starts none.
+gone=""
+program_gone() {
+  local own
+  for own in "${run_programs[@]}" ${terminal:+"$terminal"}; do
+    if ! own_running "$own"; then
+      gone=$own
+      return 0
+    fi
+  done
+  return 1
+}
+
+# program_ended <own>: a program beside the terminal has ended while the run is up. The board
+# starts none of them again (the terminal only connects again and again to a display server that
+# is gone), so the run would go on without it, silent: vq says which program ended, how and where
+# its log is, ends the run as it does when the terminal ends, and exits with status 1.
+program_ended() {
+  local own=$1 status=0 called where="what it said is above"
+  own_wait "$own" || status=$?
+  ended_how "$status"
+  called=${program_called[$own]:-a program of the run}
+  if [ -n "${program_log[$own]:-}" ]; then where="see ${program_log[$own]}"; fi
+  # A reader of vq's output that has gone takes the line with it, and nothing else.
+  trap '' PIPE
+  say "$called ended ($how) while the run was up; $where" || true
+  trap - EXIT
+  end_run
+  say_run_ended "$called ended ($how)"
+  exit 1
+}
+
+# ended_how <status>: sets how to the way a process of that status ended, as the run says it:
+# "status 1", or "on SIGKILL, status 137" where a signal ended it.
+how=""
+ended_how() {
+  local signal
+  how="status $1"
+  if [ "$1" -gt 128 ] && signal=$(kill -l "$1" 2>/dev/null); then how="on SIG$signal, status $1"; fi
 }
 
 # The most of a program's log the run reads past the size it had as the program started (a few
@@ -286,8 +363,9 @@ log_window=$((16 * 1024 * 1024))
 # display and takes cards: the display has answered that it shows it, which the terminal logs
 # ("アクティブ化") in its log past the size it had as the terminal started (runs append to it),
 # whichever display runs. vq looks four times a second beside the terminal and takes a signal
-# at once; a terminal that ends first ends the wait, and a log that cannot be read (board_read: a
-# FIFO, a link or a folder in its place) ends the run, naming it. (Bash's line of a terminal that
+# at once; a program of the run that ends first (program_gone), the terminal or one beside it,
+# ends the wait, and a log that cannot be read (board_read: a FIFO, a link or a folder in its
+# place) ends the run, naming it. (Bash's line of a terminal that
 # a signal ended meanwhile, which it says as it collects it, is said to no one: vq says how it
 # ended.)
 await_clock_screen() {
@@ -300,13 +378,14 @@ await_clock_screen() {
       1 | 4) ;;
       *) exit 1 ;;
     esac
-    own_running "$terminal" || return 0
+    ! program_gone || return 0
     own_nap 0.25
   done
   say_out "the clock screen is up ($SECONDS s after ./vq run started)"
 }
 
-# need_card_listener <log size>: once the clock screen is up, the terminal has tried to listen
+# need_card_listener <log size>: once the clock screen is up (and every program of the run runs:
+# one that has ended is said first, run_terminal), the terminal has tried to listen
 # on the card service's socket. Where its log, past <log size>, says it could not (another server
 # holds the socket; the terminal tries again every few seconds), no card would reach it: the run
 # ends, saying why as the terminal's log does. A log that cannot be read ends the run, naming it.
@@ -317,7 +396,7 @@ await_clock_screen() {
 # terminal alone had been ended. Only a run that ends here reads the line out.
 need_card_listener() {
   local socket="$VNQ_ROOT/tmp/iccard.uds" log="$VNQ_ROOT/var/log/VantroQo.log" status=0 said why
-  own_running "$terminal" || return 0
+  ! program_gone || return 0
   board_read --at-most "$log_window" --from "$1" --has "Not able to start the Server \"$socket\"" "$log" || status=$?
   case $status in
     0) ;;
@@ -339,22 +418,25 @@ start_display() {
   local socket="$VNQ_ROOT/tmp/vistrel.uds" log="$VNQ_ROOT/var/log/Vistrel.log" logged
   unlink_links "$log"
   logged=$(size_of "$log")
-  start_own run_programs --in "$VNQ_ROOT/VnQo/app/App" --log "$log" ./Vistrel
-  await_program "$started" "the display server" "listened on $socket" "$log" "$logged" own_listens "$started" "$socket"
+  start_own run_programs --as "the display server" --in "$VNQ_ROOT/VnQo/app/App" --log "$log" ./Vistrel
+  await_program "$started" "listened on $socket" "$logged" own_listens "$started" "$socket"
 }
 
-# await_program <own> <program> <what it does> <its log> <its log's size> <test...>: waits until
-# the test holds, for as long as the program lives, however long a busy machine takes to start
+# await_program <own> <what it does> <its log's size> <test...>: waits until the test holds, for
+# as long as the program beside the terminal lives, however long a busy machine takes to start
 # it. A program that ends first ends the run, saying that it could not start: why, where the
 # program said in its log (past the size it had as the program started) that it cannot listen
-# on a socket, and its log.
+# on a socket, and its log. A program started before it that ends meanwhile ends the run too
+# (program_ended).
 await_program() {
-  local own=$1 program=$2 what=$3 log=$4 logged=$5 why
-  shift 5
+  local own=$1 what=$2 logged=$3 log why
+  shift 3
+  log=${program_log[$own]}
   until "$@"; do
-    if ! own_running "$own"; then
+    if program_gone; then
+      [ "$gone" = "$own" ] || program_ended "$gone"
       why=$(said_since "$log" "$logged" | sed -n 's/.*\(cannot listen on .*\)/\1/p' | tail -n 1)
-      refuse 1 "$program could not start: ${why:-it ended before it $what}; see $log"
+      refuse 1 "${program_called[$own]} could not start: ${why:-it ended before it $what}; see $log"
     fi
     own_nap 0.1
   done
@@ -379,14 +461,14 @@ start_card_reader() {
   unlink_links "$VNQ_ROOT/var/log/sim-reader.log" "$VNQ_ROOT/var/log/cardpoll.log"
   local log="$VNQ_ROOT/var/log/sim-reader.log" logged
   logged=$(size_of "$log")
-  start_own run_programs --log "$log" "$build/sim/reader/vnq_sim_reader"
+  start_own run_programs --as "the simulated reader" --log "$log" "$build/sim/reader/vnq_sim_reader"
   # cardpoll opens the line once this run's reader has linked it (the run removed any earlier
   # link), which it does once it listens on its control socket.
-  await_program "$started" "the simulated reader" "linked $VNQ_ROOT/dev/ttyS0" "$log" "$logged" reader_linked "$started"
+  await_program "$started" "linked $VNQ_ROOT/dev/ttyS0" "$logged" reader_linked "$started"
   # cardpoll waits for /var/log/iccard_start, which the terminal writes at its settings load.
   # Its chip is a program on a shared machine, which may answer later than a chip on the
   # board's line: each exchange has a second where the board's chip has 100 ms.
-  start_own run_programs --log "$VNQ_ROOT/var/log/cardpoll.log" "$build/reader/cardpoll/cardpoll" -t 1000
+  start_own run_programs --as "the card service cardpoll" --log "$VNQ_ROOT/var/log/cardpoll.log" "$build/reader/cardpoll/cardpoll" -t 1000
 }
 
 # reader_linked <own>: whether the simulated reader of the run listens on its control socket
@@ -422,8 +504,8 @@ start_mock_cloud() {  # start_mock_cloud cloud.param | merid.param
   local log="$VNQ_ROOT/var/log/mock-cloud.out" logged
   unlink_links "$log"
   logged=$(size_of "$log")
-  start_own run_programs --log "$log" "$build/sim/cloud/vnq_mock_cloud" --root "$VNQ_ROOT"
-  await_program "$started" "the mock cloud" "wrote $param" "$log" "$logged" test -s "$param"
+  start_own run_programs --as "the mock cloud" --log "$log" "$build/sim/cloud/vnq_mock_cloud" --root "$VNQ_ROOT"
+  await_program "$started" "wrote $param" "$logged" test -s "$param"
   local address
   address=$(board_read --first-line "$param") || exit 1
   say_out "mock cloud $address (state: $VNQ_ROOT/var/mock-cloud)"
@@ -436,14 +518,14 @@ start_display_stand_in() {
   local log="$VNQ_ROOT/var/log/sim-display.log" control="$VNQ_ROOT/tmp/vistrel-stand-in.ctl" logged
   unlink_links "$log"
   logged=$(size_of "$log")
-  start_own run_programs --log "$log" "$build/sim/display/vnq_sim_display"
+  start_own run_programs --as "the display stand-in" --log "$log" "$build/sim/display/vnq_sim_display"
   # It listens on its control socket once it listens on the screen socket.
-  await_program "$started" "the display stand-in" "listened on $control" "$log" "$logged" own_listens "$started" "$control"
+  await_program "$started" "listened on $control" "$logged" own_listens "$started" "$control"
 }
 
 # The simulated Wi-Fi adapter comes and goes with its power line, GPIO 33, while the run lives:
 # written 0, the wireless link and its level go with it (sim/wifi-hotplug.sh, which also ends
 # by itself once vq has ended). What it says (a power line it cannot read) is the run's to show.
 start_wifi_hotplug() {
-  start_own run_programs "$here/sim/wifi-hotplug.sh" "$VNQ_ROOT" "$run_self"
+  start_own run_programs --as "the Wi-Fi watch" "$here/sim/wifi-hotplug.sh" "$VNQ_ROOT" "$run_self"
 }

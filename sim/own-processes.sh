@@ -1,5 +1,5 @@
 # Sourced by every script that waits on or signals a process (vq and sim/board-run.sh,
-# sim/step-guard.sh, sim/step-marks.sh, sim/wifi-hotplug.sh): the one way they do, which
+# sim/step-guard.sh, sim/run-marks.sh, sim/wifi-hotplug.sh): the one way they do, which
 # VqScript.ScriptsWaitAndSignalOnlyThroughOwnProcesses holds them to. Bash collects a child
 # as soon as it ends, whatever the script is doing, and the kernel gives its number to the next
 # process that starts: a pid alone may name a stranger by the time the script signals it. So a

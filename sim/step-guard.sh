@@ -17,7 +17,7 @@ follow=${2:?usage: step-guard.sh <mark> <own>}
 says="vq run"
 . "${0%/*}/../scripts/messages.sh"
 . "${0%/*}/own-processes.sh"
-. "${0%/*}/step-marks.sh"
+. "${0%/*}/run-marks.sh"
 
 end_marked() {
   trap '' TERM INT HUP

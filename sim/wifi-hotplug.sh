@@ -41,10 +41,14 @@ end_watch() {
   watch=""
 }
 
-# end_hotplug <signal>: the hot-plug ends on a signal, its tool with it, as the signal would end it.
+# end_hotplug [<signal>]: the hot-plug ends, its tool with it: on a signal as the signal would end
+# it, or with status 0 once the run it follows has gone. It ends once: further signals meanwhile
+# are ignored.
 end_hotplug() {
+  trap '' TERM INT HUP
   end_watch
-  exit $((128 + $(kill -l "$1")))
+  if [ -n "${1:-}" ]; then exit $((128 + $(kill -l "$1"))); fi
+  exit 0
 }
 
 # What the passes print is no one's; what the hot-plug says goes to standard error.
@@ -64,4 +68,4 @@ while own_running "$follow"; do
     own_nap 0.5
   fi
 done
-end_watch
+end_hotplug

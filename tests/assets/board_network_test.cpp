@@ -341,6 +341,41 @@ TEST_F(SimulatedBoardNetwork, TheHotPlugLeavesNoReadToolBehind)
     }
 }
 
+// The hot-plug ends once, as the first signal would end it: a second signal that comes while it
+// ends its read tool (here a stand-in that, given SIGTERM, ends only once the test lets it) is
+// ignored, rather than starting the end again within the first and ending the hot-plug by the
+// second.
+TEST_F(SimulatedBoardNetwork, ASecondSignalWhileTheHotPlugEndsIsIgnored)
+{
+    ASSERT_TRUE(board.writeFile(QStringLiteral("/sys/class/gpio/gpio33/value"), "1\n"));
+    // The stand-in watches the line; every other read, the network watch's, is the tool's own.
+    const QString tool = board.path(QStringLiteral("/sim/tools/vnq_board_read"));
+    ASSERT_TRUE(QFile::rename(tool, tool + QStringLiteral(".real")));
+    ASSERT_TRUE(board.writeFile(QStringLiteral("/sim/tools/vnq_board_read"),
+                                "#!/bin/sh\n"
+                                "case \"$*\" in *--watch*) ;; *) exec \"$0.real\" \"$@\" ;; esac\n"
+                                "trap 'echo TERM >>\"$0.ended\"; while [ ! -e \"$0.go\" ]; do sleep 0.05; done; exit 0' TERM\n"
+                                "echo 1\n"
+                                "while :; do sleep 0.05; done\n"));
+    ASSERT_TRUE(QFile::setPermissions(tool, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    QProcess run, hotplug;
+    ASSERT_TRUE(startFollowedRun(board, run, hotplug));
+    ASSERT_TRUE(seenWithin([&] { return processesHolding(QStringLiteral("--watch"), board.root()).size() == 1; }, 20000));
+    const OwnProcess own = OwnProcess::child(hotplug.processId());
+    ASSERT_TRUE(own.signal(SIGTERM));
+    QFile ended(tool + QStringLiteral(".ended"));
+    ASSERT_TRUE(seenWithin([&] { return ended.exists(); }, 20000));
+    ASSERT_TRUE(own.signal(SIGINT));
+    ASSERT_TRUE(QFile(tool + QStringLiteral(".go")).open(QIODevice::WriteOnly));
+    EXPECT_TRUE(hotplug.waitForFinished(20000));
+    EXPECT_EQ(hotplug.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(hotplug.exitCode(), 128 + SIGTERM);
+    ASSERT_TRUE(ended.open(QIODevice::ReadOnly));
+    EXPECT_EQ(ended.readAll().toStdString(), "TERM\n") << "the tool was ended more than once";
+    run.kill();
+    run.waitForFinished(20000);
+}
+
 // What a stand-in of the network side did: its status (-1 when it did not end in 20 s) and what
 // it said on standard error.
 struct StandInRun {

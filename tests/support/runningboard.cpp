@@ -2,7 +2,10 @@
 
 #include "vqcommand.h"
 
+#include <QByteArray>
+#include <QFile>
 #include <QFileInfo>
+#include <QList>
 #include <QProcess>
 
 namespace vnq::test {
@@ -108,6 +111,22 @@ pid_t pidNamed(const QStringList& processes, const QString& name)
     for (const QString& process : processes)
         if (process.section(QLatin1Char(' '), 1) == name)
             return pid_t(process.section(QLatin1Char(' '), 0, 0).toInt());
+    return 0;
+}
+
+pid_t pidRunning(qint64 session, const QString& program)
+{
+    const auto fileName = [](const QByteArray& path) { return QFile::decodeName(path.mid(path.lastIndexOf('/') + 1)); };
+    for (const QString& process : liveProcessesOf(session)) {
+        const QString pid = process.section(QLatin1Char(' '), 0, 0);
+        QFile file(QStringLiteral("/proc/%1/cmdline").arg(pid));
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const QList<QByteArray> args = file.readAll().split('\0');
+        const QString runs = fileName(args.value(0));
+        if (runs == program || ((runs == QLatin1String("bash") || runs == QLatin1String("sh")) && fileName(args.value(1)) == program))
+            return pid_t(pid.toInt());
+    }
     return 0;
 }
 

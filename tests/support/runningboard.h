@@ -109,6 +109,10 @@ private:
 // The pid of the program of that name among "pid name" entries, 0 when none.
 pid_t pidNamed(const QStringList& processes, const QString& name);
 
+// The pid of a live process of the session that runs the program of that file name itself (its
+// first argument is the program, or a shell's script of that name is), 0 when none.
+pid_t pidRunning(qint64 session, const QString& program);
+
 // Whether no run holds the board root: ./vq run locks the root's folder while it or anything
 // it started lives. The look is vq's own, lock_held of sim/root-lock.sh, which takes no lock.
 bool rootIsFree(const QString& root);

@@ -3,12 +3,14 @@
 #include "heldrun.h"
 #include "ownprocess.h"
 #include "runningboard.h"
+#include "scopedenvironment.h"
 #include "tempboardroot.h"
 #include "vqcommand.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -199,6 +201,36 @@ TEST(VqScript, ASignalAtAnyMomentOfTheRunsStartEndsIt)
     ASSERT_TRUE(pollUntil([&] { return runVq(root.root(), {QStringLiteral("pid")}) == 0 || board.ended(); }, 240000)) << board.output();
     EXPECT_EQ(endTheRunAsReadmeSays(root.root()), 0);
     EXPECT_TRUE(endedLeavingNothing(root, board));
+}
+
+// A build tree made before the board's read tool was gets the tool as ./vq run starts, before the
+// run holds the root: as a step of the run, which a signal ends with the run at once, not once the
+// build has ended. Here the tree holds the build's board root tool and no read tool, and its build
+// is held by a stand-in of ninja that never ends by itself.
+TEST(VqScript, ASignalWhileTheReadToolIsBuiltEndsTheRunAtOnce)
+{
+    QTemporaryDir tree;
+    ASSERT_TRUE(tree.isValid());
+    ASSERT_TRUE(QDir(tree.path()).mkpath(QStringLiteral("tools")));
+    for (const char* file : {"CMakeCache.txt", "build.ninja"})
+        ASSERT_TRUE(QFile(tree.filePath(QLatin1String(file))).open(QIODevice::WriteOnly));
+    ASSERT_TRUE(QFile::link(qEnvironmentVariable("VNQ_BUILD_DIR") + QStringLiteral("/tools/vnq_boardroot"),
+                            tree.filePath(QStringLiteral("tools/vnq_boardroot"))));
+    vnq::test::TempBoardRoot root(QStringLiteral("/tmp/vnq-tool-XXXXXX"));
+    ASSERT_TRUE(root.isValid());
+    const HeldCommand held(QStringLiteral("ninja"), QStringLiteral("-j * vnq_board_read"));
+    ASSERT_TRUE(held.isReady());
+    std::unique_ptr<RunningBoard> board;
+    {
+        const ScopedEnvironmentVariable build("VNQ_BUILD_DIR", QFile::encodeName(tree.path()));
+        board = runBeside(held, root.root());
+    }
+    ASSERT_TRUE(heldAtIt(*board, held)) << board->output();
+    EXPECT_TRUE(board->signal(SIGTERM));
+    EXPECT_TRUE(pollUntil([&] { return board->ended() && liveProcessesOf(board->pid()).isEmpty(); }, 30000))
+        << "./vq run or its build still running: " << liveProcessesOf(board->pid()).join(QStringLiteral(", ")).toStdString();
+    EXPECT_TRUE(board->printed().endsWith(QStringLiteral("vq run: ended on TERM before it held a board root\n"))) << board->output();
+    EXPECT_TRUE(rootIsFree(root.root()));
 }
 
 // The sweep of a run's steps is bounded: a marked process that SIGKILL does not end (here the

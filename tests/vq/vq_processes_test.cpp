@@ -499,7 +499,7 @@ TEST(VqScript, TheRunStartsEachProcessThroughItsOneStart)
         {"vq", {}},
         {"sim/board-run.sh", {}},
         {"sim/own-processes.sh", {QStringLiteral("own_nap")}},
-        {"sim/step-marks.sh", {}},
+        {"sim/run-marks.sh", {}},
         {"sim/step-guard.sh", {}},
         {"sim/wifi-hotplug.sh", {QStringLiteral("start_watch")}},
     };
@@ -529,7 +529,7 @@ TEST(VqScript, ScriptsThatNapTakeSignalsThroughOwnTrap)
 
     const QString tree = sourceTree() + QLatin1Char('/');
     QStringList around;
-    for (const char* script : {"vq", "sim/board-run.sh", "sim/step-marks.sh", "sim/step-guard.sh", "sim/wifi-hotplug.sh"}) {
+    for (const char* script : {"vq", "sim/board-run.sh", "sim/run-marks.sh", "sim/step-guard.sh", "sim/wifi-hotplug.sh"}) {
         const QString text = fileText(tree + QLatin1String(script));
         EXPECT_FALSE(text.isEmpty()) << script;
         const QStringList sourcedFirst = QLatin1String(script) == QLatin1String("vq") ? QStringList{QStringLiteral("/sim/board-run.sh")} : QStringList{};

@@ -8,10 +8,9 @@
 
 #include <gtest/gtest.h>
 
-#include <QByteArray>
 #include <QFile>
 #include <QFileInfo>
-#include <QList>
+#include <QStandardPaths>
 #include <QStringList>
 #include <QTemporaryDir>
 
@@ -23,23 +22,6 @@
 
 namespace vnq::test {
 namespace vq_run_whole_test {
-
-// Whether a live process of the session runs the program of that file name itself: the program
-// is its first argument, or a shell's script of that name is.
-bool runsProgram(qint64 session, const QString& name)
-{
-    const auto fileName = [](const QByteArray& path) { return QFile::decodeName(path.mid(path.lastIndexOf('/') + 1)); };
-    for (const QString& process : liveProcessesOf(session)) {
-        QFile file(QStringLiteral("/proc/%1/cmdline").arg(process.section(QLatin1Char(' '), 0, 0)));
-        if (!file.open(QIODevice::ReadOnly))
-            continue;
-        const QList<QByteArray> args = file.readAll().split('\0');
-        const QString program = fileName(args.value(0));
-        if (program == name || ((program == QLatin1String("bash") || program == QLatin1String("sh")) && fileName(args.value(1)) == name))
-            return true;
-    }
-    return false;
-}
 
 // Whether the line is the last of what ./vq run printed.
 bool saidLast(const QString& printed, const QString& line)
@@ -63,10 +45,11 @@ void PrintTo(const HeldStart& start, std::ostream* out)
 class ProgramStart : public ::testing::TestWithParam<HeldStart> {};
 
 // A signal that comes as a process of the run has just started, before vq has noted it, ends that
-// process with the run: from the moment it is there it is the run's. The run is held between the
-// start and the note (VNQ_TEST_HOLD_START) until the program itself runs, and signalled there;
-// vq's last line comes once nothing of the run is left, and says the root is free. That holds for
-// every process the run starts: the guard of its preparation's steps, each program beside the
+// process with the run: from the moment it is there it is the run's, also before it carries the
+// run's mark. The process is held there, before it is given the mark (VNQ_TEST_HOLD_START), and vq
+// before its note of it; the signal comes then, and vq notes the process only after it. vq's last
+// line comes once nothing of the run is left, and says the root is free. That holds for every
+// process the run starts: the guard of its preparation's steps, each program beside the
 // terminal, and the terminal itself.
 TEST_P(ProgramStart, ASignalAsTheProgramStartsEndsItWithTheRun)
 {
@@ -76,21 +59,21 @@ TEST_P(ProgramStart, ASignalAsTheProgramStartsEndsItWithTheRun)
         GTEST_SKIP() << "this tree builds no display server";
     TempBoardRoot root(QStringLiteral("/tmp/vnq-start-XXXXXX"));
     ASSERT_TRUE(root.isValid());
+    // The hold goes first as the test ends, so that a run still held there ends at once.
+    std::unique_ptr<RunningBoard> board;
     QTemporaryDir hold;
     ASSERT_TRUE(hold.isValid());
-    const QString go = hold.filePath(QStringLiteral("go"));
-    std::unique_ptr<RunningBoard> board;
     {
-        const ScopedEnvironmentVariable held("VNQ_TEST_HOLD_START", QFile::encodeName(QLatin1String(start.program) + QLatin1Char(':') + go));
+        const ScopedEnvironmentVariable held("VNQ_TEST_HOLD_START", QFile::encodeName(QLatin1String(start.program) + QLatin1Char(':') + hold.path()));
         board = std::make_unique<RunningBoard>(root.root(), start.args, QLatin1String(start.display));
     }
     ASSERT_TRUE(board->started());
-    ASSERT_TRUE(pollUntil([&] { return runsProgram(board->pid(), QLatin1String(start.program)) || board->ended(); }, 240000))
-        << board->output();
+    const QString started = hold.filePath(QStringLiteral("started"));
+    ASSERT_TRUE(pollUntil([&] { return QFileInfo::exists(started) || board->ended(); }, 240000)) << board->output();
     ASSERT_FALSE(board->ended()) << board->output();
 
     EXPECT_TRUE(board->signal(start.signal));
-    ASSERT_TRUE(QFile(go).open(QIODevice::WriteOnly));
+    ASSERT_TRUE(QFile(hold.filePath(QStringLiteral("note"))).open(QIODevice::WriteOnly));
     EXPECT_TRUE(endedLeavingNothing(root, *board));
     EXPECT_TRUE(saidLast(board->printed(), QStringLiteral("vq run: ended on %1; board root free\n").arg(QLatin1String(start.signalName))))
         << board->output();
@@ -135,6 +118,46 @@ TEST(VqScript, ARunEndsWhatItsProgramsStartedHoweverDeep)
     EXPECT_TRUE(board.signal(SIGINT));
     EXPECT_TRUE(endedLeavingNothing(root, board));
     EXPECT_TRUE(saidLast(board.printed(), QStringLiteral("vq run: ended on INT; board root free\n"))) << board.output();
+}
+
+// A program the run has noted but that has not come to its program yet, and so carries no mark
+// (here the reader, held in a stand-in of env, which gives the mark), is ended by its note; what
+// it starts as it ends carries the mark, and ends with the run too, however late it came: here a
+// long sleep the stand-in starts as SIGTERM ends it. vq's last line says the root is free.
+TEST(VqScript, ARunEndsWhatAProgramStartsAsItEnds)
+{
+    const QString env = QStandardPaths::findExecutable(QStringLiteral("env"));
+    const QString sleep = QStandardPaths::findExecutable(QStringLiteral("sleep"));
+    ASSERT_FALSE(env.isEmpty() || sleep.isEmpty());
+    QTemporaryDir bin;
+    ASSERT_TRUE(bin.isValid());
+    const QString reached = bin.filePath(QStringLiteral("reached"));
+    QFile standIn(bin.filePath(QStringLiteral("env")));
+    ASSERT_TRUE(standIn.open(QIODevice::WriteOnly));
+    standIn.write("#!/bin/sh\n"
+                  "case \"$*\" in\n"
+                  "  VNQ_RUN_MARK=*/vnq_sim_reader)\n"
+                  "    trap '" + QFile::encodeName(env) + " \"$1\" " + QFile::encodeName(sleep) + " 600 & exit 143' TERM\n"
+                  "    : >\"" + QFile::encodeName(reached) + "\"\n"
+                  "    while :; do " + QFile::encodeName(sleep) + " 0.05; done ;;\n"
+                  "esac\n"
+                  "exec " + QFile::encodeName(env) + " \"$@\"\n");
+    standIn.close();
+    ASSERT_TRUE(standIn.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    TempBoardRoot root(QStringLiteral("/tmp/vnq-late-XXXXXX"));
+    ASSERT_TRUE(root.isValid());
+    std::unique_ptr<RunningBoard> board;
+    {
+        const ScopedEnvironmentVariable path("PATH", QFile::encodeName(bin.path()) + ':' + qgetenv("PATH"));
+        board = std::make_unique<RunningBoard>(root.root(), QStringList{}, QStringLiteral("stand-in"));
+    }
+    ASSERT_TRUE(board->started());
+    ASSERT_TRUE(pollUntil([&] { return QFileInfo::exists(reached) || board->ended(); }, 240000)) << board->output();
+    ASSERT_FALSE(board->ended()) << board->output();
+
+    EXPECT_TRUE(board->signal(SIGINT));
+    EXPECT_TRUE(endedLeavingNothing(root, *board));
+    EXPECT_TRUE(saidLast(board->printed(), QStringLiteral("vq run: ended on INT; board root free\n"))) << board->output();
 }
 
 }  // namespace vq_run_whole_test

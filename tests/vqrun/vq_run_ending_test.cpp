@@ -1,15 +1,23 @@
 // How ./vq run ends: a signal to it, or the way docs/run.md gives, ends every program it started
 // and frees the board root.
+#include "ownprocess.h"
 #include "runningboard.h"
+#include "scopedenvironment.h"
 #include "tempboardroot.h"
 #include "vqcommand.h"
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
+#include <cctype>
 #include <csignal>
+#include <cstring>
+#include <memory>
 #include <ostream>
 #include <string>
 
@@ -104,6 +112,96 @@ INSTANTIATE_TEST_SUITE_P(Signals, VqRunEnding,
                                            EndingSignal{SIGINT, "INTToARunInTheBackgroundOfAScript", RunStart::InTheBackgroundOfAScript,
                                                         "\nvq run: ended on INT; board root free\n"}),
                          [](const ::testing::TestParamInfo<EndingSignal>& info) { return std::string(info.param.name); });
+
+// A program of the run that ends while the run is up, killed here by a signal, ends the run
+// whole: vq says at once which program ended, how and where its log is (the Wi-Fi watch says its
+// lines in the run's output), then ends everything else of the run, frees the root, and says
+// again in its last line which program ended, and exits with status 1. The board starts none of
+// these programs again. That holds from the run's start on: a display server that ends before
+// the clock screen is up (here while the terminal's start is held, VNQ_TEST_HOLD_START) ends the
+// run so too, rather than leaving it waiting for a screen that never comes.
+struct EndedProgram {
+    const char* program;  // its file name
+    int signal;
+    const char* called;  // as vq names it
+    const char* log;  // under the root; nullptr where it says its lines in the run's output
+    QStringList args;  // the edition
+    const char* display;  // "" for the display server
+    bool beforeTheClock = false;  // killed as the terminal starts, before the clock screen is up
+};
+
+void PrintTo(const EndedProgram& ended, std::ostream* out)
+{
+    *out << ended.program << " " << strsignal(ended.signal) << (ended.beforeTheClock ? " before the clock" : "");
+}
+
+class ProgramOfTheRun : public ::testing::TestWithParam<EndedProgram> {};
+
+TEST_P(ProgramOfTheRun, ThatEndsEndsTheRunSayingSo)
+{
+    const EndedProgram& ended = GetParam();
+    if (QLatin1String(ended.program) == QLatin1String("Vistrel")
+        && !QFileInfo(qEnvironmentVariable("VNQ_BUILD_DIR") + QStringLiteral("/Vistrel/Vistrel")).isExecutable())
+        GTEST_SKIP() << "this tree builds no display server";
+    vnq::test::TempBoardRoot root(QStringLiteral("/tmp/vnq-gone-XXXXXX"));
+    ASSERT_TRUE(root.isValid());
+    // The hold goes first as the test ends, so that a run still held there ends at once.
+    std::unique_ptr<RunningBoard> board;
+    QTemporaryDir hold;
+    ASSERT_TRUE(hold.isValid());
+    {
+        const ScopedEnvironmentVariable held("VNQ_TEST_HOLD_START", ended.beforeTheClock ? QFile::encodeName(QStringLiteral("VantroQo:") + hold.path()) : QByteArray());
+        // The programs of a sanitizer build would take SIGSEGV and SIGBUS to report them, and end
+        // with status 1: here they end by the signal, as on the board.
+        const QByteArray sanitizer = qgetenv("ASAN_OPTIONS");
+        const ScopedEnvironmentVariable bySignal("ASAN_OPTIONS", sanitizer + (sanitizer.isEmpty() ? "" : ":") + "handle_segv=0:handle_sigbus=0");
+        board = std::make_unique<RunningBoard>(root.root(), ended.args, QLatin1String(ended.display));
+    }
+    ASSERT_TRUE(board->started());
+    if (ended.beforeTheClock) {
+        ASSERT_TRUE(pollUntil([&] { return QFileInfo::exists(hold.filePath(QStringLiteral("started"))) || board->ended(); }, 240000))
+            << board->output();
+    } else {
+        ASSERT_TRUE(boardIsUp(root.root(), *board));
+        ASSERT_TRUE(pollUntil([&] { return board->printed().contains(QStringLiteral("\nvq run: the clock screen is up (")); }, 60000))
+            << board->output();
+    }
+    const pid_t pid = pidRunning(board->pid(), QLatin1String(ended.program));
+    ASSERT_NE(pid, 0) << liveProcessesOf(board->pid()).join(QStringLiteral(", ")).toStdString();
+    ASSERT_TRUE(OwnProcess::marked(pid).signal(ended.signal));
+    for (const char* file : {"note", "go"})
+        ASSERT_TRUE(QFile(hold.filePath(QLatin1String(file))).open(QIODevice::WriteOnly));
+
+    EXPECT_TRUE(pollUntil([&] { return board->ended() && liveProcessesOf(board->pid()).isEmpty(); }, 60000))
+        << "still running: " << liveProcessesOf(board->pid()).join(QStringLiteral(", ")).toStdString() << "\n" << board->output();
+    EXPECT_EQ(board->exitStatus(), 1);
+    EXPECT_TRUE(rootIsFree(root.root())) << "held by: " << rootHolders(root.root()).join(QStringLiteral(", ")).toStdString();
+    const QString how = QStringLiteral("%1 ended (on SIG%2, status %3)")
+                            .arg(QLatin1String(ended.called), QString::fromLatin1(sigabbrev_np(ended.signal)))
+                            .arg(128 + ended.signal);
+    const QString where = ended.log ? QStringLiteral("see ") + root.path(QLatin1String(ended.log)) : QStringLiteral("what it said is above");
+    const QString printed = board->printed();
+    EXPECT_TRUE(printed.contains(QStringLiteral("\nvq run: %1 while the run was up; %2\n").arg(how, where))) << board->output();
+    EXPECT_TRUE(printed.endsWith(QStringLiteral("\nvq run: %1; board root free\n").arg(how))) << board->output();
+    EXPECT_EQ(printed.contains(QStringLiteral("vq run: the clock screen is up")), !ended.beforeTheClock) << board->output();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Programs, ProgramOfTheRun,
+    ::testing::Values(EndedProgram{"Vistrel", SIGSEGV, "the display server", "/var/log/Vistrel.log", {}, ""},
+                      EndedProgram{"Vistrel", SIGBUS, "the display server", "/var/log/Vistrel.log", {}, "", true},
+                      EndedProgram{"vnq_sim_display", SIGSEGV, "the display stand-in", "/var/log/sim-display.log", {}, "stand-in"},
+                      EndedProgram{"vnq_sim_reader", SIGKILL, "the simulated reader", "/var/log/sim-reader.log", {}, "stand-in"},
+                      EndedProgram{"cardpoll", SIGTERM, "the card service cardpoll", "/var/log/cardpoll.log", {}, "stand-in"},
+                      EndedProgram{"wifi-hotplug.sh", SIGHUP, "the Wi-Fi watch", nullptr, {}, "stand-in"},
+                      EndedProgram{"vnq_mock_cloud", SIGKILL, "the mock cloud", "/var/log/mock-cloud.out", {QStringLiteral("-Cloud")}, "stand-in"}),
+    [](const ::testing::TestParamInfo<EndedProgram>& info) {
+        std::string name = info.param.program;
+        for (char& c : name)
+            if (!std::isalnum(static_cast<unsigned char>(c)))
+                c = '_';
+        return name + (info.param.beforeTheClock ? "_BeforeTheClockScreen" : "");
+    });
 
 }  // namespace vq_run_ending_test
 }  // namespace vnq::test
