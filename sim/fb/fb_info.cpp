@@ -178,6 +178,11 @@ bool writeFramebuffer(const std::string& fbPath, const FbInfo& info)
            && vnq_replace_file((fbPath + ".info").c_str(), sidecar.data(), sidecar.size()) == 0;
 }
 
+bool holdsRange(uint64_t fileBytes, uint64_t offset, uint64_t length)
+{
+    return offset <= fileBytes && length <= fileBytes - offset;
+}
+
 bool readPlane(const std::vector<uint8_t>& memory, const FbInfo& info, bool osd, ScreenPixels& out,
                std::string* error)
 {
@@ -189,8 +194,8 @@ bool readPlane(const std::vector<uint8_t>& memory, const FbInfo& info, bool osd,
     const uint64_t plane = osd ? info.osdOffset : 0;
     const uint64_t end = plane + static_cast<uint64_t>(info.lineLength) * info.yres;
     if (info.xres == 0 || info.yres == 0 || static_cast<uint64_t>(info.xres) * bytesPerPixel > info.lineLength ||
-        end > memory.size()) {
-        *error = "framebuffer file shorter than its description";
+        !holdsRange(memory.size(), plane, end - plane)) {
+        *error = kShorterThanDescribed;
         return false;
     }
     out.width = info.xres;

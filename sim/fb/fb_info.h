@@ -61,6 +61,14 @@ std::string readFailure(const std::string& path, int error, size_t bound);
 // Writes the framebuffer file (zeroed, smem_len bytes) and its sidecar.
 bool writeFramebuffer(const std::string& fbPath, const FbInfo& info);
 
+// Why the framebuffer file cannot be used as its description says, as every program says it:
+// "framebuffer file shorter than its description: <file>".
+constexpr char kShorterThanDescribed[] = "framebuffer file shorter than its description";
+
+// Whether a framebuffer file of fileBytes holds the bytes [offset, offset + length) that a mapping
+// or a plane takes: the one check of the file's size against what is used of it.
+bool holdsRange(uint64_t fileBytes, uint64_t offset, uint64_t length);
+
 // One plane of the screen as its pixel values (little-endian in memory, as the board stores
 // them), xres * yres of them, rows from the top.
 struct ScreenPixels {
