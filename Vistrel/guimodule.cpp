@@ -58,13 +58,10 @@ GuiModule::GuiModule(QObject* parent)
     font_init();
 
     QByteArray bytes;
-    if (!readBoardFile("./start.xml", VNQ_SMALL_FILE_BOUND, &bytes)) {
+    if (readBoardText("./start.xml", &bytes) != 0) {
         VISTREL_SRV_ERR() << "XML open failed";
         return;
     }
-    const int nul = bytes.indexOf('\0');
-    if (nul >= 0)
-        bytes.truncate(nul);
     bytes.replace("\r\n", "\n");
     messageReceived(QString::fromUtf8(bytes));
 }

@@ -155,7 +155,7 @@ int SimFb::devOpen(const char* path, int flags)
         // naming it; the device is then as missing.
         const std::string described = file + ".info";
         if (infoError != 0 && infoError != ENOENT && vnq_first_write_failure(described.c_str(), infoError))
-            std::fprintf(stderr, "%s\n", readFailure(described, infoError, kFbInfoReadBound).c_str());
+            std::fprintf(stderr, "%s\n", vnq::readFailureLine(described.c_str(), infoError, kFbInfoReadBound.bytes()).c_str());
         errno = ENOENT;
     } else {
         // Only the regular file the layout made: a link put there is not followed, nor is
