@@ -3,7 +3,7 @@
 // the mock cloud calls: no script or program of the checkout holds a copy of it, resolving a path
 // by itself (but the few that are no board root: the checkout, the build trees) or looking for the
 // mark of one.
-#include "boardwritescan.h"
+#include "sourcescan.h"
 #include "treepaths.h"
 
 #include <gtest/gtest.h>
@@ -52,12 +52,6 @@ bool excused(const QString& file, const QString& line)
     return false;
 }
 
-bool isCSource(const QString& file)
-{
-    static const QRegularExpression suffix(QStringLiteral(R"(\.(c|cc|cpp|h|hpp)$)"));
-    return suffix.match(file).hasMatch();
-}
-
 // A shell line's code: what comes before a comment (a # at the start of a word).
 QString shellCode(const QString& line)
 {
@@ -97,15 +91,15 @@ bool cResolves(const QString& code)
 // The copies of the board root rule in one file's text (file relative to the checkout, which
 // tells its kind): the mark's name anywhere, and a path resolved on any line, but those the rule
 // does not decide (kResolutions).
-QVector<boardwritescan::Finding> scanRootRule(const QString& file, const QByteArray& text)
+QVector<sourcescan::Finding> scanRootRule(const QString& file, const QByteArray& text)
 {
-    QVector<boardwritescan::Finding> found;
+    QVector<sourcescan::Finding> found;
     if (file == QLatin1String(ruleSource))
         return found;
-    const bool c = isCSource(file);
+    const bool c = sourcescan::isCSource(file);
     const QString whole = QString::fromUtf8(text);
     const QStringList lines = whole.split(QLatin1Char('\n'));
-    const QStringList codeLines = c ? boardwritescan::codeOf(whole).split(QLatin1Char('\n')) : QStringList();
+    const QStringList codeLines = c ? sourcescan::codeOf(whole).split(QLatin1Char('\n')) : QStringList();
     for (int i = 0; i < lines.size(); ++i) {
         if (lines.at(i).contains(QLatin1String(".vnq-board-root")))
             found.append({file, i + 1, QLatin1String(markNamed), lines.at(i).trimmed()});
@@ -119,8 +113,7 @@ QVector<boardwritescan::Finding> scanRootRule(const QString& file, const QByteAr
 TEST(BoardRootScan, NoScriptOrProgramHoldsACopyOfTheRule)
 {
     const QString root = QString::fromStdString(vnq::test::inSourceTree("."));
-    QStringList files = boardwritescan::coveredFiles(root) + boardwritescan::readCoveredFiles(root);
-    files = QSet<QString>(files.begin(), files.end()).values();
+    const QStringList files = sourcescan::programSources(root);
     // The scan reaches each kind of member: vq, the layout, the mock cloud, and the rule itself.
     for (const char* known : {"vq", "sim/make-board-root.sh", "sim/root-folders.sh", "sim/cloud/vnq_mock_cloud.cpp", ruleSource})
         EXPECT_TRUE(files.contains(QLatin1String(known))) << known << " is not scanned";
@@ -128,8 +121,8 @@ TEST(BoardRootScan, NoScriptOrProgramHoldsACopyOfTheRule)
     for (const QString& file : files) {
         QFile f(root + QLatin1Char('/') + file);
         EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << file.toStdString();
-        for (const boardwritescan::Finding& finding : scanRootRule(file, f.readAll()))
-            found << boardwritescan::describe(finding);
+        for (const sourcescan::Finding& finding : scanRootRule(file, f.readAll()))
+            found << sourcescan::describe(finding);
     }
     found.sort();
     EXPECT_TRUE(found.isEmpty()) << "the board root rule copied:\n" << found.join(QLatin1Char('\n')).toStdString();
@@ -155,7 +148,7 @@ TEST_P(BoardRootScanRows, FindsEachCopyOfTheRule)
 {
     const Source& s = GetParam();
     std::vector<int> marks, resolves;
-    for (const boardwritescan::Finding& finding : scanRootRule(QLatin1String(s.file), s.text))
+    for (const sourcescan::Finding& finding : scanRootRule(QLatin1String(s.file), s.text))
         (finding.kind == QLatin1String(markNamed) ? marks : resolves).push_back(finding.line);
     EXPECT_EQ(marks, s.markLines);
     EXPECT_EQ(resolves, s.resolveLines);

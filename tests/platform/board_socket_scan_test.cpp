@@ -2,7 +2,7 @@
 // (common/platform/vnq_boardroot.h, and boardSocketPath() over it in C++): from the board root as
 // the board root rule resolves it, absolute. A socket path made by the plain board path mapping
 // takes VNQ_ROOT as it is spelled: relative, a Qt socket looks for it in its temporary folder.
-#include "boardwritescan.h"
+#include "sourcescan.h"
 #include "scanrow.h"
 #include "treepaths.h"
 
@@ -17,12 +17,6 @@
 
 namespace board_socket_scan_test {
 
-bool isCSource(const QString& file)
-{
-    static const QRegularExpression suffix(QStringLiteral(R"(\.(c|cc|cpp|h|hpp)$)"));
-    return suffix.match(file).hasMatch();
-}
-
 // The socket paths made by the plain board path mapping in one C or C++ source's text: a line
 // that maps a board path (vnq_board_path(), boardPath()) and names a socket, by a literal of a
 // socket file ("/tmp/iccard.uds", "/tmp/vnq_sim_reader.ctl") or by a name that says it is one
@@ -33,11 +27,11 @@ std::vector<int> plainSocketPaths(const QString& file, const QByteArray& text)
     static const QRegularExpression socketLiteral(QStringLiteral(R"re("[^"]*\.(uds|ctl)")re"));
     static const QRegularExpression socketName(QStringLiteral(R"(\w*(socket|server)\w*)"), QRegularExpression::CaseInsensitiveOption);
     std::vector<int> found;
-    if (!isCSource(file))
+    if (!sourcescan::isCSource(file))
         return found;
     const QString whole = QString::fromUtf8(text);
     const QStringList lines = whole.split(QLatin1Char('\n'));
-    const QStringList codeLines = boardwritescan::codeOf(whole).split(QLatin1Char('\n'));
+    const QStringList codeLines = sourcescan::codeOf(whole).split(QLatin1Char('\n'));
     for (int i = 0; i < lines.size(); ++i) {
         const QString code = codeLines.value(i);
         if (!code.contains(mapping))
@@ -57,8 +51,7 @@ std::vector<int> plainSocketPaths(const QString& file, const QByteArray& text)
 TEST(BoardSocketScan, EverySocketPathIsMadeFromTheResolvedRoot)
 {
     const QString root = QString::fromStdString(vnq::test::inSourceTree("."));
-    QStringList files = boardwritescan::coveredFiles(root) + boardwritescan::readCoveredFiles(root);
-    files = QSet<QString>(files.begin(), files.end()).values();
+    const QStringList files = sourcescan::programSources(root);
     // The scan reaches each kind of member: the terminal, the display server, the card service,
     // the stand-ins and the tools.
     for (const char* known : {"app/core/localsockettext.cpp", "Vistrel/srvsocketserver.cpp", "reader/cardpoll/cardpoll_service.c",
