@@ -76,6 +76,9 @@ TEST_P(BoardReadScanRows, FindsEachWayAroundTheRule)
 }
 
 const char* const qtRead = "a QIODevice opened ReadOnly";
+const char* const wholeRead = "the rule's whole read, around its C++ front end";
+const char* const ownLine = "a \"not read\" line of its own";
+const char* const mapped = "a file mapped around the framebuffer's size check";
 
 // The reads that waited on a FIFO or followed a link, the programs' and the scripts', as they were,
 // and their neighbours that go through the rule or read no file of the board.
@@ -109,14 +112,37 @@ INSTANTIATE_TEST_SUITE_P(
                {{1, "a file opened by FT_New_Face"}, {2, "a file opened by stbi_load"}, {3, "a file opened by stbi_info"}}},
         Source{"ReadsThroughTheRule", "app/x/x.cpp",
                "// a comment: fopen(path, \"r\"), open(x, O_RDONLY), file.open(QIODevice::ReadOnly)\n"
-               "/* std::ifstream in(path); */\nif (vnq_read_file(path, VNQ_SMALL_FILE_BOUND, &text, &size) != 0) {}\n"
-               "if (const int error = vnq::readFile(file, vnq::ReadBound::smallFile(), &content)) {}\nvnq::openForReading(&file);\n"
+               "/* std::ifstream in(path); */\nif (vnq::readText(path, vnq::TextBound::smallFile(), &text) != 0) {}\n"
+               "if (const int error = vnq::readFile(file, vnq::ReadBound::largeFile(), &content)) {}\nvnq::openForReading(&file);\n"
                "FILE* line = fdopen(fd, \"r\");\nFILE* out = popen(command, \"r\");\n"
                "unsigned char* rgba = stbi_load_from_file(png, &w, &h, &n, 4);\nstbi_info_from_file(png, &w, &h, &n);\n"
                "#include <fstream>\nQTextStream in(content);\nreturn FT_Open_Face(ftlib, &args, 0, &ftface);\n"
                "MyDebug() << \"open(ReadOnly) failed\" << \"fopen(x, r)\";\nfile.open(QIODevice::WriteOnly);\n"
                "const char* mode = \"r\"; vnq::readFile(bundle, vnq::ReadBound::largeFile(), &pem, vnq::Links::Followed);\n"
                "fd = vnq_open_existing(file.c_str(), flags);\n",
+               {}},
+        // The read of a file into a buffer, then into its container, was written four times, and
+        // the line that says a read failed six: a 1 GiB read took 2 GiB. A C program reads through
+        // the rule's whole reads, a C++ program through its front end, and each says the rule's
+        // line. The screen memory was mapped whole however short its file was.
+        Source{"TheReadAndItsLineWrittenAgain", "Vistrel/images.cpp",
+               "    const int read = vnq_read_to_end(fd, bound, &whole, &size);\n"
+               "    if (vnq_read_file(path, bound, &whole, &size) != 0) {\n"
+               "    return vnq_read_into(fd, bound, VNQ_REFUSE_PAST_BOUND, room, &read, &size);\n"
+               "    const std::string line = std::string(path) + \" not read: \" + reason;\n"
+               "    return QStringLiteral(\"%1 not read: %2\").arg(file, reason);\n"
+               "    void* memory = mmap(nullptr, info.smemLen, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);\n",
+               {{1, wholeRead}, {2, wholeRead}, {3, wholeRead}, {4, ownLine}, {5, ownLine}, {6, mapped}}},
+        Source{"TheReadLoopAndTheLineInAC", "sim/boardread/vnq_board_read.c",
+               "    if (vnq_read_into(fd, r->at_most, VNQ_REFUSE_PAST_BOUND, room, &c, size) != 0) {\n"
+               "    fprintf(stderr, \"%s: %s not read: %s\\n\", r->says, r->file, reason);\n",
+               {{1, "the rule's read loop, around its whole reads"}, {2, ownLine}}},
+        Source{"TheRulesOwnReadsAndLine", "sim/rtc/vnq_simclock.c",
+               "    if (vnq_read_text_file(path, VNQ_SMALL_FILE_BOUND, &content, &size) != 0)\n"
+               "    fprintf(stderr, \"%s: %s\\n\", says, vnq_read_failure_line(file, error, bound, line, sizeof line));\n"
+               "    // a comment: \"<file> not read: <reason>\", vnq_read_file(path)\n"
+               "    void* p = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);\n"
+               "    void* q = simfb::mapFramebufferFile(nullptr, length, PROT_READ, MAP_SHARED, fd, 0);\n",
                {}},
         // The screen's description, a few lines, was read to the end of whatever stood there, and
         // the backlight's line by a stream: a huge file took minutes and gigabytes. The rule's

@@ -72,10 +72,45 @@ const Exception kReadExceptions[] = {
     {"scripts/test-tree.sh", "\"$logs/failed\"", "the list of failed programs in the build tree"},
 };
 
+// The one copy of each of the rule's own pieces, which the scan finds anywhere else.
+const Exception kRuleOwn[] = {
+    {"common/platform/vnq_boardfile.c", "", "the rule itself: its read, its text rule and its line"},
+    {"common/platform/vnq_boardfile.h", "", "the rule's declarations"},
+    {"common/platform/vnq_boardread.h", "vnq_read_into(", "the C++ front end, over the rule's one read"},
+    {"sim/fb/framebuffermap.cpp", "mmap(", "the framebuffer file's one mapping, after its size check"},
+};
+
+// A second copy of a piece of the rule in a C or C++ source: the whole read, written again around
+// the C++ front end (a buffer read, then copied into its container: twice the memory), the line
+// "<file> not read: <reason>" written again around vnq_read_failure_line(), and a file mapped
+// around the framebuffer's size check (framebuffermap.h), which would die at a touch past the end
+// of a file cut short.
+void scanRuleCopies(const QString& file, const QByteArray& bytes, QVector<Finding>* findings)
+{
+    CSourceFindings found(file, bytes, std::begin(kRuleOwn), std::end(kRuleOwn), findings);
+    // A C source reads through the rule's whole reads; a C++ source through its front end.
+    static const QRegularExpression cRead(QStringLiteral(R"(\bvnq_read_into\s*\()"));
+    static const QRegularExpression cxxRead(QStringLiteral(R"(\bvnq_read_(?:into|to_end|file|text_file)\s*\()"));
+    static const QRegularExpression notReadLine(QStringLiteral(R"re("[^"\n]*not read: )re"));
+    static const QRegularExpression mapping(QStringLiteral(R"(\bmmap\s*\(([^;]*)\))"));
+    const bool c = file.endsWith(QLatin1String(".c"));
+    for (auto m = (c ? cRead : cxxRead).globalMatch(found.code); m.hasNext();)
+        found(m.next().capturedStart(), c ? QStringLiteral("the rule's read loop, around its whole reads")
+                                          : QStringLiteral("the rule's whole read, around its C++ front end"));
+    for (auto m = notReadLine.globalMatch(found.literals); m.hasNext();)
+        found(m.next().capturedStart(), QStringLiteral("a \"not read\" line of its own"));
+    for (auto m = mapping.globalMatch(found.code); m.hasNext();) {
+        const auto match = m.next();
+        if (!match.captured(1).contains(QLatin1String("MAP_ANONYMOUS")))
+            found(match.capturedStart(), QStringLiteral("a file mapped around the framebuffer's size check"));
+    }
+}
+
 // The reads of a C or C++ source that open a file by its path around the rule (vnq_open_existing
 // and the C++ calls on it): they would wait on a FIFO there or follow a link.
 void scanCReads(const QString& file, const QByteArray& bytes, QVector<Finding>* findings)
 {
+    scanRuleCopies(file, bytes, findings);
     CSourceFindings found(file, bytes, std::begin(kReadExceptions), std::end(kReadExceptions), findings);
     const sourcescan::CSourceFindings& parts = found;
     // An open for reading by the system's call, Qt's, a stream's or stdio's; a copy by path; and
