@@ -20,7 +20,7 @@ TEST(BoardWrites, NoSourceWritesABoardFileAroundTheRule)
     for (const char* known : {"Vistrel/images.cpp", "app/settings/form4settei0shosaibase2_save.cpp",
                               "sim/board/VnQo/bin/_netif_watch", "sim/bin/_sim_stub", "sim/make-board-root.sh"})
         EXPECT_TRUE(files.contains(QLatin1String(known))) << known << " is not scanned";
-    const QStringList found = findingrows::foundIn(root, files, boardwritescan::scanText);
+    const QStringList found = findingrows::foundIn(root, files, boardwritescan::scanWrites);
     EXPECT_TRUE(found.isEmpty()) << "written around the board's rule:\n" << found.join(QLatin1Char('\n')).toStdString();
 }
 
@@ -28,7 +28,7 @@ class BoardWriteScan : public ::testing::TestWithParam<Source> {};
 
 TEST_P(BoardWriteScan, FindsEachWayAroundTheRule)
 {
-    findingrows::expectFindings(boardwritescan::scanText, GetParam());
+    findingrows::expectFindings(boardwritescan::scanWrites, GetParam());
 }
 
 // The kinds of finding many rows expect.

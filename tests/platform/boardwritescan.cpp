@@ -344,7 +344,7 @@ void scanC(const QString& file, const QByteArray& bytes, QVector<Finding>* findi
 
 }  // namespace
 
-QVector<Finding> scanText(const QString& file, const QByteArray& text)
+QVector<Finding> scanWrites(const QString& file, const QByteArray& text)
 {
     QVector<Finding> findings;
     if (sourcescan::isCSource(file))

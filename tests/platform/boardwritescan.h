@@ -16,7 +16,7 @@ namespace boardwritescan {
 
 // The writes around the rule in one file's text; file is its path relative to the checkout,
 // which tells its kind (a C or C++ source, a shell script) and its exceptions.
-QVector<sourcescan::Finding> scanText(const QString& file, const QByteArray& text);
+QVector<sourcescan::Finding> scanWrites(const QString& file, const QByteArray& text);
 
 // Every source the scan covers in the checkout at root (the programs' sources in app/, reader/,
 // Vistrel/, tools/ and sim/, and the shell scripts in sim/ and scripts/ and vq), relative to root.
