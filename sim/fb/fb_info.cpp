@@ -195,7 +195,8 @@ bool readScreen(const std::string& fbPath, const FbInfo& info, bool osd, ScreenP
     const vnq::ReadBound bound = vnq::ReadBound::ofAtMost(info.smemLen);
     std::vector<uint8_t> memory;
     if (const int failed = vnq::readFile(fbPath.c_str(), bound, &memory)) {
-        *error = failed == ENOENT ? "no framebuffer file at " + fbPath : vnq::readFailureLine(fbPath.c_str(), failed, bound.bytes());
+        *error = failed == ENOENT ? "no framebuffer file at " + fbPath
+                                  : vnq::readFailureLine(fbPath.c_str(), failed, bound.bytes());
         return false;
     }
     if (!readPlane(memory, info, osd, out, error)) {

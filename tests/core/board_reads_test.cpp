@@ -209,7 +209,8 @@ INSTANTIATE_TEST_SUITE_P(Terminal, BoardReads,
                                     + vnq::test::obstacleName(std::get<1>(info.param));
                          });
 
-INSTANTIATE_TEST_SUITE_P(Text, BoardReads, ::testing::Combine(::testing::ValuesIn(textReads()), ::testing::Values(Obstacle::NulByte)),
+INSTANTIATE_TEST_SUITE_P(Text, BoardReads,
+                         ::testing::Combine(::testing::ValuesIn(textReads()), ::testing::Values(Obstacle::NulByte)),
                          [](const ::testing::TestParamInfo<std::tuple<Read, Obstacle>>& info) {
                              return std::string(std::get<0>(info.param).name) + "_"
                                     + vnq::test::obstacleName(std::get<1>(info.param));

@@ -124,7 +124,8 @@ TEST(BoardFile, AReadIsWholeOrFails)
     EXPECT_EQ(vnq::readFailure(onePast, EFBIG, vnq::TextBound::smallFile()),
               onePast + QStringLiteral(" not read: it is larger than 65536 bytes"));
     const QString nul = folder.filePath(QStringLiteral("nul"));
-    EXPECT_EQ(vnq::readFailure(nul, VNQ_ENOTTEXT, vnq::TextBound::smallFile()), nul + QStringLiteral(" not read: it holds a NUL byte"));
+    EXPECT_EQ(vnq::readFailure(nul, VNQ_ENOTTEXT, vnq::TextBound::smallFile()),
+              nul + QStringLiteral(" not read: it holds a NUL byte"));
 }
 
 // The terminal's own log: a FIFO in its place, read or not, is refused at once with the log's
