@@ -61,15 +61,6 @@ QString boardPath(const QString& path)
     return QString::fromUtf8(real.data());
 }
 
-QString boardSocketPath(const QString& path)
-{
-    const QByteArray name = QFile::encodeName(path);
-    std::vector<char> real(static_cast<size_t>(VNQ_BOARD_ROOT_PATH_MAX + name.size()));
-    if (!vnq_board_socket_path(real.data(), real.size(), name.constData()))
-        return QString();
-    return QFile::decodeName(real.data());
-}
-
 QString boardFileInside(const QString& name)
 {
     if (name.isEmpty() || name.contains(QChar(0)))

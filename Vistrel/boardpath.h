@@ -8,10 +8,6 @@ namespace vistrel {
 // path ("./start.xml") is returned unchanged, relative to the working directory.
 QString boardPath(const QString& path);
 
-// The file of the board's local socket path ("/tmp/vistrel.uds") under the board root as the
-// board root rule resolves it: absolute, whatever the working directory (vnq_board_socket_path()).
-QString boardSocketPath(const QString& path);
-
 // The file that holds a file name a client sent: an absolute name is a board path, a relative
 // one ("../Parts/a.png") is taken from the working directory. "." and ".." are resolved by
 // the name's own text; a name that leads out of the board root (VNQ_ROOT, or the whole file

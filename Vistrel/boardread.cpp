@@ -1,10 +1,8 @@
 #include "boardread.h"
 
 #include "srvlog.h"
-#include "vnq_boardfile.h"
 
 #include <cerrno>
-#include <cstdlib>
 #include <string>
 
 #include <fcntl.h>
@@ -13,14 +11,13 @@ namespace vistrel {
 
 namespace {
 
-// Logs that path was not read, and why, the first time it fails so.
-void logNotRead(const char* path, int error, size_t bound)
+// Logs that path was not read, and why, the first time it fails so; returns error.
+int said(const char* path, int error, size_t bound)
 {
-    if (error == ENOENT || !vnq_first_write_failure(path, error))
-        return;
-    char reason[128];
-    const std::string line = std::string(path) + " not read: " + vnq_read_failure_reason(path, error, bound, reason, sizeof reason);
-    VISTREL_SRV_ERR() << line.c_str();
+    const std::string line = vnq::firstReadFailureLine(path, error, bound);
+    if (!line.empty())
+        VISTREL_SRV_ERR() << line.c_str();
+    return error;
 }
 
 }  // namespace
@@ -31,22 +28,20 @@ int openBoardFile(const char* path)
     if (fd >= 0)
         return fd;
     const int error = errno;
-    logNotRead(path, error, 0);
+    said(path, error, 0);
     errno = error;
     return -1;
 }
 
-bool readBoardFile(const char* path, size_t bound, QByteArray* content)
+int readBoardText(const char* path, QByteArray* content)
 {
-    char* whole = nullptr;
-    size_t size = 0;
-    if (vnq_read_file(path, bound, &whole, &size) != 0) {
-        logNotRead(path, errno, bound);
-        return false;
-    }
-    *content = QByteArray(whole, int(size));
-    std::free(whole);
-    return true;
+    const vnq::TextBound bound = vnq::TextBound::smallFile();
+    return said(path, vnq::readText(path, bound, content), bound.bytes());
+}
+
+int readBoardFile(const char* path, vnq::ReadBound bound, std::vector<unsigned char>* content)
+{
+    return said(path, vnq::readFile(path, bound, content), bound.bytes());
 }
 
 }  // namespace vistrel

@@ -6,6 +6,7 @@
 #include "fonttext.h"
 #include "images.h"
 #include "ovg_init.h"
+#include "platform/boardroot.h"
 #include "shownupdates.h"
 #include "srvlog.h"
 #include "srvsocketserver.h"
@@ -48,7 +49,7 @@ GuiModule::GuiModule(QObject* parent)
         // No terminal can reach a display server that does not listen: it ends, saying why.
         const QString line = QStringLiteral("the display server ends (status %1): cannot listen on %2: %3")
                                  .arg(CannotListenStatus)
-                                 .arg(boardSocketPath(socketPath), serverSocket->failure());
+                                 .arg(vnq::boardSocketPath(socketPath), serverSocket->failure());
         VISTREL_SRV_ERR() << line.toUtf8().constData();
         QCoreApplication::exit(CannotListenStatus);
         return;
@@ -58,13 +59,10 @@ GuiModule::GuiModule(QObject* parent)
     font_init();
 
     QByteArray bytes;
-    if (!readBoardFile("./start.xml", VNQ_SMALL_FILE_BOUND, &bytes)) {
+    if (readBoardText("./start.xml", &bytes) != 0) {
         VISTREL_SRV_ERR() << "XML open failed";
         return;
     }
-    const int nul = bytes.indexOf('\0');
-    if (nul >= 0)
-        bytes.truncate(nul);
     bytes.replace("\r\n", "\n");
     messageReceived(QString::fromUtf8(bytes));
 }

@@ -10,9 +10,6 @@
 
 #include <stb/stb_image.h>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdlib>
 #include <cstdio>
@@ -24,6 +21,14 @@ namespace {
 
 constexpr int kHeaderWords = 4;  // width and height, int32 little-endian each
 constexpr long kMaxPixels = static_cast<long>(kScreenWidth) * kScreenHeight;
+
+// The most of a picture's file a read takes: a PNG of the largest picture, the whole screen, holds
+// its pixels in about 1 MiB at 16 bits a channel without compression, filter bytes and all; twice
+// that leaves room for its other chunks. A file larger is no picture of the screen, refused by its
+// size before a byte of it is read.
+constexpr size_t kPictureFileBound = 2 * 1024 * 1024;
+static_assert(kPictureFileBound >= 2 * static_cast<size_t>(kScreenHeight) * (1 + static_cast<size_t>(kScreenWidth) * 8),
+              "a PNG of a full-screen picture fits the bound");
 
 uint16_t packAbgr4444(const unsigned char* rgba)
 {
@@ -104,28 +109,6 @@ size_t buildContent(int width, int height, const unsigned char* rgba)
     return static_cast<size_t>(pixels + kHeaderWords) * 2;
 }
 
-enum class Opened { Missing, NotRegular, Failed, Open };
-
-// Opens a picture or cache file for reading, only when it is a regular file (boardread.h):
-// anything else (a FIFO, a link, a device, a folder) is never read nor waited on.
-Opened openRegularFile(const std::string& path, FILE** file, struct stat* info)
-{
-    *file = nullptr;
-    const int fd = openBoardFile(path.c_str());
-    if (fd < 0)
-        return errno == ELOOP || errno == EISDIR || errno == VNQ_ENOTREGULAR ? Opened::NotRegular : Opened::Missing;
-    if (fstat(fd, info) != 0) {
-        ::close(fd);
-        return Opened::Failed;
-    }
-    *file = fdopen(fd, "rb");
-    if (!*file) {
-        ::close(fd);
-        return Opened::Failed;
-    }
-    return Opened::Open;
-}
-
 void reportMissingPicture(const char* path)
 {
     std::printf("Failed load image(%s)\n", path);
@@ -134,28 +117,26 @@ void reportMissingPicture(const char* path)
 
 enum class CacheRead { Missing, NotRegular, Bad, Loaded };
 
+// Whether a read failed because something other than a regular file stands at the path (a FIFO,
+// a link, a device, a folder), which is never read nor waited on.
+bool notRegular(int error)
+{
+    return error == ELOOP || error == EISDIR || error == VNQ_ENOTREGULAR;
+}
+
 // Reads and decodes the cache file into the work buffer. The largest cache is the compressed form
 // of the fullest work buffer: a file larger is no cache, refused by its size before it is read.
 CacheRead readCache(const std::string& cachePath, int& width, int& height)
 {
-    const int fd = openBoardFile(cachePath.c_str());
-    if (fd < 0)
-        return errno == ELOOP || errno == EISDIR || errno == VNQ_ENOTREGULAR ? CacheRead::NotRegular : CacheRead::Missing;
-    const size_t bound = LZ_CompressBound(sizeof shortImageBuffer);
-    char* whole = nullptr;
-    size_t size = 0;
-    const int read = vnq_read_to_end(fd, bound, &whole, &size);
-    const int error = errno;
-    ::close(fd);
-    if (read != 0) {
-        char reason[128];
-        const std::string line =
-            cachePath + " not read: " + vnq_read_failure_reason(cachePath.c_str(), error, bound, reason, sizeof reason);
-        VISTREL_SRV_ERR() << line.c_str();
-        return CacheRead::Bad;
+    const vnq::ReadBound bound = vnq::ReadBound::ofAtMost(LZ_CompressBound(sizeof shortImageBuffer));
+    std::vector<unsigned char> stream;
+    if (const int error = readBoardFile(cachePath.c_str(), bound, &stream)) {
+        if (notRegular(error))
+            return CacheRead::NotRegular;
+        return error == EFBIG || error == EIO ? CacheRead::Bad : CacheRead::Missing;
     }
-    std::vector<unsigned char> stream(whole, whole + size);
-    std::free(whole);
+    const size_t size = stream.size();
+    // The decoder reads a few bytes past the stream's end.
     stream.resize(size + 8);
     const unsigned capacity = sizeof shortImageBuffer;
     const int decoded = LZ_Uncompress(stream.data(), workBytes(), static_cast<unsigned>(size), capacity);
@@ -175,25 +156,21 @@ CacheRead readCache(const std::string& cachePath, int& width, int& height)
 bool convertPicture(const char* path, const std::string& file, const std::string& cachePath, int& width,
                     int& height)
 {
-    FILE* png = nullptr;
-    struct stat info;
-    if (openRegularFile(file, &png, &info) != Opened::Open) {
+    std::vector<unsigned char> png;
+    if (readBoardFile(file.c_str(), vnq::ReadBound::ofAtMost(kPictureFileBound), &png) != 0) {
         reportMissingPicture(path);
         return false;
     }
     int channels = 0;
-    if (!stbi_info_from_file(png, &width, &height, &channels)) {
-        std::fclose(png);
+    if (!stbi_info_from_memory(png.data(), static_cast<int>(png.size()), &width, &height, &channels)) {
         reportMissingPicture(path);
         return false;
     }
     if (static_cast<long>(width) * height > kMaxPixels) {
-        std::fclose(png);
         VISTREL_SRV_ERR() << "picture too large:" << width << "x" << height << path;
         return false;
     }
-    unsigned char* rgba = stbi_load_from_file(png, &width, &height, &channels, 4);
-    std::fclose(png);
+    unsigned char* rgba = stbi_load_from_memory(png.data(), static_cast<int>(png.size()), &width, &height, &channels, 4);
     if (!rgba) {
         reportMissingPicture(path);
         return false;

@@ -10,8 +10,9 @@ namespace vistrel {
 // draw converts it to ABGR4444 pixels and keeps them beside it, LZ-compressed, as
 // path + ".4444"; later draws read only that cache file. A cache file that does not hold a
 // whole picture is removed and made again from the PNG. Only regular files inside the board
-// root are read: a name that leads out of the root, or a picture or cache file that is a FIFO,
-// a device or a directory, is a missing picture.
+// root are read, each whole and within its bound (2 MiB for a PNG, which holds a full-screen
+// picture): a name that leads out of the root, or a picture or cache file that is a FIFO, a device
+// or a directory, or larger than its bound, is a missing picture.
 void gui_image_button(int x, int y, const char* path);
 
 // Writes the cache file of a width x height picture of 8-bit RGBA pixels (rows from the top)

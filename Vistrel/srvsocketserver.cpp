@@ -1,6 +1,7 @@
 #include "srvsocketserver.h"
 
 #include "boardpath.h"
+#include "platform/boardroot.h"
 #include "srvlog.h"
 #include "vnq_socketfile.h"
 
@@ -29,7 +30,7 @@ LocalSocketIpcServer::LocalSocketIpcServer(QString serverName, QObject* parent)
     : QObject(parent)
     , m_server(new QLocalServer(this))
 {
-    const QString path = boardSocketPath(serverName);
+    const QString path = vnq::boardSocketPath(serverName);
     const char* obstacle = removeStaleSocketFile(path);
     if (!m_server->listen(path)) {
         VISTREL_SRV_ERR() << m_server->errorString() << "Not able to start the Server";

@@ -19,6 +19,26 @@ says=make-board-root
 . "$here/board/VnQo/bin/_boardfile.sh"
 board_reader=$build/sim/boardread/vnq_board_read
 
+# refuse_short_screen_memory: a pair of screen files the layout keeps whose memory, dev/fb0, is
+# shorter than the smem_len of its description, dev/fb0.info (a copy cut short), refuses the
+# layout, naming it: the display server maps as much as the description gives, and a page past
+# the file's end is no memory. A description that gives no smem_len keeps no screen either way.
+refuse_short_screen_memory() {
+  local memory="$root/dev/fb0" description="$root/dev/fb0.info" text line key value smem="" size
+  [ -f "$memory" ] && [ ! -L "$memory" ] && [ -f "$description" ] && [ ! -L "$description" ] || return 0
+  text=$(board_read "$description") || exit 1
+  while IFS= read -r line; do
+    read -r key value _ <<<"$line"
+    if [ "${key:-}" = smem_len ]; then smem=${value:-}; fi
+  done <<<"$text"
+  # A number as the display server takes it: decimal, or hexadecimal after 0x.
+  [[ $smem =~ ^(0[xX][0-9a-fA-F]{1,8}|[1-9][0-9]{0,9}|0)$ ]] || return 0
+  size=$(stat -c %s -- "$memory")
+  if [ "$size" -lt $((smem)) ]; then
+    refuse 1 "framebuffer file shorter than its description: $memory ($size of its $((smem)) bytes); remove it to have a new one laid out"
+  fi
+}
+
 # folders_of <tree>: the folders under that tree, as paths relative to it.
 folders_of() {
   [ -d "$1" ] || return 0
@@ -61,6 +81,7 @@ for file in "$root/dev/fb0" "$root/dev/fb0.info"; do
   board_refusal "$file" replace
   [ -z "$board_reason" ] || in_the_way "$file" "${board_reason% stands there}" "${file##*/}"
 done
+refuse_short_screen_memory
 board_root_rule mark "$root" "$checkout/build/board-root"
 [ -z "$root_refusal" ] || refuse 1 "$root_refusal"
 root_folders "$root" "${folders[@]}"

@@ -20,35 +20,33 @@ in_the_way() {
 # or a file in the place of a folder, is refused (in_the_way). Every folder is looked at before
 # any is made, all in one process: a fresh board root has seventy.
 root_folders() {
-  root_folders_rule folders "$@"
+  root_folders_rule make "$@"
 }
 
 # look_at_folders <root> <folder>...: refuses, as root_folders does, a link or a file on the way
-# to each folder (a path under the root), the folder itself included, and makes nothing.
+# to each folder (a path under the root), the folder itself included, and makes nothing: the look
+# ahead of a root_folders to come.
 look_at_folders() {
-  root_folders_rule look-folders "$@"
+  root_folders_rule check "$@"
 }
 
-# root_folders_rule <folders | look-folders> <root> <folder>...: the root folders rule
-# (common/platform/vnq_rootfolders.h), the one judge of the folders a command writes in under its
-# board root, through the build's board root tool "$build/tools/vnq_boardroot", on the root as
-# board_root_rule last took it (root_use, root_default). A folder it refuses refuses the command,
-# naming what stands where (in_the_way); a root it refuses, or a folder the system did not make,
-# refuses it with the tool's line (status 1). The tool is the one process it starts.
+# root_folders_rule <make | check> <root> <folder>...: the root folders rule through its one
+# front end, board_folders (_boardfile.sh), by the build's board root tool
+# "$build/tools/vnq_boardroot", on the root as board_root_rule last took it (root_use,
+# root_default). A folder it refuses refuses the command, naming what stands where (in_the_way); a
+# root it refuses, or a folder the system did not make, refuses it with the tool's line (status 1).
 root_folders_rule() {
-  local command=$1 root=$2 answer status=0 at what
+  local step=$1 root=$2
   shift 2
-  [ $# -gt 0 ] || return 0
-  answer=$("$build/tools/vnq_boardroot" "$command" "${root_use:-}" "$root" "${root_default:-}" "$@" 2>&1) || status=$?
-  case $status in
-    0) ;;
-    1) refuse 1 "${answer%%$'\n'*}" ;;
+  board_root_tool=$build/tools/vnq_boardroot board_root_use=${root_use:-} board_root_default=${root_default:-}
+  board_folders "$root" "$step" "$@" && return 0
+  case $board_status in
     4)
-      at=${answer%%$'\t'*} what=${answer#*$'\t'}
-      if [ "$what" = "a link" ]; then in_the_way "$at" "a link" "own ${at#"$root"/} folder"; fi
-      in_the_way "$at" "$what" "${at#"$root"/} folder" ;;
+      if [ "$board_reason" = "a link stands there" ]; then in_the_way "$board_at" "a link" "own ${board_at#"$root"/} folder"; fi
+      in_the_way "$board_at" "${board_reason% stands there}" "${board_at#"$root"/} folder" ;;
+    1) refuse 1 "$board_reason" ;;
     *)
-      relabel vnq_boardroot <<<"$answer"
+      relabel vnq_boardroot <<<"$board_answer"
       exit 1 ;;
   esac
 }

@@ -60,3 +60,8 @@ void logReadFailure(const char* function, int line, const QString& file, int err
 {
     logWriteFailure(function, line, vnq::readFailure(file, error, bound));
 }
+
+void logReadFailure(const char* function, int line, const QString& file, int error, vnq::TextBound bound)
+{
+    logWriteFailure(function, line, vnq::readFailure(file, error, bound));
+}

@@ -40,3 +40,4 @@ void logReadFailure(const char* function, int line, const QString& file, int err
 // The same for a read within bound (vnq::readFile()): a file past it is "larger than <bound>
 // bytes".
 void logReadFailure(const char* function, int line, const QString& file, int error, vnq::ReadBound bound);
+void logReadFailure(const char* function, int line, const QString& file, int error, vnq::TextBound bound);

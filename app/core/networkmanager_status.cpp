@@ -23,8 +23,8 @@ QString NetworkManager::getNetStatus(const QString& iface, int line)
 {
     const QString file = vnq::boardPath(QStringLiteral("/var/tmp/network.status"));
     QByteArray content;
-    if (const int error = vnq::readFile(file, vnq::ReadBound::smallFile(), &content)) {
-        logReadFailure(Q_FUNC_INFO, __LINE__, file, error, vnq::ReadBound::smallFile());
+    if (const int error = vnq::readText(file, vnq::TextBound::smallFile(), &content)) {
+        logReadFailure(Q_FUNC_INFO, __LINE__, file, error, vnq::TextBound::smallFile());
         return initialising();
     }
     QTextStream in(content);
@@ -94,8 +94,8 @@ QString NetworkManager::getNetMacaddress(const QString& iface)
 {
     const QString file = vnq::boardPath(QStringLiteral("/sys/class/net/%1/address").arg(iface));
     QByteArray content;
-    if (const int error = vnq::readFile(file, vnq::ReadBound::smallFile(), &content)) {
-        logReadFailure(Q_FUNC_INFO, __LINE__, file, error, vnq::ReadBound::smallFile());
+    if (const int error = vnq::readText(file, vnq::TextBound::smallFile(), &content)) {
+        logReadFailure(Q_FUNC_INFO, __LINE__, file, error, vnq::TextBound::smallFile());
         return QStringLiteral("未検出");
     }
     QTextStream in(content);
@@ -134,9 +134,9 @@ QString NetworkManager::getDnsAddrDhcp(const QString& iface)
 {
     const QString file = vnq::boardPath(QStringLiteral("/etc/resolv.conf"));
     QByteArray content;
-    if (const int error = vnq::readFile(file, vnq::ReadBound::smallFile(), &content)) {
+    if (const int error = vnq::readText(file, vnq::TextBound::smallFile(), &content)) {
         MyDebug() << "<ERR>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << "Open failed /etc/resolv.conf";
-        logReadFailure(Q_FUNC_INFO, __LINE__, file, error, vnq::ReadBound::smallFile());
+        logReadFailure(Q_FUNC_INFO, __LINE__, file, error, vnq::TextBound::smallFile());
         return initialising();
     }
     QTextStream in(content);

@@ -71,7 +71,7 @@ int NetworkManager::getApSignalLevelOnce()
 {
     const QString file = levelFile();
     QByteArray content;
-    const int error = vnq::readFileStart(file, levelReadLimit, &content);
+    const int error = vnq::readTextStart(file, levelReadLimit, &content);
     if (error == ENOENT)
         return levelWithoutLevelFile(Q_FUNC_INFO, __LINE__);
     if (error != 0) {

@@ -25,8 +25,8 @@ bool readParameterLines(const QString& boardFile, const QList<QString*>& outputs
         out->clear();
     const QString file = vnq::boardPath(boardFile);
     QByteArray content;
-    if (const int error = vnq::readFile(file, vnq::ReadBound::smallFile(), &content)) {
-        logReadFailure(Q_FUNC_INFO, __LINE__, file, error, vnq::ReadBound::smallFile());
+    if (const int error = vnq::readText(file, vnq::TextBound::smallFile(), &content)) {
+        logReadFailure(Q_FUNC_INFO, __LINE__, file, error, vnq::TextBound::smallFile());
         return false;
     }
     QTextStream in(content);

@@ -52,7 +52,7 @@ int ZSystem::gpio(ZSystem::GpioCh ch)
 {
     const QString path = vnq::boardPath(QStringLiteral("/sys/class/gpio/gpio%1/value").arg(int(ch)));
     QByteArray text;
-    if (const int error = vnq::readFileStart(path, valueReadLimit, &text)) {
+    if (const int error = vnq::readTextStart(path, valueReadLimit, &text)) {
         MyDebug() << "<ERR>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << "GPIO" << int(ch) << "fopen failed" << path;
         logReadFailure(Q_FUNC_INFO, __LINE__, path, error);
         return 0;

@@ -58,7 +58,7 @@ void Form1Clock::timeoutHandlerVnqLock()
     bool reload = false;
     const QString lock = vnq::boardPath(lockFile);
     QByteArray lockText;
-    const int lockError = vnq::readFileStart(lock, lockReadLimit, &lockText);
+    const int lockError = vnq::readTextStart(lock, lockReadLimit, &lockText);
     // Anything at the lock's path holds the lock; what is no regular file cannot be read.
     if (lockError != ENOENT) {
         lockBusy = true;

@@ -272,7 +272,7 @@ void Form4MenteShosai::updateScreenCalibrationExec()
     runner.shell(QStringLiteral("rm ") + vnq::shellQuoted(pointercalBackup()));
     // The calibration in use is kept for its return, written as every file of the board is.
     QString failure;
-    if (!vnq::copyFile(pointercal(), pointercalBackup(), vnq::ReadBound::smallFile(), &failure))
+    if (!vnq::copyFile(pointercal(), pointercalBackup(), vnq::TextBound::smallFile(), &failure))
         logWriteFailure(Q_FUNC_INFO, __LINE__, failure);
     bool calibrated = false;
     {

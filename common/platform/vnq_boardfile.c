@@ -160,19 +160,17 @@ int vnq_open_followed(const char* path)
     return open_regular(path, O_RDONLY, links_followed);
 }
 
-int vnq_read_to_end(int fd, size_t bound, char** content, size_t* size)
+int vnq_read_into(int fd, size_t bound, enum vnq_past_bound past, vnq_read_room room, void* container, size_t* size)
 {
     struct stat info;
     off_t at;
-    size_t capacity, got = 0;
+    size_t capacity, limit, got = 0;
     char* buffer;
-    int saved;
 
-    if (content == NULL || size == NULL) {
+    if (size == NULL || room == NULL) {
         errno = EINVAL;
         return -1;
     }
-    *content = NULL;
     *size = 0;
     if (bound > VNQ_LARGE_FILE_BOUND) {
         errno = EINVAL;
@@ -183,18 +181,23 @@ int vnq_read_to_end(int fd, size_t bound, char** content, size_t* size)
     at = lseek(fd, 0, SEEK_CUR);
     if (at < 0)
         at = 0;
-    if (info.st_size > at && (unsigned long long)(info.st_size - at) > (unsigned long long)bound) {
+    if (past == VNQ_REFUSE_PAST_BOUND && info.st_size > at
+        && (unsigned long long)(info.st_size - at) > (unsigned long long)bound) {
         errno = EFBIG;
         return -1;
     }
-    /* The size is a first guess only: a kernel's file says 0 or 4096, and a file may grow. One
-     * byte more than the bound is room enough to see a file past it. */
-    capacity = info.st_size > at ? (size_t)(info.st_size - at) : 4096;
-    if (capacity > bound)
-        capacity = bound;
-    capacity += 1;
-    buffer = (char*)malloc(capacity + 1);
-    if (buffer == NULL) {
+    /* The most the container is asked to hold: one byte more than the bound is room enough to see
+     * a file past it; a read cut at its bound takes no more than the bound. */
+    limit = past == VNQ_CUT_AT_BOUND ? bound : bound + 1;
+    /* The size is a first guess only: a kernel's file says 0 or 4096, and a file may grow. */
+    if (info.st_size > at)
+        capacity = (unsigned long long)(info.st_size - at) < (unsigned long long)limit ? (size_t)(info.st_size - at) + 1 : limit;
+    else
+        capacity = 4096;
+    if (capacity > limit)
+        capacity = limit;
+    buffer = capacity > 0 ? room(container, capacity) : NULL;
+    if (capacity > 0 && buffer == NULL) {
         errno = ENOMEM;
         return -1;
     }
@@ -202,39 +205,74 @@ int vnq_read_to_end(int fd, size_t bound, char** content, size_t* size)
         ssize_t n;
         if (got == capacity) {
             size_t larger;
-            char* grown;
-            if (got > bound)
+            if (got >= limit)
                 break;
-            larger = capacity > bound / 2 ? bound + 1 : capacity * 2;
-            grown = (char*)realloc(buffer, larger + 1);
-            if (grown == NULL) {
-                free(buffer);
+            larger = capacity > limit / 2 ? limit : capacity * 2;
+            buffer = room(container, larger);
+            if (buffer == NULL) {
                 errno = ENOMEM;
                 return -1;
             }
-            buffer = grown;
             capacity = larger;
         }
         n = read(fd, buffer + got, capacity - got);
         if (n < 0 && errno == EINTR)
             continue;
-        if (n < 0) {
-            saved = errno;
-            free(buffer);
-            errno = saved;
+        if (n < 0)
             return -1;
-        }
         if (n == 0)
             break;
         got += (size_t)n;
     }
     if (got > bound) {
-        free(buffer);
         errno = EFBIG;
         return -1;
     }
-    buffer[got] = '\0';
-    *content = buffer;
+    *size = got;
+    return 0;
+}
+
+/* A buffer from malloc() as a read's container, with room for a NUL byte after its content. */
+struct malloced {
+    char* buffer;
+    size_t capacity;
+};
+
+static char* malloced_room(void* container, size_t bytes)
+{
+    struct malloced* m = (struct malloced*)container;
+    char* grown;
+    if (bytes <= m->capacity)
+        return m->buffer;
+    grown = (char*)realloc(m->buffer, bytes + 1);
+    if (grown == NULL)
+        return NULL;
+    m->buffer = grown;
+    m->capacity = bytes;
+    return grown;
+}
+
+int vnq_read_to_end(int fd, size_t bound, char** content, size_t* size)
+{
+    struct malloced read = {NULL, 0};
+    size_t got = 0;
+    int saved;
+
+    if (content == NULL || size == NULL) {
+        errno = EINVAL;
+        return -1;
+    }
+    *content = NULL;
+    *size = 0;
+    if (vnq_read_into(fd, bound, VNQ_REFUSE_PAST_BOUND, malloced_room, &read, &got) != 0
+        || (read.buffer == NULL && malloced_room(&read, 1) == NULL)) {
+        saved = errno;
+        free(read.buffer);
+        errno = saved;
+        return -1;
+    }
+    read.buffer[got] = '\0';
+    *content = read.buffer;
     *size = got;
     return 0;
 }
@@ -254,6 +292,29 @@ int vnq_read_file(const char* path, size_t bound, char** content, size_t* size)
     close(fd);
     errno = saved;
     return result;
+}
+
+int vnq_check_text(const char* content, size_t size)
+{
+    if (size > 0 && memchr(content, '\0', size) != NULL) {
+        errno = VNQ_ENOTTEXT;
+        return -1;
+    }
+    return 0;
+}
+
+int vnq_read_text_file(const char* path, size_t bound, char** content, size_t* size)
+{
+    if (vnq_read_file(path, bound, content, size) != 0)
+        return -1;
+    if (vnq_check_text(*content, *size) != 0) {
+        free(*content);
+        *content = NULL;
+        *size = 0;
+        errno = VNQ_ENOTTEXT;
+        return -1;
+    }
+    return 0;
 }
 
 int vnq_write_existing_synced(const char* path, const void* data, size_t size)
@@ -339,6 +400,16 @@ const char* vnq_read_failure_reason(const char* path, int error_number, size_t b
         snprintf(text, size, "it holds a NUL byte");
     else
         vnq_write_failure_reason(path, error_number, text, size);
+    return text;
+}
+
+const char* vnq_read_failure_line(const char* path, int error_number, size_t bound, char* text, size_t size)
+{
+    char reason[128];
+    if (text == NULL || size == 0)
+        return "";
+    snprintf(text, size, "%s not read: %s", path != NULL ? path : "",
+             vnq_read_failure_reason(path, error_number, bound, reason, sizeof reason));
     return text;
 }
 

@@ -71,10 +71,26 @@ int vnq_open_existing(const char* path, int flags);
  * board holds (a shell would drop it and read on): */
 #define VNQ_ENOTTEXT EILSEQ
 
-/* Reads the open file fd from where it stands to its end, no more than bound bytes (a bound of
- * at most VNQ_LARGE_FILE_BOUND, else EINVAL): a file whose size says more is refused at once,
- * before a byte is read, and one that grows past the bound while it is read is refused too (a
- * file whose size says nothing, such as a kernel's, is read to its end, up to the bound).
+/* Where a read puts what it reads: the caller's container (a buffer, a string, a byte array), which
+ * room(container, bytes) makes hold at least bytes, keeping the bytes it holds, and whose first
+ * byte it returns; NULL when it cannot (no memory). A read that knows the file's size asks for
+ * room once, so the container is filled where it stands, never copied. */
+typedef char* (*vnq_read_room)(void* container, size_t bytes);
+
+/* How a read takes a file past its bound: refused (EFBIG), or read up to the bound, for a file of
+ * which only the first bytes are looked at (a GPIO line's value, a lock's time). */
+enum vnq_past_bound { VNQ_REFUSE_PAST_BOUND, VNQ_CUT_AT_BOUND };
+
+/* The one read of an open file whole: fd from where it stands to its end, no more than bound
+ * bytes (a bound of at most VNQ_LARGE_FILE_BOUND, else EINVAL), into the container room gives.
+ * Past the bound, as past says: refused at once, by the file's size, before a byte is read, or
+ * when the file grows past it while it is read (a file whose size says nothing, such as a
+ * kernel's, is read to its end, up to the bound); or cut there. *size then holds the count of
+ * bytes read, the container's first ones (it may hold a few more). Returns 0, or -1 with errno
+ * set (EFBIG for a file past the bound) and *size 0; the container then holds nothing of use. */
+int vnq_read_into(int fd, size_t bound, enum vnq_past_bound past, vnq_read_room room, void* container, size_t* size);
+
+/* Reads the open file fd to its end within bound, as vnq_read_into() refuses a file past it.
  * *content then holds a buffer from malloc() of *size bytes and a NUL byte after them, which the
  * caller frees. Returns 0, or -1 with errno set (EFBIG for a file past the bound) and *content
  * NULL, *size 0. */
@@ -85,10 +101,23 @@ int vnq_read_to_end(int fd, size_t bound, char** content, size_t* size);
  * (ENOENT for nothing there). */
 int vnq_read_file(const char* path, size_t bound, char** content, size_t* size);
 
+/* Whether size bytes read as text are text: 0, or -1 with errno VNQ_ENOTTEXT when a NUL byte is
+ * among them. The one text rule of every read of text, the programs' and the read tool's. */
+int vnq_check_text(const char* content, size_t size);
+
+/* As vnq_read_file(), for a file of text: one whose content holds a NUL byte is refused
+ * (VNQ_ENOTTEXT), as vnq_check_text() judges it. */
+int vnq_read_text_file(const char* path, size_t bound, char** content, size_t* size);
+
 /* Why a read of path with that bound failed with error_number, as a log line says it: "it is
  * larger than <bound> bytes" for EFBIG, "it holds a NUL byte" for VNQ_ENOTTEXT, else as
  * vnq_write_failure_reason() says it. Returns text. */
 const char* vnq_read_failure_reason(const char* path, int error_number, size_t bound, char* text, size_t size);
+
+/* The line every program says for a read of path with that bound that failed with error_number,
+ * "<path> not read: <reason>" (vnq_read_failure_reason()), into text (size bytes, cut short to
+ * fit). Returns text. */
+const char* vnq_read_failure_line(const char* path, int error_number, size_t bound, char* text, size_t size);
 
 /* Writes size bytes of data as the whole content of path, opened as vnq_open_existing() opens it
  * (never made), emptied first and synced to storage before it returns: for a file written over in

@@ -231,7 +231,7 @@ static int start_marker_there(const char* marker)
 {
     int fd = vnq_open_existing(marker, O_RDONLY);
     int error;
-    char reason[128];
+    char line[4096 + 256];
 
     if (fd >= 0) {
         close(fd);
@@ -239,7 +239,7 @@ static int start_marker_there(const char* marker)
     }
     error = errno;
     if (error != ENOENT && vnq_first_write_failure(marker, error)) {
-        printf("%s not read: %s\n", marker, vnq_write_failure_reason(marker, error, reason, sizeof reason));
+        printf("%s\n", vnq_read_failure_line(marker, error, 0, line, sizeof line));
         fflush(stdout);
     }
     return 0;

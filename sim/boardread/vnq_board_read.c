@@ -54,12 +54,11 @@ struct request {
     long watch_ms; /* --watch, or 0 */
 };
 
-/* Says that the file was not read, and why, as the rule words it; returns status_not_read. */
+/* Says that the file was not read, and why, as every program says it; returns status_not_read. */
 static int not_read(const struct request* r, int error_number)
 {
-    char reason[128];
-    fprintf(stderr, "%s: %s not read: %s%s\n", r->says, r->file,
-            vnq_read_failure_reason(r->file, error_number, r->at_most, reason, sizeof reason),
+    char line[4096 + 256];
+    fprintf(stderr, "%s: %s%s\n", r->says, vnq_read_failure_line(r->file, error_number, r->at_most, line, sizeof line),
             error_number == EFBIG && r->from > 0 ? " past its offset" : "");
     return status_not_read;
 }
@@ -174,7 +173,7 @@ static int read_and_print(const struct request* r)
     if (status == status_read) {
         if (r->text != NULL)
             status = memmem(content, size, r->text, strlen(r->text)) != NULL ? status_read : status_absent_text;
-        else if (memchr(content, '\0', size) != NULL)
+        else if (vnq_check_text(content, size) != 0)
             status = not_read(r, VNQ_ENOTTEXT);
         else if (write_all(content, size) != 0)
             status = not_read(r, errno);
@@ -199,7 +198,7 @@ static int read_first_line(const struct request* r, char* line, size_t capacity,
         memcpy(line, content, *size);
     }
     free(content);
-    if (status == status_read && memchr(line, '\0', *size) != NULL) {
+    if (status == status_read && vnq_check_text(line, *size) != 0) {
         *error = VNQ_ENOTTEXT;
         return status_not_read;
     }

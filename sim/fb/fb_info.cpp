@@ -1,9 +1,6 @@
 #include "fb_info.h"
 
-#include "vnq_boardfile.h"
-
-#include <fcntl.h>
-#include <unistd.h>
+#include "vnq_boardread.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -13,20 +10,6 @@
 
 namespace simfb {
 namespace {
-
-// The whole of a file of no more than bound bytes, read as the board's rule reads one
-// (vnq_read_file): a FIFO there is not waited on, nor a link followed, and a file past the bound
-// is refused at once. 0, or the errno of the read that failed.
-int readBoardFile(const std::string& path, size_t bound, std::string* content)
-{
-    char* whole = nullptr;
-    size_t size = 0;
-    if (vnq_read_file(path.c_str(), bound, &whole, &size) != 0)
-        return errno;
-    content->assign(whole, size);
-    std::free(whole);
-    return 0;
-}
 
 struct Field {
     const char* key;
@@ -158,16 +141,10 @@ bool parseFbInfo(const std::string& text, FbInfo& info)
 bool readFbInfo(const std::string& path, FbInfo& info, int* error)
 {
     std::string text;
-    const int failed = readBoardFile(path, kFbInfoReadBound, &text);
+    const int failed = vnq::readText(path.c_str(), kFbInfoReadBound, &text);
     if (error)
         *error = failed;
     return failed == 0 && parseFbInfo(text, info);
-}
-
-std::string readFailure(const std::string& path, int error, size_t bound)
-{
-    char reason[128];
-    return path + " not read: " + vnq_read_failure_reason(path.c_str(), error, bound, reason, sizeof reason);
 }
 
 bool writeFramebuffer(const std::string& fbPath, const FbInfo& info)
@@ -176,6 +153,11 @@ bool writeFramebuffer(const std::string& fbPath, const FbInfo& info)
     const std::string sidecar = formatFbInfo(info);
     return vnq_replace_file(fbPath.c_str(), zeros.data(), zeros.size()) == 0
            && vnq_replace_file((fbPath + ".info").c_str(), sidecar.data(), sidecar.size()) == 0;
+}
+
+bool holdsRange(uint64_t fileBytes, uint64_t offset, uint64_t length)
+{
+    return offset <= fileBytes && length <= fileBytes - offset;
 }
 
 bool readPlane(const std::vector<uint8_t>& memory, const FbInfo& info, bool osd, ScreenPixels& out,
@@ -189,8 +171,8 @@ bool readPlane(const std::vector<uint8_t>& memory, const FbInfo& info, bool osd,
     const uint64_t plane = osd ? info.osdOffset : 0;
     const uint64_t end = plane + static_cast<uint64_t>(info.lineLength) * info.yres;
     if (info.xres == 0 || info.yres == 0 || static_cast<uint64_t>(info.xres) * bytesPerPixel > info.lineLength ||
-        end > memory.size()) {
-        *error = "framebuffer file shorter than its description";
+        !holdsRange(memory.size(), plane, end - plane)) {
+        *error = kShorterThanDescribed;
         return false;
     }
     out.width = info.xres;
@@ -210,12 +192,13 @@ bool readPlane(const std::vector<uint8_t>& memory, const FbInfo& info, bool osd,
 
 bool readScreen(const std::string& fbPath, const FbInfo& info, bool osd, ScreenPixels& out, std::string* error)
 {
-    std::string bytes;
-    if (const int failed = readBoardFile(fbPath, info.smemLen, &bytes)) {
-        *error = failed == ENOENT ? "no framebuffer file at " + fbPath : readFailure(fbPath, failed, info.smemLen);
+    const vnq::ReadBound bound = vnq::ReadBound::ofAtMost(info.smemLen);
+    std::vector<uint8_t> memory;
+    if (const int failed = vnq::readFile(fbPath.c_str(), bound, &memory)) {
+        *error = failed == ENOENT ? "no framebuffer file at " + fbPath
+                                  : vnq::readFailureLine(fbPath.c_str(), failed, bound.bytes());
         return false;
     }
-    const std::vector<uint8_t> memory(bytes.begin(), bytes.end());
     if (!readPlane(memory, info, osd, out, error)) {
         *error += ": " + fbPath;
         return false;

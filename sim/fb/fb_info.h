@@ -9,7 +9,7 @@
 // wait returns at once). Numbers are decimal or 0x-prefixed hexadecimal. The framebuffer file holds smem_len bytes:
 // the main plane at offset 0 and the OSD plane at osd_offset.
 
-#include "vnq_boardfile.h"
+#include "vnq_boardread.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -45,21 +45,25 @@ std::string formatFbInfo(const FbInfo& info);
 // False when a field is missing or a line cannot be read.
 bool parseFbInfo(const std::string& text, FbInfo& info);
 
-// The most of the sidecar a read takes: it is a few lines, read as one.
-constexpr size_t kFbInfoReadBound = VNQ_SMALL_FILE_BOUND;
+// The most of the sidecar a read takes: it is a few lines of text, read as one.
+constexpr vnq::TextBound kFbInfoReadBound = vnq::TextBound::smallFile();
 
-// Reads the sidecar at path as the board's rule reads a file of a few lines: a FIFO, a link or a
-// folder there, or a file larger than kFbInfoReadBound, is refused at once. False when it cannot
-// be read or describes no screen; *error then holds the errno of the read that failed (ENOENT:
-// nothing there), or 0 for a file read that describes none.
+// Reads the sidecar at path as the board's rule reads a text file of a few lines: a FIFO, a link
+// or a folder there, a file larger than kFbInfoReadBound or one that holds a NUL byte, is refused
+// at once. False when it cannot be read or describes no screen; *error then holds the errno of the
+// read that failed (ENOENT: nothing there), or 0 for a file read that describes none.
 bool readFbInfo(const std::string& path, FbInfo& info, int* error = nullptr);
-
-// The line that says why a read of path within bound failed with error: "<path> not read:
-// <reason>", as the board's rule words it.
-std::string readFailure(const std::string& path, int error, size_t bound);
 
 // Writes the framebuffer file (zeroed, smem_len bytes) and its sidecar.
 bool writeFramebuffer(const std::string& fbPath, const FbInfo& info);
+
+// Why the framebuffer file cannot be used as its description says, as every program says it:
+// "framebuffer file shorter than its description: <file>".
+constexpr char kShorterThanDescribed[] = "framebuffer file shorter than its description";
+
+// Whether a framebuffer file of fileBytes holds the bytes [offset, offset + length) that a mapping
+// or a plane takes: the one check of the file's size against what is used of it.
+bool holdsRange(uint64_t fileBytes, uint64_t offset, uint64_t length);
 
 // One plane of the screen as its pixel values (little-endian in memory, as the board stores
 // them), xres * yres of them, rows from the top.

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "framebuffermap.h"
 #include "simgpu.h"
 #include "vnq_boardfile.h"
 #include "vnq_boardroot.h"
@@ -154,7 +155,7 @@ int SimFb::devOpen(const char* path, int flags)
         // naming it; the device is then as missing.
         const std::string described = file + ".info";
         if (infoError != 0 && infoError != ENOENT && vnq_first_write_failure(described.c_str(), infoError))
-            std::fprintf(stderr, "%s\n", readFailure(described, infoError, kFbInfoReadBound).c_str());
+            std::fprintf(stderr, "%s\n", vnq::readFailureLine(described.c_str(), infoError, kFbInfoReadBound.bytes()).c_str());
         errno = ENOENT;
     } else {
         // Only the regular file the layout made: a link put there is not followed, nor is
@@ -168,10 +169,13 @@ int SimFb::devOpen(const char* path, int flags)
         return -1;
     }
     if (fds_.empty()) {
-        void* memory = mmap(nullptr, info.smemLen, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+        void* memory = mapFramebufferFile(nullptr, info.smemLen, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
         if (memory == MAP_FAILED) {
             int err = errno;
             ::close(fd);
+            // A file cut short is said once, naming it, before anything touches its memory.
+            if (err == kFileTooShort && vnq_first_write_failure(file.c_str(), err))
+                std::fprintf(stderr, "%s: %s\n", kShorterThanDescribed, file.c_str());
             append(line + " failed: " + std::strerror(err));
             errno = err;
             return -1;
@@ -263,7 +267,7 @@ void* SimFb::devMmap(void* addr, size_t length, int prot, int flags, int fd, lon
         errno = EINVAL;
         return MAP_FAILED;
     }
-    return mmap(addr, length, prot, flags | MAP_SHARED, fd, offset);
+    return mapFramebufferFile(addr, length, prot, flags, fd, offset);
 }
 
 int SimFb::devMunmap(void* addr, size_t length)

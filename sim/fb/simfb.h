@@ -2,7 +2,8 @@
 
 // The simulated framebuffer device. "/dev/fb0" under the board root is a regular file of the
 // framebuffer memory, described by its sidecar "/dev/fb0.info" (fb_info.h). The screen
-// information requests are answered from the sidecar, mmap maps the file shared, and the
+// information requests are answered from the sidecar, mmap maps the file shared (only what the
+// file holds: framebuffermap.h; a file cut short is said once and not opened), and the
 // driver's private requests are accepted and logged. As a real framebuffer device it may be
 // open several times at once (the display server opens it beside the window system); while
 // any descriptor is open its memory is a physical aperture of the simulated GPU at

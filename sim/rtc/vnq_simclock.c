@@ -136,8 +136,8 @@ void vnq_sim_sleep_ms(unsigned ms)
 /* Splits "key value" lines; calls take(key, value, ctx) for each. Returns -1 with errno when
  * the file cannot be read; a missing file is an error only when required. The file is read as
  * the board's rule reads a file of a few lines: anything but a regular file (a FIFO, a link, a
- * folder) cannot be read, and is neither waited on nor followed, and a file larger than such a
- * file (EFBIG) is refused at once. */
+ * folder) cannot be read, and is neither waited on nor followed, a file larger than such a file
+ * (EFBIG) is refused at once, and so is one that holds a NUL byte, which no text holds. */
 static int read_lines(const char* path, int required,
                       void (*take)(const char*, const char*, void*), void* ctx)
 {
@@ -145,7 +145,7 @@ static int read_lines(const char* path, int required,
     size_t size;
     char* line;
 
-    if (vnq_read_file(path, VNQ_SMALL_FILE_BOUND, &content, &size) != 0)
+    if (vnq_read_text_file(path, VNQ_SMALL_FILE_BOUND, &content, &size) != 0)
         return (required || errno != ENOENT) ? -1 : 0;
     for (line = content; line < content + size;) {
         char* next = memchr(line, '\n', (size_t)(content + size - line));

@@ -17,6 +17,7 @@
 #include <QCryptographicHash>
 
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -115,18 +116,30 @@ const Read kReads[] = {
      nullptr, "-1"},
 };
 
-// The reads of the table that take a file of a few lines whole (the others read a firmware image
-// or a download, or the first bytes of a value).
-std::vector<Read> fewLinesReads()
+// The reads of the table named.
+std::vector<Read> readsNamed(std::initializer_list<const char*> names)
 {
     std::vector<Read> reads;
     for (const Read& r : kReads) {
-        for (const char* name : {"NetworkStatus", "MacAddress", "NameServer", "CloudParameters"}) {
+        for (const char* name : names) {
             if (std::string(r.name) == name)
                 reads.push_back(r);
         }
     }
     return reads;
+}
+
+// The reads of the table that take a file of a few lines whole (the others read a firmware image
+// or a download, or the first bytes of a value).
+std::vector<Read> fewLinesReads()
+{
+    return readsNamed({"NetworkStatus", "MacAddress", "NameServer", "CloudParameters"});
+}
+
+// The reads of the table that take text: those, and the first bytes of a value.
+std::vector<Read> textReads()
+{
+    return readsNamed({"NetworkStatus", "MacAddress", "NameServer", "CloudParameters", "WirelessLevel", "GpioValue"});
 }
 
 class BoardReads : public ::testing::TestWithParam<std::tuple<Read, Obstacle>> {
@@ -149,7 +162,8 @@ TEST(BoardReadsTable, EachReadTakesItsFile)
 
 // Read twice: each read ends at once as it ends for a file it cannot read, the refusal is
 // logged the first time only, a FIFO is never opened and a link never followed (the file it
-// leads to holds a content the read would take).
+// leads to holds a content the read would take). A read of text refuses a text that holds a NUL
+// byte so too, as the scripts' read tool does: it is never shown cut or with the byte in it.
 TEST_P(BoardReads, AnythingButARegularFileIsRefusedAtOnce)
 {
     const Read& r = std::get<0>(GetParam());
@@ -190,6 +204,13 @@ TEST_P(FewLinesReads, AFileLargerThanAFewLinesIsRefusedAtOnce)
 INSTANTIATE_TEST_SUITE_P(Terminal, BoardReads,
                          ::testing::Combine(::testing::ValuesIn(kReads),
                                             ::testing::Values(Obstacle::Fifo, Obstacle::Link, Obstacle::Folder)),
+                         [](const ::testing::TestParamInfo<std::tuple<Read, Obstacle>>& info) {
+                             return std::string(std::get<0>(info.param).name) + "_"
+                                    + vnq::test::obstacleName(std::get<1>(info.param));
+                         });
+
+INSTANTIATE_TEST_SUITE_P(Text, BoardReads,
+                         ::testing::Combine(::testing::ValuesIn(textReads()), ::testing::Values(Obstacle::NulByte)),
                          [](const ::testing::TestParamInfo<std::tuple<Read, Obstacle>>& info) {
                              return std::string(std::get<0>(info.param).name) + "_"
                                     + vnq::test::obstacleName(std::get<1>(info.param));

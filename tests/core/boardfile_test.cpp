@@ -70,7 +70,8 @@ TEST(BoardFile, AFailureIsSaidOnceWithItsPathAndReason)
 // A read takes a file whole or fails: one larger than its bound (a file of a few lines: 64 KiB;
 // any file: 1 GiB, here a sparse file of 2.2 GB) is refused as too large, never read as empty or
 // cut, and leaves what the caller holds as it was; a file whose size says nothing of its content
-// (the kernel's) is read to its end.
+// (the kernel's) is read to its end. A read of text refuses a NUL byte in it, as bytes hold any;
+// a read of a text file's first bytes looks at those alone.
 TEST(BoardFile, AReadIsWholeOrFails)
 {
     QTemporaryDir folder;
@@ -80,34 +81,51 @@ TEST(BoardFile, AReadIsWholeOrFails)
         EXPECT_TRUE(vnq::test::writeUnsynced(path, content, size)) << path.toStdString();
         return path;
     };
-    const vnq::ReadBound small = vnq::ReadBound::smallFile(), large = vnq::ReadBound::largeFile();
-    const QByteArray full(int(small.bytes()), 'x');
+    using Read = int (*)(const QString& file, QByteArray* content);
+    const Read text = [](const QString& file, QByteArray* content) {
+        return vnq::readText(file, vnq::TextBound::smallFile(), content);
+    };
+    const Read bytes = [](const QString& file, QByteArray* content) {
+        return vnq::readFile(file, vnq::ReadBound::largeFile(), content);
+    };
+    const Read start = [](const QString& file, QByteArray* content) { return vnq::readTextStart(file, 3, content); };
+    const QByteArray full(int(vnq::TextBound::smallFile().bytes()), 'x');
+    const QByteArray address("02:00\0:00:00:00:09\n", 19);
     QFile version(QStringLiteral("/proc/version"));
     ASSERT_TRUE(version.open(QIODevice::ReadOnly));
     const QByteArray kernel = version.readAll();
     ASSERT_FALSE(kernel.isEmpty());
     const struct {
         QString file;
-        vnq::ReadBound bound;
+        Read read;
         int error;
         QByteArray content;
     } cases[] = {
-        {made("small", "line\n"), small, 0, "line\n"},
-        {made("empty", ""), small, 0, {}},
-        {made("full", full), small, 0, full},
-        {QStringLiteral("/proc/version"), small, 0, kernel},
-        {made("one-more", full + 'x'), small, EFBIG, "kept"},
-        {made("huge-for-small", "1\n", qint64(8) << 30), small, EFBIG, "kept"},
-        {made("huge", "", qint64(2200) * 1000 * 1000), large, EFBIG, "kept"},
+        {made("small", "line\n"), text, 0, "line\n"},
+        {made("empty", ""), text, 0, {}},
+        {made("full", full), text, 0, full},
+        {QStringLiteral("/proc/version"), text, 0, kernel},
+        {made("one-more", full + 'x'), text, EFBIG, "kept"},
+        {made("huge-for-small", "1\n", qint64(8) << 30), text, EFBIG, "kept"},
+        {made("huge", "", qint64(2200) * 1000 * 1000), bytes, EFBIG, "kept"},
+        {made("nul", address), text, VNQ_ENOTTEXT, "kept"},
+        {made("nul-bytes", address), bytes, 0, address},
+        {made("huge-start", "1\nxyz", qint64(8) << 30), start, 0, "1\nx"},
+        {made("nul-start", address), start, 0, "02:"},
+        {made("nul-in-start", QByteArray("1\0\n", 3)), start, VNQ_ENOTTEXT, "kept"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file.toStdString());
         QByteArray content("kept");
-        EXPECT_EQ(vnq::readFile(c.file, c.bound, &content), c.error);
+        EXPECT_EQ(c.read(c.file, &content), c.error);
         EXPECT_EQ(content, c.content);
     }
-    EXPECT_EQ(vnq::readFailure(folder.filePath(QStringLiteral("one-more")), EFBIG, small),
-              folder.filePath(QStringLiteral("one-more")) + QStringLiteral(" not read: it is larger than 65536 bytes"));
+    const QString onePast = folder.filePath(QStringLiteral("one-more"));
+    EXPECT_EQ(vnq::readFailure(onePast, EFBIG, vnq::TextBound::smallFile()),
+              onePast + QStringLiteral(" not read: it is larger than 65536 bytes"));
+    const QString nul = folder.filePath(QStringLiteral("nul"));
+    EXPECT_EQ(vnq::readFailure(nul, VNQ_ENOTTEXT, vnq::TextBound::smallFile()),
+              nul + QStringLiteral(" not read: it holds a NUL byte"));
 }
 
 // The terminal's own log: a FIFO in its place, read or not, is refused at once with the log's

@@ -154,7 +154,7 @@ TEST_F(StoreTool, FillReadsItsSqlOnlyFromARegularFile)
         {"a link to the checkout's demo users", At::LinkToTheDemo, {}},
         {"a FIFO nobody writes", At::Fifo, QStringLiteral("a FIFO stands there")},
         {"a folder", At::Folder, QStringLiteral("a folder stands there")},
-        {"a file of 2.2 GB, more than a read takes whole", At::TooLarge, QString::fromLocal8Bit(std::strerror(EFBIG))},
+        {"a file of 2.2 GB, more than a read takes whole", At::TooLarge, QStringLiteral("it is larger than 1073741824 bytes")},
     };
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());

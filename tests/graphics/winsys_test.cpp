@@ -6,6 +6,7 @@
 
 #include <fcntl.h>
 #include <linux/fb.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 
 #include <QDir>
@@ -19,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "framebuffermap.h"
 #include "framebufferroot.h"
 #include "windowsystemreset.h"
 #include "simfb.h"
@@ -410,6 +412,65 @@ TEST_F(WindowSystem, OnlyTheRegularFrameBufferFileIsOpened)
     ASSERT_TRUE(simfb::writeFramebuffer(device.toStdString(), root.info()));
     const int fd = fb.devOpen("/dev/fb0", O_RDWR);
     EXPECT_GE(fd, 0);
+    EXPECT_EQ(fb.devClose(fd), 0);
+}
+
+// The screen memory is mapped only where the framebuffer file holds it: a file cut short is said
+// once for the file, naming it, and never mapped, so nothing touches a page past its end (SIGBUS); a file cut
+// after the device opened refuses a mapping past its new end.
+TEST_F(WindowSystem, AFramebufferFileShorterThanItsDescriptionIsNeverMapped)
+{
+    const QString device = root.path("/dev/fb0");
+    const qint64 described = root.info().smemLen;
+    const struct {
+        const char* what;
+        qint64 size;
+        bool opens;
+    } cases[] = {
+        {"a page of it", 4096, false},
+        {"a byte short", described - 1, false},
+        {"empty", 0, false},
+        {"as described", described, true},
+        {"longer", described + 4096, true},
+    };
+    std::string saidShort;  // what the short files said, once for the file
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(QFile::resize(device, c.size));
+        ::testing::internal::CaptureStderr();
+        errno = 0;
+        const int fd = fb.devOpen("/dev/fb0", O_RDWR);
+        const int error = errno;
+        const int again = c.opens ? -1 : fb.devOpen("/dev/fb0", O_RDWR);
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        if (c.opens) {
+            EXPECT_GE(fd, 0);
+            EXPECT_NE(simgpu::device().gpuPointer(simfb::kDefaultSmemStart, 4), nullptr);
+            EXPECT_EQ(said, "");
+            EXPECT_EQ(fb.devClose(fd), 0);
+            continue;
+        }
+        EXPECT_EQ(fd, -1);
+        EXPECT_EQ(again, -1);
+        EXPECT_EQ(error, simfb::kFileTooShort);
+        EXPECT_FALSE(fb.isOpen());
+        EXPECT_EQ(simgpu::device().gpuPointer(simfb::kDefaultSmemStart, 4), nullptr);
+        saidShort += said;
+    }
+    EXPECT_EQ(saidShort, "framebuffer file shorter than its description: " + device.toStdString() + "\n");
+
+    ASSERT_TRUE(QFile::resize(device, described));
+    const int fd = fb.devOpen("/dev/fb0", O_RDWR);
+    ASSERT_GE(fd, 0);
+    ASSERT_TRUE(QFile::resize(device, described / 2));
+    errno = 0;
+    EXPECT_EQ(fb.devMmap(nullptr, size_t(described), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0), MAP_FAILED);
+    EXPECT_EQ(errno, simfb::kFileTooShort);
+    void* held = fb.devMmap(nullptr, size_t(described / 2), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    ASSERT_NE(held, MAP_FAILED);
+    static_cast<volatile uint8_t*>(held)[described / 2 - 1] = 1;
+    EXPECT_EQ(fb.devMunmap(held, size_t(described / 2)), 0);
+    ASSERT_TRUE(QFile::resize(device, described));
     EXPECT_EQ(fb.devClose(fd), 0);
 }
 

@@ -3,7 +3,7 @@
 // the mock cloud calls: no script or program of the checkout holds a copy of it, resolving a path
 // by itself (but the few that are no board root: the checkout, the build trees) or looking for the
 // mark of one.
-#include "boardwritescan.h"
+#include "sourcescan.h"
 #include "treepaths.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +19,11 @@ namespace board_root_scan_test {
 
 const char markNamed[] = "the board root's mark named around the rule";
 const char rootResolved[] = "a path resolved around the rule";
+const char foldersFrontEnd[] = "a front end of the root folders rule of its own";
+
+// The scripts' one front end of the root folders rule, board_folders: the one script that speaks
+// the board root tool's folder commands.
+const char foldersFrontEndSource[] = "sim/board/VnQo/bin/_boardfile.sh";
 
 // The rule's own source, the one place that names the mark and resolves a root.
 const char ruleSource[] = "common/platform/vnq_boardroot.c";
@@ -50,12 +55,6 @@ bool excused(const QString& file, const QString& line)
             return true;
     }
     return false;
-}
-
-bool isCSource(const QString& file)
-{
-    static const QRegularExpression suffix(QStringLiteral(R"(\.(c|cc|cpp|h|hpp)$)"));
-    return suffix.match(file).hasMatch();
 }
 
 // A shell line's code: what comes before a comment (a # at the start of a word).
@@ -94,24 +93,34 @@ bool cResolves(const QString& code)
     return code.contains(resolve);
 }
 
+// Whether a script's line speaks one of the board root tool's folder commands, folders or
+// look-folders, as a command's word that the root follows.
+bool speaksFolderCommands(const QString& code)
+{
+    static const QRegularExpression command(QStringLiteral(R"re((?:^|[\s;|&(])(?:look-)?folders\s+"?\$)re"));
+    return code.contains(command);
+}
+
 // The copies of the board root rule in one file's text (file relative to the checkout, which
 // tells its kind): the mark's name anywhere, and a path resolved on any line, but those the rule
-// does not decide (kResolutions).
-QVector<boardwritescan::Finding> scanRootRule(const QString& file, const QByteArray& text)
+// does not decide (kResolutions); and a script's front end of the root folders rule but the one.
+QVector<sourcescan::Finding> scanRootRule(const QString& file, const QByteArray& text)
 {
-    QVector<boardwritescan::Finding> found;
+    QVector<sourcescan::Finding> found;
     if (file == QLatin1String(ruleSource))
         return found;
-    const bool c = isCSource(file);
+    const bool c = sourcescan::isCSource(file);
     const QString whole = QString::fromUtf8(text);
     const QStringList lines = whole.split(QLatin1Char('\n'));
-    const QStringList codeLines = c ? boardwritescan::codeOf(whole).split(QLatin1Char('\n')) : QStringList();
+    const QStringList codeLines = c ? sourcescan::codeOf(whole).split(QLatin1Char('\n')) : QStringList();
     for (int i = 0; i < lines.size(); ++i) {
         if (lines.at(i).contains(QLatin1String(".vnq-board-root")))
             found.append({file, i + 1, QLatin1String(markNamed), lines.at(i).trimmed()});
         const QString code = c ? codeLines.value(i) : shellCode(lines.at(i));
         if ((c ? cResolves(code) : shellResolves(code)) && !excused(file, lines.at(i)))
             found.append({file, i + 1, QLatin1String(rootResolved), lines.at(i).trimmed()});
+        if (!c && file != QLatin1String(foldersFrontEndSource) && speaksFolderCommands(code))
+            found.append({file, i + 1, QLatin1String(foldersFrontEnd), lines.at(i).trimmed()});
     }
     return found;
 }
@@ -119,8 +128,7 @@ QVector<boardwritescan::Finding> scanRootRule(const QString& file, const QByteAr
 TEST(BoardRootScan, NoScriptOrProgramHoldsACopyOfTheRule)
 {
     const QString root = QString::fromStdString(vnq::test::inSourceTree("."));
-    QStringList files = boardwritescan::coveredFiles(root) + boardwritescan::readCoveredFiles(root);
-    files = QSet<QString>(files.begin(), files.end()).values();
+    const QStringList files = sourcescan::programSources(root);
     // The scan reaches each kind of member: vq, the layout, the mock cloud, and the rule itself.
     for (const char* known : {"vq", "sim/make-board-root.sh", "sim/root-folders.sh", "sim/cloud/vnq_mock_cloud.cpp", ruleSource})
         EXPECT_TRUE(files.contains(QLatin1String(known))) << known << " is not scanned";
@@ -128,8 +136,8 @@ TEST(BoardRootScan, NoScriptOrProgramHoldsACopyOfTheRule)
     for (const QString& file : files) {
         QFile f(root + QLatin1Char('/') + file);
         EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << file.toStdString();
-        for (const boardwritescan::Finding& finding : scanRootRule(file, f.readAll()))
-            found << boardwritescan::describe(finding);
+        for (const sourcescan::Finding& finding : scanRootRule(file, f.readAll()))
+            found << sourcescan::describe(finding);
     }
     found.sort();
     EXPECT_TRUE(found.isEmpty()) << "the board root rule copied:\n" << found.join(QLatin1Char('\n')).toStdString();
@@ -141,6 +149,7 @@ struct Source {
     const char* text;
     std::vector<int> markLines;     // the lines that name the mark
     std::vector<int> resolveLines;  // the lines that resolve a root
+    std::vector<int> frontEndLines = {};  // the lines of a front end of the root folders rule
 };
 
 void PrintTo(const Source& s, std::ostream* os)
@@ -154,11 +163,16 @@ class BoardRootScanRows : public ::testing::TestWithParam<Source> {};
 TEST_P(BoardRootScanRows, FindsEachCopyOfTheRule)
 {
     const Source& s = GetParam();
-    std::vector<int> marks, resolves;
-    for (const boardwritescan::Finding& finding : scanRootRule(QLatin1String(s.file), s.text))
-        (finding.kind == QLatin1String(markNamed) ? marks : resolves).push_back(finding.line);
+    std::vector<int> marks, resolves, frontEnds;
+    for (const sourcescan::Finding& finding : scanRootRule(QLatin1String(s.file), s.text)) {
+        (finding.kind == QLatin1String(markNamed)        ? marks
+         : finding.kind == QLatin1String(rootResolved)   ? resolves
+                                                          : frontEnds)
+            .push_back(finding.line);
+    }
     EXPECT_EQ(marks, s.markLines);
     EXPECT_EQ(resolves, s.resolveLines);
+    EXPECT_EQ(frontEnds, s.frontEndLines);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -204,7 +218,21 @@ INSTANTIATE_TEST_SUITE_P(
         Source{"AComment", "vq", "  # the root resolved as realpath -m resolves it\n", {}, {}},
         Source{"ACommentInAProgram", "sim/cloud/vnq_mock_cloud.cpp", "// the root resolved as realpath() resolves it\n", {}, {}},
         Source{"TheRuleItself", "common/platform/vnq_boardroot.c",
-               "static const char mark_name[] = \".vnq-board-root\";\n/* as realpath(root) */\n", {}, {}}),
+               "static const char mark_name[] = \".vnq-board-root\";\n/* as realpath(root) */\n", {}, {}},
+        // vq and the layout read the tool's answer of their own, and took "look" for what the
+        // stand-ins' front end did not; the scripts now share one.
+        Source{"VqsFrontEndOfTheFolders", "sim/root-folders.sh",
+               "root_folders() {\n  root_folders_rule folders \"$@\"\n}\nlook_at_folders() {\n  root_folders_rule look-folders \"$@\"\n}\n"
+               "  answer=$(\"$build/tools/vnq_boardroot\" look-folders \"${root_use:-}\" \"$root\" \"$d\" \"$@\" 2>&1)\n",
+               {}, {}, {2, 5, 7}},
+        Source{"TheOneFrontEndAndItsCallers", "sim/root-folders.sh",
+               "root_folders() {\n  root_folders_rule make \"$@\"\n}\nboard_folders \"$root\" \"$step\" \"$@\" && return 0\n"
+               "mapfile -d '' -O \"${#folders[@]}\" folders < <(folders_of \"$here/board\")\nroot_folders \"$root\" \"${folders[@]}\"\n"
+               "  # the tool's folders \"$root\" command\n",
+               {}, {}, {}},
+        Source{"TheFrontEndItself", "sim/board/VnQo/bin/_boardfile.sh",
+               "  if board_answer=$(\"$board_tool\" folders \"${board_root_use:-write}\" \"$board_at\" \"\" \"$@\" 2>&1); then\n",
+               {}, {}, {}}),
     [](const ::testing::TestParamInfo<Source>& info) { return std::string(info.param.name); });
 
 }  // namespace board_root_scan_test

@@ -265,6 +265,36 @@ TEST(CBoardFile, AReadTakesNoMoreThanItsBound)
     ASSERT_EQ(vnq_read_file(made("value2", "0\n").constData(), VNQ_SMALL_FILE_BOUND, &content, &size), 0);
     EXPECT_EQ(QByteArray(content, int(size)), QByteArray("0\n"));
     std::free(content);
+
+    // A file whose size is known is read into its container's room as first asked for: the
+    // container is never grown, so nothing is copied.
+    struct Counted {
+        QByteArray bytes;
+        int asked = 0;
+    } counted;
+    const vnq_read_room room = [](void* container, size_t bytes) {
+        Counted& c = *static_cast<Counted*>(container);
+        ++c.asked;
+        c.bytes.resize(int(bytes));
+        return c.bytes.data();
+    };
+    const int fd = vnq_open_existing(made("counted", full).constData(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(vnq_read_into(fd, VNQ_LARGE_FILE_BOUND, VNQ_REFUSE_PAST_BOUND, room, &counted, &size), 0);
+    ::close(fd);
+    EXPECT_EQ(size, size_t(full.size()));
+    EXPECT_EQ(counted.asked, 1);
+    EXPECT_EQ(counted.bytes.left(int(size)), full);
+
+    // Read as text, a NUL byte in it is refused; read as bytes, it is kept.
+    const QByteArray nul = made("nul", QByteArray("0\0\n", 3));
+    EXPECT_EQ(vnq_read_text_file(nul.constData(), VNQ_SMALL_FILE_BOUND, &content, &size), -1);
+    EXPECT_EQ(errno, VNQ_ENOTTEXT);
+    EXPECT_EQ(content, nullptr);
+    EXPECT_EQ(size, 0u);
+    ASSERT_EQ(vnq_read_file(nul.constData(), VNQ_SMALL_FILE_BOUND, &content, &size), 0);
+    EXPECT_EQ(QByteArray(content, int(size)), QByteArray("0\0\n", 3));
+    std::free(content);
 }
 
 // What a read refused says: the bound it is past, a NUL byte in text, or what stands there.
@@ -277,6 +307,10 @@ TEST(CBoardFile, AReadRefusedSaysWhy)
                  "it holds a NUL byte");
     EXPECT_STREQ(vnq_read_failure_reason("/board/a", ELOOP, VNQ_SMALL_FILE_BOUND, reason, sizeof reason),
                  "a link stands there");
+    char line[64];
+    EXPECT_STREQ(vnq_read_failure_line("/board/a", EFBIG, VNQ_SMALL_FILE_BOUND, line, sizeof line),
+                 "/board/a not read: it is larger than 65536 bytes");
+    EXPECT_STREQ(vnq_read_failure_line("/board/a", VNQ_ENOTTEXT, VNQ_SMALL_FILE_BOUND, line, 12), "/board/a no");
 }
 
 // A replacement whose process is ended before the rename (here by the file size limit, in the

@@ -1,14 +1,6 @@
 #include "boardwritescan.h"
 
-#include "shellboardpaths.h"
-#include "shellcommands.h"
-
-#include <QDir>
-#include <QDirIterator>
-#include <QFile>
-#include <QFileInfo>
 #include <QRegularExpression>
-#include <QSet>
 
 #include <iterator>
 
@@ -16,14 +8,12 @@ namespace boardwritescan {
 
 namespace {
 
-// The writes that stay as they are, each with its reason. contains names the line (a part of
-// its text); an empty one takes the whole file.
-struct Exception {
-    const char* file;
-    const char* contains;
-    const char* reason;
-};
+using sourcescan::CSourceFindings;
+using sourcescan::Exception;
+using sourcescan::excusedBy;
+using sourcescan::Finding;
 
+// The writes that stay as they are, each with its reason.
 const Exception kExceptions[] = {
     {"sim/board/VnQo/bin/_boardfile.sh", "", "the shell's side of the rule itself"},
     {"app/core/platform/boardfile.cpp", "open(fd, mode", "the descriptor the rule opened, handed to QFile"},
@@ -74,99 +64,13 @@ const Exception kFolderExceptions[] = {
     {"sim/root-lock.sh", "mkdir -p -- \"$VNQ_ROOT\"", "the board root itself, as the board root rule took it"},
 };
 
-// The reads that stay as they are, each with its reason: devices, folders, the host's own files,
-// and the rules' own opens.
-const Exception kReadExceptions[] = {
-    {"common/platform/vnq_boardfile.c", "O_RDONLY | O_DIRECTORY | O_NOFOLLOW",
-     "a folder of the board, listed for leftovers, opened without following a link"},
-    {"app/core/platform/boardfile.cpp", "file->open(fd, QIODevice::ReadOnly",
-     "the descriptor the rule opened, handed to QFile"},
-    // A file read whole is read by the rule's bounded read (vnq_read_file, vnq_read_to_end); the
-    // rule's own opens for reading serve only these.
-    {"common/platform/vnq_boardfile.c", "vnq_open_existing(path, O_RDONLY)", "the rule's own bounded read"},
-    {"common/platform/vnq_boardfile.c", "int vnq_open_followed(const char* path)", "the rule's own open"},
-    {"common/platform/vnq_boardfile.h", "int vnq_open_followed(const char* path);", "the rule's own open"},
-    {"app/core/platform/boardfile.cpp", "vnq_open_existing(file.constData(), O_RDONLY)",
-     "the C++ rule's open, for its bounded read and for a file read in pieces (a firmware image, an upload)"},
-    {"Vistrel/boardread.cpp", "vnq_open_existing(path, O_RDONLY)",
-     "the display server's pictures and font, which their decoders read only as far as the picture or the face goes"},
-    {"sim/boardread/vnq_board_read.c", "vnq_open_existing(r->file, O_RDONLY)",
-     "the read tool's open, read by the rule's bounded read from the offset asked"},
-    {"tools/rtc/rtc_port_sim.c", "vnq_open_existing(path, O_RDONLY)",
-     "the simulated RTC, held open as its device; its lines are read by path through the bounded read"},
-    {"reader/cardpoll/cardpoll_service.c", "vnq_open_existing(marker, O_RDONLY)",
-     "the start marker, opened to see that a regular file stands there, and never read"},
-    {"app/cloud/httpclient_body.cpp", "open(QIODevice::ReadOnly | QIODevice::Unbuffered)",
-     "the send-once body opens itself, over memory or over a file opened through the rule"},
-    {"app/db/storerule.cpp", "O_RDONLY | O_NOFOLLOW | O_NONBLOCK",
-     "the store rule's own look at a journal: no link followed, no wait, then looked at by fstat"},
-    {"app/db/durablefile.cpp", "O_RDONLY | O_DIRECTORY", "the store's folder, opened to sync it"},
-    {"app/db/durablefile.cpp", "native(from).constData(), O_RDONLY",
-     "the store's copy reads its source through its own crash seam (FileCalls), where the store rule looked just "
-     "before (storeRefusal)"},
-    {"tools/rtc/rtc_port_linux.c", "open(path, O_RDONLY)", "the board's RTC, a device node, opened as a device"},
-    {"sim/cloud/vnq_mock_cloud.cpp", "O_RDONLY | O_DIRECTORY", "the mock's own state folder, opened to lock it"},
-    // The scripts' own opens of the board root: a folder, resolved by vq, opened to lock it.
-    {"vq", "exec 8<\"$VNQ_ROOT\"", "the board root's folder, opened to lock it"},
-    {"sim/root-lock.sh", "exec 8<\"$VNQ_ROOT\"", "the board root's folder, opened to lock it"},
-    {"sim/board-run.sh", "exec 9<\"$VNQ_ROOT\"", "the board root's folder, opened to wait for its lock"},
-    {"sim/board/VnQo/bin/_usbmemory.sh", "exec 9<\"$root/VnQo/bin\"",
-     "the stand-ins' own folder, found a real folder of the root by board_folders, opened to lock it"},
-    // The build and test scripts read in build trees, the host's temporary folder and its /sys,
-    // never under a board root.
-    {"scripts/build-tree.sh", "\"$cache\"", "the build tree's CMakeCache.txt"},
-    {"scripts/build-tree.sh", "cat \"$log\"", "a temporary file of the host's, a quiet build's lines"},
-    {"scripts/check-object-paths.sh", "compile_commands.json", "the build tree's list of compile commands"},
-    {"scripts/check-object-paths.sh", "<\"$objects\"", "a list in the check's own temporary folder"},
-    {"scripts/install-deps.sh", "<\"$found_file\"", "the list of the packages found installed, in build/ of the checkout"},
-    {"scripts/check-object-paths.sh", "\"$work/", "a list in the check's own temporary folder"},
-    {"scripts/soak-suite.sh", "/sys/devices/system/cpu/online", "the host's list of its cores"},
-    {"scripts/soak-suite.sh", "\"$temporary/", "CTest's logs in the build tree"},
-    {"scripts/soak-suite.sh", "\"$folder/", "the soak run's logs under build/Testing/soak"},
-    {"scripts/soak-suite.sh", "<\"$asan/Testing/", "the sanitizer build tree's list of failed programs"},
-    {"scripts/test-tree.sh", "\"$1\"", "a test program's log in the build tree"},
-    {"scripts/test-tree.sh", "\"$costs\"", "CTest's times in the build tree, and the tree's lists of tests"},
-    {"scripts/test-tree.sh", "\"$logs/failed\"", "the list of failed programs in the build tree"},
-    {"scripts/test-tree.sh", "\"$1/$3\"", "the build tree's own log of a build in the background"},
-    {"scripts/test-tree.sh", "\"$1/Testing/Temporary/LastTest.log\"", "CTest's log of its last run in the build tree"},
-};
-
 // What a script's mkdir, and its install -d, are found as.
 const char folderMadeInAScript[] = "mkdir, a folder made around the root folders rule";
 const char folderMadeByInstall[] = "install -d, a folder made around the root folders rule";
 
-bool excusedBy(const Exception* begin, const Exception* end, const QString& file, const QString& lineText)
-{
-    for (const Exception* e = begin; e != end; ++e) {
-        if (file == QLatin1String(e->file) && lineText.contains(QString::fromUtf8(e->contains)))
-            return true;
-    }
-    return false;
-}
-
 bool excused(const QString& file, const QString& lineText)
 {
     return excusedBy(std::begin(kExceptions), std::end(kExceptions), file, lineText);
-}
-
-bool isCSource(const QString& file)
-{
-    static const QStringList suffixes{"c", "cc", "cpp", "h", "hpp"};
-    return suffixes.contains(QFileInfo(file).suffix());
-}
-
-// The shell scripts the scan reads: the simulated board's (sim/), the developer entry point
-// (vq) and its helpers (scripts/), which write under a board root too.
-bool isShellScript(const QString& file, const QByteArray& text)
-{
-    if (file == QLatin1String("vq"))
-        return true;
-    if (!file.startsWith(QLatin1String("sim/")) && !file.startsWith(QLatin1String("scripts/")))
-        return false;
-    if (file.endsWith(QLatin1String(".sh")))
-        return true;
-    const QByteArray first = text.left(text.indexOf('\n'));
-    return first.startsWith("#!") && first.contains("sh");
 }
 
 // The line with each quoted part's inside, each ${...} expansion's inside and each comment
@@ -354,128 +258,10 @@ void scanShell(const QString& file, const QByteArray& text, QVector<Finding>* fi
     }
 }
 
-struct CText {
-    QString code;      // comments and the insides of literals blanked
-    QString literals;  // comments and the insides of character literals blanked
-};
-
-// Blanks the comments and literals' insides as CText says, keeping every line break and
-// position. Raw string literals are taken whole.
-CText splitC(const QString& text)
-{
-    CText out{text, text};
-    const auto blank = [&](QString& in, int at) {
-        if (text.at(at) != QLatin1Char('\n'))
-            in[at] = QLatin1Char(' ');
-    };
-    enum { Code, Line, Block, String, Char } state = Code;
-    for (int i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        const QChar next = i + 1 < text.size() ? text.at(i + 1) : QChar();
-        switch (state) {
-        case Code:
-            if (c == QLatin1Char('/') && next == QLatin1Char('/')) {
-                state = Line;
-                --i;
-            } else if (c == QLatin1Char('/') && next == QLatin1Char('*')) {
-                state = Block;
-                blank(out.code, i);
-                blank(out.literals, i);
-                ++i;
-                blank(out.code, i);
-                blank(out.literals, i);
-            } else if (c == QLatin1Char('R') && next == QLatin1Char('"')
-                       && (i == 0 || !(text.at(i - 1).isLetterOrNumber() || text.at(i - 1) == QLatin1Char('_')))) {
-                const int open = text.indexOf(QLatin1Char('('), i + 2);
-                const QString end = QLatin1Char(')') + text.mid(i + 2, open - i - 2) + QLatin1Char('"');
-                const int close = open < 0 ? -1 : text.indexOf(end, open);
-                const int last = close < 0 ? text.size() : close + end.size() - 1;
-                for (int k = i + 2; k < last; ++k)
-                    blank(out.code, k);
-                i = last;
-            } else if (c == QLatin1Char('"')) {
-                state = String;
-            } else if (c == QLatin1Char('\'')) {
-                state = Char;
-            }
-            break;
-        case Line:
-            if (c == QLatin1Char('\n')) {
-                state = Code;
-            } else {
-                blank(out.code, i);
-                blank(out.literals, i);
-            }
-            break;
-        case Block:
-            blank(out.code, i);
-            blank(out.literals, i);
-            if (c == QLatin1Char('*') && next == QLatin1Char('/')) {
-                ++i;
-                blank(out.code, i);
-                blank(out.literals, i);
-                state = Code;
-            }
-            break;
-        case String:
-        case Char:
-            if ((state == String && c == QLatin1Char('"')) || (state == Char && c == QLatin1Char('\''))) {
-                state = Code;
-                break;
-            }
-            blank(out.code, i);
-            if (state == Char)
-                blank(out.literals, i);
-            if (c == QLatin1Char('\\') && i + 1 < text.size()) {
-                ++i;
-                blank(out.code, i);
-                if (state == Char)
-                    blank(out.literals, i);
-            }
-            break;
-        }
-    }
-    return out;
-}
-
-// The findings in one C or C++ source: one a line at most, none on a line an exception of
-// [begin, end) names. found(offset, what) notes one at an offset of the text.
-struct CSourceFindings {
-    CSourceFindings(const QString& file, const QByteArray& bytes, const Exception* begin, const Exception* end,
-                    QVector<Finding>* findings)
-        : file(file)
-        , text(QString::fromUtf8(bytes))
-        , parts(splitC(text))
-        , lines(text.split(QLatin1Char('\n')))
-        , begin(begin)
-        , end(end)
-        , findings(findings)
-    {
-    }
-
-    void operator()(int offset, const QString& what)
-    {
-        const int n = parts.code.left(offset).count(QLatin1Char('\n'));
-        if (reported.contains(n) || excusedBy(begin, end, file, lines.value(n)))
-            return;
-        reported.insert(n);
-        findings->append({file, n + 1, what, lines.value(n).trimmed()});
-    }
-
-    const QString file;
-    const QString text;
-    const CText parts;
-    const QStringList lines;
-    const Exception* const begin;
-    const Exception* const end;
-    QVector<Finding>* const findings;
-    QSet<int> reported;
-};
-
 void scanC(const QString& file, const QByteArray& bytes, QVector<Finding>* findings)
 {
     CSourceFindings found(file, bytes, std::begin(kExceptions), std::end(kExceptions), findings);
-    const CText& parts = found.parts;
+    const sourcescan::CSourceFindings& parts = found;
 
     // Opens that write: with a writing flag, a writing QIODevice mode, a writing stream or stdio
     // mode, or a file made new.
@@ -557,333 +343,22 @@ void scanC(const QString& file, const QByteArray& bytes, QVector<Finding>* findi
     }
 }
 
-// The reads of a C or C++ source that open a file by its path around the rule (vnq_open_existing
-// and the C++ calls on it): they would wait on a FIFO there or follow a link.
-void scanCReads(const QString& file, const QByteArray& bytes, QVector<Finding>* findings)
-{
-    CSourceFindings found(file, bytes, std::begin(kReadExceptions), std::end(kReadExceptions), findings);
-    const CText& parts = found.parts;
-    // An open for reading by the system's call, Qt's, a stream's or stdio's; a copy by path; and
-    // the libraries' own opens of a path (FreeType's faces, stb's pictures).
-    static const QRegularExpression posixOpen(QStringLiteral(R"(\b(?:open|openat)\s*\([^;{}]*?\bO_RDONLY\b)"));
-    static const QRegularExpression qtOpen(QStringLiteral(R"(\bopen\s*\([^;{}]*?\bReadOnly\b)"));
-    static const QRegularExpression stream(QStringLiteral(R"(\b(?:std::)?ifstream\b)"));
-    static const QRegularExpression byPath(QStringLiteral(
-        R"(\b(QFile::copy|FT_New_Face|stbi_load|stbi_load_16|stbi_loadf|stbi_info|stbi_is_hdr)\s*\()"));
-    static const QRegularExpression stdio(QStringLiteral(R"(\b(fopen|freopen)\s*\([^,;]*,\s*"([^"]*)\")"));
-    // The rule's own opens for reading, around its bounded read: a read of the descriptor to its
-    // end would take a huge file whole.
-    static const QRegularExpression ruleOpen(
-        QStringLiteral(R"(\b(?:vnq_open_existing\s*\([^;{}]*?\bO_RDONLY\b|vnq_open_followed\s*\())"));
-    for (auto m = posixOpen.globalMatch(parts.code); m.hasNext();)
-        found(m.next().capturedStart(), QStringLiteral("an open with O_RDONLY"));
-    for (auto m = ruleOpen.globalMatch(parts.code); m.hasNext();)
-        found(m.next().capturedStart(), QStringLiteral("the rule's open, around its bounded read"));
-    for (auto m = qtOpen.globalMatch(parts.code); m.hasNext();)
-        found(m.next().capturedStart(), QStringLiteral("a QIODevice opened ReadOnly"));
-    for (auto m = stream.globalMatch(parts.code); m.hasNext();) {
-        const auto match = m.next();
-        const int lineStart = parts.code.lastIndexOf(QLatin1Char('\n'), match.capturedStart()) + 1;
-        if (!parts.code.mid(lineStart, match.capturedStart() - lineStart).trimmed().startsWith(QLatin1Char('#')))
-            found(match.capturedStart(), QStringLiteral("an ifstream"));
-    }
-    for (auto m = byPath.globalMatch(parts.code); m.hasNext();) {
-        const auto match = m.next();
-        found(match.capturedStart(), QStringLiteral("a file opened by ") + match.captured(1));
-    }
-    for (auto m = stdio.globalMatch(parts.literals); m.hasNext();) {
-        const auto match = m.next();
-        if (match.captured(2).contains(QLatin1Char('r')))
-            found(match.capturedStart(), match.captured(1) + QStringLiteral(" \"") + match.captured(2) + '"');
-    }
-}
-
-// The commands that read the files their operands name, the options of each that take the next
-// word as their value, and those whose first operand is a pattern or a program rather than a
-// file (unless one of the options given names it).
-struct ShellReader {
-    const char* name;
-    QStringList valued;   // options whose value is the next word
-    bool program;         // the first operand is a pattern or a program
-    QStringList naming;   // options that give the pattern or the program instead
-};
-
-const ShellReader* shellReader(const QString& name)
-{
-    static const QStringList grepValued{"-e", "-f", "-m", "-A", "-B", "-C", "-d", "-D"};
-    static const ShellReader readers[] = {
-        {"cat", {}, false, {}},
-        {"head", {"-n", "-c"}, false, {}},
-        {"tail", {"-n", "-c"}, false, {}},
-        {"grep", grepValued, true, {"-e", "-f"}},
-        {"egrep", grepValued, true, {"-e", "-f"}},
-        {"fgrep", grepValued, true, {"-e", "-f"}},
-        {"awk", {"-v", "-F", "-f"}, true, {"-f"}},
-        {"sed", {"-e", "-f", "-l"}, true, {"-e", "-f"}},
-        {"cut", {"-d", "-f", "-c", "-b"}, false, {}},
-        {"sort", {"-t", "-k", "-o", "-S", "-T"}, false, {}},
-        {"uniq", {}, false, {}},
-        {"wc", {}, false, {}},
-        {"tac", {}, false, {}},
-        {"od", {"-A", "-t", "-N", "-j"}, false, {}},
-        {"cmp", {}, false, {}},
-        {"diff", {}, false, {}},
-        {".", {}, false, {}},
-        {"source", {}, false, {}},
-    };
-    for (const ShellReader& reader : readers) {
-        if (name == QLatin1String(reader.name))
-            return &reader;
-    }
-    return nullptr;
-}
-
-// Whether a file a script reads is none of a board's: one of the kernel's (/proc), of the
-// checkout (the script itself, its folder, $here), a device that never waits (/dev/null,
-// /dev/zero), standard input, or a command's output (<(...)).
-bool readOfNoBoardFile(const QString& word)
-{
-    QString path = word;
-    if (path.startsWith(QLatin1Char('"')))
-        path.remove(0, 1);
-    static const char* const prefixes[] = {"/proc/", "$here/", "${here}/", "${0%/*}/", "$(dirname \"$0\")/",
-                                           "/dev/null", "/dev/zero", "<("};
-    for (const char* prefix : prefixes) {
-        if (path.startsWith(QLatin1String(prefix)))
-            return true;
-    }
-    return path == QLatin1String("$0\"") || path == QLatin1String("$0") || path == QLatin1String("-");
-}
-
-// The commands that take a path and read nothing of a file there: they look at what stands there
-// (test, stat), say or resolve its name (printf, realpath), remove, move or make it (rm, mv,
-// mkfifo, and the writers the write scan holds to the write rule), set a variable to it, or go
-// into or list a folder (cd, ls).
-bool readsNoFile(const QString& name)
-{
-    static const QStringList names{"[",        "test",    "[[",       "rm",     "rmdir",  "mv",    "ln",
-                                   "mkdir",    "mkfifo",  "touch",    "chmod",  "stat",   "ls",    "realpath",
-                                   "readlink", "dirname", "basename", "cd",     "printf", "echo",  "local",
-                                   "export",   "declare", "readonly", "typeset", "for",   "case",  "set"};
-    return names.contains(name);
-}
-
-// The board's rules' own commands, which read a board file through the read rule or write one
-// through the write rule: _boardfile.sh's (board_read, board_replace, ...), the read tool, and the
-// store tool's. A script of the checkout that defines one is held to it as to any function.
-bool rulesOwn(const QString& name)
-{
-    static const QStringList names{"board_read",   "vnq_board_read", "board_replace", "board_append",
-                                   "board_write",  "board_install",  "board_link",    "board_output",
-                                   "board_log",    "board_folders",  "board_copy_databases",
-                                   "use_store",    "vnq_store"};
-    return names.contains(name);
-}
-
-// The words after the one a command runs that name a board path it reads. A copy (cp, install)
-// reads all but what it writes: its -t folder, or else its last operand; install -d makes
-// folders. find walks folders, but reads the files it runs a command on or a list of them.
-QVector<int> boardPathsRead(const shellboardpaths::BoardCommand& c)
-{
-    if (readsNoFile(c.name))
-        return {};
-    const QVector<shellcommands::Word>& words = c.command.words;
-    const bool copies = c.name == QLatin1String("cp") || c.name == QLatin1String("install");
-    static const QRegularExpression runsOrLists(QStringLiteral(R"(^-(exec|execdir|ok|okdir|files0-from)$)"));
-    bool findReads = false;
-    int written = -1;
-    QVector<int> given;  // the operands, and the options, which may carry a path after their = (--file=...)
-    for (int w = c.nameAt + 1; w < words.size(); ++w) {
-        const QString& text = words[w].text;
-        if (c.name == QLatin1String("install") && (text == QLatin1String("-d") || text == QLatin1String("--directory")))
-            return {};
-        findReads = findReads || (c.name == QLatin1String("find") && runsOrLists.match(text).hasMatch());
-        if (copies && (text == QLatin1String("-t") || text == QLatin1String("--target-directory")))
-            written = ++w;
-        else if (copies && text.startsWith(QLatin1String("--target-directory=")))
-            written = w;
-        else
-            given.append(w);
-    }
-    if (c.name == QLatin1String("find") && !findReads)
-        return {};
-    if (copies && written < 0) {
-        for (int g = given.size() - 1; g >= 0; --g) {
-            if (!words[given[g]].text.startsWith(QLatin1Char('-'))) {
-                given.remove(g);
-                break;
-            }
-        }
-    }
-    QVector<int> read;
-    for (int w : given) {
-        if (c.onBoard.value(w))
-            read.append(w);
-    }
-    return read;
-}
-
-// The reads of the shell scripts around the board's read rule: a command given a board path that
-// is neither the rule's (board_read, the read tool vnq_board_read) nor one of the project's own
-// programs nor a command that reads no file there (readsNoFile); a command that reads the files
-// its operands name, whatever they are (cat, grep, ..., dd its if= operand); a < redirection from
-// a file, a $(< file) and a file sourced with . or source. Each would wait on a FIFO at the path,
-// and follow a link there; the scripts read a board's files through board_read (_boardfile.sh)
-// alone. A board path is followed through the variables set to one and into the shell functions
-// called with one (shellboardpaths), across the scripts, which source each other's.
-void scanShellReads(const QVector<shellboardpaths::Script>& scripts, QVector<Finding>* findings)
-{
-    const QVector<QVector<shellboardpaths::BoardCommand>> commands = shellboardpaths::commandsOf(scripts);
-    for (int s = 0; s < scripts.size(); ++s) {
-        const QString& file = scripts[s].file;
-        const QString& script = scripts[s].text;
-        const QStringList lines = script.split(QLatin1Char('\n'));
-        const auto found = [&](const shellcommands::Word& word, const QString& what) {
-            const int n = shellcommands::lineAt(script, word.offset);
-            if (!readOfNoBoardFile(word.text)
-                && !excusedBy(std::begin(kReadExceptions), std::end(kReadExceptions), file, lines.value(n)))
-                findings->append({file, n + 1, what, lines.value(n).trimmed()});
-        };
-        for (const shellboardpaths::BoardCommand& c : commands[s]) {
-            for (const shellcommands::Redirection& r : c.command.redirections) {
-                if (r.op == QLatin1String("<"))
-                    found(r.target, c.command.words.isEmpty() ? QStringLiteral("$(< a file)")
-                                                              : QStringLiteral("a < redirection from a file"));
-            }
-            const QVector<shellcommands::Word>& words = c.command.words;
-            int w = c.nameAt;
-            // dd names the file it reads as its if= operand.
-            if (c.name == QLatin1String("dd")) {
-                for (int d = w + 1; d < words.size(); ++d) {
-                    if (words[d].text.startsWith(QLatin1String("if=")))
-                        found({words[d].text.mid(3), words[d].offset}, QStringLiteral("dd on a file"));
-                }
-                continue;
-            }
-            const ShellReader* reader = shellReader(c.name);
-            if (reader == nullptr) {
-                if (!c.name.isEmpty() && !c.function && !c.projectsOwn && !rulesOwn(c.name)) {
-                    for (int read : boardPathsRead(c))
-                        found(words[read], c.name + QStringLiteral(" on a board file"));
-                }
-                continue;
-            }
-            const QString& name = c.name;
-            bool options = true, programGiven = !reader->program;
-            QVector<shellcommands::Word> operands;
-            for (++w; w < words.size(); ++w) {
-                const QString& text = words[w].text;
-                if (options && text == QLatin1String("--")) {
-                    options = false;
-                } else if (options && text.startsWith(QLatin1Char('-')) && text.size() > 1) {
-                    programGiven = programGiven || reader->naming.contains(text);
-                    if (reader->valued.contains(text))
-                        ++w;
-                } else {
-                    operands.append(words[w]);
-                }
-            }
-            if (!programGiven && !operands.isEmpty())
-                operands.removeFirst();
-            if ((name == QLatin1String(".") || name == QLatin1String("source")) && operands.size() > 1)
-                operands.resize(1);  // the rest are the sourced script's arguments
-            const QString what = name == QLatin1String(".") || name == QLatin1String("source")
-                                   ? QStringLiteral("a file sourced with ") + name
-                                   : name + QStringLiteral(" on a file");
-            for (const shellcommands::Word& operand : operands)
-                found(operand, what);
-        }
-    }
-}
-
 }  // namespace
 
-QVector<Finding> scanReads(const QString& file, const QByteArray& text)
-{
-    QMap<QString, QByteArray> one;
-    one.insert(file, text);
-    return scanReads(one);
-}
-
-QVector<Finding> scanReads(const QMap<QString, QByteArray>& sources)
+QVector<Finding> scanWrites(const QString& file, const QByteArray& text)
 {
     QVector<Finding> findings;
-    QVector<shellboardpaths::Script> scripts;
-    for (auto it = sources.begin(); it != sources.end(); ++it) {
-        if (isCSource(it.key()))
-            scanCReads(it.key(), it.value(), &findings);
-        else if (isShellScript(it.key(), it.value()))
-            scripts.append({it.key(), QString::fromUtf8(it.value())});
-    }
-    scanShellReads(scripts, &findings);
-    return findings;
-}
-
-QStringList readCoveredFiles(const QString& root)
-{
-    QStringList files;
-    const QDir base(root);
-    if (QFileInfo(base.filePath(QStringLiteral("vq"))).isFile())
-        files << QStringLiteral("vq");
-    for (const char* area : {"app", "reader", "Vistrel", "tools", "sim", "common", "scripts"}) {
-        QDirIterator it(base.filePath(QLatin1String(area)), QDir::Files | QDir::NoSymLinks, QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QString file = base.relativeFilePath(it.next());
-            QFile f(it.filePath());
-            if (isCSource(file) || (f.open(QIODevice::ReadOnly) && isShellScript(file, f.read(256))))
-                files << file;
-        }
-    }
-    files.sort();
-    return files;
-}
-
-QVector<Finding> scanText(const QString& file, const QByteArray& text)
-{
-    QVector<Finding> findings;
-    if (isCSource(file))
+    if (sourcescan::isCSource(file))
         scanC(file, text, &findings);
-    else if (isShellScript(file, text))
+    else if (sourcescan::isShellScript(file, text))
         scanShell(file, text, &findings);
     return findings;
 }
 
 QStringList coveredFiles(const QString& root)
 {
-    QStringList files;
-    const QDir base(root);
-    if (QFileInfo(base.filePath(QStringLiteral("vq"))).isFile())
-        files << QStringLiteral("vq");
-    for (const char* area : {"app", "reader", "Vistrel", "tools", "sim", "scripts"}) {
-        QDirIterator it(base.filePath(QLatin1String(area)), QDir::Files | QDir::NoSymLinks, QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QString file = base.relativeFilePath(it.next());
-            if (isCSource(file)) {
-                files << file;
-                continue;
-            }
-            QFile f(it.filePath());
-            if (f.open(QIODevice::ReadOnly) && isShellScript(file, f.read(256)))
-                files << file;
-        }
-    }
-    files.sort();
-    return files;
-}
-
-QString codeOf(const QString& text)
-{
-    return splitC(text).code;
-}
-
-QString literalsOf(const QString& text)
-{
-    return splitC(text).literals;
-}
-
-QString describe(const Finding& finding)
-{
-    return QStringLiteral("%1:%2: %3: %4").arg(finding.file).arg(finding.line).arg(finding.kind, finding.text);
+    return sourcescan::sourcesIn(root, {QStringLiteral("app"), QStringLiteral("reader"), QStringLiteral("Vistrel"),
+                                        QStringLiteral("tools"), QStringLiteral("sim"), QStringLiteral("scripts")});
 }
 
 }  // namespace boardwritescan

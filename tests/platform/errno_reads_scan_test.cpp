@@ -2,7 +2,7 @@
 // evaluated is unspecified, so errno given as an argument beside another argument that calls
 // (QFile::encodeName(), which allocates) may be read after that call has changed it, and the
 // error reported would be another's: such code takes errno into a variable first.
-#include "boardwritescan.h"
+#include "sourcescan.h"
 #include "qtprinting.h"
 #include "treepaths.h"
 
@@ -90,7 +90,7 @@ QVector<int> errnoBesideACall(const QByteArray& text)
 {
     static const QRegularExpression errnoWord(QStringLiteral(R"(\berrno\b)"));
     static const QRegularExpression calls(QStringLiteral(R"([\w>\]]\s*\(|\bnew\b)"));
-    const QString code = boardwritescan::codeOf(QString::fromUtf8(text));
+    const QString code = sourcescan::codeOf(QString::fromUtf8(text));
     QVector<int> lines;
     for (auto m = errnoWord.globalMatch(code); m.hasNext();) {
         const int at = m.next().capturedStart();

@@ -1,7 +1,7 @@
 // Whether a folder's lock is held, and by whom, is told by one look: lock_held and lock_holders of
 // sim/root-lock.sh, which vq's commands, the tests and the mock cloud all ask. No other script,
 // program or test reads the kernel's list of locks or a descriptor's lock record for itself.
-#include "boardwritescan.h"
+#include "sourcescan.h"
 #include "qtprinting.h"
 #include "scanrow.h"
 #include "treepaths.h"
@@ -21,13 +21,7 @@ namespace lock_look_scan_test {
 const char theLook[] = "sim/root-lock.sh";
 
 // The scans whose rows name the kernel's lock records on purpose, as the ways they find.
-const char* const kScansRows[] = {"tests/platform/lock_look_scan_test.cpp", "tests/platform/board_writes_scan_test.cpp"};
-
-bool isCSource(const QString& file)
-{
-    static const QRegularExpression suffix(QStringLiteral(R"(\.(c|cc|cpp|h|hpp)$)"));
-    return suffix.match(file).hasMatch();
-}
+const char* const kScansRows[] = {"tests/platform/lock_look_scan_test.cpp", "tests/platform/board_reads_scan_test.cpp"};
 
 // The lines of one file (relative to the checkout, which tells its kind) that read the kernel's
 // list of locks (/proc/locks) or a descriptor's lock record (/proc/<pid>/fdinfo/<n>): in a
@@ -40,9 +34,9 @@ std::vector<int> lockReadersIn(const QString& file, const QByteArray& bytes)
     if (file == QLatin1String(theLook))
         return lines;
     const QString text = QString::fromUtf8(bytes);
-    const QStringList code = (isCSource(file) ? boardwritescan::literalsOf(text) : text).split(QLatin1Char('\n'));
+    const QStringList code = (sourcescan::isCSource(file) ? sourcescan::literalsOf(text) : text).split(QLatin1Char('\n'));
     for (int i = 0; i < code.size(); ++i) {
-        const QString line = isCSource(file) ? code.at(i) : QString(code.at(i)).remove(shellComment);
+        const QString line = sourcescan::isCSource(file) ? code.at(i) : QString(code.at(i)).remove(shellComment);
         if (line.contains(lockRecords))
             lines.push_back(i + 1);
     }
@@ -56,7 +50,7 @@ QStringList testSources(const QString& root)
     QDirIterator it(root + QStringLiteral("/tests"), QDir::Files | QDir::NoSymLinks, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString file = it.next().mid(root.size() + 1);
-        if (isCSource(file) && !QStringList(std::begin(kScansRows), std::end(kScansRows)).contains(file))
+        if (sourcescan::isCSource(file) && !QStringList(std::begin(kScansRows), std::end(kScansRows)).contains(file))
             files << file;
     }
     return files;
@@ -65,7 +59,7 @@ QStringList testSources(const QString& root)
 TEST(LockLookScan, NoScriptProgramOrTestLooksAtALockButThroughTheOneLook)
 {
     const QString root = QString::fromStdString(vnq::test::inSourceTree("."));
-    QStringList files = boardwritescan::readCoveredFiles(root) + testSources(root);
+    QStringList files = sourcescan::programSources(root) + testSources(root);
     files = QSet<QString>(files.begin(), files.end()).values();
     files.sort();
     // The scan reaches the look itself and each kind of member that asks it: vq's commands, the

@@ -4,7 +4,7 @@
 // socket, would wait on such a server without bound. The board's own programs (the terminal, the
 // display server, the card service) keep their clients, which wait in their event loops or as the
 // board's do.
-#include "boardwritescan.h"
+#include "sourcescan.h"
 #include "scanrow.h"
 #include "treepaths.h"
 
@@ -35,7 +35,7 @@ std::vector<int> connectionsAroundTheExchange(const QString& file, const QByteAr
     std::vector<int> found;
     if (!isDevelopersCSource(file))
         return found;
-    const QStringList code = boardwritescan::codeOf(QString::fromUtf8(text)).split(QLatin1Char('\n'));
+    const QStringList code = sourcescan::codeOf(QString::fromUtf8(text)).split(QLatin1Char('\n'));
     for (int i = 0; i < code.size(); ++i) {
         if (code.at(i).contains(systemConnect) || code.at(i).contains(qtConnect))
             found.push_back(i + 1);
@@ -46,8 +46,7 @@ std::vector<int> connectionsAroundTheExchange(const QString& file, const QByteAr
 TEST(SocketClientScan, TheDevelopersProgramsConnectOnlyThroughTheExchange)
 {
     const QString root = QString::fromStdString(vnq::test::inSourceTree("."));
-    QStringList files = boardwritescan::coveredFiles(root) + boardwritescan::readCoveredFiles(root);
-    files = QSet<QString>(files.begin(), files.end()).values();
+    const QStringList files = sourcescan::programSources(root);
     // The scan reaches each client: the simulated reader's send, the stand-in's press, sendcard.
     for (const char* known : {"sim/reader/main.cpp", "sim/display/presscontrol.cpp", "tools/sendcard/sendcard.c"})
         EXPECT_TRUE(files.contains(QLatin1String(known))) << known << " is not scanned";

@@ -3,6 +3,7 @@
 #include "boardobstacle.h"
 #include "drawingsurface.h"
 #include "drawsummary.h"
+#include "filecopy.h"
 #include "framebufferroot.h"
 #include "lz.h"
 #include "messagecapture.h"
@@ -248,6 +249,47 @@ TEST_F(Pictures, APictureOrCacheThatIsNoRegularFileIsRefused)
         }
     }
     EXPECT_TRUE(leftovers().isEmpty());
+}
+
+// A picture's file is read whole within its bound, 2 MiB, more than a PNG of the whole screen
+// takes: one past it (a header of one pixel, then gigabytes) is refused by its size before a byte
+// is read, said once, and draws nothing, as a missing picture; one as large as the bound is drawn.
+TEST_F(Pictures, APictureFileLargerThanItsBoundIsRefusedByItsSize)
+{
+    writePng(png, 1, 1, 4, {1, 2, 3, 4}, {1, 2, 3, 4});
+    const QByteArray onePixel = root.readFile(png);
+    const qint64 bound = 2 * 1024 * 1024;
+    const struct {
+        const char* picture;
+        qint64 size;
+        bool drawn;
+    } cases[] = {
+        {"/VnQo/app/Parts/as-large-as-the-bound.png", bound, true},
+        {"/VnQo/app/Parts/a-byte-past-it.png", bound + 1, false},
+        {"/VnQo/app/Parts/8-GiB-sparse.png", qint64(8) << 30, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.picture);
+        const QString file = root.path(QLatin1String(c.picture));
+        ASSERT_TRUE(vnq::test::writeUnsynced(file, onePixel, c.size));
+        port.clearCalls();
+        MessageCapture log;
+        testing::internal::CaptureStdout();
+        gui_image_button(0, 0, c.picture);
+        gui_image_button(0, 0, c.picture);
+        const std::string said = testing::internal::GetCapturedStdout();
+        if (c.drawn) {
+            EXPECT_EQ(drawn(), (QStringList{"image 1x1 at 0,0", "image 1x1 at 0,0"}));
+            EXPECT_EQ(said, "");
+            continue;
+        }
+        EXPECT_TRUE(drawn().isEmpty());
+        const std::string missing = "Failed load image(" + std::string(c.picture) + ")\n";
+        EXPECT_EQ(said, missing + missing);
+        EXPECT_EQ(log.matching(file + QStringLiteral(" not read: it is larger than 2097152 bytes")).size(), 1)
+            << log.messages().join(QLatin1Char('\n')).toStdString();
+        EXPECT_FALSE(QFileInfo::exists(file + QStringLiteral(".4444")));
+    }
 }
 
 }  // namespace

@@ -170,4 +170,24 @@ TEST(VistrelProgramHugeFiles, AreRefusedAtOnceNamingThem)
     }
 }
 
+// A framebuffer file cut short (a copy cut off): the program says so once, naming it, before it
+// maps a byte of it, and comes up as without a framebuffer; its first draw does not end it.
+TEST(VistrelProgramShortFramebuffer, SaysSoOnceAndRunsWithoutIt)
+{
+    TempBoardRoot root;
+    vnq::test::VistrelProcess display(root, "<items><action>Clear</action><action>Flash</action></items>\n");
+    display.setDrawPort(QStringLiteral("ovg"));
+    const QString device = root.path(QStringLiteral("/dev/fb0"));
+    ASSERT_TRUE(QFile::resize(device, 4096));
+
+    ASSERT_TRUE(display.start()) << qPrintable(display.output());
+    EXPECT_TRUE(display.hasSaid(QStringLiteral("init_ovg: No such device or address\n"), 10000)) << qPrintable(display.output());
+    // Its first draw has gone to no screen.
+    EXPECT_TRUE(display.hasSaid(QStringLiteral("ovg_swap_buffer()"), 10000)) << qPrintable(display.output());
+    const QString output = display.output();
+    EXPECT_EQ(output.count(QStringLiteral("framebuffer file shorter than its description: ") + device + '\n'), 1)
+        << qPrintable(output);
+    EXPECT_TRUE(display.isRunning()) << qPrintable(output);
+}
+
 }  // namespace

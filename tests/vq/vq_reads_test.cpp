@@ -187,17 +187,22 @@ INSTANTIATE_TEST_SUITE_P(Reads, FileReads,
 
 // A run that the layout refuses leaves its root as it was: on a root laid out before, which holds
 // no mark, with the files an earlier run left (the card service's start gate), a FIFO at the
-// screen's description or a link at a folder the layout writes in ends ./vq run with status 1 and
-// the layout's line, and the root holds what it held: no mark written, nothing cleared, no record.
+// screen's description, a link at a folder the layout writes in or a screen memory cut short of
+// its description ends ./vq run with status 1 and the layout's line, and the root holds what it
+// held: no mark written, nothing cleared, no record.
 TEST(VqScript, ARunTheLayoutRefusesLeavesItsRootAsItWas)
 {
+    enum class Fault { Fifo, Link, CutShort };
     const struct {
         const char* at;
-        Obstacle obstacle;
-        const char* said;  // after the path
+        Fault fault;
+        const char* said;  // %1 the path
     } cases[] = {
-        {"/dev/fb0.info", Obstacle::Fifo, " is a FIFO where the run puts its fb0.info"},
-        {"/VnQo/app/Sound", Obstacle::Link, " is a link where the run puts its own VnQo/app/Sound folder"},
+        {"/dev/fb0.info", Fault::Fifo, "%1 is a FIFO where the run puts its fb0.info"},
+        {"/VnQo/app/Sound", Fault::Link, "%1 is a link where the run puts its own VnQo/app/Sound folder"},
+        {"/dev/fb0", Fault::CutShort,
+         "framebuffer file shorter than its description: %1 (4096 of its 522240 bytes); remove it to have a new one "
+         "laid out\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.at);
@@ -209,9 +214,11 @@ TEST(VqScript, ARunTheLayoutRefusesLeavesItsRootAsItWas)
         const QString at = root.path(QLatin1String(c.at));
         QTemporaryDir away;
         std::unique_ptr<PlacedObstacle> fifo;
-        if (c.obstacle == Obstacle::Link) {
+        if (c.fault == Fault::Link) {
             ASSERT_TRUE(QDir().rename(at, away.filePath(QStringLiteral("Sound"))));
             ASSERT_TRUE(QFile::link(away.filePath(QStringLiteral("Sound")), at));
+        } else if (c.fault == Fault::CutShort) {
+            ASSERT_TRUE(QFile::resize(at, 4096));
         } else {
             ASSERT_TRUE(QFile::remove(at));
             fifo = std::make_unique<PlacedObstacle>(Obstacle::Fifo, at);
@@ -224,7 +231,7 @@ TEST(VqScript, ARunTheLayoutRefusesLeavesItsRootAsItWas)
         ASSERT_TRUE(run.started());
         EXPECT_TRUE(pollUntil([&] { return run.ended(); }, 180000)) << run.output();
         EXPECT_EQ(run.exitStatus(), 1) << run.output();
-        EXPECT_TRUE(run.printed().contains(QStringLiteral("make-board-root: ") + at + QLatin1String(c.said))) << run.output();
+        EXPECT_EQ(run.printed().count(QStringLiteral("make-board-root: ") + QString::fromUtf8(c.said).arg(at)), 1) << run.output();
         EXPECT_EQ(treeOf(root.root()).toStdString(), before.toStdString()) << "the refused run changed its root";
         EXPECT_EQ(treeOf(away.path()).toStdString(), awayBefore.toStdString());
         EXPECT_TRUE(rootIsFree(root.root()));

@@ -18,6 +18,7 @@
 
 #include "fb_info.h"
 #include "vnq_boardfile.h"
+#include "vnq_boardread.h"
 #include "vnq_boardroot.h"
 #include "vnq_socketfile.h"
 #include "vnq_usage.h"
@@ -40,14 +41,11 @@ bool backlightOff()
     char path[PATH_MAX];
     if (!vnq_board_path(path, sizeof path, "/sys/class/gpio/gpio0/value"))
         return false;
-    char* value = nullptr;
-    size_t size = 0;
-    if (vnq_read_file(path, VNQ_SMALL_FILE_BOUND, &value, &size) != 0)
+    std::string value;
+    if (vnq::readText(path, vnq::TextBound::smallFile(), &value) != 0)
         return false;
     int level = 1;
-    const bool read = std::sscanf(value, "%d", &level) == 1;
-    std::free(value);
-    return read && level == 0;
+    return std::sscanf(value.c_str(), "%d", &level) == 1 && level == 0;
 }
 
 // Whether the display stand-in runs on the board root: a socket holds its control socket
@@ -95,7 +93,7 @@ int main(int argc, char** argv)
     int infoError = 0;
     if (!simfb::readFbInfo(infoPath, info, &infoError))
         return fail(infoError == 0 || infoError == ENOENT ? "no screen description at " + infoPath
-                                                           : simfb::readFailure(infoPath, infoError, simfb::kFbInfoReadBound));
+                                                           : vnq::readFailureLine(infoPath.c_str(), infoError, simfb::kFbInfoReadBound.bytes()));
     simfb::ScreenPixels screen;
     std::string error;
     if (!simfb::readScreen(fbPath, info, osd, screen, &error))

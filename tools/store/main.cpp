@@ -84,7 +84,7 @@ Status fill(const QString& file, const QString& table, const QString& sqlFile)
     // followed, but only a regular file is read, without waiting.
     QByteArray sql;
     if (const int error = vnq::readFile(sqlFile, vnq::ReadBound::largeFile(), &sql, vnq::Links::Followed)) {
-        say(sqlFile + QStringLiteral(" not read: ") + vnq::fileFailureReason(sqlFile, error));
+        say(vnq::readFailureLine(sqlFile, error, vnq::ReadBound::largeFile()));
         return Failed;
     }
     const QString statements = QString::fromUtf8(sql);

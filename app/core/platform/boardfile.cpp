@@ -5,7 +5,6 @@
 #include <QFile>
 
 #include <cerrno>
-#include <cstdlib>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -17,7 +16,7 @@ namespace {
 // The line to log for a failed write of file with error, or "" when it was logged before. The
 // reason is that of what stands at cause, the file itself unless given, read within bound.
 QString failureLine(const QByteArray& file, int error, const QByteArray& cause = QByteArray(),
-                    ReadBound bound = ReadBound::largeFile())
+                    size_t bound = VNQ_LARGE_FILE_BOUND)
 {
     if (!vnq_first_write_failure(file.constData(), error))
         return QString();
@@ -25,14 +24,14 @@ QString failureLine(const QByteArray& file, int error, const QByteArray& cause =
     if (cause.isEmpty())
         vnq_write_failure_reason(file.constData(), error, reason, sizeof reason);
     else
-        vnq_read_failure_reason(cause.constData(), error, bound.bytes(), reason, sizeof reason);
+        vnq_read_failure_reason(cause.constData(), error, bound, reason, sizeof reason);
     const QString why = QString::fromLocal8Bit(reason);
     return QStringLiteral("%1 not written: %2")
         .arg(QFile::decodeName(file), cause.isEmpty() ? why : QFile::decodeName(cause) + QStringLiteral(": ") + why);
 }
 
 bool failed(const QByteArray& file, int error, QString* failure, const QByteArray& cause = QByteArray(),
-            ReadBound bound = ReadBound::largeFile())
+            size_t bound = VNQ_LARGE_FILE_BOUND)
 {
     const QString line = failureLine(file, error, cause, bound);
     if (failure)
@@ -47,11 +46,11 @@ bool written(int result, const QByteArray& file, QString* failure)
     return failed(file, errno, failure);
 }
 
-// The descriptor of file opened for reading by the rule, a link at the path followed or refused;
-// or -1 with errno set.
-int openToRead(const QByteArray& file, Links links)
+// The line to log the first time file fails so, "" after: as every program says it.
+QString firstFailure(const QString& file, int error, size_t bound)
 {
-    return links == Links::Followed ? vnq_open_followed(file.constData()) : vnq_open_existing(file.constData(), O_RDONLY);
+    return QString::fromLocal8Bit(
+        QByteArray::fromStdString(firstReadFailureLine(QFile::encodeName(file).constData(), error, bound)));
 }
 
 bool openAs(int (*open)(const char*), QFile* file, QIODevice::OpenMode mode, QString* failure)
@@ -75,17 +74,18 @@ bool replaceFile(const QString& file, const QByteArray& content, QString* failur
     return written(vnq_replace_file(name.constData(), content.constData(), size_t(content.size())), name, failure);
 }
 
-bool copyFile(const QString& from, const QString& file, ReadBound bound, QString* failure)
+bool copyFile(const QString& from, const QString& file, TextBound bound, QString* failure)
 {
     QByteArray content;
-    if (const int error = readFile(from, bound, &content))
-        return failed(QFile::encodeName(file), error, failure, QFile::encodeName(from), bound);
+    if (const int error = readText(from, bound, &content))
+        return failed(QFile::encodeName(file), error, failure, QFile::encodeName(from), bound.bytes());
     return replaceFile(file, content, failure);
 }
 
 int openForReading(QFile* file, Links links)
 {
-    const int fd = openToRead(QFile::encodeName(file->fileName()), links);
+    const QByteArray name = QFile::encodeName(file->fileName());
+    const int fd = links == Links::Followed ? vnq_open_followed(name.constData()) : vnq_open_existing(name.constData(), O_RDONLY);
     if (fd < 0)
         return errno;
     if (!file->open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
@@ -97,28 +97,17 @@ int openForReading(QFile* file, Links links)
 
 int readFile(const QString& file, ReadBound bound, QByteArray* content, Links links)
 {
-    const int fd = openToRead(QFile::encodeName(file), links);
-    if (fd < 0)
-        return errno;
-    char* whole = nullptr;
-    size_t size = 0;
-    const int read = vnq_read_to_end(fd, bound.bytes(), &whole, &size);
-    const int error = errno;
-    ::close(fd);
-    if (read != 0)
-        return error;
-    *content = QByteArray(whole, int(size));
-    std::free(whole);
-    return 0;
+    return readFile(QFile::encodeName(file).constData(), bound, content, links);
 }
 
-int readFileStart(const QString& file, qint64 bytes, QByteArray* content)
+int readText(const QString& file, TextBound bound, QByteArray* content)
 {
-    QFile in(file);
-    if (const int error = openForReading(&in))
-        return error;
-    *content = in.read(bytes);
-    return in.error() == QFileDevice::NoError ? 0 : EIO;
+    return readText(QFile::encodeName(file).constData(), bound, content);
+}
+
+int readTextStart(const QString& file, qint64 bytes, QByteArray* content)
+{
+    return readTextStart(QFile::encodeName(file).constData(), bytes > 0 ? size_t(bytes) : 0, content);
 }
 
 QString fileFailureReason(const QString& file, int error)
@@ -132,14 +121,20 @@ QString readFailure(const QString& file, int error)
     return readFailure(file, error, ReadBound::largeFile());
 }
 
+QString readFailureLine(const QString& file, int error, ReadBound bound)
+{
+    return QString::fromLocal8Bit(
+        QByteArray::fromStdString(vnq::readFailureLine(QFile::encodeName(file).constData(), error, bound.bytes())));
+}
+
 QString readFailure(const QString& file, int error, ReadBound bound)
 {
-    const QByteArray name = QFile::encodeName(file);
-    if (error == 0 || error == ENOENT || !vnq_first_write_failure(name.constData(), error))
-        return QString();
-    char reason[128];
-    vnq_read_failure_reason(name.constData(), error, bound.bytes(), reason, sizeof reason);
-    return QStringLiteral("%1 not read: %2").arg(file, QString::fromLocal8Bit(reason));
+    return firstFailure(file, error, bound.bytes());
+}
+
+QString readFailure(const QString& file, int error, TextBound bound)
+{
+    return firstFailure(file, error, bound.bytes());
 }
 
 bool writeInPlace(const QString& file, const QByteArray& content, QString* failure)

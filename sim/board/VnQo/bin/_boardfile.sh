@@ -236,16 +236,25 @@ board_path() {
   esac
 }
 
-# board_folders <root> make|look <folder>...: whether each folder (a path under <root>, a "/" in
-# front of it or not) and each folder on its way are real folders of the root's own: none of them
-# a link, which would take what is written there out of the root, nor anything but a folder. With
-# make, those not there are made; with look, nothing is made, and one not there fails too. It is
-# the root folders rule (common/platform/vnq_rootfolders.h), by the board root tool the layout
-# installs, <board root>/sim/tools/vnq_boardroot, on the root as the board root rule takes it for
-# writing in: every folder is looked at before the first is made, so a refusal makes none. Status
-# 1, with board_at set to the path at fault and board_reason to why ("a link stands there").
+# board_folders <root> make|look|check <folder>...: the one front end of the root folders rule
+# (common/platform/vnq_rootfolders.h) in the scripts, by the board root tool: whether each folder
+# (a path under <root>, a "/" in front of it or not) and each folder on its way are real folders of
+# the root's own, none of them a link, which would take what is written there out of the root, nor
+# anything but a folder. Every folder is looked at before the first is made, so a refusal makes
+# none.
+#   make   those not there are made;
+#   look   nothing is made, and one not there fails too ("no folder stands there");
+#   check  nothing is made, and one not there is no fault: what make would refuse, refused first.
+# The root is taken as the board root rule takes it for board_root_use ("write" unless set; vq
+# and the layout set "lay" for a layout), with board_root_default as the default root (none
+# unless set). The tool is board_root_tool where the caller sets it (vq and the layout: the
+# build's), or else the one the layout installs, <board root>/sim/tools/vnq_boardroot. Status 1,
+# with board_at set to the path at fault, board_reason to why ("a link stands there", "no folder
+# stands there", the tool's reason a folder was not made, or the rule's line refusing the root),
+# board_status to the tool's status (1 the root refused, 3 a folder not made, 4 a folder refused)
+# and board_answer to what the tool said.
 board_folders() {
-  board_at=$1 board_step=$2 board_count=$(($# - 2))
+  board_at=$1 board_step=$2 board_count=$(($# - 2)) board_status=0 board_answer=
   shift 2
   # The folders as the tool takes them: no "/" in front; the root itself ("/") is no folder under it.
   while [ "$board_count" -gt 0 ]; do
@@ -256,24 +265,26 @@ board_folders() {
     board_count=$((board_count - 1))
   done
   [ $# -gt 0 ] || return 0
-  board_tool=${VNQ_ROOT:-}/sim/tools/vnq_boardroot
+  board_tool=${board_root_tool:-${VNQ_ROOT:-}/sim/tools/vnq_boardroot}
   if [ ! -x "$board_tool" ]; then
-    board_at=$board_at/$1 board_reason="no board root tool at $board_tool (the layout installs it)"
+    board_at=$board_at/$1 board_status=1 board_reason="no board root tool at $board_tool (the layout installs it)"
     return 1
   fi
   case $board_step in
-    make) board_step=folders ;;
-    *) board_step=look-folders ;;
+    make) board_command=folders ;;
+    *) board_command=look-folders ;;
   esac
-  if board_answer=$("$board_tool" "$board_step" write "$board_at" "" "$@" 2>&1); then
-    [ "$board_step" = folders ] && return 0
+  if board_answer=$("$board_tool" "$board_command" "${board_root_use:-write}" "$board_at" "${board_root_default:-}" "$@" 2>&1); then
+    [ "$board_step" = look ] || return 0
     for board_name; do
       if [ ! -d "$board_at/$board_name" ]; then
-        board_at=$board_at/$board_name board_reason="no folder stands there"
+        board_at=$board_at/$board_name board_status=4 board_reason="no folder stands there"
         return 1
       fi
     done
     return 0
+  else
+    board_status=$?
   fi
   # A folder refused: "<path>", a tab, and what stands there; a folder not made, said in the
   # tool's line; a root refused, in the rule's line.
