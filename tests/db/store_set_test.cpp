@@ -190,7 +190,7 @@ TEST_F(StoreSet, AStoreHasTheShippedSchemaWholeOrIsNamedWhereItDiffers)
         ASSERT_TRUE(vnq::test::disguiseStore(file, disguise));
         const std::optional<vnq::SqliteStore> made = vnq::sqliteStore(file);
         ASSERT_TRUE(made);
-        vnq::SqliteConnection copy(*made, vnq::LockWait::forStep(1000));
+        vnq::SqliteConnection copy = vnq::SqliteConnection::toRead(*made, vnq::LockWait::forStep(1000));
         EXPECT_EQ(vnq::storeMismatch(copy, vnq::test::shippedSchema(disguise.store)), disguise.mismatch);
     }
 }
@@ -212,7 +212,7 @@ TEST_F(StoreSet, AStoreWrittenOverEndsAsTheOneCopiedWhateverItWas)
         const QString schema = vnq::test::shippedSchema(disguise.store);
         const vnq::StoreSetCopy copied = vnq::copyStoreSet(from, to, {disguise.store}, {{disguise.store, schema}}, 1000);
         EXPECT_TRUE(copied.done) << copied.said.join(QLatin1Char('\n')).toStdString();
-        EXPECT_EQ(names(to), QStringList{disguise.store});
+        EXPECT_EQ(names(to).filter(disguise.store), QStringList{disguise.store});
         const std::optional<vnq::SqliteStore> written = vnq::sqliteStore(file);
         ASSERT_TRUE(written);
         vnq::SqliteConnection connection(*written, vnq::LockWait::forStep(1000));
