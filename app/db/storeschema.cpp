@@ -95,7 +95,7 @@ std::optional<SqliteConnection> shippedStore(const SqliteConnection& store, cons
 
 }  // namespace
 
-QString headerMismatch(SqliteConnection& store, const QString& schema)
+QString headerMismatch(const SqliteConnection& store, const QString& schema)
 {
     QString reason;
     std::optional<SqliteConnection> shipped = shippedStore(store, schema, &reason);

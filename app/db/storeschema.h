@@ -30,6 +30,6 @@ using StoreSchemas = QMap<QString, QString>;
 QString storeMismatch(SqliteConnection& store, const QString& schema);
 
 // The header's part of storeMismatch() alone, which needs no schema SQLite can read.
-QString headerMismatch(SqliteConnection& store, const QString& schema);
+QString headerMismatch(const SqliteConnection& store, const QString& schema);
 
 }  // namespace vnq

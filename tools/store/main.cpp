@@ -28,6 +28,7 @@
 #include "storerule.h"
 #include "vnq_usage.h"
 
+#include <QFileInfo>
 #include <QTextCodec>
 
 #include <cstdio>
@@ -92,6 +93,8 @@ Status fill(const QString& file, const QString& table, const QString& sqlFile)
     std::optional<vnq::SqliteConnection> store = openStore(file, &status);
     if (!store)
         return status;
+    if (!writable(*store, file))
+        return Failed;
     if (!store->exec(QStringLiteral("BEGIN IMMEDIATE")))
         return failure(*store, file);
     const QString rows = store->value(QStringLiteral("SELECT count(*) FROM ") + identifier(table));
@@ -169,6 +172,16 @@ std::optional<vnq::SqliteConnection> openStore(const QString& file, Status* stat
         return std::nullopt;
     }
     return connection;
+}
+
+bool writable(const vnq::SqliteConnection& store, const QString& file)
+{
+    if (!store.readOnly())
+        return true;
+    const QString name = QFileInfo(file).fileName();
+    const QString header = shippedSchemas().contains(name) ? vnq::headerMismatch(store, shippedSchemas().value(name)) : QString();
+    say(file + QStringLiteral(" not written: SQLite opens it read-only") + (header.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(header)));
+    return false;
 }
 
 Status failure(const vnq::SqliteConnection& connection, const QString& what)

@@ -31,6 +31,13 @@ void say(const QString& text);
 // failure said (Failed), and none is returned with status set.
 std::optional<vnq::SqliteConnection> openStore(const QString& file, Status* status);
 
+// Whether SQLite lets the store be written: one it opens read-only (a header of a later format
+// than it writes, a file it may not write) is said, "<file> not written: SQLite opens it
+// read-only (its write version is 3, not 1)", with what of its header differs from the shipped
+// store's where anything does. Nothing can write into such a store; only a copy over it, which
+// makes it anew, puts it right.
+bool writable(const vnq::SqliteConnection& store, const QString& file);
+
 // The status of a statement that failed on connection: Locked for a lock held past the wait,
 // else Failed, said.
 Status failure(const vnq::SqliteConnection& connection, const QString& what);
