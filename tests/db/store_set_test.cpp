@@ -221,6 +221,28 @@ TEST_F(StoreSet, AStoreWrittenOverEndsAsTheOneCopiedWhateverItWas)
     }
 }
 
+// A store SQLite opens read-only is not copied, whatever the reason, even where the copy checks it
+// as a database only (no schema given for its name): one whose header says a later format than
+// SQLite writes would be one on the target too. The copy is refused, named, and the target is as
+// it was.
+TEST_F(StoreSet, AStoreSqliteOpensReadOnlyIsNotCopied)
+{
+    const QString from = board.path(QStringLiteral("/sim/factory"));
+    const QString to = dbFile(QString()).chopped(1);
+    const QString source = from + QStringLiteral("/dakoku.db");
+    ASSERT_TRUE(board.makeDir(QStringLiteral("/sim/factory")) && vnq::test::copyUnsynced(dbFile(QStringLiteral("dakoku.db")), source));
+    {
+        QFile file(source);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite) && file.seek(18) && file.write("\x03", 1) == 1);
+    }
+    const QByteArray before = board.readFile(QStringLiteral("/VnQo/app/DB/dakoku.db"));
+    const vnq::StoreSetCopy copied = vnq::copyStoreSet(from, to, {QStringLiteral("dakoku.db")}, {}, 1000);
+    EXPECT_FALSE(copied.done);
+    EXPECT_EQ(copied.said, QStringList{dbFile(QStringLiteral("dakoku.db")) + QStringLiteral(" not written: ") + source
+                                       + QStringLiteral(": SQLite opens it read-only")});
+    EXPECT_EQ(board.readFile(QStringLiteral("/VnQo/app/DB/dakoku.db")), before);
+}
+
 // A store of the set that another connection holds locked (at either end) is waited for once, up
 // to the copy's wait on the clock, and that wait is all the copy's, however many statements and
 // connections it takes: a holder that lets go within it lets the copy be done, one that lets go
