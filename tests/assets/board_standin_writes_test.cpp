@@ -58,8 +58,9 @@ bool withStandIns(const TempBoardRoot& board)
 
 using Ran = vnq::test::ProgramRun;
 
-// Runs a stand-in under the board root, 20 s at most, with more variables in its environment
-// and the stand-ins of sim/bin (mount, umount, sync) first on its path.
+// Runs a stand-in under the board root, 120 s at most (one that ends by itself ends far sooner,
+// on a busy machine and in the sanitizer build too), with more variables in its environment and
+// the stand-ins of sim/bin (mount, umount, sync) first on its path.
 Ran runScript(const TempBoardRoot& board, const QString& program, const QStringList& arguments,
               const QStringList& variables = {})
 {
@@ -68,7 +69,7 @@ Ran runScript(const TempBoardRoot& board, const QString& program, const QStringL
     environment.insert(QStringLiteral("PATH"), checkout() + QStringLiteral("/sim/bin:") + environment.value(QStringLiteral("PATH")));
     for (const QString& variable : variables)
         environment.insert(variable.section(QLatin1Char('='), 0, 0), variable.section(QLatin1Char('='), 1));
-    return vnq::test::runProgram(program, arguments, environment);
+    return vnq::test::runProgram(program, arguments, environment, 120000);
 }
 
 bool writeFile(const QString& file, const QByteArray& content)

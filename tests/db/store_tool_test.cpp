@@ -19,8 +19,12 @@ namespace store_tool_test {
 
 class StoreTool : public vnq::test::DbTest {
 protected:
-    // Runs the store tool with arguments, 20 s at most.
-    static vnq::test::ProgramRun run(const QStringList& arguments) { return vnq::test::runProgram(vnq::test::storeTool(), arguments); }
+    // Runs the store tool with arguments, 120 s at most: a run that ends by itself ends far sooner
+    // on a busy machine too.
+    static vnq::test::ProgramRun run(const QStringList& arguments)
+    {
+        return vnq::test::runProgram(vnq::test::storeTool(), arguments, QProcessEnvironment::systemEnvironment(), 120000);
+    }
 };
 
 // What stands in a folder and under it, each file with its content.
@@ -148,15 +152,17 @@ TEST_F(StoreTool, FillReplacesNoRowAndInsertsOnlyIntoTablesThatHeldNone)
 }
 
 // A fill that would run far longer than its SQL's inserts take (a join of VALUES lists, which
-// multiplies their rows) is stopped within its bound of SQLite's steps, said (1), and master.db is
-// left as it was.
+// multiplies their rows: here ten billion, each looked at) is stopped within its bound of SQLite's
+// steps, said (1), and master.db is left as it was.
 TEST_F(StoreTool, FillIsStoppedPastItsBoundOfSteps)
 {
-    QStringList lists;
-    for (const char name : QByteArray("abcdefgh"))
+    QStringList lists, sum;
+    for (const char name : QByteArray("abcdefghij")) {
         lists << QStringLiteral("(VALUES (1), (2), (3), (4), (5), (6), (7), (8), (9), (10)) ") + QLatin1Char(name);
-    const QString statement = QStringLiteral("INSERT INTO master (user_id, name) SELECT 1, 'many' FROM ") + lists.join(QStringLiteral(", "))
-                              + QLatin1Char(';');
+        sum << QLatin1Char(name) + QStringLiteral(".column1");
+    }
+    const QString statement = QStringLiteral("INSERT INTO master (user_id) SELECT 1 FROM ") + lists.join(QStringLiteral(", "))
+                              + QStringLiteral(" WHERE ") + sum.join(QStringLiteral(" + ")) + QStringLiteral(" = 0;");
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     const QString sql = folder.filePath(QStringLiteral("many.sql"));

@@ -41,7 +41,7 @@ protected:
         runner.onCommand = [this](const QString& command) {
             if (command == board.path(QStringLiteral("/VnQo/bin/vnq_restore"))
                 || command == board.path(QStringLiteral("/VnQo/bin/vnq_dakoku_reset"))) {
-                const vnq::CommandResult result = vnq::ProcessCommandRunner().run(command, 30000);
+                const vnq::CommandResult result = vnq::ProcessCommandRunner().run(command, 120000);
                 runner.script(command, result.started && result.finished ? result.exitCode : -1);
             }
         };

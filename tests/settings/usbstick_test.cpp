@@ -42,7 +42,7 @@ protected:
         // Only the USB scripts really run; every other command stays recorded.
         runner.onCommand = [this](const QString& command) {
             if (command.startsWith(board.path(QStringLiteral("/VnQo/bin/vnqo_usb_")))) {
-                const vnq::CommandResult result = vnq::ProcessCommandRunner().run(command, 30000);
+                const vnq::CommandResult result = vnq::ProcessCommandRunner().run(command, 120000);
                 runner.script(command, result.started && result.finished ? result.exitCode : -1);
             }
         };

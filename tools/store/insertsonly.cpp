@@ -55,15 +55,23 @@ int insertsOnly(void* data, int action, const char* table, const char*, const ch
 struct Written {
     QMap<QString, qint64> inserted;
     QStringList changed;
+    // The count of the table of the last row, which the rows of one statement mostly share.
+    QByteArray lastTable;
+    qint64* lastCount = nullptr;
 };
 
 void noteRow(void* data, int operation, const char*, const char* table, sqlite3_int64)
 {
     auto* written = static_cast<Written*>(data);
-    if (operation == SQLITE_INSERT)
-        ++written->inserted[QString::fromUtf8(table)];
-    else
+    if (operation != SQLITE_INSERT) {
         written->changed << QString::fromUtf8(table);
+        return;
+    }
+    if (!written->lastCount || written->lastTable != table) {
+        written->lastTable = table;
+        written->lastCount = &written->inserted[QString::fromUtf8(table)];
+    }
+    ++*written->lastCount;
 }
 
 // The calls of the progress handler the fill has left; the statement running is stopped
