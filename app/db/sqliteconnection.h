@@ -24,9 +24,10 @@ class SqliteConnection {
 public:
     // Opens the store; a lock another connection holds is waited for as wait says.
     SqliteConnection(const SqliteStore& store, const LockWait& wait);
-    // Opens the store to be read only, page by page (a copy of it): as the constructor opens it,
-    // but for the sync of its commits, which SQLite reads the schema to set. So a store whose
-    // schema SQLite does not read (a schema format it does not know) is read all the same.
+    // Opens the store for a copy of it to be read, page by page: as the constructor opens it, but
+    // for the sync of its commits, which SQLite reads the schema to set. So a store whose schema
+    // SQLite does not read (a schema format it does not know) is copied all the same, for its
+    // check to name what differs.
     static SqliteConnection toRead(const SqliteStore& store, const LockWait& wait);
     // A database of the connection's own, in memory only, whose image header() reads.
     static SqliteConnection inMemory();

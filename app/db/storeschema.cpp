@@ -74,10 +74,6 @@ QString tableDifference(SqliteConnection& shipped, SqliteConnection& store, cons
     return QStringLiteral("table %1 differs").arg(table);
 }
 
-}  // namespace
-
-namespace {
-
 // The store the schema makes, in memory; none, with why in *reason, when it cannot be made (or
 // the store it is compared with was not opened).
 std::optional<SqliteConnection> shippedStore(const SqliteConnection& store, const QString& schema, QString* reason)

@@ -133,8 +133,9 @@ bool readSource(SetMember& member, const StoreSchemas& schemas, const LockWait& 
     const QString header = checked ? headerMismatch(*member.copy, schemas.value(member.name)) : QString();
     if (!header.isEmpty())
         return notTheTerminals(header);
-    // Whatever the reason (a file it may not write, a header of a later format), a store SQLite
-    // opens read-only would be one on the target too.
+    // A store SQLite opens read-only is none the terminal can write, whatever the reason: a
+    // header of a later format than SQLite writes, which the copy would carry, or a file it may
+    // not write.
     if (source.readOnly()) {
         *reason = prefix + QStringLiteral("SQLite opens it read-only");
         return false;
