@@ -35,6 +35,16 @@ bool bindValue(sqlite3_stmt* statement, int at, const QVariant& value)
 }  // namespace
 
 SqliteConnection::SqliteConnection(const SqliteStore& store, const LockWait& wait)
+    : SqliteConnection(store, wait, true)
+{
+}
+
+SqliteConnection SqliteConnection::toRead(const SqliteStore& store, const LockWait& wait)
+{
+    return SqliteConnection(store, wait, false);
+}
+
+SqliteConnection::SqliteConnection(const SqliteStore& store, const LockWait& wait, bool syncedCommits)
     : m_wait(std::make_unique<LockWait>(wait))
 {
     m_db = openSqliteDatabase(store.uri().toUtf8(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI | SQLITE_OPEN_NOFOLLOW, &m_error,
@@ -43,6 +53,8 @@ SqliteConnection::SqliteConnection(const SqliteStore& store, const LockWait& wai
         return;
     sqlite3_extended_result_codes(m_db, 1);
     m_wait->applyTo(m_db);
+    if (!syncedCommits)
+        return;
     // As DBSession's: a commit syncs the directory after it removed the journal. SQLite reads the
     // schema for it, so a lock held past the wait fails it, and no statement runs without it.
     if (!exec(QStringLiteral("PRAGMA synchronous=EXTRA"))) {
@@ -60,7 +72,10 @@ SqliteConnection SqliteConnection::inMemory()
 {
     QString error;
     int code = 0;
-    SqliteConnection connection(openSqliteDatabase(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, &error, &code));
+    // SQLite's memdb file, of this connection alone (its name has no leading "/"): unlike
+    // ":memory:", a file SQLite reads and writes, whose bytes header() reads.
+    SqliteConnection connection(openSqliteDatabase("file:vnq-in-memory?vfs=memdb",
+                                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI, &error, &code));
     connection.m_error = error;
     connection.m_code = code;
     return connection;
@@ -139,6 +154,21 @@ QString SqliteConnection::value(const QString& sql, const QVariantList& binds)
     if (!query(sql, binds, &rows) || rows.isEmpty() || rows.first().isEmpty())
         return QString();
     return rows.first().first();
+}
+
+QByteArray SqliteConnection::header() const
+{
+    constexpr int headerSize = 100;
+    sqlite3_file* file = nullptr;
+    if (!m_db || sqlite3_file_control(m_db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file || !file->pMethods)
+        return QByteArray();
+    QByteArray bytes(headerSize, '\0');
+    return file->pMethods->xRead(file, bytes.data(), headerSize, 0) == SQLITE_OK ? bytes : QByteArray();
+}
+
+bool SqliteConnection::readOnly() const
+{
+    return m_db && sqlite3_db_readonly(m_db, "main") == 1;
 }
 
 }  // namespace vnq

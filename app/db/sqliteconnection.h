@@ -24,7 +24,12 @@ class SqliteConnection {
 public:
     // Opens the store; a lock another connection holds is waited for as wait says.
     SqliteConnection(const SqliteStore& store, const LockWait& wait);
-    // A database of the connection's own, in memory only.
+    // Opens the store for a copy of it to be read, page by page: as the constructor opens it, but
+    // for the sync of its commits, which SQLite reads the schema to set. So a store whose schema
+    // SQLite does not read (a schema format it does not know) is copied all the same, for its
+    // check to name what differs.
+    static SqliteConnection toRead(const SqliteStore& store, const LockWait& wait);
+    // A database of the connection's own, in memory only, whose image header() reads.
     static SqliteConnection inMemory();
     ~SqliteConnection();
     SqliteConnection(SqliteConnection&& other) noexcept;
@@ -47,11 +52,21 @@ public:
     // The first value of the first row of a query, or a null string when it gave no row or failed.
     QString value(const QString& sql, const QVariantList& binds = {});
 
+    // The 100 bytes of the header of its main database as its file holds them (for a database in
+    // memory, its image), read through SQLite's own open file, whatever SQLite makes of them;
+    // empty when the file is shorter (an empty database) or cannot be read. A file in WAL mode
+    // may have a newer header in its log.
+    QByteArray header() const;
+    // Whether SQLite lets it write nothing to its main database: a file it may not write, or one
+    // whose header says a later format than SQLite writes (as SQLite finds once it has read it).
+    bool readOnly() const;
+
     // Notes a failure of SQLite's code rc on this connection (error() and errorCode() say it).
     bool failed(int rc);
 
 private:
     explicit SqliteConnection(sqlite3* db);
+    SqliteConnection(const SqliteStore& store, const LockWait& wait, bool syncedCommits);
 
     sqlite3* m_db = nullptr;
     std::unique_ptr<LockWait> m_wait;  // where m_db's busy handler finds it, moved with it

@@ -1,6 +1,7 @@
 #include "storeschema.h"
 
 #include "sqliteconnection.h"
+#include "storeheader.h"
 
 #include <QList>
 #include <QStringList>
@@ -73,31 +74,38 @@ QString tableDifference(SqliteConnection& shipped, SqliteConnection& store, cons
     return QStringLiteral("table %1 differs").arg(table);
 }
 
-// The first setting of the store's header that differs from the shipped store's. The shipped
-// stores are files in the rollback journal's mode; the store made of the schema here is in
-// memory, which has a journal mode of its own.
-QString headerDifference(SqliteConnection& shipped, SqliteConnection& store)
+// The store the schema makes, in memory; none, with why in *reason, when it cannot be made (or
+// the store it is compared with was not opened).
+std::optional<SqliteConnection> shippedStore(const SqliteConnection& store, const QString& schema, QString* reason)
 {
-    for (const char* setting : {"page_size", "auto_vacuum", "journal_mode", "encoding", "user_version", "application_id"}) {
-        const QString pragma = QStringLiteral("PRAGMA main.") + QLatin1String(setting);
-        const QString wanted = qstrcmp(setting, "journal_mode") == 0 ? QStringLiteral("delete") : shipped.value(pragma);
-        const QString held = store.value(pragma);
-        if (held.isNull())
-            return QStringLiteral("its schema cannot be read: ") + store.error();
-        if (held != wanted)
-            return QStringLiteral("its %1 is %2, not %3").arg(QLatin1String(setting), held, wanted);
+    if (!store.isOpen()) {
+        *reason = QStringLiteral("it cannot be read: ") + store.error();
+        return std::nullopt;
     }
-    return QString();
+    SqliteConnection shipped = SqliteConnection::inMemory();
+    if (shipped.exec(schema))
+        return shipped;
+    *reason = QStringLiteral("its schema cannot be made: ") + shipped.error();
+    return std::nullopt;
 }
 
 }  // namespace
 
+QString headerMismatch(const SqliteConnection& store, const QString& schema)
+{
+    QString reason;
+    std::optional<SqliteConnection> shipped = shippedStore(store, schema, &reason);
+    return shipped ? headerDifference(store.header(), shipped->header()) : reason;
+}
+
 QString storeMismatch(SqliteConnection& store, const QString& schema)
 {
-    SqliteConnection shipped = SqliteConnection::inMemory();
-    if (!shipped.exec(schema))
-        return QStringLiteral("its schema cannot be made: ") + shipped.error();
-    const QString header = headerDifference(shipped, store);
+    QString reason;
+    std::optional<SqliteConnection> made = shippedStore(store, schema, &reason);
+    if (!made)
+        return reason;
+    SqliteConnection& shipped = *made;
+    const QString header = headerDifference(store.header(), shipped.header());
     if (!header.isEmpty())
         return header;
     const std::optional<QList<SchemaEntry>> wanted = schemaOf(shipped);

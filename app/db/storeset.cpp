@@ -46,6 +46,13 @@ bool noDatabase(int rc)
     return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
 }
 
+// Whether SQLite can make nothing of a file as a database it writes into: no database at all,
+// or a schema it cannot read (a schema format later than it knows, which it says as an error).
+bool unusable(int rc)
+{
+    return noDatabase(rc) || (rc & 0xff) == SQLITE_ERROR;
+}
+
 // Why a store cannot be read as a database: SQLite's words, but for a file that is none, or no
 // whole one, which the copy says as the board's scripts said it.
 QString unreadable(int rc)
@@ -98,9 +105,10 @@ int pageCount(SqliteConnection& connection)
     return connection.value(QStringLiteral("PRAGMA page_count")).toInt();
 }
 
-// Reads the member's source into memory and checks it; reason says why not. The store is checked
-// in the read transaction its copy is made in, so that what is checked is what is copied; the
-// copy's integrity once that transaction has ended, which a writer of the store would wait for.
+// Reads the member's source into memory and checks it; reason says why not. The copy is made
+// in one read transaction of the source (SQLite's backup's own), so it is one committed state;
+// what is checked is the copy, the very bytes its write carries onto the target (page 1 too,
+// whose header SQLite reads as it opens a store: but for its counters it is the source's).
 bool readSource(SetMember& member, const StoreSchemas& schemas, const LockWait& wait, QString* reason)
 {
     StoreFault fault;
@@ -110,40 +118,51 @@ bool readSource(SetMember& member, const StoreSchemas& schemas, const LockWait& 
         return false;
     }
     const QString prefix = member.source + QStringLiteral(": ");
-    SqliteConnection source(*store, wait);
+    SqliteConnection source = SqliteConnection::toRead(*store, wait);
     member.copy.emplace(SqliteConnection::inMemory());
-    const bool reading = source.exec(QStringLiteral("BEGIN")) && source.query(QStringLiteral("SELECT count(*) FROM sqlite_master"));
-    const int rc = reading ? copyWhole(source, *member.copy) : source.errorCode();
+    const int rc = source.isOpen() ? copyWhole(source, *member.copy) : source.errorCode();
     if (rc != SQLITE_OK) {
         *reason = prefix + unreadable(rc);
         return false;
     }
-    const QString mismatch = schemas.contains(member.name) ? storeMismatch(source, schemas.value(member.name)) : QString();
-    source.exec(QStringLiteral("COMMIT"));
+    const auto notTheTerminals = [&](const QString& mismatch) {
+        *reason = prefix + QStringLiteral("no %1 of the terminal's stands there (%2)").arg(member.name, mismatch);
+        return false;
+    };
+    const bool checked = schemas.contains(member.name);
+    const QString header = checked ? headerMismatch(*member.copy, schemas.value(member.name)) : QString();
+    if (!header.isEmpty())
+        return notTheTerminals(header);
+    // A store SQLite opens read-only is none the terminal can write, whatever the reason: a
+    // header of a later format than SQLite writes, which the copy would carry, or a file it may
+    // not write.
+    if (source.readOnly()) {
+        *reason = prefix + QStringLiteral("SQLite opens it read-only");
+        return false;
+    }
     QList<QStringList> found;
     if (!member.copy->query(QStringLiteral("PRAGMA integrity_check"), {}, &found) || found != QList<QStringList>{{QStringLiteral("ok")}}) {
         *reason = prefix + QStringLiteral("no whole database stands there");
         return false;
     }
-    if (!mismatch.isEmpty()) {
-        *reason = prefix + QStringLiteral("no %1 of the terminal's stands there (%2)").arg(member.name, mismatch);
-        return false;
-    }
-    return true;
+    const QString mismatch = checked ? storeMismatch(*member.copy, schemas.value(member.name)) : QString();
+    return mismatch.isEmpty() || notTheTerminals(mismatch);
 }
 
-// Opens the member's target for the copy's write. A target SQLite finds no database in (read
-// once a hot journal beside it was rolled back, as at any open, and by the open itself) is
-// written over as a new store: its bytes are kept, to be put back, and it is cut to nothing.
-// reason says why not.
+// Opens the member's target for the copy's write. A target SQLite cannot write into (read once
+// a hot journal beside it was rolled back, as at any open, and by the open itself) is written
+// over as a new store: one it finds no database in or whose schema it cannot read, and one it
+// opens read-only (a header of a later format than it writes). Its bytes are kept, to be put
+// back, and it is cut to nothing. reason says why not.
 bool openTarget(SetMember& member, const SqliteStore& store, const LockWait& wait, QString* reason)
 {
     member.written.emplace(store, wait);
-    if (!member.written->isOpen() || !member.written->query(QStringLiteral("SELECT count(*) FROM sqlite_master"))) {
-        if (!noDatabase(member.written->errorCode())) {
-            *reason = unreadable(member.written->errorCode());
-            return false;
-        }
+    const bool read = member.written->isOpen() && member.written->query(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+    if (!read && !unusable(member.written->errorCode())) {
+        *reason = unreadable(member.written->errorCode());
+        return false;
+    }
+    if (!read || member.written->readOnly()) {
         member.written.reset();
         int error = readStoreFile(member.target, &member.bytes);
         if (error == 0) {

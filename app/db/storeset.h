@@ -18,15 +18,17 @@ struct StoreSetCopy {
 // through SQLite only, so that neither a running writer nor a journal left beside a store can
 // tear or undo them. Every store at both ends is looked at with the store rule first; then each
 // store read is copied into memory as one committed state (SQLite's online backup, which waits
-// for a writer's commit), and must pass SQLite's integrity check and be the store the SQL schemas
-// gives for its name makes, whole, its header's settings too (storeMismatch(), in the read
-// transaction of its copy; a store of a name without one is checked as a database only). Then
-// each store written over is locked for writing (a hot journal beside it is rolled back first, as
-// SQLite does at any open, and one in WAL mode is set back to the rollback journal, its log
-// written into it), kept in memory as it is and written up to its last page;
-// one not there is made, and one SQLite finds no database in (bytes of none, a database cut
-// short: a broken store the copy repairs) is kept as its bytes and cut to nothing, to be written
-// as a new store. Only once all of them are held is each committed: in place, as one SQLite write
+// for a writer's commit), and that copy, the bytes the write carries, must be the store the SQL
+// schemas gives for its name makes, its header byte for byte but for SQLite's counters
+// (headerMismatch(), before all else), pass SQLite's integrity check and be that store whole
+// (storeMismatch()); a store of a name without one is checked as a database only. One SQLite
+// opens read-only is refused, whatever the reason. Then each store written over is locked for
+// writing (a hot journal beside it is rolled back first, as SQLite does at any open, and one in
+// WAL mode is set back to the rollback journal, its log written into it), kept in memory as it is
+// and written up to its last page; one not there is made, and one SQLite cannot write into (bytes
+// of no database, a database cut short, a schema SQLite cannot read, a header SQLite opens
+// read-only: a broken store the copy repairs) is kept as its bytes and cut to nothing, to be
+// written as a new store. Only once all of them are held is each committed: in place, as one SQLite write
 // transaction, so that a program that holds it open goes on with the same file. A lock held by
 // another connection is waited for up to waitMs from the copy's start, once for the whole copy
 // (LockWait::forStep). A failure before the commits leaves every store

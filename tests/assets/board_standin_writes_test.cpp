@@ -11,6 +11,7 @@
 #include "shippeddatabases.h"
 #include "storedisguises.h"
 #include "storefiles.h"
+#include "storeheader.h"
 #include "tempboardroot.h"
 
 #include <gtest/gtest.h>
@@ -792,9 +793,11 @@ TEST(StandInWrites, TheUsbRestoreRefusesEveryDisguisedBackup)
     ASSERT_TRUE(vnq::test::copyFilesUnsynced(read, backup));
     for (const vnq::test::StoreDisguise& disguise : vnq::test::storeDisguises()) {
         SCOPED_TRACE(disguise.what);
-        const QString stick = read + QLatin1Char('/') + disguise.store;
-        ASSERT_TRUE(QFile::remove(stick) && vnq::test::copyUnsynced(backup + QLatin1Char('/') + disguise.store, stick));
-        ASSERT_TRUE(vnq::test::disguiseStore(stick, disguise));
+        for (const QString& name : allThree) {
+            const QString stick = read + QLatin1Char('/') + name;
+            ASSERT_TRUE(QFile::remove(stick) && vnq::test::copyUnsynced(backup + QLatin1Char('/') + name, stick));
+        }
+        ASSERT_TRUE(vnq::test::disguiseStore(read + QLatin1Char('/') + disguise.store, disguise));
         const QStringList readBefore = entriesOf(read);
         const QStringList writtenBefore = entriesOf(written);
         const Ran ran = runScript(board, board.path(QStringLiteral("/VnQo/bin/vnqo_usb_restore")), {});
@@ -804,6 +807,56 @@ TEST(StandInWrites, TheUsbRestoreRefusesEveryDisguisedBackup)
                                 .arg(written, read, disguise.store, disguise.mismatch));
         EXPECT_EQ(entriesOf(read), readBefore) << "what was read was changed";
         EXPECT_EQ(entriesOf(written), writtenBefore) << "what was written over was changed";
+    }
+}
+
+// A store of the terminal's whose header was changed on the board (vnq::test::storeDisguises(),
+// its bytes of the header: a write version SQLite opens read-only, a schema format it does not
+// read, ...) is put right by each repair that writes it over: the stamp deletion, the factory
+// reset and a good backup restored. Each is done (0), and leaves the store its source, its
+// header the source's but for SQLite's counters, nothing beside it, and a row written into it.
+TEST(StandInWrites, TheRepairsPutRightAStoreWhoseHeaderWasChanged)
+{
+    const QString dakoku = QStringLiteral("dakoku.db");
+    const struct {
+        const char* script;
+        const char* read;
+    } repairs[] = {{"vnq_dakoku_reset", "/sim/factory/"}, {"vnq_restore", "/sim/factory/"}, {"vnqo_usb_restore", "/sim/usb-stick/VnQo_backup/"}};
+    const QStringList places{QStringLiteral("/sim/factory/"), QStringLiteral("/VnQo/app/DB/"), QStringLiteral("/sim/usb-stick/VnQo_backup/")};
+    QTemporaryDir made;
+    ASSERT_TRUE(made.isValid());
+    for (const QString& place : places) {
+        ASSERT_TRUE(QDir().mkpath(made.path() + place));
+        for (const QString& name : allThree)
+            ASSERT_TRUE(makeDatabase(made.path() + place + name, name, place + name));
+    }
+    TempBoardRoot board;
+    ASSERT_TRUE(withDatabases(board, made.path(), places, allThree));
+    const QString written = board.path(QStringLiteral("/VnQo/app/DB/"));
+    const QMap<QString, QByteArray> rowInto{
+        {dakoku, "INSERT INTO dakoku (user_id, insert_datetime, date, stamptime, kubun) VALUES (2, 2, 2, 2, 2)"},
+        {QStringLiteral("master.db"), "INSERT INTO master (user_id, name) VALUES (2, 'written')"},
+        {QStringLiteral("setting.db"), "INSERT INTO info (unique_key) VALUES ('written')"}};
+    for (const vnq::test::StoreDisguise& disguise : vnq::test::storeDisguises()) {
+        if (disguise.headerAt < 0)
+            continue;
+        for (const auto& repair : repairs) {
+            if (qstrcmp(repair.script, "vnq_dakoku_reset") == 0 && disguise.store != dakoku)
+                continue;
+            SCOPED_TRACE(std::string(disguise.what) + ", " + repair.script);
+            const QString file = written + disguise.store;
+            const QString source = board.path(QLatin1String(repair.read) + disguise.store);
+            ASSERT_TRUE(QFile::remove(file) && vnq::test::copyUnsynced(made.path() + places.at(1) + disguise.store, file));
+            ASSERT_TRUE(vnq::test::disguiseStore(file, disguise));
+            const Ran ran = runScript(board, board.path(QStringLiteral("/VnQo/bin/") + QLatin1String(repair.script)), {});
+            EXPECT_TRUE(ran.ended);
+            EXPECT_EQ(ran.status, 0) << ran.said.toStdString();
+            EXPECT_EQ(QDir(written).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System).filter(disguise.store),
+                      QStringList{disguise.store});
+            EXPECT_EQ(vnq::test::storeContent(file), vnq::test::storeContent(source));
+            EXPECT_EQ(vnq::headerDifference(contentOf(file).left(100), contentOf(source).left(100)), QString());
+            EXPECT_TRUE(execute(file, rowInto.value(disguise.store))) << "the store is not written into";
+        }
     }
 }
 

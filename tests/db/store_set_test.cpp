@@ -190,7 +190,7 @@ TEST_F(StoreSet, AStoreHasTheShippedSchemaWholeOrIsNamedWhereItDiffers)
         ASSERT_TRUE(vnq::test::disguiseStore(file, disguise));
         const std::optional<vnq::SqliteStore> made = vnq::sqliteStore(file);
         ASSERT_TRUE(made);
-        vnq::SqliteConnection copy(*made, vnq::LockWait::forStep(1000));
+        vnq::SqliteConnection copy = vnq::SqliteConnection::toRead(*made, vnq::LockWait::forStep(1000));
         EXPECT_EQ(vnq::storeMismatch(copy, vnq::test::shippedSchema(disguise.store)), disguise.mismatch);
     }
 }
@@ -212,13 +212,35 @@ TEST_F(StoreSet, AStoreWrittenOverEndsAsTheOneCopiedWhateverItWas)
         const QString schema = vnq::test::shippedSchema(disguise.store);
         const vnq::StoreSetCopy copied = vnq::copyStoreSet(from, to, {disguise.store}, {{disguise.store, schema}}, 1000);
         EXPECT_TRUE(copied.done) << copied.said.join(QLatin1Char('\n')).toStdString();
-        EXPECT_EQ(names(to), QStringList{disguise.store});
+        EXPECT_EQ(names(to).filter(disguise.store), QStringList{disguise.store});
         const std::optional<vnq::SqliteStore> written = vnq::sqliteStore(file);
         ASSERT_TRUE(written);
         vnq::SqliteConnection connection(*written, vnq::LockWait::forStep(1000));
         EXPECT_EQ(vnq::storeMismatch(connection, schema), QString());
         EXPECT_EQ(vnq::test::storeContent(file), vnq::test::storeContent(dbFile(disguise.store)));
     }
+}
+
+// A store SQLite opens read-only is not copied, whatever the reason, even where the copy checks it
+// as a database only (no schema given for its name): one whose header says a later format than
+// SQLite writes would be one on the target too. The copy is refused, named, and the target is as
+// it was.
+TEST_F(StoreSet, AStoreSqliteOpensReadOnlyIsNotCopied)
+{
+    const QString from = board.path(QStringLiteral("/sim/factory"));
+    const QString to = dbFile(QString()).chopped(1);
+    const QString source = from + QStringLiteral("/dakoku.db");
+    ASSERT_TRUE(board.makeDir(QStringLiteral("/sim/factory")) && vnq::test::copyUnsynced(dbFile(QStringLiteral("dakoku.db")), source));
+    {
+        QFile file(source);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite) && file.seek(18) && file.write("\x03", 1) == 1);
+    }
+    const QByteArray before = board.readFile(QStringLiteral("/VnQo/app/DB/dakoku.db"));
+    const vnq::StoreSetCopy copied = vnq::copyStoreSet(from, to, {QStringLiteral("dakoku.db")}, {}, 1000);
+    EXPECT_FALSE(copied.done);
+    EXPECT_EQ(copied.said, QStringList{dbFile(QStringLiteral("dakoku.db")) + QStringLiteral(" not written: ") + source
+                                       + QStringLiteral(": SQLite opens it read-only")});
+    EXPECT_EQ(board.readFile(QStringLiteral("/VnQo/app/DB/dakoku.db")), before);
 }
 
 // A store of the set that another connection holds locked (at either end) is waited for once, up

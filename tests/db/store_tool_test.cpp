@@ -19,8 +19,12 @@ namespace store_tool_test {
 
 class StoreTool : public vnq::test::DbTest {
 protected:
-    // Runs the store tool with arguments, 20 s at most.
-    static vnq::test::ProgramRun run(const QStringList& arguments) { return vnq::test::runProgram(vnq::test::storeTool(), arguments); }
+    // Runs the store tool with arguments, 120 s at most: a run that ends by itself ends far sooner
+    // on a busy machine too.
+    static vnq::test::ProgramRun run(const QStringList& arguments)
+    {
+        return vnq::test::runProgram(vnq::test::storeTool(), arguments, QProcessEnvironment::systemEnvironment(), 120000);
+    }
 };
 
 // What stands in a folder and under it, each file with its content.
@@ -87,6 +91,92 @@ TEST_F(StoreTool, FillRunsNoSqlButInsertsIntoTheStore)
                   (QStringList{QStringLiteral("fill.sql"), QStringLiteral("other.db")}));
         EXPECT_EQ(QFileInfo(other).size(), 0) << "the database outside was written";
     }
+}
+
+// The SQL of fill inserts rows only into tables that held none, and replaces no row, however the
+// conflict clause that replaces is written (INSERT OR REPLACE, REPLACE, any case, a comment inside)
+// and whoever inserts (a statement, a trigger the store holds): the fill is refused, said (1),
+// naming why, and setting.db is left as it was. The named table, manual, is emptied first.
+TEST_F(StoreTool, FillReplacesNoRowAndInsertsOnlyIntoTablesThatHeldNone)
+{
+    const QString replacing = QStringLiteral("(item, value, jname) VALUES ('x', 1, '二重打刻の有効秒数');");
+    const QString row = QStringLiteral("INSERT INTO manual (name, jname, keytype) VALUES ('a', 'b', 'c');");
+    const QString holdsRows = QStringLiteral(": it inserts into setting, which holds rows");
+    const QString replaces = QStringLiteral(": it replaces a row of manual");
+    const struct {
+        const char* what;
+        QString trigger;  // one the store holds for the case
+        QString sql;
+        QString why;  // said after "not authorized"
+    } cases[] = {
+        {"INSERT OR REPLACE into another table", {}, QStringLiteral("INSERT OR REPLACE INTO setting ") + replacing, holdsRows},
+        {"REPLACE into another table", {}, QStringLiteral("REPLACE INTO setting ") + replacing, holdsRows},
+        {"a plain insert into another table", {}, row + QStringLiteral("INSERT INTO setting (item, value, jname) VALUES ('y', 1, '新しい項目');"),
+         holdsRows},
+        {"an upsert that updates", {}, QStringLiteral("INSERT INTO setting ") + replacing.chopped(1) + QStringLiteral(" ON CONFLICT (jname) DO UPDATE SET value = 1;"),
+         {}},
+        {"a row of its own replaced, in lower case with a comment", {},
+         row + QStringLiteral("insert /* again */ or\nreplace into manual (name, jname, keytype) VALUES ('a', 'd', 'e');"), replaces},
+        {"a row of its own replaced within one VALUES list", {},
+         QStringLiteral("INSERT OR REPLACE INTO manual (name, jname, keytype) VALUES ('a', 'b', 'c'), ('a', 'd', 'e');"), replaces},
+        {"a trigger's REPLACE into another table",
+         QStringLiteral("CREATE TRIGGER kept AFTER INSERT ON manual BEGIN INSERT OR REPLACE INTO setting ") + replacing + QStringLiteral(" END"),
+         row, holdsRows},
+        {"a trigger's REPLACE of the row inserted",
+         QStringLiteral("CREATE TRIGGER kept AFTER INSERT ON manual BEGIN INSERT OR REPLACE INTO manual (name, jname, keytype) "
+                        "VALUES ('a', 'd', 'e'); END"),
+         row, replaces},
+    };
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString sql = folder.filePath(QStringLiteral("fill.sql"));
+    const QString setting = dbFile(QStringLiteral("setting.db"));
+    ASSERT_TRUE(raw(QStringLiteral("setting.db"), {QStringLiteral("DELETE FROM manual")}));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!c.trigger.isEmpty()) {
+            ASSERT_TRUE(raw(QStringLiteral("setting.db"), {c.trigger}));
+        }
+        QFile file(sql);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(c.sql.toUtf8()) > 0);
+        file.close();
+        const QStringList before = vnq::test::storeContent(setting);
+        const vnq::test::ProgramRun ran = run({QStringLiteral("fill"), setting, QStringLiteral("manual"), sql});
+        EXPECT_EQ(ran.status, 1) << ran.said.toStdString();
+        EXPECT_EQ(ran.said, QStringLiteral("vnq_store: %1 (%2): not authorized%3\n").arg(setting, sql, c.why));
+        EXPECT_EQ(vnq::test::storeContent(setting), before);
+        if (!c.trigger.isEmpty()) {
+            ASSERT_TRUE(raw(QStringLiteral("setting.db"), {QStringLiteral("DROP TRIGGER kept")}));
+        }
+    }
+}
+
+// A fill that would run far longer than its SQL's inserts take (a join of VALUES lists, which
+// multiplies their rows: here ten billion, each looked at) is stopped within its bound of SQLite's
+// steps, said (1), and master.db is left as it was.
+TEST_F(StoreTool, FillIsStoppedPastItsBoundOfSteps)
+{
+    QStringList lists, sum;
+    for (const char name : QByteArray("abcdefghij")) {
+        lists << QStringLiteral("(VALUES (1), (2), (3), (4), (5), (6), (7), (8), (9), (10)) ") + QLatin1Char(name);
+        sum << QLatin1Char(name) + QStringLiteral(".column1");
+    }
+    const QString statement = QStringLiteral("INSERT INTO master (user_id) SELECT 1 FROM ") + lists.join(QStringLiteral(", "))
+                              + QStringLiteral(" WHERE ") + sum.join(QStringLiteral(" + ")) + QStringLiteral(" = 0;");
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString sql = folder.filePath(QStringLiteral("many.sql"));
+    QFile file(sql);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(statement.toUtf8()) > 0);
+    file.close();
+    const QString master = dbFile(QStringLiteral("master.db"));
+    const QStringList before = vnq::test::storeContent(master);
+    const vnq::test::ProgramRun ran = run({QStringLiteral("fill"), master, QStringLiteral("master"), sql});
+    ASSERT_TRUE(ran.ended) << "the fill ran on";
+    EXPECT_EQ(ran.status, 1);
+    EXPECT_EQ(ran.said, QStringLiteral("vnq_store: %1 (%2): stopped after 1000000 steps of SQLite, 100 for each byte of its SQL\n")
+                            .arg(master, sql));
+    EXPECT_EQ(vnq::test::storeContent(master), before);
 }
 
 // A path with a "." or ".." part past the board root is refused by every command, as the store

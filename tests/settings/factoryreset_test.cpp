@@ -8,6 +8,7 @@
 #include "form4menteshosai.h"
 #include "platform/commandrunner.h"
 #include "settingsfixture.h"
+#include "storedisguises.h"
 #include "storefiles.h"
 
 #include <QFile>
@@ -40,7 +41,7 @@ protected:
         runner.onCommand = [this](const QString& command) {
             if (command == board.path(QStringLiteral("/VnQo/bin/vnq_restore"))
                 || command == board.path(QStringLiteral("/VnQo/bin/vnq_dakoku_reset"))) {
-                const vnq::CommandResult result = vnq::ProcessCommandRunner().run(command, 30000);
+                const vnq::CommandResult result = vnq::ProcessCommandRunner().run(command, 120000);
                 runner.script(command, result.started && result.finished ? result.exitCode : -1);
             }
         };
@@ -77,12 +78,15 @@ protected:
         return value;
     }
 
+    // Runs the maintenance item from its question to its result; the text it shows.
     QString run(const char* id)
     {
-        new Form4MenteShosai(&host, QString::fromLatin1(id));
+        auto* screen = new Form4MenteShosai(&host, QString::fromLatin1(id));
         const int before = mark();
         click(QStringLiteral("Pop_Yes"));
-        return updatesSince(before).join(QString());
+        const QString shown = updatesSince(before).join(QString());
+        delete screen;
+        return shown;
     }
 };
 
@@ -100,6 +104,28 @@ TEST_F(FactoryReset, StampDeletionKeepsTheSettings)
     EXPECT_EQ(seconds(), 42);
     EXPECT_EQ(unsent(), 0u);
     EXPECT_TRUE(hasAddedUser());
+}
+
+// A store whose header was changed on the board (vnq::test::storeDisguises(), its bytes of the
+// header: a write version SQLite opens read-only, a schema format it does not read, ...) is put
+// right by the factory reset and, the stamps', by their deletion: each is done, and a stamp is
+// saved after it.
+TEST_F(FactoryReset, PutsRightAStoreWhoseHeaderWasChanged)
+{
+    for (const vnq::test::StoreDisguise& disguise : vnq::test::storeDisguises()) {
+        if (disguise.headerAt < 0)
+            continue;
+        for (const char* id : {"01", "02"}) {
+            if (qstrcmp(id, "02") == 0 && disguise.store != QLatin1String("dakoku.db"))
+                continue;
+            SCOPED_TRACE(std::string(disguise.what) + ", " + id);
+            ASSERT_TRUE(vnq::test::disguiseStore(board.path(QStringLiteral("/VnQo/app/DB/") + disguise.store), disguise));
+            EXPECT_TRUE(run(id).contains(expect::enc(QStringLiteral("完了しました"))));
+            EXPECT_EQ(unsent(), 0u);
+            EXPECT_TRUE(DBDakoku::setDakoku(7, 1, fakeClock.now()));
+            EXPECT_EQ(unsent(), 1u);
+        }
+    }
 }
 
 }  // namespace

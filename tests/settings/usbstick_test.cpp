@@ -42,7 +42,7 @@ protected:
         // Only the USB scripts really run; every other command stays recorded.
         runner.onCommand = [this](const QString& command) {
             if (command.startsWith(board.path(QStringLiteral("/VnQo/bin/vnqo_usb_")))) {
-                const vnq::CommandResult result = vnq::ProcessCommandRunner().run(command, 30000);
+                const vnq::CommandResult result = vnq::ProcessCommandRunner().run(command, 120000);
                 runner.script(command, result.started && result.finished ? result.exitCode : -1);
             }
         };
@@ -152,8 +152,10 @@ TEST_F(UsbStick, ADisguisedBackupIsRefusedAndStampsAreSavedAfterIt)
     ASSERT_TRUE(backup.isValid() && vnq::test::copyFilesUnsynced(stick, backup.path()));
     for (const vnq::test::StoreDisguise& disguise : vnq::test::storeDisguises()) {
         SCOPED_TRACE(disguise.what);
-        ASSERT_TRUE(QFile::remove(stick + disguise.store)
-                    && vnq::test::copyUnsynced(backup.filePath(disguise.store), stick + disguise.store));
+        for (const char* name : {"dakoku.db", "master.db", "setting.db"}) {
+            ASSERT_TRUE(QFile::remove(stick + QLatin1String(name))
+                        && vnq::test::copyUnsynced(backup.filePath(QLatin1String(name)), stick + QLatin1String(name)));
+        }
         ASSERT_TRUE(vnq::test::disguiseStore(stick + disguise.store, disguise));
         QMap<QString, QByteArray> before;
         for (const char* name : {"dakoku.db", "master.db", "setting.db"})

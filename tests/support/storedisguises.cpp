@@ -31,11 +31,19 @@ QString replaced(const QString& store, const char* shipped, const QString& inste
     return shippedSchema(store).replace(QLatin1String(shipped), instead);
 }
 
+// A store whose header holds the bytes (in hex) at that offset, and no other change.
+StoreDisguise headerSet(const char* what, const QString& store, int at, const char* hex, const char* mismatch)
+{
+    return {what, store, false, {}, QString::fromLatin1(mismatch), at, QByteArray::fromHex(hex)};
+}
+
 }  // namespace
 
 QList<StoreDisguise> storeDisguises()
 {
     const QString dakoku = QStringLiteral("dakoku.db");
+    const QString master = QStringLiteral("master.db");
+    const QString setting = QStringLiteral("setting.db");
     const QString userIdIndex = QStringLiteral("dakoku_user_id");
     const QString userIdColumns = QStringLiteral("user_id, insert_datetime");
     const QString sendIndex = QStringLiteral("dakoku_send");
@@ -103,14 +111,26 @@ QList<StoreDisguise> storeDisguises()
          QStringLiteral("its page_size is 512, not 4096")},
         {"pages of 65536 bytes", dakoku, false, QStringLiteral("PRAGMA page_size = 65536; VACUUM"),
          QStringLiteral("its page_size is 65536, not 4096")},
-        {"auto_vacuum", dakoku, false, QStringLiteral("PRAGMA auto_vacuum = FULL; VACUUM"), QStringLiteral("its auto_vacuum is 1, not 0")},
-        {"a write-ahead log", dakoku, false, QStringLiteral("PRAGMA journal_mode = WAL"),
-         QStringLiteral("its journal_mode is wal, not delete")},
+        {"auto_vacuum", dakoku, false, QStringLiteral("PRAGMA auto_vacuum = FULL; VACUUM"),
+         QStringLiteral("its auto_vacuum root page is 6, not 0")},
+        {"a write-ahead log", dakoku, false, QStringLiteral("PRAGMA journal_mode = WAL"), QStringLiteral("its write version is 2, not 1")},
         {"a user_version", dakoku, false, QStringLiteral("PRAGMA user_version = 7"), QStringLiteral("its user_version is 7, not 0")},
         {"an application_id", dakoku, false, QStringLiteral("PRAGMA application_id = 7"),
          QStringLiteral("its application_id is 7, not 0")},
         {"UTF-16", dakoku, true, QStringLiteral("PRAGMA encoding = 'UTF-16le';") + shippedSchema(dakoku),
          QStringLiteral("its encoding is UTF-16le, not UTF-8")},
+        // The header's bytes that SQLite reads as properties of the file, each set alone.
+        headerSet("a write version of 3, which SQLite opens read-only", dakoku, 18, "03", "its write version is 3, not 1"),
+        headerSet("write and read versions of 2 and 1", master, 18, "0201", "its write version is 2, not 1"),
+        headerSet("a read version of 2", setting, 19, "02", "its read version is 2, not 1"),
+        headerSet("32 reserved bytes per page", setting, 20, "20", "its reserved bytes per page is 32, not 0"),
+        headerSet("255 reserved bytes per page", dakoku, 20, "ff", "its reserved bytes per page is 255, not 0"),
+        headerSet("schema format 1", dakoku, 44, "00000001", "its schema format is 1, not 4"),
+        headerSet("schema format 5, which SQLite does not read", setting, 44, "00000005", "its schema format is 5, not 4"),
+        headerSet("a default cache size", master, 48, "00000800", "its default cache size is 2048, not 0"),
+        headerSet("text encoding 0", dakoku, 56, "00000000", "its encoding is 0, not UTF-8"),
+        headerSet("incremental vacuum", setting, 64, "00000001", "its incremental vacuum is 1, not 0"),
+        headerSet("a byte kept for later formats", master, 80, "01", "its header byte 80 is 1, not 0"),
     };
 }
 
@@ -118,7 +138,13 @@ bool disguiseStore(const QString& file, const StoreDisguise& disguise)
 {
     if (disguise.inPlace && QFile::exists(file) && !QFile::remove(file))
         return false;
-    return executeOn(file, disguise.sql.toUtf8());
+    if (!disguise.sql.isEmpty() && !executeOn(file, disguise.sql.toUtf8()))
+        return false;
+    if (disguise.headerAt < 0)
+        return true;
+    QFile store(file);
+    return store.open(QIODevice::ReadWrite) && store.seek(disguise.headerAt)
+           && store.write(disguise.headerBytes) == disguise.headerBytes.size();
 }
 
 QString shippedSchema(const QString& store)

@@ -297,6 +297,29 @@ TEST(VqScript, SetRefusesAValueOutsideTheItemsRange)
     EXPECT_EQ(mode, 3);
 }
 
+// A setting.db whose header says a later format than SQLite writes (a write version of 3), which
+// SQLite opens read-only, is not written by ./vq set: it says so in one line that names what of
+// the header differs (1), and the file is as it was. A copy over it, which makes it anew, puts it
+// right.
+TEST(VqScript, SetSaysASettingStoreSqliteOpensReadOnly)
+{
+    vnq::test::TempBoardRoot root;
+    ASSERT_TRUE(vnq::test::installShippedDatabases(root));
+    ASSERT_TRUE(root.makeDir(QStringLiteral("/tmp")));
+    const QString db = root.path(QStringLiteral("/VnQo/app/DB/setting.db"));
+    {
+        QFile file(db);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite) && file.seek(18) && file.write("\x03", 1) == 1);
+    }
+    const QByteArray before = root.readFile(QStringLiteral("/VnQo/app/DB/setting.db"));
+    QByteArray errors;
+    EXPECT_EQ(runVq(root.root(), {QStringLiteral("set"), QStringLiteral("動作モード"), QStringLiteral("2")}, &errors), 1);
+    EXPECT_EQ(errors.toStdString(),
+              QStringLiteral("vq set: %1 not written: SQLite opens it read-only (its write version is 3, not 1)\n").arg(db).toStdString());
+    EXPECT_EQ(root.readFile(QStringLiteral("/VnQo/app/DB/setting.db")), before);
+    EXPECT_FALSE(root.exists(QStringLiteral("/tmp/vantroq.unlock")));
+}
+
 // A press of an id the screen does not show is refused, naming the items it shows as the display
 // server's table lists them, newest first, without their generation digit; the table's entry of
 // the display server's own background is no item of the screen.

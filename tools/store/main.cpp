@@ -8,9 +8,11 @@
 //   vnq_store set <setting.db> <item> <value>   the item's value, a whole number
 //   vnq_store fill <store> <table> <sql file>   the SQL run on the store in one transaction, when
 //                                               the table holds no row; a statement that is no
-//                                               INSERT into the store's tables is refused
-//                                               (insertsonly.cpp), and a file larger than 1 GiB
-//                                               is not read
+//                                               INSERT into the store's tables, one into a table
+//                                               that holds rows and one that replaces a row are
+//                                               refused, and a fill past its bound of steps is
+//                                               stopped (insertsonly.cpp); a file larger than
+//                                               1 GiB is not read
 //   vnq_store copy [--says <name>] <from> <to> <store>...
 //                                               the stores of the folder from written over those
 //                                               of the folder to, all or none (storeset.h)
@@ -28,6 +30,7 @@
 #include "storerule.h"
 #include "vnq_usage.h"
 
+#include <QFileInfo>
 #include <QTextCodec>
 
 #include <cstdio>
@@ -92,15 +95,21 @@ Status fill(const QString& file, const QString& table, const QString& sqlFile)
     std::optional<vnq::SqliteConnection> store = openStore(file, &status);
     if (!store)
         return status;
+    if (!writable(*store, file))
+        return Failed;
     if (!store->exec(QStringLiteral("BEGIN IMMEDIATE")))
         return failure(*store, file);
     const QString rows = store->value(QStringLiteral("SELECT count(*) FROM ") + identifier(table));
-    const FillRun ran = rows == QLatin1String("0") ? runInsertsOnly(*store, statements) : FillRun::Done;
+    QString reason;
+    const FillRun ran = rows == QLatin1String("0") ? runInsertsOnly(*store, statements, &reason) : FillRun::Done;
     const QString what = file + QStringLiteral(" (") + sqlFile + QLatin1Char(')');
     if (rows.isNull()) {
         status = failure(*store, file);
     } else if (ran == FillRun::Refused) {
-        say(what + QStringLiteral(": not authorized"));
+        say(what + QStringLiteral(": not authorized") + (reason.isEmpty() ? QString() : QStringLiteral(": ") + reason));
+        status = Failed;
+    } else if (ran == FillRun::Stopped) {
+        say(what + QStringLiteral(": ") + reason);
         status = Failed;
     } else if (ran == FillRun::Failed) {
         status = failure(*store, what);
@@ -169,6 +178,16 @@ std::optional<vnq::SqliteConnection> openStore(const QString& file, Status* stat
         return std::nullopt;
     }
     return connection;
+}
+
+bool writable(const vnq::SqliteConnection& store, const QString& file)
+{
+    if (!store.readOnly())
+        return true;
+    const QString name = QFileInfo(file).fileName();
+    const QString header = shippedSchemas().contains(name) ? vnq::headerMismatch(store, shippedSchemas().value(name)) : QString();
+    say(file + QStringLiteral(" not written: SQLite opens it read-only") + (header.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(header)));
+    return false;
 }
 
 Status failure(const vnq::SqliteConnection& connection, const QString& what)

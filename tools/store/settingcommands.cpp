@@ -57,6 +57,8 @@ Status setSetting(const QStringList& arguments)
     std::optional<vnq::SqliteConnection> store = openStore(file, &status);
     if (!store)
         return status;
+    if (!writable(*store, file))
+        return Failed;
     if (!store->query(QStringLiteral("UPDATE setting SET value = ? WHERE jname = ?"), {value, arguments.at(1)}))
         return failure(*store, file);
     return store->value(QStringLiteral("SELECT changes()")) == QLatin1String("1") ? Done : NoSuchItem;
