@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstddef>
+#include <malloc.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/allocator_interface.h>
+#endif
+
+namespace vnq::test {
+
+// The bytes the process's allocations hold at this moment, as its allocator counts them:
+// AddressSanitizer's in the sanitizer build, glibc's otherwise.
+inline size_t heapInUse()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    return mallinfo2().uordblks;
+#endif
+}
+
+}  // namespace vnq::test
