@@ -56,6 +56,7 @@ const Exception kExceptions[] = {
     {"scripts/check-object-paths.sh", ">\"$work/", "lists in that temporary folder"},
     {"scripts/soak-suite.sh", ">\"$folder/", "the soak run's logs under build/Testing/soak"},
     {"scripts/soak-suite.sh", "\"$folder/$name.log\"", "the soak run's logs under build/Testing/soak"},
+    {"scripts/soak-stamping.sh", "\"$out/", "the stamping soak's lines, samples and report under build/soak-stamping"},
 };
 
 // The folders made around the root folders rule that stay as they are, each with its reason: the
@@ -65,6 +66,7 @@ const Exception kFolderExceptions[] = {
     {"scripts/install-deps.sh", "mkdir -p \"${found_file%/*}\"", "build/ of the checkout"},
     {"vq", "install -d -m 0700 \"$1/runtime\"", "the build tree's own runtime folder for the Qt programs vq starts"},
     {"scripts/soak-suite.sh", "mkdir -p \"$", "the soak run's log folders under build/Testing/soak"},
+    {"scripts/soak-stamping.sh", "mkdir -p \"$out\"", "the stamping soak's folder, build/soak-stamping"},
     {"scripts/build-tree.sh", "mkdir -p \"$dir\"", "the build tree itself"},
     {"scripts/test-tree.sh", "mkdir -p \"$logs\"", "the one-process runs' log folder under the build tree"},
     // The folders under a board root are made through the root folders rule; the root itself is
@@ -123,6 +125,7 @@ const Exception kReadExceptions[] = {
     {"scripts/soak-suite.sh", "\"$temporary/", "CTest's logs in the build tree"},
     {"scripts/soak-suite.sh", "\"$folder/", "the soak run's logs under build/Testing/soak"},
     {"scripts/soak-suite.sh", "<\"$asan/Testing/", "the sanitizer build tree's list of failed programs"},
+    {"scripts/soak-stamping.sh", "\"$out/", "the stamping soak's lines, samples and report under build/soak-stamping"},
     {"scripts/test-tree.sh", "\"$1\"", "a test program's log in the build tree"},
     {"scripts/test-tree.sh", "\"$costs\"", "CTest's times in the build tree, and the tree's lists of tests"},
     {"scripts/test-tree.sh", "\"$logs/failed\"", "the list of failed programs in the build tree"},
