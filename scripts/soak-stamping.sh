@@ -170,7 +170,9 @@ own_await 60 "$run" || own_end "$run"
 terminal_log=$(board_read --at-most 1073741824 --from "$logged" "$log" 2>/dev/null || true)
 stored=$(grep -c "打刻保存 userID:" <<<"$terminal_log" || true)
 failed=$(grep -c "打刻保存失敗" <<<"$terminal_log" || true)
-uploads=$(grep -c "打刻データ 送信完了 [1-9]" <<<"$terminal_log" || true)
+# Each upload that sent stamps: "打刻データ 送信中 <n>件", n from 1.
+uploads=$(grep -c "打刻データ 送信中 [1-9][0-9]*件" <<<"$terminal_log" || true)
+rows_sent=$(grep -o "打刻データ 送信中 [1-9][0-9]*件" <<<"$terminal_log" | tr -dc '0-9\n' | awk '{ n += $1 } END { print n + 0 }' || true)
 sent=""
 if [ "$edition" != -Basic ]; then sent=$(($(mock_rows) - rows_before)); fi
 
@@ -181,7 +183,9 @@ if [ "$edition" != -Basic ]; then sent=$(($(mock_rows) - rows_before)); fi
   # kind that stamp took stays selected.
   printf 'cards held %d (%d more not taken), kinds pressed before %d of them; stamps stored %s, not stored %s' \
     "$held" "$refused" "$presses" "$stored" "$failed"
-  if [ -n "$sent" ]; then printf '; rows the mock cloud took %s, in %s uploads' "$sent" "$uploads"; fi
+  if [ -n "$sent" ]; then
+    printf '; rows sent %s in %s uploads, the mock cloud took %s' "$rows_sent" "$uploads" "$sent"
+  fi
   printf '\n%s cards a minute\n' "$(awk -v n="$held" -v s="$stamped" 'BEGIN { printf "%.1f", s ? n * 60 / s : 0 }')"
   printf '\n'
   # Per program, those there from the first sample to the last: resident memory at the start,
