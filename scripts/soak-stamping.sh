@@ -170,6 +170,7 @@ own_await 60 "$run" || own_end "$run"
 terminal_log=$(board_read --at-most 1073741824 --from "$logged" "$log" 2>/dev/null || true)
 stored=$(grep -c "打刻保存 userID:" <<<"$terminal_log" || true)
 failed=$(grep -c "打刻保存失敗" <<<"$terminal_log" || true)
+unselected=$(grep -c "パネルが選択されていません" <<<"$terminal_log" || true)
 # Each upload that sent stamps: "打刻データ 送信中 <n>件", n from 1.
 uploads=$(grep -c "打刻データ 送信中 [1-9][0-9]*件" <<<"$terminal_log" || true)
 rows_sent=$(grep -o "打刻データ 送信中 [1-9][0-9]*件" <<<"$terminal_log" | tr -dc '0-9\n' | awk '{ n += $1 } END { print n + 0 }' || true)
@@ -180,9 +181,9 @@ if [ "$edition" != -Basic ]; then sent=$(($(mock_rows) - rows_before)); fi
   printf 'soak-stamping: %s of stamping on ./vq run %s, %s, %s\n' "$((stamped / 60)) min $((stamped % 60)) s" "$edition" \
     "$(date '+%Y-%m-%d %H:%M')" "$(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg)"
   # A kind pressed while the greeting of the stamp before still shows is not there to press: the
-  # kind that stamp took stays selected.
-  printf 'cards held %d (%d more not taken), kinds pressed before %d of them; stamps stored %s, not stored %s' \
-    "$held" "$refused" "$presses" "$stored" "$failed"
+  # card then stamps the kind still selected, or finds none.
+  printf 'cards held %d (%d more not taken), kinds pressed before %d of them; stamps stored %s, not stored %s, cards with no kind selected %s' \
+    "$held" "$refused" "$presses" "$stored" "$failed" "$unselected"
   if [ -n "$sent" ]; then
     printf '; rows sent %s in %s uploads, the mock cloud took %s' "$rows_sent" "$uploads" "$sent"
   fi

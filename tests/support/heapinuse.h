@@ -4,7 +4,8 @@
 #include <malloc.h>
 
 #if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/allocator_interface.h>
+// The sanitizer runtime's count, which GCC ships no header of.
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
 namespace vnq::test {
