@@ -160,7 +160,7 @@ private:
         case MockFault::Truncate: {
             const int sent = fault.bytes < 0 ? answer.body.size() / 2 : int(qMin<qint64>(fault.bytes, answer.body.size()));
             m_server->setAnswerOf(index, answer.status, answer.body);
-            m_server->m_requests[index].sent = sent;
+            m_server->setSentOf(index, sent);
             m_socket->write(head(answer, answer.body.size()) + answer.body.left(sent));
             closeAfterWrite();
             break;
@@ -205,7 +205,7 @@ private:
                                         : qBound<qint64>(0, fault.framing.withheld, coded.size());
             const int sent = coded.size() - int(withheld);
             m_server->setAnswerOf(index, answer.status, answer.body);
-            m_server->m_requests[index].sent = sent;
+            m_server->setSentOf(index, sent);
             m_socket->write(fault.framing.interim + framedHead(answer, fault.framing, coded.size()) + coded.left(sent)
                             + fault.framing.after);
             closeAfterWrite();
@@ -321,6 +321,7 @@ MockHttpServer::MockHttpServer(const Options& options, QObject* parent)
     , m_options(options)
     , m_listener(new mockhttp::LoopbackListener([this](qintptr d) { accept(d); }, this))
 {
+    m_requests.keep(options.keepsRecords);
     m_listener->listen(QHostAddress::LocalHost, options.port);
 }
 
@@ -379,14 +380,21 @@ void MockHttpServer::accept(qintptr descriptor)
 int MockHttpServer::record(const MockRequest& request)
 {
     ++m_counts[request.path];
-    m_requests.append(request);
-    return m_requests.size() - 1;
+    return m_requests.note(request);
 }
 
 void MockHttpServer::setAnswerOf(int index, int status, const QByteArray& answer)
 {
-    m_requests[index].status = status;
-    m_requests[index].answer = answer;
+    if (MockRequest* request = m_requests.at(index)) {
+        request->status = status;
+        request->answer = answer;
+    }
+}
+
+void MockHttpServer::setSentOf(int index, qint64 sent)
+{
+    if (MockRequest* request = m_requests.at(index))
+        request->sent = sent;
 }
 
 MockAnswer MockHttpServer::answerFor(const MockRequest& request) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "mockrecord.h"
 #include "testca.h"
 
 #include <QByteArray>
@@ -165,6 +166,9 @@ struct MockServerOptions {
     TestCa::Leaf leaf;           // the server's certificate when tls
     bool legacyTlsOnly = false;  // offer TLS 1.1 and nothing else
     quint16 port = 0;            // 0: any free port
+    // Whether the server and the services on it note their requests and calls for the tests
+    // (MockRecord); the mock cloud program notes none.
+    bool keepsRecords = true;
 };
 
 // An HTTP/1.1 server on 127.0.0.1 only, plain or over TLS, for the cloud clients' tests:
@@ -199,7 +203,8 @@ public:
         m_faultChooser = std::move(chooser);
     }
 
-    const QList<MockRequest>& requests() const { return m_requests; }
+    const QList<MockRequest>& requests() const { return m_requests.entries(); }
+    bool keepsRecords() const { return m_options.keepsRecords; }
     int connectionCount() const { return m_connections; }
 
 signals:
@@ -208,9 +213,10 @@ signals:
 private:
     friend class MockConnection;
     void accept(qintptr descriptor);
-    // The answer plan for a request just read; records it in the log.
+    // The answer plan for a request just read; records it in the log. Its place there, or -1.
     int record(const MockRequest& request);
     void setAnswerOf(int index, int status, const QByteArray& answer);
+    void setSentOf(int index, qint64 sent);
     MockAnswer answerFor(const MockRequest& request) const;
     bool faultFor(const MockRequest& request, MockFault* fault) const;
 
@@ -220,6 +226,6 @@ private:
     std::function<bool(const MockRequest&, MockFault*)> m_faultChooser;
     QHash<QByteArray, QList<QPair<int, MockFault>>> m_faults;
     QHash<QByteArray, int> m_counts;
-    QList<MockRequest> m_requests;
+    MockRecord<QList<MockRequest>> m_requests;
     int m_connections = 0;
 };

@@ -81,6 +81,8 @@ MockJsonService::MockJsonService(MockHttpServer* server, QObject* parent)
     , m_server(server)
     , m_now([] { return QDateTime::currentSecsSinceEpoch(); })
 {
+    for (auto* record : {&m_operations, &m_issued})
+        record->keep(server->keepsRecords());
     for (const QString& operation : operationNames)
         server->setHandler(pathOf(operation), [this, operation](const MockRequest& r) { return handle(operation, r); });
     setFirmware(m_firmwareVersion, m_firmware);
@@ -109,7 +111,8 @@ MockAnswer MockJsonService::serveFirmware(const MockRequest& request)
         return plain(405, "GET only\n");
     if (request.path != firmwarePath())
         return plain(404, "no such firmware\n");
-    m_operations << QStringLiteral("firmware");
+    m_operations.note(QStringLiteral("firmware"));
+    ++m_callCounts[QStringLiteral("firmware")];
     MockAnswer answer;
     answer.contentType = "application/octet-stream";
     answer.body = m_firmware;
@@ -168,13 +171,37 @@ MockAnswer MockJsonService::handle(const QString& operation, const MockRequest& 
     const QJsonDocument document = QJsonDocument::fromJson(request.body, &error);
     if (error.error != QJsonParseError::NoError || !document.isObject())
         return plain(400, "the body is not a JSON object\n");
-    m_operations << operation;
+    m_operations.note(operation);
+    ++m_callCounts[operation];
     const int nth = callCount(operation);
     for (const auto& script : m_scripts.value(operation)) {
         if (script.first == 0 || script.first == nth)
             return result(script.second);
     }
     return operate(operation, document.object());
+}
+
+void MockJsonService::endToken(QHash<QString, Token>::iterator token)
+{
+    m_ended.insert(token.key(), token->expiry);
+    m_tokens.erase(token);
+}
+
+void MockJsonService::forgetStaleTokens()
+{
+    const qint64 forgotten = m_now() - TokenMemorySeconds;
+    for (auto it = m_tokens.begin(); it != m_tokens.end();) {
+        if (it->expiry < forgotten)
+            it = m_tokens.erase(it);
+        else
+            ++it;
+    }
+    for (auto it = m_ended.begin(); it != m_ended.end();) {
+        if (it.value() < forgotten)
+            it = m_ended.erase(it);
+        else
+            ++it;
+    }
 }
 
 MockAnswer MockJsonService::operate(const QString& operation, const QJsonObject& body)
@@ -187,9 +214,10 @@ MockAnswer MockJsonService::operate(const QString& operation, const QJsonObject&
             return result(-1003);
         if (!m_clients.value(key))
             return result(-1004);
+        forgetStaleTokens();
         const QString token = newToken();
         m_tokens.insert(token, Token{key, m_now() + TokenLifetimeSeconds});
-        m_issued << token;
+        m_issued.note(token);
         return json(QJsonObject{{QStringLiteral("result"), 0}, {QStringLiteral("token"), token}});
     }
 
@@ -200,13 +228,11 @@ MockAnswer MockJsonService::operate(const QString& operation, const QJsonObject&
     if (found->clientKey != key)
         return result(-1002);
     if (found->expiry <= m_now()) {
-        m_tokens.erase(found);
-        m_ended.insert(token);
+        endToken(found);
         return result(-1101);
     }
     if (operation == QLatin1String("releaseToken")) {
-        m_tokens.erase(found);
-        m_ended.insert(token);
+        endToken(found);
         return result(0);
     }
     if (operation == QLatin1String("getVantroDataUpdateTime")) {

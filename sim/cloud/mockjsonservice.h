@@ -21,6 +21,9 @@ class MockJsonService : public QObject {
 public:
     static constexpr const char* basePath = "/api/communication/";
     static constexpr int TokenLifetimeSeconds = 600;
+    // A token, open or ended, is forgotten this long after its expiry, and then answers as one
+    // never handed out: the service serves a terminal for months.
+    static constexpr int TokenMemorySeconds = 2 * TokenLifetimeSeconds;
 
     struct StoredStamp {
         QString clientKey;
@@ -85,11 +88,11 @@ public:
     const QHash<QString, QString>& idms() const { return m_idms.idms(); }
     // Operations in the order they arrived ("getToken", "putStamp" ..., "firmware" for a GET
     // of the image).
-    const QStringList& operations() const { return m_operations; }
-    int callCount(const QString& operation) const { return m_operations.count(operation); }
+    const QStringList& operations() const { return m_operations.entries(); }
+    int callCount(const QString& operation) const { return m_callCounts.value(operation); }
     const QList<StoredStamp>& stamps() const { return m_stamps; }
     QList<Info> lastStatus(const QString& key) const { return m_status.value(key); }
-    const QStringList& issuedTokens() const { return m_issued; }
+    const QStringList& issuedTokens() const { return m_issued.entries(); }
     // Tokens handed out and not yet released.
     int openTokens() const { return m_tokens.size(); }
 
@@ -104,6 +107,8 @@ private:
     };
 
     MockAnswer handle(const QString& operation, const MockRequest& request);
+    void endToken(QHash<QString, Token>::iterator token);
+    void forgetStaleTokens();
     MockAnswer operate(const QString& operation, const QJsonObject& body);
     MockAnswer putStamp(const QString& clientKey, const QJsonObject& body);
     MockAnswer putUserIDm(const QJsonObject& body);
@@ -115,14 +120,16 @@ private:
     std::function<qint64()> m_now;
     QHash<QString, bool> m_clients;
     QHash<QString, Token> m_tokens;
-    QSet<QString> m_ended;
+    // Tokens released or expired, with their expiry: presented again, they have ended.
+    QHash<QString, qint64> m_ended;
     QList<UpdateTime> m_updateTimes;
     QHash<QString, QList<QPair<int, int>>> m_scripts;
-    QStringList m_operations;
+    MockRecord<QStringList> m_operations;
+    QHash<QString, int> m_callCounts;
     QList<StoredStamp> m_stamps;
     QSet<QString> m_stampKeys;
     QHash<QString, QList<Info>> m_status;
-    QStringList m_issued;
+    MockRecord<QStringList> m_issued;
     bool m_acceptAnyClient = false;
     QList<User> m_users;
     QList<Setting> m_settings;

@@ -176,6 +176,9 @@ MockSoapService::MockSoapService(MockHttpServer* server, QObject* parent)
     , m_server(server)
     , m_now([] { return QDateTime::currentSecsSinceEpoch(); })
 {
+    for (auto* record : {&m_issuedSeeds, &m_acceptedTokens})
+        record->keep(server->keepsRecords());
+    m_calls.keep(server->keepsRecords());
     server->setHandler(servicePath, [this](const MockRequest& r) { return handle(r); });
     server->setFaultChooser([this](const MockRequest& r, MockFault* f) { return chooseFault(r, f); });
 }
@@ -212,7 +215,7 @@ void MockSoapService::scriptFault(const QString& operation, const MockFault& fau
 QStringList MockSoapService::operations() const
 {
     QStringList ops;
-    for (const Call& c : m_calls)
+    for (const Call& c : m_calls.entries())
         ops << c.operation;
     return ops;
 }
@@ -270,7 +273,7 @@ QString MockSoapService::checkToken(Client* client, const QString& token)
             QCryptographicHash::hash((client->cloudKey + seed.first).toUtf8(), QCryptographicHash::Md5).toHex());
         if (token == expected) {
             client->seeds.removeAt(i);
-            m_acceptedTokens << token;
+            m_acceptedTokens.note(token);
             return QString();
         }
     }
@@ -298,7 +301,9 @@ MockAnswer MockSoapService::handle(const MockRequest& request)
 
     const QString key = parsed.values.value(QStringLiteral("client_unique_key"));
     auto reply = [&](const QString& result, const QString& elements = QString()) {
-        m_calls.append({op, key, result});
+        m_calls.note({op, key, result});
+        if (op == QLatin1String("PutVantroInfo"))
+            m_lastReportClient = key;
         return answer(op, result, elements);
     };
     if (m_acceptAnyClient && !key.isEmpty() && !m_clients.contains(key))
@@ -326,7 +331,7 @@ MockAnswer MockSoapService::handle(const MockRequest& request)
         for (const quint32 w : words)
             seed += QStringLiteral("%1").arg(w, 8, 16, QLatin1Char('0'));
         client->seeds.append({seed, now + SeedLifetimeSeconds});
-        m_issuedSeeds << seed;
+        m_issuedSeeds.note(seed);
         return reply(QStringLiteral("0"), element(QStringLiteral("seed"), seed));
     }
 

@@ -97,11 +97,13 @@ public:
     // The settings of the client's last PutVantroInfo (name, value) and its version.
     QList<QPair<QString, QString>> lastStatus(const QString& key) const { return m_status.value(key); }
     QString lastVersion(const QString& key) const { return m_versions.value(key); }
-    const QList<Call>& calls() const { return m_calls; }
+    const QList<Call>& calls() const { return m_calls.entries(); }
+    // The client key of the last PutVantroInfo, answered or refused; empty before the first.
+    const QString& lastReportClient() const { return m_lastReportClient; }
     QStringList operations() const;
     // Every seed handed out and every token accepted, for checks that none reached a log.
-    const QStringList& issuedSeeds() const { return m_issuedSeeds; }
-    const QStringList& acceptedTokens() const { return m_acceptedTokens; }
+    const QStringList& issuedSeeds() const { return m_issuedSeeds.entries(); }
+    const QStringList& acceptedTokens() const { return m_acceptedTokens.entries(); }
 
 signals:
     // Stamps, a status report or a card registration were stored.
@@ -140,7 +142,8 @@ private:
     QSet<QString> m_stampKeys;
     QHash<QString, QList<QPair<QString, QString>>> m_status;
     QHash<QString, QString> m_versions;
-    QList<Call> m_calls;
-    QStringList m_issuedSeeds;
-    QStringList m_acceptedTokens;
+    MockRecord<QList<Call>> m_calls;
+    QString m_lastReportClient;
+    MockRecord<QStringList> m_issuedSeeds;
+    MockRecord<QStringList> m_acceptedTokens;
 };

@@ -186,11 +186,10 @@ void saveState(const MockSoapService& service, const MockJsonService& json, cons
                       .toUtf8();
     writeFile(state, QStringLiteral("stamps.csv"), stamps);
     QByteArray status;
-    for (const auto& call : service.calls()) {
-        if (call.operation != QLatin1String("PutVantroInfo"))
-            continue;
-        status = "client " + call.clientKey.toUtf8() + "\nversion " + service.lastVersion(call.clientKey).toUtf8() + '\n';
-        for (const auto& pair : service.lastStatus(call.clientKey))
+    const QString& client = service.lastReportClient();
+    if (!client.isEmpty()) {
+        status = "client " + client.toUtf8() + "\nversion " + service.lastVersion(client).toUtf8() + '\n';
+        for (const auto& pair : service.lastStatus(client))
             status += pair.first.toUtf8() + ' ' + pair.second.toUtf8() + '\n';
     }
     writeFile(state, QStringLiteral("status.txt"), status);
@@ -267,6 +266,8 @@ int main(int argc, char** argv)
 
     TestCa ca;
     MockServerOptions options;
+    // It serves for months: nothing of it looks back at the requests.
+    options.keepsRecords = false;
     options.tls = !parser.isSet(plainOption);
     options.leaf = ca.validLeaf();
     options.port = quint16(parser.value(portOption).toUInt());

@@ -121,6 +121,9 @@ void SimFb::waitForVsync() const
 
 void SimFb::append(const std::string& line)
 {
+    // When full, the oldest quarter goes at once, so that each line costs amortised constant time.
+    if (log_.size() >= kLogLimit)
+        log_.erase(log_.begin(), log_.begin() + kLogLimit / 4);
     log_.push_back(line);
     std::string path = boardPath("/var/log/sim-fb.log");
     const std::string text = line + "\n";

@@ -43,6 +43,8 @@ public:
     // Forgets every scripted failure that has not happened yet.
     void forgetFailures() { failures_.clear(); }
 
+    // The newest requests, at most kLogLimit lines: a program's device takes requests for months.
+    static constexpr size_t kLogLimit = 256;
     const std::vector<std::string>& log() const { return log_; }
     void clearLog() { log_.clear(); }
     // How many times request was asked since the process started or the counts were reset.

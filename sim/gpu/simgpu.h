@@ -6,7 +6,8 @@
 // buffers) and SPC-FIFO words, raises the interrupt bits tied to each write, answers read-back,
 // reports an idle GPU and free FIFO slots, and logs every decoded access for tests. Work is
 // "done" the moment it arrives; the Executor carries it out on GPU memory (by default the GPU
-// model of model/, which writes the pixels). The log keeps at most logLimit() entries.
+// model of model/, which writes the pixels). The log keeps at most logLimit() entries: none in
+// a program, whose device draws for months, until a test sets a limit.
 // A wait that nothing can ever satisfy ends the process with a message instead of hanging.
 
 #include <cstddef>
@@ -60,7 +61,8 @@ public:
     static constexpr int kFd = 740;
     static constexpr unsigned kSpinLimit = 100000;  // identical reads before a wait is hopeless
 
-    static constexpr size_t kDefaultLogLimit = 1 << 16;
+    // Nothing of a program reads the log.
+    static constexpr size_t kDefaultLogLimit = 0;
     static constexpr size_t kUnlimited = static_cast<size_t>(-1);
 
     SimGpu();

@@ -35,6 +35,11 @@ Bytes buildFrame(const Bytes& data)
     return frame;
 }
 
+size_t frameLength(size_t dataLength)
+{
+    return dataLength + (dataLength <= 255 ? 7 : 10);
+}
+
 Bytes ackFrame()
 {
     return { 0x00, 0x00, 0xFF, 0x00, 0xFF, 0x00 };

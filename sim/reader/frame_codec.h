@@ -10,6 +10,8 @@ using Bytes = std::vector<uint8_t>;
 
 // The chip's frames: 00 00 FF, length and its checksum, data, data checksum, 00.
 Bytes buildFrame(const Bytes& data);
+// The bytes of the frame buildFrame makes of so many data bytes.
+size_t frameLength(size_t dataLength);
 Bytes ackFrame();
 
 // What the host sent: a command frame, an ACK or NACK, or a frame whose length checksum,

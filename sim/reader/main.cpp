@@ -10,9 +10,11 @@
 //
 // The line is linked at <board root>/dev/ttyS0 and the control socket is
 // <board root>/tmp/vnq_sim_reader.ctl unless named; the commands are those of
-// control_command.h, one a line, each answered "ok" or "error <reason>". A list-target poll
-// that finds no card is answered after the chip's poll time (ReaderSession::kChipPollTimeMs),
-// or after -d ms (0: at once), so a polling host does not spin.
+// control_command.h, one a line, each answered "ok" or "error <reason>". The chip answers in a
+// real chip's time (ChipTiming::ofTheBoard), so a host that polls without pause does not spin:
+// its frames take their bytes' time at the line's speed, and a poll the time of its work on the
+// field; a poll that finds no card takes the chip's poll of an empty field,
+// ChipTiming::kEmptyFieldPoll, or -d ms.
 
 #include "control_command.h"
 #include "simulated_reader.h"
@@ -141,10 +143,10 @@ struct Client {
     std::string pending;
 };
 
-int serve(const std::string& link, const std::string& control, int pollDelayMs)
+int serve(const std::string& link, const std::string& control, Micros emptyFieldPoll)
 {
     SimulatedReader reader;
-    reader.setPollDelay(pollDelayMs);
+    reader.setTiming(ChipTiming::ofTheBoard(emptyFieldPoll));
     if (!reader.start()) {
         std::fprintf(stderr, "vnq_sim_reader: cannot open a pseudo-terminal: %s\n", std::strerror(errno));
         return 1;
@@ -241,7 +243,7 @@ int main(int argc, char** argv)
     if (vnq_help_asked(argc, argv, usageText))
         return 0;
     std::string link, control;
-    int pollDelayMs = ReaderSession::kChipPollTimeMs;
+    Micros emptyFieldPoll = ChipTiming::kEmptyFieldPoll;
     int i = 1;
     for (; i + 1 < argc && argv[i][0] == '-'; i += 2) {
         if (std::strcmp(argv[i], "-l") == 0)
@@ -249,7 +251,7 @@ int main(int argc, char** argv)
         else if (std::strcmp(argv[i], "-c") == 0)
             control = argv[i + 1];
         else if (std::strcmp(argv[i], "-d") == 0)
-            pollDelayMs = std::clamp(std::atoi(argv[i + 1]), 0, 1000);
+            emptyFieldPoll = Micros(std::clamp(std::atoi(argv[i + 1]), 0, 1000) * 1000);
         else
             break;
     }
@@ -273,5 +275,5 @@ int main(int argc, char** argv)
             line += (line.empty() ? "" : " ") + std::string(argv[j]);
         return send(control, line);
     }
-    return serve(link, control, pollDelayMs);
+    return serve(link, control, emptyFieldPoll);
 }

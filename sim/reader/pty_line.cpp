@@ -33,6 +33,27 @@ bool PtyLine::open()
     return true;
 }
 
+unsigned PtyLine::speed() const
+{
+    static const struct {
+        speed_t code;
+        unsigned bitsPerSecond;
+    } speeds[] = {
+        { B300, 300 },       { B600, 600 },       { B1200, 1200 },     { B2400, 2400 },     { B4800, 4800 },     { B9600, 9600 },
+        { B19200, 19200 },   { B38400, 38400 },   { B57600, 57600 },   { B115200, 115200 },
+        { B230400, 230400 }, { B460800, 460800 }, { B921600, 921600 },
+    };
+    struct termios tio;
+    if (m_device < 0 || tcgetattr(m_device, &tio) != 0)
+        return 0;
+    const speed_t code = cfgetospeed(&tio);
+    for (const auto& s : speeds) {
+        if (s.code == code)
+            return s.bitsPerSecond;
+    }
+    return 0;
+}
+
 void PtyLine::replaceWith(PtyLine& other)
 {
     close();

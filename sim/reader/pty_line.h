@@ -21,6 +21,9 @@ public:
     void close();
 
     bool isOpen() const { return m_master >= 0; }
+    // The speed the host set on the line, in bits per second; 0 where the line is closed or
+    // its speed is none of the serial speeds.
+    unsigned speed() const;
     int masterFd() const { return m_master; }
     const std::string& devicePath() const { return m_path; }
 

@@ -40,7 +40,6 @@ std::vector<LineOutput> ReaderSession::feed(const uint8_t* bytes, size_t count)
             m_badFrames++;
         if (frame.kind != HostFrame::Kind::Command)
             continue;  // ACKs from the host abort nothing here: every answer is already out
-        m_commands.push_back(frame.data);
         for (LineOutput& o : respond(frame.data))
             out.push_back(std::move(o));
     }
@@ -56,23 +55,24 @@ std::vector<LineOutput> ReaderSession::respond(const Bytes& command)
         substitute = m_hook(command, &m_field);
     const Bytes data = substitute ? *substitute : m_chip.answer(command, m_field);
     const bool listAnswer = data.size() >= 3 && data[0] == 0xD5 && data[1] == 0x4B;
-    const bool noTarget = listAnswer && data.size() == 3 && data[2] == 0x00;
     const bool reachesHostIntact = fault == Fault::None || fault == Fault::Split || fault == Fault::Dribble;
     if (listAnswer && data[2] > 0 && reachesHostIntact)
         m_cardReads++;
     Bytes response = buildFrame(data);
     const bool extended = response[3] == 0xFF && response[4] == 0xFF;
+    // The ACK goes out at once, the response once the whole exchange's time has passed.
+    const Micros exchange = m_timing.exchangeTime(command, data, m_lineSpeed);
     switch (fault) {
     case Fault::None:
         break;
     case Fault::Split:
-        return { { ack, 0 }, { response, kSplitPauseMs } };
+        return { { ack, Micros(0) }, { response, exchange + kSplitPause } };
     case Fault::Dribble: {
         std::vector<LineOutput> out;
         Bytes all = ack;
         all.insert(all.end(), response.begin(), response.end());
         for (size_t i = 0; i < all.size(); i++)
-            out.push_back({ { all[i] }, i == 0 ? 0 : kDribblePauseMs });
+            out.push_back({ { all[i] }, i == 0 ? Micros(0) : kDribblePause + (i == ack.size() ? exchange : Micros(0)) });
         return out;
     }
     case Fault::BadLcs:
@@ -85,17 +85,17 @@ std::vector<LineOutput> ReaderSession::respond(const Bytes& command)
         response = buildFrame({ 0x7F });
         break;
     case Fault::NoAck:
-        return { { response, 0 } };
+        return { { response, exchange } };
     case Fault::Silence:
         return {};
     case Fault::Close:
-        return { { {}, 0, true } };
+        return { { {}, Micros(0), true } };
     }
-    if (noTarget && m_pollDelayMs > 0)
-        return { { ack, 0 }, { response, m_pollDelayMs } };
+    if (exchange > Micros(0))
+        return { { ack, Micros(0) }, { response, exchange } };
     Bytes all = ack;
     all.insert(all.end(), response.begin(), response.end());
-    return { { all, 0 } };
+    return { { all, Micros(0) } };
 }
 
 }  // namespace vnq::sim

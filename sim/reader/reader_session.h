@@ -2,6 +2,7 @@
 
 #include "card_field.h"
 #include "chip_model.h"
+#include "chip_timing.h"
 #include "frame_codec.h"
 
 #include <functional>
@@ -30,18 +31,15 @@ std::optional<Fault> faultFromName(const std::string& name);
 // One write to the line, after a pause; or the end of the line.
 struct LineOutput {
     Bytes bytes;
-    int pauseMs = 0;
+    Micros pause{ 0 };
     bool closeLine = false;
 };
 
 // The reader's protocol state: takes the host's bytes and says what to write back.
 class ReaderSession {
 public:
-    static constexpr int kSplitPauseMs = 5;
-    static constexpr int kDribblePauseMs = 1;
-    // How long the chip polls an empty field before it answers "no target": well inside the
-    // card service's 100 ms exchange time-out, long enough that an idle poll loop costs nothing.
-    static constexpr int kChipPollTimeMs = 50;
+    static constexpr Micros kSplitPause{ 5000 };
+    static constexpr Micros kDribblePause{ 1000 };
 
     std::vector<LineOutput> feed(const uint8_t* bytes, size_t count);
 
@@ -57,16 +55,18 @@ public:
     void setFault(Fault fault, int count = -1);
 
     // Called with each command before it is answered. It may change the card field (to move
-    // cards between two polls) and may return answer data to send in place of the chip's.
+    // cards between two polls) and may return answer data to send in place of the chip's. The
+    // session keeps nothing of an exchange past it: what a test wants to see of the commands it
+    // notes through this hook.
     using AnswerHook = std::function<std::optional<Bytes>(const Bytes& command, CardField* field)>;
     void setAnswerHook(AnswerHook hook) { m_hook = std::move(hook); }
 
-    // A list-target command that finds no card is answered ms milliseconds after its ACK, as the
-    // chip answers once it has polled the field for its poll time (kChipPollTimeMs); a card on
-    // the field answers at once. 0 (the default) answers every poll at once.
-    void setPollDelay(int ms) { m_pollDelayMs = ms; }
+    // How long each exchange takes (ChipTiming); instant by default. A paced chip writes its
+    // ACK at once and its response once the exchange's time has passed.
+    void setTiming(const ChipTiming& timing) { m_timing = timing; }
+    // The speed the host set on the line, in bits per second.
+    void setLineSpeed(unsigned bitsPerSecond) { m_lineSpeed = bitsPerSecond; }
 
-    const std::vector<Bytes>& commands() const { return m_commands; }
     int badFrames() const { return m_badFrames; }
     // Polls answered intact with the card of the field on it since the field was set.
     int cardReads() const { return m_cardReads; }
@@ -81,11 +81,11 @@ private:
     CardField m_field;
     Fault m_fault = Fault::None;
     int m_faultCount = -1;
-    std::vector<Bytes> m_commands;
     int m_badFrames = 0;
     int m_cardReads = 0;
     AnswerHook m_hook;
-    int m_pollDelayMs = 0;
+    ChipTiming m_timing = ChipTiming::instant();
+    unsigned m_lineSpeed = ChipTiming::kLineSpeed;
 };
 
 }  // namespace vnq::sim

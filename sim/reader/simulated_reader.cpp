@@ -73,10 +73,10 @@ void SimulatedReader::setAnswerHook(ReaderSession::AnswerHook hook)
     m_session.setAnswerHook(std::move(hook));
 }
 
-void SimulatedReader::setPollDelay(int ms)
+void SimulatedReader::setTiming(const ChipTiming& timing)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_session.setPollDelay(ms);
+    m_session.setTiming(timing);
 }
 
 void SimulatedReader::apply(const ControlCommand& command)
@@ -85,12 +85,6 @@ void SimulatedReader::apply(const ControlCommand& command)
         setField(command.field);
     else if (command.kind == ControlCommand::Kind::Fault)
         setFault(command.fault, command.count);
-}
-
-std::vector<Bytes> SimulatedReader::commands() const
-{
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return m_session.commands();
 }
 
 int SimulatedReader::cardReads() const
@@ -148,6 +142,7 @@ void SimulatedReader::run()
         std::vector<LineOutput> outputs;
         {
             std::lock_guard<std::mutex> lock(m_mutex);
+            m_session.setLineSpeed(m_line.speed());
             outputs = m_session.feed(buffer, static_cast<size_t>(n));
         }
         perform(outputs);
@@ -157,8 +152,8 @@ void SimulatedReader::run()
 void SimulatedReader::perform(const std::vector<LineOutput>& outputs)
 {
     for (const LineOutput& out : outputs) {
-        if (out.pauseMs > 0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(out.pauseMs));
+        if (out.pause > Micros(0))
+            std::this_thread::sleep_for(out.pause);
         std::unique_lock<std::mutex> lock(m_mutex);
         if (out.closeLine) {
             // A replacement line is linked before the old one hangs up, so a host that sees

@@ -33,13 +33,12 @@ public:
     void setRegister(uint16_t address, uint8_t value);
     // See ReaderSession::setAnswerHook; the hook runs on the reader's thread.
     void setAnswerHook(ReaderSession::AnswerHook hook);
-    // See ReaderSession::setPollDelay.
-    void setPollDelay(int ms);
+    // See ReaderSession::setTiming; the line's speed is the one the host set on it.
+    void setTiming(const ChipTiming& timing);
     // Applies a parsed control command (a quit is left to the caller).
     void apply(const ControlCommand& command);
 
-    // Commands received so far (the data of each valid frame) and frames refused.
-    std::vector<Bytes> commands() const;
+    // Frames refused so far.
     int badFrames() const;
     // See ReaderSession::cardReads.
     int cardReads() const;

@@ -262,6 +262,7 @@ void CardpollBoard::SetUp()
     sim.setAnswerHook([this](const vnq::sim::Bytes& command, vnq::sim::CardField* field) {
         if (command.size() >= 4 && command[0] == 0xD4 && command[1] == 0x4A)
             (command[3] == 0x00 ? m_typeAPolls : m_felicaPolls)++;
+        chipCommands.note(command);
         std::lock_guard<std::mutex> lock(m_hookMutex);
         return m_hook ? m_hook(command, field) : std::nullopt;
     });

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "chipcommandlog.h"
 #include "ownprocess.h"
 #include "simulated_reader.h"
 #include "tempboardroot.h"
@@ -105,6 +106,8 @@ protected:
 
     vnq::test::TempBoardRoot root;
     vnq::sim::SimulatedReader sim;
+    // Every command the reader got.
+    vnq::test::ChipCommandLog chipCommands;
     EventServer server;
     ChildProcess cardpoll;
 

@@ -76,7 +76,7 @@ TEST_F(Usage, AnUnknownDashedOptionPrintsTheUsageAndEnds)
                             " [options]\n  -p port\n   c port\n  -b UART speed\n   b UART speed\n"
                             "  -t timeout at controller\n   t timeout at controller\n  -a server addr\n"
                             "   a server addr\n  -w initialize wait micro second\n   w initialize wait micro second\n");
-    EXPECT_TRUE(sim.commands().empty());
+    EXPECT_TRUE(chipCommands.commands().empty());
 }
 
 TEST_F(Usage, ABareUnknownWordStartsWithTheValuesReadSoFar)

@@ -24,7 +24,7 @@ TEST_F(StartUp, WritesTheStatusFileAndConfiguresTheRfRegisters)
     EXPECT_NE(out.find("IC type:          61\nFirmware version: 0120\n"), std::string::npos) << out;
 
     // The analog registers read back are loaded as RF configuration item 0B.
-    const std::vector<Bytes> commands = sim.commands();
+    const std::vector<Bytes> commands = chipCommands.commands();
     const Bytes read = { 0xD4, 0x06, 0xA0, 0x1B, 0xA0, 0x1C, 0xA0, 0x1D, 0xA0,
                          0x1E, 0xA0, 0x1F, 0xA0, 0x20, 0xA0, 0x21, 0xA0, 0x22 };
     const Bytes config = { 0xD4, 0x32, 0x0B, 0x59, 0xF4, 0x3F, 0x11, 0x4D, 0x85, 0x61, 0x6F };

@@ -46,6 +46,8 @@ TEST(MockCloudProgram, ServesAFullUpdateAndEndsOnSigterm)
     }
     const QList<QByteArray> stamps = board.readFile(QStringLiteral("/var/mock-cloud/stamps.csv")).split('\n');
     EXPECT_EQ(stamps.size(), 4);  // three lines and the empty rest
+    EXPECT_TRUE(board.readFile(QStringLiteral("/var/mock-cloud/status.txt")).startsWith("client "))
+        << "the status the terminal reported";
     int userId = 0, auth = 0;
     QString name, password;
     EXPECT_TRUE(DBMaster::getUserByCardID(QStringLiteral("0123456789ABCDEF"), &userId, &name, &auth, &password));

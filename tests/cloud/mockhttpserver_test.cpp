@@ -1,8 +1,13 @@
+#include "heapinuse.h"
 #include "httptestbase.h"
+#include "mockjsonservice.h"
+#include "mocksoapservice.h"
 #include "treepaths.h"
 
 #include <QDirIterator>
 #include <QHostAddress>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
 #include <QTcpSocket>
 
@@ -45,6 +50,86 @@ TEST(MockHttpServerLimits, OversizedOrUnframedRequestsAreRefused)
     };
     for (const auto& c : cases)
         EXPECT_EQ(statusFor(server, c.request), c.status) << c.name;
+}
+
+// The mock cloud program serves a terminal for months: its server keeps no record of the
+// requests, nor the services on it of their calls, and uploads leave its memory where the first
+// left it. The tests' servers keep every request.
+TEST(MockHttpServerRecords, AServerThatKeepsNoneHoldsNothingOfItsRequests)
+{
+    MockServerOptions options;
+    options.keepsRecords = false;
+    MockHttpServer server(options);
+    MockSoapService soap(&server);
+    MockJsonService json(&server);
+    const QByteArray upload = "POST " + QByteArray(MockSoapService::servicePath) +
+                              " HTTP/1.1\r\nContent-Type: text/xml; charset=utf-8\r\nContent-Length: 50000\r\n\r\n" +
+                              QByteArray(50000, 'x');
+    ASSERT_EQ(statusFor(server, upload), "HTTP/1.1 500 Internal Server Error");
+    const size_t afterOne = heapInUse();
+    for (int i = 0; i < 40; ++i)
+        ASSERT_EQ(statusFor(server, upload), "HTTP/1.1 500 Internal Server Error");
+    const size_t after = heapInUse();
+    EXPECT_LE(after, afterOne + 256 * 1024) << "40 uploads of 50 KB left " << after - afterOne << " bytes more held";
+    EXPECT_TRUE(server.requests().isEmpty());
+    EXPECT_TRUE(soap.calls().isEmpty() && json.operations().isEmpty());
+
+    MockHttpServer kept;
+    EXPECT_EQ(statusFor(kept, upload), "HTTP/1.1 404 Not Found");
+    ASSERT_EQ(kept.requests().size(), 1);
+    EXPECT_EQ(kept.requests().first().body.size(), 50000);
+}
+
+// The answer a raw client gets for one JSON request to an operation of the JSON service.
+QJsonObject jsonAnswer(MockHttpServer& server, const QString& operation, const QJsonObject& body)
+{
+    const QByteArray json = QJsonDocument(body).toJson(QJsonDocument::Compact);
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, server.port());
+    if (!socket.waitForConnected(5000))
+        return {};
+    socket.write("POST " + MockJsonService::pathOf(operation) +
+                 " HTTP/1.1\r\nContent-Type: application/json; charset=utf-8\r\nContent-Length: " +
+                 QByteArray::number(json.size()) + "\r\n\r\n" + json);
+    QByteArray answer;
+    const auto answerBody = [&] { return QJsonDocument::fromJson(answer.mid(answer.indexOf("\r\n\r\n") + 4)); };
+    waitUntil([&] {
+        answer += socket.readAll();
+        return answerBody().isObject() || socket.state() == QAbstractSocket::UnconnectedState;
+    });
+    return answerBody().object();
+}
+
+// The JSON service serves a terminal for months: a token, open or ended, is forgotten a while
+// after it expired, and then answers as one never handed out. Until then an ended one answers
+// that it has ended.
+TEST(MockJsonTokens, AreForgottenAWhileAfterTheyExpired)
+{
+    MockHttpServer server;
+    MockJsonService json(&server);
+    json.setAcceptAnyClient(true);
+    qint64 now = 1700000000;
+    json.setNow([&] { return now; });
+    const auto token = [&] {
+        return jsonAnswer(server, QStringLiteral("getToken"), {{QStringLiteral("client_key"), QStringLiteral("K")}})
+            .value(QStringLiteral("token"))
+            .toString();
+    };
+    const auto resultOf = [&](const QString& operation, const QString& presented) {
+        const QJsonObject body{{QStringLiteral("client_key"), QStringLiteral("K")}, {QStringLiteral("token"), presented}};
+        return jsonAnswer(server, operation, body).value(QStringLiteral("result")).toInt(1);
+    };
+    const QString released = token();
+    ASSERT_FALSE(released.isEmpty());
+    EXPECT_EQ(resultOf(QStringLiteral("releaseToken"), released), 0);
+    const QString leftOpen = token();
+    EXPECT_EQ(resultOf(QStringLiteral("getVantroDataUpdateTime"), released), -1101) << "ended";
+
+    now += MockJsonService::TokenLifetimeSeconds + MockJsonService::TokenMemorySeconds + 1;
+    token();  // a token asked for forgets the stale ones
+    for (const QString& stale : {released, leftOpen})
+        EXPECT_EQ(resultOf(QStringLiteral("getVantroDataUpdateTime"), stale), -1002) << "never handed out";
+    EXPECT_EQ(json.openTokens(), 1);
 }
 
 class MockHttpServerFaults : public HttpClientTest {};

@@ -1,6 +1,7 @@
 // The scripts that run the test suite: scripts/soak-suite.sh refuses what it cannot run before
 // it starts, and scripts/test-tree.sh says each test program of its one-process pass as it ends,
-// why a test was skipped, and how far a background build has come.
+// why a test was skipped, and how far a background build has come; and the stamping soak's
+// refusals.
 #include "waituntil.h"
 
 #include <gtest/gtest.h>
@@ -69,6 +70,40 @@ TEST(SoakSuite, RefusesWhatItCannotRunBeforeItStarts)
         ASSERT_EQ(lines.size(), 3) << run.err.toStdString();  // two lines and the end of the last
         EXPECT_TRUE(lines[0].startsWith(QStringLiteral("soak-suite: ") + QString::fromUtf8(c.said))) << run.err.toStdString();
         EXPECT_TRUE(lines[1].startsWith(QStringLiteral("usage: scripts/soak-suite.sh"))) << run.err.toStdString();
+        EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
+    }
+}
+
+// The stamping soak refuses a word it cannot take with status 2 before it starts a run or
+// removes its earlier figures: one line that names the word, then its usage.
+TEST(SoakStamping, RefusesWhatItCannotRunBeforeItStarts)
+{
+    struct Case {
+        QStringList args;
+        const char* sampleSeconds;  // VNQ_SOAK_SAMPLE_S, or nullptr for the default
+        const char* said;           // the first line, after "soak-stamping: "
+    };
+    const Case cases[] = {
+        {{QStringLiteral("x")}, nullptr, "'x' is no number of minutes (1 to 9999)"},
+        {{QStringLiteral("0")}, nullptr, "'0' is no number of minutes (1 to 9999)"},
+        {{QString()}, nullptr, "'' is no number of minutes (1 to 9999)"},
+        {{QStringLiteral("5"), QStringLiteral("-Bogus")}, nullptr, "unknown edition '-Bogus'"},
+        {{QStringLiteral("5"), QString()}, nullptr, "unknown edition ''"},
+        {{QStringLiteral("5"), QStringLiteral("-Cloud"), QStringLiteral("x")}, nullptr, "'x' is one word too many"},
+        {{QStringLiteral("5")}, "", "VNQ_SOAK_SAMPLE_S '' is no number of seconds (1 to 9999)"},
+        {{QStringLiteral("5")}, "0", "VNQ_SOAK_SAMPLE_S '0' is no number of seconds (1 to 9999)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.join(QLatin1Char(' ')).toStdString() + ", samples " + (c.sampleSeconds ? c.sampleSeconds : "(default)"));
+        QStringList variables;
+        if (c.sampleSeconds)
+            variables << QStringLiteral("VNQ_SOAK_SAMPLE_S=") + QString::fromUtf8(c.sampleSeconds);
+        const ScriptRun run = runScript(QStringLiteral("scripts/soak-stamping.sh"), c.args, variables);
+        EXPECT_EQ(run.status, 2) << run.err.toStdString();
+        const QStringList lines = run.err.split(QLatin1Char('\n'));
+        ASSERT_EQ(lines.size(), 3) << run.err.toStdString();
+        EXPECT_EQ(lines[0], QStringLiteral("soak-stamping: ") + QString::fromUtf8(c.said));
+        EXPECT_TRUE(lines[1].startsWith(QStringLiteral("usage: scripts/soak-stamping.sh"))) << run.err.toStdString();
         EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
     }
 }

@@ -1,6 +1,7 @@
 // The GPU model's first work, driven through the register library: the pixel engine's buffer
 // selection, its fast clear and the SPC fill command, in every depth from 32 to 1 bit; memory
 // that resolves to nothing and settings the model does not know are protocol errors.
+#include "heapinuse.h"
 #include "model_fixture.h"
 
 #include <vector>
@@ -304,6 +305,20 @@ class GpuLog : public GpuTest {
 protected:
     GpuLog() { gpu.restoreDefaults(); }
 };
+
+// A program's device draws for months: it keeps nothing of what it decoded, and its memory
+// stays where the first writes left it.
+TEST_F(GpuLog, AProgramsDeviceKeepsNothingOfWhatItDecoded)
+{
+    pltInit(0);
+    cglWritePEReg1(LX_PE_OVG_CBUF_CVAL, 0);
+    const size_t afterOne = vnq::test::heapInUse();
+    for (word32 i = 1; i <= 20000; ++i)
+        cglWritePEReg1(LX_PE_OVG_CBUF_CVAL, i);
+    const size_t after = vnq::test::heapInUse();
+    EXPECT_LE(after, afterOne + 1024) << "20,000 register writes left " << after - afterOne << " bytes more held";
+    EXPECT_EQ(gpu.reg(Unit::PE, LX_PE_OVG_CBUF_CVAL), 20000u) << "the work still happens";
+}
 
 TEST_F(GpuLog, KeepsTheNewestEntriesWithinItsLimitAndCountsTheRest)
 {

@@ -22,6 +22,7 @@
 
 #include "framebuffermap.h"
 #include "framebufferroot.h"
+#include "heapinuse.h"
 #include "windowsystemreset.h"
 #include "simfb.h"
 #include "simgpu.h"
@@ -271,6 +272,29 @@ TEST_F(WindowSystem, OsdPlaneSetUpAndShutDownOrder)
                                "ioctl 0x400476a0 cmd 1 color 0x00000000"}));
     EXPECT_EQ(VXOpenDisplay("fb1"), nullptr);
     EXPECT_EQ(VXGetError(), VX_BAD_VALUE);
+}
+
+// The display server's device takes two requests a frame for months: it keeps its newest lines
+// only, and its memory stays where they left it.
+TEST_F(WindowSystem, TheDeviceKeepsOnlyItsNewestRequests)
+{
+    const unsigned key = 0;
+    VXDisplay* dpy = VXOpenDisplay2("osd", &key);
+    ASSERT_NE(dpy, nullptr);
+    auto showAndHide = [&](size_t times) {
+        for (size_t i = 0; i < times; ++i) {
+            const unsigned visible[] = {static_cast<unsigned>(i % 2)};
+            VXConfigDisplay(dpy, VX_DISPLAY_OSD_VISIBLE, visible);
+        }
+    };
+    showAndHide(2 * simfb::SimFb::kLogLimit);
+    const size_t afterTheFirst = vnq::test::heapInUse();
+    // A whole number of the quarters the full log drops at once: it holds as many lines again.
+    showAndHide(64 * simfb::SimFb::kLogLimit / 4);
+    const size_t after = vnq::test::heapInUse();
+    EXPECT_LE(after, afterTheFirst + 1024) << "4,096 requests left " << after - afterTheFirst << " bytes more held";
+    EXPECT_EQ(VXGetError(), 0);
+    EXPECT_EQ(fb.log().back(), "ioctl 0x400476a0 cmd 3 color 0x00000000") << "the newest: the plane shown";
 }
 
 TEST(WindowSystemAt32, ColourKeyIsSentUnpacked)

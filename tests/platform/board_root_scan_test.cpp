@@ -41,6 +41,7 @@ const Exception kResolutions[] = {
     {"vq", "build=$(realpath -m -- \"${VNQ_BUILD_DIR:-$here/build}\")", "the build tree"},
     {"scripts/build-tree.sh", "here=$(cd \"$here/..\" && pwd -P)", "the checkout"},
     {"scripts/soak-suite.sh", "here=$(cd \"$here/..\" && pwd -P)", "the checkout"},
+    {"scripts/soak-stamping.sh", "here=$(cd \"$here/..\" && pwd -P)", "the checkout"},
     {"scripts/test-tree.sh", "here=$(cd \"$here/..\" && pwd -P)", "the checkout"},
     {"scripts/test-tree.sh", "dir=$(cd \"$dir\" && pwd -P)", "the build tree"},
     {"sim/make-board-root.sh", "build=$(realpath -m -- \"${2:?build directory}\")", "the build tree"},

@@ -67,6 +67,7 @@ const Exception kReadExceptions[] = {
     {"scripts/soak-suite.sh", "\"$temporary/", "CTest's logs in the build tree"},
     {"scripts/soak-suite.sh", "\"$folder/", "the soak run's logs under build/Testing/soak"},
     {"scripts/soak-suite.sh", "<\"$asan/Testing/", "the sanitizer build tree's list of failed programs"},
+    {"scripts/soak-stamping.sh", "\"$out/", "the stamping soak's lines, samples and report under build/soak-stamping"},
     {"scripts/test-tree.sh", "\"$1\"", "a test program's log in the build tree"},
     {"scripts/test-tree.sh", "\"$costs\"", "CTest's times in the build tree, and the tree's lists of tests"},
     {"scripts/test-tree.sh", "\"$logs/failed\"", "the list of failed programs in the build tree"},

@@ -47,6 +47,7 @@ const Exception kExceptions[] = {
     {"scripts/check-object-paths.sh", ">\"$work/", "lists in that temporary folder"},
     {"scripts/soak-suite.sh", ">\"$folder/", "the soak run's logs under build/Testing/soak"},
     {"scripts/soak-suite.sh", "\"$folder/$name.log\"", "the soak run's logs under build/Testing/soak"},
+    {"scripts/soak-stamping.sh", "\"$out/", "the stamping soak's lines, samples and report under build/soak-stamping"},
 };
 
 // The folders made around the root folders rule that stay as they are, each with its reason: the
@@ -56,6 +57,7 @@ const Exception kFolderExceptions[] = {
     {"scripts/install-deps.sh", "mkdir -p \"${found_file%/*}\"", "build/ of the checkout"},
     {"vq", "install -d -m 0700 \"$1/runtime\"", "the build tree's own runtime folder for the Qt programs vq starts"},
     {"scripts/soak-suite.sh", "mkdir -p \"$", "the soak run's log folders under build/Testing/soak"},
+    {"scripts/soak-stamping.sh", "mkdir -p \"$out\"", "the stamping soak's folder, build/soak-stamping"},
     {"scripts/build-tree.sh", "mkdir -p \"$dir\"", "the build tree itself"},
     {"scripts/test-tree.sh", "mkdir -p \"$logs\"", "the one-process runs' log folder under the build tree"},
     // The folders under a board root are made through the root folders rule; the root itself is

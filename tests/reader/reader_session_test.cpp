@@ -1,5 +1,5 @@
-// The simulated reader chip's timing of its answers: a poll of an empty field is answered
-// after the chip's poll time, with the ACK at once; a card, and every other command, at once.
+// The simulated reader chip's timing of its answers, what it counts and what it keeps.
+#include "heapinuse.h"
 #include "reader_session.h"
 
 #include <gtest/gtest.h>
@@ -11,12 +11,15 @@ namespace {
 
 using vnq::sim::Bytes;
 using vnq::sim::CardField;
+using vnq::sim::ChipTiming;
 using vnq::sim::LineOutput;
+using vnq::sim::Micros;
 using vnq::sim::ReaderSession;
 
 const Bytes kFelicaPoll = { 0xD4, 0x4A, 0x01, 0x01, 0x00, 0xFF, 0xFF, 0x01, 0x00 };
 const Bytes kTypeAPoll = { 0xD4, 0x4A, 0x01, 0x00 };
 const Bytes kRfOff = { 0xD4, 0x32, 0x01, 0x00 };
+const CardField kFelicaCard = CardField::felica({ 1, 2, 3, 4, 5, 6, 7, 8 }, vnq::sim::kDefaultPmm);
 
 std::vector<LineOutput> send(ReaderSession& session, const Bytes& command)
 {
@@ -24,7 +27,7 @@ std::vector<LineOutput> send(ReaderSession& session, const Bytes& command)
     return session.feed(frame.data(), frame.size());
 }
 
-// The writes as "pause:bytes" words, the ACK named, for readable failures.
+// The writes as "pause in microseconds:bytes" words, the ACK named, for readable failures.
 std::vector<std::string> timeline(const std::vector<LineOutput>& outputs)
 {
     std::vector<std::string> words;
@@ -32,37 +35,61 @@ std::vector<std::string> timeline(const std::vector<LineOutput>& outputs)
         std::string bytes = out.bytes == vnq::sim::ackFrame() ? "ack" : std::to_string(out.bytes.size()) + " bytes";
         if (out.bytes.size() > 6 && Bytes(out.bytes.begin(), out.bytes.begin() + 6) == vnq::sim::ackFrame())
             bytes = "ack+" + std::to_string(out.bytes.size() - 6) + " bytes";
-        words.push_back(std::to_string(out.pauseMs) + ":" + bytes);
+        words.push_back(std::to_string(out.pause.count()) + ":" + bytes);
     }
     return words;
 }
 
-TEST(SimulatedChipTiming, AnEmptyFieldIsAnsweredAfterThePollTime)
+// A chip of the board writes its ACK at once, and its response once the exchange has taken its
+// time: the command's frame, the ACK and the response on the line (ten bits a byte), and the
+// chip's work on the field.
+TEST(SimulatedChipTiming, EachAnswerTakesItsBytesAndItsTimeOnTheField)
 {
-    const int poll = ReaderSession::kChipPollTimeMs;
-    const std::string emptyAnswer = std::to_string(poll) + ":10 bytes";  // D5 4B 00 in a frame
     struct Case {
         const char* name;
         CardField field;
         Bytes command;
+        unsigned lineSpeed;
         std::vector<std::string> expected;
     };
     const Case cases[] = {
-        { "FeliCa poll, no card", CardField::none(), kFelicaPoll, { "0:ack", emptyAnswer } },
-        { "Type A poll, no card", CardField::none(), kTypeAPoll, { "0:ack", emptyAnswer } },
-        { "Type A poll, a FeliCa card", CardField::felica({ 1, 2, 3, 4, 5, 6, 7, 8 }, vnq::sim::kDefaultPmm),
-          kTypeAPoll, { "0:ack", emptyAnswer } },
-        { "FeliCa poll, a FeliCa card", CardField::felica({ 1, 2, 3, 4, 5, 6, 7, 8 }, vnq::sim::kDefaultPmm),
-          kFelicaPoll, { "0:ack+31 bytes" } },
-        { "Type A poll, a Type A card", CardField::typeA({ 4, 0xA1, 0xB2, 0xC3 }), kTypeAPoll, { "0:ack+19 bytes" } },
-        { "RF off", CardField::none(), kRfOff, { "0:ack+9 bytes" } },
+        // 16 + 6 + 10 bytes, and the chip's 50 ms on an empty field.
+        { "FeliCa poll, no card", CardField::none(), kFelicaPoll, 115200, { "0:ack", "52778:10 bytes" } },
+        // 16 + 6 + 31 bytes; 0.604 ms of request at 212 kbit/s, 2.417 ms to the first time
+        // slot and the one slot of 1.208 ms the poll asked for.
+        { "FeliCa poll, a card", kFelicaCard, kFelicaPoll, 115200, { "0:ack", "8830:31 bytes" } },
+        // Four slots asked for (time slot number 3), at 424 kbit/s.
+        { "FeliCa poll of four slots, a card", kFelicaCard, { 0xD4, 0x4A, 0x01, 0x02, 0x00, 0xFF, 0xFF, 0x01, 0x03 },
+          115200, { "0:ack", "12152:31 bytes" } },
+        { "Type A poll, a FeliCa card", kFelicaCard, kTypeAPoll, 115200, { "0:ack", "52344:10 bytes" } },
+        // 11 + 6 + 19 bytes; the wake-up and one cascade level.
+        { "Type A poll, a card of 4 bytes", CardField::typeA({ 4, 0xA1, 0xB2, 0xC3 }), kTypeAPoll, 115200,
+          { "0:ack", "5925:19 bytes" } },
+        // 11 + 6 + 27 bytes; the wake-up, two cascade levels and the answer to select.
+        { "Type A poll, a card of 7 bytes with an answer to select",
+          CardField::typeA({ 4, 1, 2, 3, 4, 5, 6 }, { 0x05, 0x78, 0x80, 0x70, 0x02 }), kTypeAPoll, 115200,
+          { "0:ack", "10620:27 bytes" } },
+        { "RF off", CardField::none(), kRfOff, 115200, { "0:ack", "2257:9 bytes" } },
+        { "RF off at 9600 bit/s", CardField::none(), kRfOff, 9600, { "0:ack", "27084:9 bytes" } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ReaderSession session;
-        session.setPollDelay(poll);
+        session.setTiming(ChipTiming::ofTheBoard());
+        session.setLineSpeed(c.lineSpeed);
         session.setField(c.field);
         EXPECT_EQ(timeline(send(session, c.command)), c.expected);
+    }
+}
+
+// The tests' chip, the default, answers every command in one write at once.
+TEST(SimulatedChipTiming, AnInstantChipAnswersAtOnce)
+{
+    for (const CardField& field : { CardField::none(), kFelicaCard }) {
+        ReaderSession session;
+        session.setField(field);
+        const std::string answer = field.kind == CardField::Kind::None ? "0:ack+10 bytes" : "0:ack+31 bytes";
+        EXPECT_EQ(timeline(send(session, kFelicaPoll)), (std::vector<std::string>{ answer }));
     }
 }
 
@@ -71,7 +98,7 @@ TEST(SimulatedChipTiming, AnEmptyFieldIsAnsweredAfterThePollTime)
 TEST(SimulatedChipReads, CountThePollsThatFoundTheCard)
 {
     ReaderSession session;
-    session.setField(CardField::felica({ 1, 2, 3, 4, 5, 6, 7, 8 }, vnq::sim::kDefaultPmm));
+    session.setField(kFelicaCard);
     send(session, kTypeAPoll);  // the wrong kind of card for this poll
     send(session, kRfOff);
     EXPECT_EQ(session.cardReads(), 0);
@@ -86,10 +113,24 @@ TEST(SimulatedChipReads, CountThePollsThatFoundTheCard)
     EXPECT_EQ(session.cardReads(), 0);
 }
 
-TEST(SimulatedChipTiming, WithoutAPollTimeEveryPollIsAnsweredAtOnce)
+// The card service polls without end, a card on the field or none: what the session keeps of an
+// exchange goes with it, so that the reader's memory stays where one exchange left it.
+TEST(SimulatedChipMemory, ManyExchangesLeaveTheSessionAtTheSizeOfOne)
 {
+    const Bytes kRfOn = { 0xD4, 0x32, 0x01, 0x01 };
     ReaderSession session;
-    EXPECT_EQ(timeline(send(session, kFelicaPoll)), (std::vector<std::string>{ "0:ack+10 bytes" }));
+    auto cycle = [&](int n) {
+        session.setField(n % 2 == 0 ? kFelicaCard : CardField::none());
+        for (const Bytes& command : { kFelicaPoll, kTypeAPoll, kRfOff, kRfOn })
+            send(session, command);
+    };
+    cycle(0);
+    cycle(1);
+    const size_t afterOne = vnq::test::heapInUse();
+    for (int n = 0; n < 10000; n++)
+        cycle(n);
+    const size_t after = vnq::test::heapInUse();
+    EXPECT_LE(after, afterOne + 1024) << "40,000 exchanges left " << after - afterOne << " bytes more held";
 }
 
 }  // namespace

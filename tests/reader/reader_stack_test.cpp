@@ -1,11 +1,14 @@
 // The whole serial reader stack (libktr610_uart, libktr610, libserlink_uart, libutl) against the
 // simulated reader chip on a real pseudo-terminal.
+#include "chipcommandlog.h"
 #include "ktr610_uart.h"
+#include "pty_line.h"
 #include "simulated_reader.h"
 #include "utl.h"
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -30,6 +33,7 @@ class ReaderStack : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        sim.setAnswerHook(log.hook());
         ASSERT_TRUE(sim.start());
         ASSERT_EQ(ktr610_uart_open(&reader, sim.devicePath().c_str()), KTR610_OK);
     }
@@ -51,6 +55,7 @@ protected:
         return status;
     }
 
+    vnq::test::ChipCommandLog log;
     vnq::sim::SimulatedReader sim;
     ktr610_t reader{};
 };
@@ -71,7 +76,7 @@ TEST_F(ReaderStack, InitialisesTheChipAndReadsItsVersion)
     ASSERT_EQ(ktr610_uart_initialize_device(&reader, kTimeoutMs), KTR610_OK);
     EXPECT_EQ(reader.flags & KTR610_FLAG_INIT_MASK, KTR610_FLAG_INIT_DONE);
     EXPECT_EQ(reader.flags & KTR610_FLAG_RF_OUT_OF_STEP, 0u);
-    const std::vector<Bytes> commands = sim.commands();
+    const std::vector<Bytes> commands = log.commands();
     ASSERT_EQ(commands.size(), 6u);
     EXPECT_EQ(commands[0], (Bytes{ 0xD4, 0x18, 0x01 }));
     EXPECT_EQ(commands[4], (Bytes{ 0xD4, 0x08, 0x63, 0x0D, 0x00 }));
@@ -93,7 +98,7 @@ TEST_F(ReaderStack, RfRegistersOutOfStepAreRewritten)
     sim.setRegister(0xA0CD, 0x00);
     ASSERT_EQ(ktr610_uart_initialize_device(&reader, kTimeoutMs), KTR610_OK);
     EXPECT_NE(reader.flags & KTR610_FLAG_RF_OUT_OF_STEP, 0u);
-    EXPECT_EQ(sim.commands().back().size(), 11u);
+    EXPECT_EQ(log.commands().back().size(), 11u);
 
     ASSERT_EQ(ktr610_initialize_device(&reader, kTimeoutMs), KTR610_OK);
     EXPECT_EQ(reader.flags & KTR610_FLAG_RF_OUT_OF_STEP, 0u) << "the rewrite put them back in step";
@@ -160,8 +165,8 @@ TEST_F(ReaderStack, ExtendedFramesTravelBothWays)
     Bytes answer;
     ASSERT_EQ(execute(command, &answer), KTR610_OK);
     EXPECT_EQ(answer, (Bytes{ 0x7F })) << "the chip's error frame";
-    ASSERT_FALSE(sim.commands().empty());
-    EXPECT_EQ(sim.commands().back(), command);
+    ASSERT_FALSE(log.commands().empty());
+    EXPECT_EQ(log.commands().back(), command);
 }
 
 TEST_F(ReaderStack, FelicaCardCommandsPassThroughTheChip)
@@ -183,6 +188,27 @@ TEST_F(ReaderStack, FelicaCardCommandsPassThroughTheChip)
         EXPECT_EQ(response[0], 0x05);
         EXPECT_EQ(Bytes(response + 1, response + 9), Bytes(kIdm.begin(), kIdm.end()));
     }
+}
+
+// The chip's end of the line sees the speed the host sets, which its bytes then take.
+TEST(PtyLineSpeed, IsTheOneTheHostSet)
+{
+    vnq::sim::PtyLine line;
+    ASSERT_TRUE(line.open());
+    const int host = open(line.devicePath().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(host, 0);
+    const std::pair<speed_t, unsigned> speeds[] = { { B9600, 9600 }, { B115200, 115200 }, { B921600, 921600 } };
+    for (const auto& [code, bitsPerSecond] : speeds) {
+        termios tio{};
+        ASSERT_EQ(tcgetattr(host, &tio), 0);
+        cfsetispeed(&tio, code);
+        cfsetospeed(&tio, code);
+        ASSERT_EQ(tcsetattr(host, TCSANOW, &tio), 0);
+        EXPECT_EQ(line.speed(), bitsPerSecond);
+    }
+    close(host);
+    line.close();
+    EXPECT_EQ(line.speed(), 0u) << "a closed line";
 }
 
 // ---- Faults on the line -------------------------------------------------------------------
@@ -207,16 +233,16 @@ TEST_P(ReaderFaults, EndTheExchangeWithTheirStatus)
     uint8_t ic = 0;
     uint16_t version = 0;
     const bool silent = GetParam().status == KTR610_E_TIMEOUT;
-    const size_t commands = sim.commands().size();
+    const size_t commands = log.commands().size();
     const uint32_t start = utl_get_time_msec();
     EXPECT_EQ(ktr610_get_firmware_version(&reader, &ic, &version, silent ? kSilenceTimeoutMs : kTimeoutMs),
               GetParam().status);
     if (silent) {
         // The time-out, once it has passed, ends the exchange: the command is not sent again.
         EXPECT_GE(utl_get_time_msec() - start, kSilenceTimeoutMs);
-        for (const uint32_t heard = utl_get_time_msec(); sim.commands().size() == commands && utl_get_time_msec() - heard < 10000;)
+        for (const uint32_t heard = utl_get_time_msec(); log.commands().size() == commands && utl_get_time_msec() - heard < 10000;)
             utl_msleep(1);  // the reader's thread takes the command in its own time
-        EXPECT_EQ(sim.commands().size(), commands + 1);
+        EXPECT_EQ(log.commands().size(), commands + 1);
     }
     alarm(0);
     if (GetParam().status == KTR610_OK) {

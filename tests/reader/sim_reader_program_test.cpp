@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <string>
@@ -249,6 +250,40 @@ TEST(SimReaderProgram, ServesTheBoardRootAndTakesCommands)
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     EXPECT_FALSE(root.exists("/dev/ttyS0"));
     EXPECT_FALSE(root.exists("/tmp/vnq_sim_reader.ctl"));
+    close(out);
+    alarm(0);
+}
+
+// The board's reader answers a card in a real chip's time, as it answers an empty field: a host
+// that polls without pause waits on it as on the board instead of spinning. Each FeliCa poll that
+// finds the card takes 8.8 ms at 115200 bit/s: 53 bytes on the line and the poll's time slot.
+TEST(SimReaderProgram, AnswersACardInARealChipsTime)
+{
+    alarm(60);
+    vnq::test::TempBoardRoot root;
+    ASSERT_TRUE(root.makeDir("/dev") && root.makeDir("/tmp"));
+    int out = -1;
+    const pid_t server = spawn({ "vnq_sim_reader" }, &out);
+    ASSERT_GT(server, 0);
+    readLine(out);
+    ASSERT_EQ(send("felica 0102030405060708").status, 0);
+    ktr610_t reader{};
+    ASSERT_EQ(ktr610_uart_open(&reader, root.path("/dev/ttyS0").toLocal8Bit().constData()), KTR610_OK);
+    const uint8_t polling[] = { 0xD4, 0x4A, 0x01, 0x01, 0x00, 0xFF, 0xFF, 0x01, 0x00 };
+    constexpr int kPolls = 20;
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < kPolls; i++) {
+        uint8_t buffer[128];
+        uint32_t len = 0;
+        ASSERT_EQ(ktr610_execute_command(&reader, polling, sizeof polling, sizeof buffer, buffer, &len, 5000), KTR610_OK);
+        ASSERT_EQ(len, 24u) << "the card";
+    }
+    const auto tookUs =
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_GE(tookUs, kPolls * 8800) << "microseconds for " << kPolls << " polls that found the card";
+    ktr610_close(&reader);
+    EXPECT_EQ(send("quit").status, 0);
+    waitpid(server, nullptr, 0);
     close(out);
     alarm(0);
 }

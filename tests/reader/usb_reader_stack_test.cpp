@@ -104,13 +104,15 @@ TEST_F(UsbReaderStack, FramesLongerThanAPacketTravelBothWays)
     Bytes longAnswer(100, 0x5A);
     longAnswer[0] = 0xD5;
     longAnswer[1] = 0x41;
+    Bytes heard;
     device.session().setAnswerHook([&](const Bytes& c, CardField*) {
+        heard = c;
         return c[1] == 0x40 ? std::optional<Bytes>(longAnswer) : std::nullopt;
     });
     Bytes answer;
     ASSERT_EQ(execute(command, &answer), KTR610_OK);
     EXPECT_EQ(answer, longAnswer) << "a response frame of two IN packets";
-    EXPECT_EQ(device.session().commands().back(), command);
+    EXPECT_EQ(heard, command);
     EXPECT_EQ(device.outPacketSizes(), (std::vector<size_t>{ 64, 64, 64, 64, 10 })) << "an extended frame of 266 bytes";
 }
 
