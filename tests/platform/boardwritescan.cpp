@@ -36,6 +36,8 @@ const Exception kExceptions[] = {
      "the text of the step's log line; the copy itself is copyFileDurably's"},
     {"scripts/install-deps.sh", "apt-get install", "the host's packages installed; no file of a board root"},
     {"scripts/install-deps.sh", ">\"$found_file.$$\"", "the list of the packages found installed, in build/ of the checkout"},
+    {"sim/board-run.sh", ": >\"${hold#*:}/started\"",
+     "a test's own folder, named by VNQ_TEST_HOLD_START: the held start says it is there"},
     // The build and test scripts write in build trees and the host's temporary folder, never
     // under a board root.
     {"scripts/build-tree.sh", "exec 9>\"$dir/.vq-build.lock\"", "the build tree's own lock file"},
