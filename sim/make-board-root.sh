@@ -14,6 +14,8 @@ here=$(cd "$here" && pwd)
 says=make-board-root
 . "$here/../scripts/messages.sh"
 . "$here/root-folders.sh"
+# own_output, through which the board root rule reads the rule's tool.
+. "$here/own-processes.sh"
 # board_replace, board_install and board_append, the stand-ins' way to write a file of the root,
 # and board_read, the way to read one, here through the build's read tool.
 . "$here/board/VnQo/bin/_boardfile.sh"

@@ -135,17 +135,21 @@ own_await() {
 # (`./vq: line 475: 1234 Killed ...`), which it says as it collects it, is said to no one.
 own_wait() {
   local pid=${1%%:*} status=0 running
-  if ! own_look "$1"; then
-    running=$(jobs -rp)
-    if [[ $'\n'$running$'\n' == *$'\n'$pid$'\n'* ]]; then return 127; fi
-  fi
-  wait "$pid" 2>/dev/null || status=$?
+  {
+    if ! own_look "$1"; then
+      running=$(jobs -rp)
+      if [[ $'\n'$running$'\n' == *$'\n'$pid$'\n'* ]]; then return 127; fi
+    fi
+    wait "$pid" || status=$?
+  } 2>/dev/null
   return "$status"
 }
 
 # own_end <own>...: ends those processes with SIGTERM, and with SIGKILL those still running 5 s
 # later; collects them as they end, and leaves one that SIGKILL has not ended 3 s later (one in
-# uninterruptible sleep) as it is, uncollected, rather than wait for it without end.
+# uninterruptible sleep) as it is, uncollected, rather than wait for it without end. Bash's line of
+# one that SIGKILL ended, which it says at the next command once it has collected it, is said to
+# no one.
 own_end() {
   local own
   own_signal TERM "$@"
@@ -155,7 +159,51 @@ own_end() {
   fi
   for own; do
     if ! own_running "$own"; then own_wait "$own" || true; fi
+  done 2>/dev/null
+}
+
+# own_output <variable> <command> [arguments...]: runs the command (a shell function too, in this
+# shell) and sets the variable to its standard output as $(...) would, without the line breaks at
+# its end; returns the command's status. Bash waits for it as for any command it runs, which takes
+# a signal through the signal's trap. It loses a SIGINT that comes while it waits for a command
+# substitution's process, unless that process died of it too; and a trap that comes as it expands
+# a command substitution runs in the middle of that expansion's parse, where the trap's own text
+# then fails. The output goes through a file of this shell's own that no name leads to, made in
+# TMPDIR (/tmp by default) at the first call and opened afresh for each command; where no file can
+# be made there, through a command substitution after all.
+own_output_fd=""
+own_output() {
+  local -n own_output_into=$1
+  local status=0
+  shift
+  [ -n "$own_output_fd" ] || own_output_file
+  if [ "$own_output_fd" = none ]; then
+    own_output_into=$("$@") || status=$?
+    return "$status"
+  fi
+  ("$@") >"/proc/self/fd/$own_output_fd" || status=$?
+  own_output_into=""
+  IFS= read -r -d '' own_output_into <"/proc/self/fd/$own_output_fd" || true
+  own_output_into=${own_output_into%"${own_output_into##*[!$'\n']}"}
+  return "$status"
+}
+
+# own_output_file: makes own_output's file, a new one (noclobber: no link is followed), opens it and
+# removes its name; own_output_fd is "none" where none could be made.
+own_output_file() {
+  local file tries noclobber=""
+  [[ $- != *C* ]] || noclobber=1
+  set -C
+  own_output_fd=none
+  for tries in 1 2 3 4 5 6 7 8; do
+    file=${TMPDIR:-/tmp}/vq-output.$$.$RANDOM
+    if { : >"$file"; } 2>/dev/null; then
+      exec {own_output_fd}<>"$file"
+      rm -f -- "$file"
+      break
+    fi
   done
+  [ -n "$noclobber" ] || set +C
 }
 
 # own_nap <seconds>: waits that long (a fraction too) without starting a process: the loops that

@@ -135,13 +135,20 @@ board_root_rule() {
     refuse 1 "no board root tool at $program, which tells the folders a board may be laid out or written in; build it with ./vq run or ./vq test first"
   fi
   root_use=${1/#mark/lay} root_default=${3:-}
-  answer=$({ "$program" "$@" 2>&1 >&3 3>&- | relabel vnq_boardroot; } 3>&1) || status=$?
+  own_output answer root_tool_answer "$program" "$@" || status=$?
   case $status in
     0 | 1) ;;
     *) exit 1 ;;
   esac
   root_refusal=${answer%%$'\n'*}
   root_path=${answer#*$'\n'}
+}
+
+# root_tool_answer <tool> <arguments...>: runs the board root tool: its answer on standard output,
+# its lines on standard error said as the command's. Read through own_output
+# (sim/own-processes.sh), whose wait takes a signal as its trap says.
+root_tool_answer() {
+  { "$@" 2>&1 >&3 3>&- | relabel vnq_boardroot; } 3>&1
 }
 
 # clear_sockets <path>...: removes each of those socket files that no socket holds any more (one

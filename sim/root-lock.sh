@@ -13,7 +13,11 @@
 # else: what the run finds there is looked at before anything is written (take_board_root).
 hold_board_root() {
   local made
-  made=$(mkdir -p -- "$VNQ_ROOT" 2>&1) || refuse 1 "cannot make the board root $VNQ_ROOT: ${made#mkdir: }"
+  # mkdir runs again for its words only where it failed: vq ends then, and a command substitution's
+  # wait could lose a signal (own_output).
+  if ! mkdir -p -- "$VNQ_ROOT" 2>/dev/null; then
+    made=$(mkdir -p -- "$VNQ_ROOT" 2>&1) || refuse 1 "cannot make the board root $VNQ_ROOT: ${made#mkdir: }"
+  fi
   exec 8<"$VNQ_ROOT"
   flock -n 8 || refuse_held_root
   root_held=1

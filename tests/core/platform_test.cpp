@@ -1,13 +1,21 @@
 #include "fakeclock.h"
 #include "platform/boardroot.h"
+#include "platform/clock.h"
 #include "platform/commandrunner.h"
 #include "platform/processexit.h"
+#include "quitsignalcatch.h"
 #include "recordingrunner.h"
 #include "tempboardroot.h"
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QFile>
+
+#include <chrono>
+#include <csignal>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -81,6 +89,53 @@ TEST(ProcessCommandRunner, RunsCapturesAndTimesOut)
     EXPECT_FALSE(slow.finished);
 
     EXPECT_EQ(real.shell(QStringLiteral("exit 3")) >> 8, 3);
+}
+
+// SIGINT or SIGTERM, before or during a real blocking wait, ends the terminal from within it,
+// as the event loop's end does (status 0): the sleep ends, and so does a command's wait, the
+// command killed. A wait after a signal taken lasts its whole time.
+TEST(QuitSignal, EndsEveryBlockingWaitAtOnce)
+{
+    const struct {
+        const char* name;
+        int signal;
+        bool duringTheWait;
+        bool command;
+    } cases[] = {
+        {"SIGTERM during a sleep", SIGTERM, true, false},
+        {"SIGINT before a sleep", SIGINT, false, false},
+        {"SIGTERM during a command", SIGTERM, true, true},
+        {"SIGINT before a command", SIGINT, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        vnq::test::QuitSignalCatch quit;
+        std::thread sender;
+        if (c.duringTheWait) {
+            sender = std::thread([&c] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                ::kill(::getpid(), c.signal);
+            });
+        } else {
+            ::raise(c.signal);
+        }
+        if (c.command) {
+            const vnq::CommandResult sleeping = vnq::ProcessCommandRunner().run(QStringLiteral("sleep 10"), 20000);
+            EXPECT_TRUE(sleeping.started);
+            EXPECT_FALSE(sleeping.finished);
+        } else {
+            vnq::clock().sleepMs(10000);
+        }
+        if (sender.joinable())
+            sender.join();
+        EXPECT_EQ(quit.exits, QList<int>{0});
+
+        QElapsedTimer waited;
+        waited.start();
+        vnq::clock().sleepMs(100);
+        EXPECT_GE(waited.elapsed(), 90) << "a later wait is not cut short";
+        EXPECT_EQ(quit.exits, QList<int>{0});
+    }
 }
 
 TEST(FakeClock, StepsWallAndMonotonicTimeWithoutWaiting)

@@ -88,11 +88,13 @@ TEST(VantroQoStartUp, WritesTheVersionWithoutEditionSuffixAndLogsIt)
     QByteArray err;
     while (!err.contains("アプリ:") && terminal.waitForReadyRead(20000))
         err += terminal.readAllStandardError();
-    // The cloud edition's start-up blocks (network waits) before the event loop could take a
-    // polite end; what is checked here is written before it.
-    terminal.kill();
-    ASSERT_TRUE(terminal.waitForFinished(10000));
+    // SIGTERM in the cloud edition's start-up (its network waits) ends the terminal as the
+    // event loop's end does.
+    terminal.terminate();
+    ASSERT_TRUE(terminal.waitForFinished(30000));
     err += terminal.readAllStandardError();
+    EXPECT_EQ(terminal.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(terminal.exitCode(), 0);
 
     const QByteArray status = board.readFile(QStringLiteral("/var/tmp/vantroqo.status"));
     EXPECT_TRUE(status.startsWith("Qo02-")) << status.toStdString();

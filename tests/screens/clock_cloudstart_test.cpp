@@ -4,10 +4,13 @@
 #include "fakecloudlink.h"
 #include "heartbeat.h"
 #include "networkmanager.h"
+#include "quitsignalcatch.h"
 
 #include <QProcess>
 #include <QSignalSpy>
 #include <QVector>
+
+#include <csignal>
 
 namespace {
 
@@ -39,6 +42,8 @@ protected:
             if (second < readings.size())
                 board.writeFile(QStringLiteral("/sys/class/net/wlan0/wireless/level"), levelReading(readings.at(second)));
             ++second;
+            if (afterSecond)
+                afterSecond(second);
         };
         const qint64 startMs = fakeClock.monotonicMs();
         const int ticks = selftick;
@@ -58,6 +63,8 @@ protected:
     }
 
     FakeCloudLink* link = nullptr;
+    // Runs after each second the start-up waits, with the count of seconds waited.
+    std::function<void(int second)> afterSecond;
     qint64 sleptSeconds = 0;
     int heartbeats = 0;
 };
@@ -118,6 +125,51 @@ TEST_F(ClockCloudStart, WaitsTextsAndTheFirstRequest)
         MyTimer::getInstance()->tickerTask();
         EXPECT_EQ(deadlines.count(), 1) << "the next data request is armed";
         link->clearCalls();
+    }
+}
+
+// SIGINT or SIGTERM in any of the start-up's waits ends the terminal at that moment, as the
+// event loop's end does (status 0), before anything the start-up does after the wait.
+TEST_F(ClockCloudStart, ASignalInAWaitEndsTheTerminalAtOnce)
+{
+    const struct {
+        const char* name;
+        bool wireless;
+        QList<int> readings;
+        int signal;
+        int atSecond;
+    } cases[] = {
+        {"SIGTERM in the settle wait", false, {}, SIGTERM, 3},
+        {"SIGINT in the wait for the access point", true, {0, 0, 0, 0, 0, 0}, SIGINT, 5},
+        {"SIGTERM in the wait after the lease's renewal", true, {3, 3, 3}, SIGTERM, 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        delete clock;
+        clock = nullptr;
+        runner.clear();
+        setSetting("無線LAN", c.wireless ? 1 : 0);
+        setSetting("DHCPの設定", 1);
+        QFile::remove(board.path(QStringLiteral("/root/zImage.20171127")));
+
+        vnq::test::QuitSignalCatch quit;
+        const qint64 startMs = fakeClock.monotonicMs();
+        qint64 endedAtMs = -1;
+        QStringList commandsBeforeTheEnd;
+        quit.onExit = [&] {
+            endedAtMs = fakeClock.monotonicMs() - startMs;
+            commandsBeforeTheEnd = runner.commands();
+        };
+        afterSecond = [&c](int second) {
+            if (second == c.atSecond)
+                ::raise(c.signal);
+        };
+        startCloudClock(c.readings);
+        afterSecond = nullptr;
+
+        EXPECT_EQ(quit.exits, QList<int>{0});
+        EXPECT_EQ(endedAtMs, c.atSecond * 1000);
+        EXPECT_TRUE(commandsBeforeTheEnd.filter(download).isEmpty()) << commandsBeforeTheEnd.join(QLatin1Char('\n')).toStdString();
     }
 }
 

@@ -17,12 +17,6 @@ public:
 
     QDateTime now() const override;
     qint64 monotonicMs() const override { return m_monotonicMs; }
-    void sleepMs(qint64 ms) override
-    {
-        advanceMs(ms);
-        if (onSleep)
-            onSleep(ms);
-    }
 
     // Runs after every sleep (to change the world while the code under test waits).
     std::function<void(qint64 ms)> onSleep;
@@ -33,6 +27,13 @@ public:
     void setNow(const QDateTime& now);
 
 private:
+    void waitMs(qint64 ms) override
+    {
+        advanceMs(ms);
+        if (onSleep)
+            onSleep(ms);
+    }
+
     QDateTime m_start;
     qint64 m_wallOffsetMs = 0;
     qint64 m_monotonicMs = 1000000;

@@ -8,17 +8,21 @@
 
 namespace vnq::test {
 
-HeldCommand::HeldCommand(const QString& command, const QString& pattern)
+HeldCommand::HeldCommand(const QString& command, const QString& pattern, Hold hold)
 {
     const QString real = QStandardPaths::findExecutable(command);
     const QString sleep = QStandardPaths::findExecutable(QStringLiteral("sleep"));
     const QByteArray dir = QFile::encodeName(bin.path());
+    const QByteArray realCommand = QFile::encodeName(real) + " \"$@\"";
+    const QByteArray held = ": >\"" + dir + "/reached\"\n"
+                            "      while [ ! -e \"" + dir + "/go\" ]; do " + QFile::encodeName(sleep) + " 0.01; done\n";
+    const QByteArray heldCall = hold == BeforeItRuns
+        ? "      " + held
+        : "      status=0\n      " + realCommand + " || status=$?\n      exec >&-\n      " + held + "      exit $status\n";
     ready = bin.isValid() && !real.isEmpty() && !sleep.isEmpty()
          && addStandIn(command, "case \"$*\" in\n  " + QString(pattern).replace(QLatin1Char(' '), QLatin1String("\\ ")).toUtf8() + ")\n"
-                                "    if (set -C; : >\"" + dir + "/held\") 2>/dev/null; then\n"
-                                "      : >\"" + dir + "/reached\"\n"
-                                "      while [ ! -e \"" + dir + "/go\" ]; do " + QFile::encodeName(sleep) + " 0.01; done\n"
-                                "    fi ;;\nesac\nexec " + QFile::encodeName(real) + " \"$@\"\n");
+                                "    if (set -C; : >\"" + dir + "/held\") 2>/dev/null; then\n" + heldCall +
+                                "    fi ;;\nesac\nexec " + realCommand + "\n");
 }
 
 bool HeldCommand::addStandIn(const QString& name, const QByteArray& script) const

@@ -19,11 +19,14 @@ namespace vnq::test {
 // A stand-in, first on PATH, for a command that ./vq runs: the first call whose arguments match
 // the pattern (a shell case pattern of "$*", its blanks taken as they are) holds ./vq at that
 // command until the test lets it go on, then runs the real command, as every other call does at
-// once. A test holds ./vq so at a moment of its choosing, however fast or slow the machine is.
-// The folder takes other stand-ins beside it (addStandIn).
+// once; or, held after its output, runs the real command first, closes its standard output, and
+// ends with the real command's status once let go. A test holds ./vq so at a moment of its
+// choosing, however fast or slow the machine is. The folder takes other stand-ins beside it
+// (addStandIn).
 class HeldCommand {
 public:
-    HeldCommand(const QString& command, const QString& pattern);
+    enum Hold { BeforeItRuns, AfterItsOutput };
+    HeldCommand(const QString& command, const QString& pattern, Hold hold = BeforeItRuns);
     bool isReady() const { return ready; }
     // A shell script of that name in the folder.
     bool addStandIn(const QString& name, const QByteArray& script) const;

@@ -324,6 +324,33 @@ echo "the group's stranger: $(state_of "${build%%:*}")"
     EXPECT_TRUE(said.contains(QStringLiteral("the group's stranger: S\n"))) << said.toStdString();
 }
 
+// The processes vq ends, and those it has to kill, leave no line of bash's behind ("line 140:
+// 1234 Killed ..."), which bash says at the next command once it has collected a child that a
+// signal ended: the run's end is said in vq's own lines alone. Rounds of both ways, the kill as
+// own_end makes it once SIGTERM is not taken in time.
+TEST(VqScript, TheProcessesItEndsLeaveNoLineOfBashs)
+{
+    QProcess run;
+    run.setProcessChannelMode(QProcess::MergedChannels);
+    run.start(QStringLiteral("bash"), {QStringLiteral("-c"), QStringLiteral(R"sh(. "$VNQ_SOURCE_DIR/sim/own-processes.sh"
+for round in {1..60}; do
+  sleep 600 &
+  own_note child $!
+  if ((round % 3)); then
+    own_signal KILL "$child"
+    own_await 3 "$child" || true
+    own_wait "$child" || true
+  else
+    own_end "$child"
+  fi
+  : the next command
+done
+echo ended
+)sh")});
+    ASSERT_TRUE(run.waitForFinished(120000));
+    EXPECT_EQ(QString::fromUtf8(run.readAll()).toStdString(), "ended\n");
+}
+
 // The lines of a shell script that run one of the commands as a command of their own (by
 // default kill, wait or pkill, which wait on or signal a process), but for those that list the
 // signals' names or signal the script itself: each as "<line>: <text>".

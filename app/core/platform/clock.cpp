@@ -1,7 +1,6 @@
 #include "platform/clock.h"
 
-#include <QElapsedTimer>
-#include <QThread>
+#include "platform/quitsignals.h"
 
 #include <time.h>
 
@@ -34,10 +33,16 @@ qint64 SystemClock::monotonicMs() const
     return qint64(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
 }
 
-void SystemClock::sleepMs(qint64 ms)
+void Clock::sleepMs(qint64 ms)
 {
-    if (ms > 0)
-        QThread::msleep(static_cast<unsigned long>(ms));
+    if (!quitSignalPending())
+        waitMs(ms);
+    endOnQuitSignal();
+}
+
+void SystemClock::waitMs(qint64 ms)
+{
+    awaitQuitSignal(ms);
 }
 
 }  // namespace vnq

@@ -16,8 +16,14 @@ public:
     // Milliseconds of a monotonic clock: elapsed times and time-outs.
     virtual qint64 monotonicMs() const = 0;
 
-    // Blocks the calling thread (a fake clock advances instead).
-    virtual void sleepMs(qint64 ms) = 0;
+    // Blocks the calling thread for ms (a fake clock advances instead). A quit signal that
+    // came before or comes during it ends the terminal (platform/quitsignals.h): no wait holds
+    // one back.
+    void sleepMs(qint64 ms);
+
+private:
+    // The wait itself, which may end early once a quit signal came. Only sleepMs calls it.
+    virtual void waitMs(qint64 ms) = 0;
 };
 
 Clock& clock();
@@ -29,7 +35,9 @@ class SystemClock : public Clock {
 public:
     QDateTime now() const override;
     qint64 monotonicMs() const override;
-    void sleepMs(qint64 ms) override;
+
+private:
+    void waitMs(qint64 ms) override;
 };
 
 }  // namespace vnq

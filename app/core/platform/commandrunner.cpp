@@ -1,5 +1,8 @@
 #include "platform/commandrunner.h"
 
+#include "platform/quitsignals.h"
+
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QStringList>
 
@@ -14,7 +17,29 @@ CommandRunner* installedRunner = nullptr;
 // a busy machine may take longer than a short time-out only to start a program, and such a
 // command has started all the same. A program that cannot be started is said at once.
 constexpr int StartLimitMs = 30000;
+
+// How often the wait for a command looks for a quit signal: a command may run for minutes (a
+// download), and the signal ends the terminal without waiting for it.
+constexpr int QuitLookMs = 50;
+
+// Waits for the process to end, up to timeoutMs (none where negative), or until a quit signal
+// comes. Returns whether it ended.
+bool waitForEnd(QProcess& process, int timeoutMs)
+{
+    QElapsedTimer running;
+    running.start();
+    while (!quitSignalPending()) {
+        const qint64 left = timeoutMs < 0 ? QuitLookMs : timeoutMs - running.elapsed();
+        if (left <= 0)
+            return false;
+        if (process.waitForFinished(int(qMin<qint64>(left, QuitLookMs))))
+            return true;
+        if (process.state() == QProcess::NotRunning)
+            return false;
+    }
+    return false;
 }
+}  // namespace
 
 CommandRunner& commandRunner()
 {
@@ -45,7 +70,7 @@ CommandResult ProcessCommandRunner::run(const QString& command, int timeoutMs)
     result.started = process.waitForStarted(StartLimitMs);
     if (!result.started)
         return result;
-    result.finished = process.waitForFinished(timeoutMs);
+    result.finished = waitForEnd(process, timeoutMs);
     if (!result.finished) {
         process.kill();
         process.waitForFinished(1000);
@@ -54,6 +79,8 @@ CommandResult ProcessCommandRunner::run(const QString& command, int timeoutMs)
     }
     result.output = process.readAllStandardOutput();
     result.errorOutput = process.readAllStandardError();
+    // A command cut short by a quit signal has been killed with the rest of its wait.
+    endOnQuitSignal();
     return result;
 }
 
