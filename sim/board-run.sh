@@ -189,7 +189,13 @@ beside() {
 # where a disk is full (`./vq run > /dev/full`).
 say_out() {
   local said
-  { said=$({ trap '' PIPE; printf '%s: %s\n' "$says" "$1" >&3; } 2>&1); } 3>&1 || output_closed "${said##*: }"
+  { own_output said say_line "$1"; } 3>&1 || output_closed "${said##*: }"
+}
+
+# say_line <text>: the line of say_out on descriptor 3, what it could not write said on standard
+# error.
+say_line() {
+  { trap '' PIPE; printf '%s: %s\n' "$says" "$1" >&3; } 2>&1
 }
 
 # output_closed <reason>: ends the run, saying in one line on standard error that its output
@@ -295,7 +301,7 @@ end_run_on() {
 run_terminal() {
   say_out "board root $VNQ_ROOT (log: $VNQ_ROOT/var/log/VantroQo.log); Ctrl-C ends the terminal"
   local logged status
-  logged=$(size_of "$VNQ_ROOT/var/log/VantroQo.log")
+  own_output logged size_of "$VNQ_ROOT/var/log/VantroQo.log"
   start_own terminal --in "$VNQ_ROOT/VnQo/app/App" ./VantroQo "$1"
   await_clock_screen "$logged"
   need_card_listener "$logged"
@@ -417,7 +423,7 @@ start_display() {
   fi
   local socket="$VNQ_ROOT/tmp/vistrel.uds" log="$VNQ_ROOT/var/log/Vistrel.log" logged
   unlink_links "$log"
-  logged=$(size_of "$log")
+  own_output logged size_of "$log"
   start_own run_programs --as "the display server" --in "$VNQ_ROOT/VnQo/app/App" --log "$log" ./Vistrel
   await_program "$started" "listened on $socket" "$logged" own_listens "$started" "$socket"
 }
@@ -460,7 +466,7 @@ said_since() {
 start_card_reader() {
   unlink_links "$VNQ_ROOT/var/log/sim-reader.log" "$VNQ_ROOT/var/log/cardpoll.log"
   local log="$VNQ_ROOT/var/log/sim-reader.log" logged
-  logged=$(size_of "$log")
+  own_output logged size_of "$log"
   start_own run_programs --as "the simulated reader" --log "$log" "$build/sim/reader/vnq_sim_reader"
   # cardpoll opens the line once this run's reader has linked it (the run removed any earlier
   # link), which it does once it listens on its control socket.
@@ -486,12 +492,13 @@ reader_linked() {
 need_no_mock_cloud() {
   local state="$VNQ_ROOT/var/mock-cloud"
   if [ ! -d "$state" ] || ! lock_held "$state"; then return 0; fi
-  local mocks="" pids="" mpid group name
+  local mocks="" pids="" mpid group name holders
+  own_output holders lock_holders "$state"
   while read -r mpid group name; do
     [ -n "$mpid" ] || continue
     mocks="$mocks${mocks:+, }$name, pid $mpid"
     pids="$pids $mpid"
-  done <<<"$(lock_holders "$state")"
+  done <<<"$holders"
   refuse 2 "a mock cloud already serves board root $VNQ_ROOT (${mocks:-its pid unknown to vq}); end it (${pids:+kill$pids, or }Ctrl-C or kill %<job> in the shell that started it), then start ./vq run $1 again"
 }
 
@@ -503,11 +510,11 @@ start_mock_cloud() {  # start_mock_cloud cloud.param | merid.param
   rm -f "$VNQ_ROOT/VnQo/var/cloud.param" "$VNQ_ROOT/VnQo/var/merid.param"
   local log="$VNQ_ROOT/var/log/mock-cloud.out" logged
   unlink_links "$log"
-  logged=$(size_of "$log")
+  own_output logged size_of "$log"
   start_own run_programs --as "the mock cloud" --log "$log" "$build/sim/cloud/vnq_mock_cloud" --root "$VNQ_ROOT"
   await_program "$started" "wrote $param" "$logged" test -s "$param"
   local address
-  address=$(board_read --first-line "$param") || exit 1
+  own_output address board_read --first-line "$param" || exit 1
   say_out "mock cloud $address (state: $VNQ_ROOT/var/mock-cloud)"
 }
 
@@ -517,7 +524,7 @@ start_mock_cloud() {  # start_mock_cloud cloud.param | merid.param
 start_display_stand_in() {
   local log="$VNQ_ROOT/var/log/sim-display.log" control="$VNQ_ROOT/tmp/vistrel-stand-in.ctl" logged
   unlink_links "$log"
-  logged=$(size_of "$log")
+  own_output logged size_of "$log"
   start_own run_programs --as "the display stand-in" --log "$log" "$build/sim/display/vnq_sim_display"
   # It listens on its control socket once it listens on the screen socket.
   await_program "$started" "listened on $control" "$logged" own_listens "$started" "$control"

@@ -59,16 +59,17 @@ own_running() {
 # holds. A socket file that another process listens on, or that nothing holds, is none of its.
 # Where the kernel's list cannot be read, a socket file at <socket> is taken for the process's.
 own_listens() {
-  local inode inodes
+  local inode inodes holder
   own_running "$1" || return 1
   if [ ! -r /proc/net/unix ]; then [ -S "$2" ]; return; fi
   # The kernel's list has a line a socket, "Num RefCount Protocol Flags Type St Inode Path", whose
-  # path may hold spaces. It comes through a command substitution, which bash waits for (a process
-  # substitution it does not): the look leaves nothing running when it returns.
-  inodes=$(socket=$2 awk 'NR > 1 && $4 == "00010000" {
-             if (substr($0, length($0) - length(ENVIRON["socket"])) == " " ENVIRON["socket"]) print $7 }' /proc/net/unix 2>/dev/null) || true
+  # path may hold spaces. It is read through own_output, which waits for the command (a process
+  # substitution bash does not wait for): the look leaves nothing running when it returns.
+  own_output inodes env socket="$2" awk 'NR > 1 && $4 == "00010000" {
+             if (substr($0, length($0) - length(ENVIRON["socket"])) == " " ENVIRON["socket"]) print $7 }' /proc/net/unix 2>/dev/null || true
   for inode in $inodes; do
-    if [ -n "$(find "/proc/${1%%:*}/fd" -mindepth 1 -lname "socket:\[$inode\]" -print -quit 2>/dev/null)" ]; then
+    own_output holder find "/proc/${1%%:*}/fd" -mindepth 1 -lname "socket:\[$inode\]" -print -quit 2>/dev/null || true
+    if [ -n "$holder" ]; then
       own_running "$1"
       return
     fi
@@ -169,14 +170,16 @@ own_end() {
 # substitution's process, unless that process died of it too; and a trap that comes as it expands
 # a command substitution runs in the middle of that expansion's parse, where the trap's own text
 # then fails. The output goes through a file of this shell's own that no name leads to, made in
-# TMPDIR (/tmp by default) at the first call and opened afresh for each command; where no file can
-# be made there, through a command substitution after all.
-own_output_fd=""
+# TMPDIR (/tmp by default) at the shell's first call and opened afresh for each command; where no
+# file can be made there, through a command substitution after all. A subshell, the command's
+# own among them, makes its own file: one command's output never writes over the file its caller
+# reads from.
+own_output_fd="" own_output_owner=""
 own_output() {
   local -n own_output_into=$1
   local status=0
   shift
-  [ -n "$own_output_fd" ] || own_output_file
+  [ "$own_output_owner" = "$BASHPID" ] || own_output_file
   if [ "$own_output_fd" = none ]; then
     own_output_into=$("$@") || status=$?
     return "$status"
@@ -188,13 +191,15 @@ own_output() {
   return "$status"
 }
 
-# own_output_file: makes own_output's file, a new one (noclobber: no link is followed), opens it and
-# removes its name; own_output_fd is "none" where none could be made.
+# own_output_file: makes own_output's file for this shell (BASHPID), a new one (noclobber: no link
+# is followed), opens it in place of the one a parent shell's was, and removes its name;
+# own_output_fd is "none" where none could be made.
 own_output_file() {
   local file tries noclobber=""
   [[ $- != *C* ]] || noclobber=1
   set -C
-  own_output_fd=none
+  if [[ $own_output_fd == [0-9]* ]]; then exec {own_output_fd}>&-; fi
+  own_output_fd=none own_output_owner=$BASHPID
   for tries in 1 2 3 4 5 6 7 8; do
     file=${TMPDIR:-/tmp}/vq-output.$$.$RANDOM
     if { : >"$file"; } 2>/dev/null; then

@@ -37,10 +37,11 @@ take_board_root() {
 # command ends (drop_holder, from here on at its exit); one that a command killed outright left
 # names a process that no longer holds the root, which read_holder does not take.
 record_holder() {
-  local sim="$VNQ_ROOT/sim"
+  local sim="$VNQ_ROOT/sim" since
   root_held=1
   root_folders "$VNQ_ROOT" sim
-  printf '%s\n' "$1, pid $$, since $(date '+%Y-%m-%d %H:%M:%S')" | board_replace "$sim/vq-run.holder"
+  own_output since date '+%Y-%m-%d %H:%M:%S'
+  printf '%s\n' "$1, pid $$, since $since" | board_replace "$sim/vq-run.holder"
   trap drop_holder EXIT
   # The lock file of earlier versions of vq, which no longer says anything.
   rm -f "$sim/vq-run.lock"
@@ -120,13 +121,13 @@ root_locked() {
 # list comes in pieces, and a lock taken or let go between two of them may hide another's line.
 # Nor is the device it names always the one stat says (a btrfs subvolume's). In those cases, and
 # only then, the descriptors on the folder tell: one that carries the lock lists it in its
-# /proc/<pid>/fdinfo. stat's answer comes through a command substitution, which bash waits for
-# (a process substitution it does not): the look leaves nothing running, also as a run ends.
+# /proc/<pid>/fdinfo. stat's answer comes through own_output, which waits for it (a process
+# substitution bash does not wait for): the look leaves nothing running, also as a run ends.
 lock_held() {
-  local numbers dev ino id locks kind where others=""
-  numbers=$(stat -c '%d %i' -- "$1" 2>/dev/null) || return 1
+  local numbers dev ino id locks kind where others="" carrier
+  own_output numbers stat -c '%d %i' -- "$1" 2>/dev/null || return 1
   read -r dev ino <<<"$numbers"
-  id=$(printf '%02x:%02x:%s' $(((dev >> 8 & 0xfff) | (dev >> 32 & ~0xfff))) $(((dev & 0xff) | (dev >> 12 & ~0xff))) "$ino")
+  printf -v id '%02x:%02x:%s' $(((dev >> 8 & 0xfff) | (dev >> 32 & ~0xfff))) $(((dev & 0xff) | (dev >> 12 & ~0xff))) "$ino"
   # A line per lock, "1: FLOCK  ADVISORY  WRITE <pid> <device>:<inode> 0 EOF"; one that waits
   # for it has "->" before its kind.
   locks=$(</proc/locks)
@@ -135,7 +136,8 @@ lock_held() {
     if [[ $where == *":$ino" ]]; then others=1; fi
   done <<<"$locks"
   if [ ${#locks} -lt 3072 ] && [ -z "$others" ]; then return 1; fi
-  [ -n "$(lock_carriers "$1" first)" ]
+  own_output carrier lock_carriers "$1" first
+  [ -n "$carrier" ]
 }
 
 # lock_carriers <folder> [first]: the descriptors, /proc/<pid>/fd/<n>, that carry a lock (flock)

@@ -142,6 +142,7 @@ TEST(VqScript, ASignalAtAnyMomentOfTheRunsStartEndsIt)
         int signal;
         bool asReadmeSays = false;
         bool laidOut = false;  // the moment comes once the board is laid out
+        HeldCommand::Hold hold = HeldCommand::BeforeItRuns;
     };
     const Case cases[] = {
         {"the first command, the build tree's path", "realpath", "-m -- *", SIGTERM},
@@ -153,12 +154,17 @@ TEST(VqScript, ASignalAtAnyMomentOfTheRunsStartEndsIt)
         {"an earlier run's files cleared", "rm", "-f %1/tmp/iccard.uds", SIGINT, false, true},
         {"the parent-death signal looked for", "setpriv", "--pdeathsig TERM -- true", SIGINT},
         {"the guard of the steps started", "bash", "*/sim/step-guard.sh *", SIGINT},
+        // Held once the command has said what vq reads of it: vq waits for its end then, the
+        // wait in which bash drops a SIGINT for a command substitution's process.
+        {"the build tree's path read", "realpath", "-m -- *", SIGINT, false, false, HeldCommand::AfterItsOutput},
+        {"the time of the record read", "date", "+%Y*", SIGINT, false, false, HeldCommand::AfterItsOutput},
+        {"the display's log measured", "stat", "-c %s -- %1/var/log/Vistrel.log", SIGINT, false, true, HeldCommand::AfterItsOutput},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.moment);
         vnq::test::TempBoardRoot root(QStringLiteral("/tmp/vnq-moment-XXXXXX"));
         ASSERT_TRUE(root.isValid());
-        const HeldCommand held(QLatin1String(c.command), QString::fromLatin1(c.pattern).replace(QStringLiteral("%1"), root.root()));
+        const HeldCommand held(QLatin1String(c.command), QString::fromLatin1(c.pattern).replace(QStringLiteral("%1"), root.root()), c.hold);
         ASSERT_TRUE(held.isReady());
         const std::unique_ptr<RunningBoard> board = runBeside(held, root.root());
         ASSERT_TRUE(heldAtIt(*board, held)) << board->output();
@@ -179,11 +185,11 @@ TEST(VqScript, ASignalAtAnyMomentOfTheRunsStartEndsIt)
             << board->printed().toStdString();
     }
 
-    // Once the default root is resolved (by the build's board root tool), as its length is
-    // looked at, before it is held, with VNQ_ROOT unset: there is no root to free.
+    // Once the default root is resolved (by the build's board root tool), as it is made, before
+    // it is held, with VNQ_ROOT unset: there is no root to free.
     {
         SCOPED_TRACE("the default root resolved");
-        const HeldCommand held(QStringLiteral("wc"), QStringLiteral("-c"));
+        const HeldCommand held(QStringLiteral("mkdir"), QStringLiteral("-p -- *"));
         ASSERT_TRUE(held.isReady());
         const std::unique_ptr<RunningBoard> board = runBeside(held, QString());
         ASSERT_TRUE(heldAtIt(*board, held)) << board->output();

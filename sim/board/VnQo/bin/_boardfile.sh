@@ -32,6 +32,24 @@ board_write_failed() {
   printf '%s: %s not written: %s\n' "${says:-${0##*/}}" "$1" "$2" >&2
 }
 
+# board_said <command> [arguments...]: runs the command, with its status, and sets board_reason to
+# what it said, on standard output and standard error, as a command substitution would. In vq
+# (bash, sim/own-processes.sh) it goes through own_output, whose wait takes a signal, where the
+# wait for a command substitution may lose a SIGINT.
+board_said() {
+  if command -v own_output >/dev/null 2>&1; then
+    own_output board_reason board_both_outputs "$@"
+  else
+    board_reason=$("$@" 2>&1)
+  fi
+}
+
+# board_both_outputs <command> [arguments...]: the command, its standard error on its standard
+# output.
+board_both_outputs() {
+  "$@" 2>&1
+}
+
 # board_append <file>: appends standard input to <file>, made when it is not there. dd opens it
 # without following a link and without waiting, should a FIFO have been put there since it was
 # looked at. Status 1 when it was not written.
@@ -42,7 +60,7 @@ board_append() {
     board_write_failed "$1" "$board_reason"
     return 1
   fi
-  if board_reason=$(exec dd of="$1" oflag=append,nofollow,nonblock,noctty conv=notrunc status=none 2>&1); then
+  if board_said dd of="$1" oflag=append,nofollow,nonblock,noctty conv=notrunc status=none; then
     return 0
   fi
   board_write_failed "$1" "${board_reason##*: }"
@@ -86,7 +104,7 @@ board_install() {
   # A copy onto a name where nothing stands is made by one exclusive open (O_CREAT|O_EXCL, the
   # source's mode given to the open itself); with --remove-destination whatever stands there by
   # then goes first, and the open is exclusive all the same.
-  if ! board_reason=$(exec cp --remove-destination -T -- "$1" "$board_new" 2>&1); then
+  if ! board_said cp --remove-destination -T -- "$1" "$board_new"; then
     rm -f -- "$board_new"
     board_write_failed "$2" "${board_reason#cp: }"
     return 1
@@ -141,7 +159,7 @@ board_new_name() {
 # made (nothing of it is left then).
 board_new_file() {
   board_new_name "$1" || return 1
-  if board_reason=$(umask 022 && dd of="$board_new" oflag=nofollow conv=excl bs=65536 status=none 2>&1); then
+  if board_said board_new_file_filled "$board_new"; then
     return 0
   fi
   board_reason=${board_reason##*: }
@@ -151,10 +169,16 @@ board_new_file() {
   return 1
 }
 
+# board_new_file_filled <file>: the open and the write of board_new_file.
+board_new_file_filled() {
+  umask 022
+  dd of="$1" oflag=nofollow conv=excl bs=65536 status=none
+}
+
 # board_rename_new <file>: the new file, made whole, takes the place of <file>. Status 1, said,
 # when it cannot.
 board_rename_new() {
-  if board_reason=$(exec mv -fT -- "$board_new" "$1" 2>&1); then
+  if board_said mv -fT -- "$board_new" "$1"; then
     return 0
   fi
   rm -f -- "$board_new"
@@ -212,7 +236,7 @@ board_read() {
 # board_link <target> <link>: makes <link> a symbolic link to <target>, only where nothing stands:
 # never in a folder, nor in place of a file, put at <link>. Status 1, said, when it was not made.
 board_link() {
-  if board_reason=$(exec ln -sT -- "$1" "$2" 2>&1); then
+  if board_said ln -sT -- "$1" "$2"; then
     return 0
   fi
   board_write_failed "$2" "${board_reason##*: }"
@@ -274,7 +298,10 @@ board_folders() {
     make) board_command=folders ;;
     *) board_command=look-folders ;;
   esac
-  if board_answer=$("$board_tool" "$board_command" "${board_root_use:-write}" "$board_at" "${board_root_default:-}" "$@" 2>&1); then
+  board_status=0
+  board_said "$board_tool" "$board_command" "${board_root_use:-write}" "$board_at" "${board_root_default:-}" "$@" || board_status=$?
+  board_answer=$board_reason board_reason=""
+  if [ "$board_status" -eq 0 ]; then
     [ "$board_step" = look ] || return 0
     for board_name; do
       if [ ! -d "$board_at/$board_name" ]; then
@@ -283,8 +310,6 @@ board_folders() {
       fi
     done
     return 0
-  else
-    board_status=$?
   fi
   # A folder refused: "<path>", a tab, and what stands there; a folder not made, said in the
   # tool's line; a root refused, in the rule's line.
@@ -312,7 +337,8 @@ board_resolved_root() {
     return 1
   fi
   # Two lines: the refusal, empty where the root is taken, then the folder.
-  board_answer=$("$board_tool" write "$1" "" 2>&1)
+  board_said "$board_tool" write "$1" "" || true
+  board_answer=$board_reason
   board_reason=${board_answer%%"
 "*}
   board_root=${board_answer#*"
