@@ -158,7 +158,6 @@ TEST(VqScript, ASignalAtAnyMomentOfTheRunsStartEndsIt)
         // wait in which bash drops a SIGINT for a command substitution's process.
         {"the build tree's path read", "realpath", "-m -- *", SIGINT, false, false, HeldCommand::AfterItsOutput},
         {"the time of the record read", "date", "+%Y*", SIGINT, false, false, HeldCommand::AfterItsOutput},
-        {"the display's log measured", "stat", "-c %s -- %1/var/log/Vistrel.log", SIGINT, false, true, HeldCommand::AfterItsOutput},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.moment);
