@@ -51,8 +51,11 @@ end_hotplug() {
   exit 0
 }
 
-# What the passes print is no one's; what the hot-plug says goes to standard error.
+# What the passes print is no one's; what the hot-plug says goes to standard error, and what a
+# pass says too, through said_fd: bash's own line of a pass that a signal ended ("Terminated", as
+# the run's end sweeps the pass and the hot-plug together) is said to no one.
 exec >/dev/null
+exec {said_fd}>&2
 own_trap end_hotplug TERM INT HUP
 while own_running "$follow"; do
   if [ -z "$watch" ] && ! start_watch; then
@@ -61,7 +64,7 @@ while own_running "$follow"; do
   fi
   if own_read_line now 0.5 "$watch_fd"; then
     # The pass acts on the value seen here; a change while it runs is said next.
-    VNQ_ROOT=$root "$root/VnQo/bin/_netif_watch" "$now" {watch_fd}<&-
+    { VNQ_ROOT=$root "$root/VnQo/bin/_netif_watch" "$now" {watch_fd}<&- 2>&"$said_fd" {said_fd}>&-; } 2>/dev/null
   elif [ $? -le 128 ]; then
     # The tool has ended (taken out of the root): started again after a while.
     end_watch

@@ -376,6 +376,37 @@ TEST_F(SimulatedBoardNetwork, ASecondSignalWhileTheHotPlugEndsIsIgnored)
     run.waitForFinished(20000);
 }
 
+// The hot-plug's network pass and the hot-plug ended together, as a run's end sweeps them: what
+// the pass said stays the run's to show, and bash's line of a pass that a signal ended
+// ("Terminated") is said to no one.
+TEST_F(SimulatedBoardNetwork, APassEndedWithItsHotPlugLeavesNoLineOfBashs)
+{
+    ASSERT_TRUE(board.writeFile(QStringLiteral("/sys/class/gpio/gpio33/value"), "1\n"));
+    const QString pass = board.path(QStringLiteral("/VnQo/bin/_netif_watch"));
+    ASSERT_TRUE(QFile::remove(pass));
+    ASSERT_TRUE(board.writeFile(QStringLiteral("/VnQo/bin/_netif_watch"),
+                                "#!/bin/sh\n"
+                                "echo 'the pass says so' >&2\n"
+                                "echo $$ >\"$0.pid\"\n"
+                                "exec sleep 600\n"));
+    ASSERT_TRUE(QFile::setPermissions(pass, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    QProcess run, hotplug;
+    ASSERT_TRUE(startFollowedRun(board, run, hotplug));
+    QFile passPid(pass + QStringLiteral(".pid"));
+    ASSERT_TRUE(seenWithin([&] { return passPid.size() > 0; }, 20000));
+    ASSERT_TRUE(passPid.open(QIODevice::ReadOnly));
+    const pid_t passProcess = passPid.readAll().trimmed().toInt();
+    const OwnProcess own = OwnProcess::child(hotplug.processId());
+    const OwnProcess ownPass = OwnProcess::childOf(own, passProcess);
+    ASSERT_TRUE(own.signal(SIGTERM));
+    ASSERT_TRUE(ownPass.signal(SIGTERM));
+    EXPECT_TRUE(hotplug.waitForFinished(20000));
+    EXPECT_EQ(hotplug.exitCode(), 128 + SIGTERM);
+    EXPECT_EQ(QString::fromUtf8(hotplug.readAllStandardError()).toStdString(), "the pass says so\n");
+    run.kill();
+    run.waitForFinished(20000);
+}
+
 // What a stand-in of the network side did: its status (-1 when it did not end in 20 s) and what
 // it said on standard error.
 struct StandInRun {

@@ -269,13 +269,13 @@ TEST(VqScript, EveryMessageGoesThroughSayAndRefuse)
 
 // ./vq run whose output closes, a pipe whose reader has ended or a full disk, says so in one line
 // on standard error and ends, the root free: it says neither that a build failed nor only bash's
-// "write error".
+// "write error", and no line of bash's of a process the run's end ended ("Terminated").
 TEST(VqScript, ARunWhoseOutputClosesSaysSo)
 {
     const struct {
         const char* what;
         const char* line;  // of bash, in the checkout
-        const char* said;  // the first line on standard error holds it
+        const char* said;  // the one line on standard error holds it
     } cases[] = {
         {"a pipe whose reader ended", "./vq run | head -n 1 >/dev/null; exit ${PIPESTATUS[0]}", "its output closed"},
         {"a full disk", "exec ./vq run >/dev/full", "vq run: its output closed (No space left on device); the run ends"},
@@ -291,6 +291,7 @@ TEST(VqScript, ARunWhoseOutputClosesSaysSo)
         EXPECT_EQ(run.exitCode(), 1);
         const QString said = QString::fromUtf8(run.readAllStandardError());
         EXPECT_TRUE(said.section(QLatin1Char('\n'), 0, 0).contains(QLatin1String(c.said))) << said.toStdString();
+        EXPECT_EQ(said.count(QLatin1Char('\n')), 1) << said.toStdString();
         EXPECT_FALSE(said.contains(QStringLiteral("failed")) || said.contains(QStringLiteral("write error"))) << said.toStdString();
         EXPECT_TRUE(pollUntil([&] { return rootIsFree(root.root()); }, 30000));
     }
