@@ -114,7 +114,8 @@ TEST(QuitSignal, EndsEveryBlockingWaitAtOnce)
         if (c.duringTheWait) {
             sender = std::thread([&c] {
                 std::this_thread::sleep_for(std::chrono::milliseconds(100));
-                ::kill(::getpid(), c.signal);
+                // To the sender thread: the handler wakes the waiting thread through its pipe.
+                ::raise(c.signal);
             });
         } else {
             ::raise(c.signal);

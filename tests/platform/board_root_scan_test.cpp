@@ -37,11 +37,12 @@ struct Exception {
 };
 
 const Exception kResolutions[] = {
-    {"vq", "here=$(cd \"$here\" && pwd -P)", "the checkout, so that every build tree names its sources one way"},
-    {"vq", "build=$(realpath -m -- \"${VNQ_BUILD_DIR:-$here/build}\")", "the build tree"},
+    {"vq", "cd -P -- \"$here\"", "the checkout, so that every build tree names its sources one way"},
+    {"vq", "own_output build realpath -m -- \"${VNQ_BUILD_DIR:-$here/build}\"", "the build tree"},
     {"scripts/build-tree.sh", "here=$(cd \"$here/..\" && pwd -P)", "the checkout"},
     {"scripts/soak-suite.sh", "here=$(cd \"$here/..\" && pwd -P)", "the checkout"},
     {"scripts/soak-stamping.sh", "here=$(cd \"$here/..\" && pwd -P)", "the checkout"},
+    {"scripts/early-signal-probe.sh", "here=$(cd \"$here/..\" && pwd -P)", "the checkout"},
     {"scripts/test-tree.sh", "here=$(cd \"$here/..\" && pwd -P)", "the checkout"},
     {"scripts/test-tree.sh", "dir=$(cd \"$dir\" && pwd -P)", "the build tree"},
     {"sim/make-board-root.sh", "build=$(realpath -m -- \"${2:?build directory}\")", "the build tree"},
@@ -213,7 +214,7 @@ INSTANTIATE_TEST_SUITE_P(
                "n = readlink(out, target, sizeof target);\n",
                {}, {}},
         // Neighbours: the build tree and the checkout resolved, a comment, the rule's own source.
-        Source{"TheBuildTreeResolved", "vq", "build=$(realpath -m -- \"${VNQ_BUILD_DIR:-$here/build}\")\n", {}, {}},
+        Source{"TheBuildTreeResolved", "vq", "own_output build realpath -m -- \"${VNQ_BUILD_DIR:-$here/build}\"\n", {}, {}},
         Source{"TheCheckoutResolved", "sim/make-board-root.sh",
                "checkout=$(cd \"$here/..\" && pwd -P)\nboard_root_rule lay \"$given_root\" \"$checkout/build/board-root\"\n", {}, {}},
         Source{"AComment", "vq", "  # the root resolved as realpath -m resolves it\n", {}, {}},
