@@ -490,16 +490,23 @@ reader_linked() {
 # would share that folder, and the run's would write over the other's cloud.param. The lock is
 # looked at, never taken (lock_held): a mock that starts meanwhile finds it free.
 need_no_mock_cloud() {
-  local state="$VNQ_ROOT/var/mock-cloud"
-  if [ ! -d "$state" ] || ! lock_held "$state"; then return 0; fi
-  local mocks="" pids="" mpid group name holders
-  own_output holders lock_holders "$state"
+  local state="$VNQ_ROOT/var/mock-cloud" holders
+  [ -d "$state" ] || return 0
+  own_output holders lock_holders_if_held "$state" || return 0
+  local mocks="" pids="" mpid group name
   while read -r mpid group name; do
     [ -n "$mpid" ] || continue
     mocks="$mocks${mocks:+, }$name, pid $mpid"
     pids="$pids $mpid"
   done <<<"$holders"
   refuse 2 "a mock cloud already serves board root $VNQ_ROOT (${mocks:-its pid unknown to vq}); end it (${pids:+kill$pids, or }Ctrl-C or kill %<job> in the shell that started it), then start ./vq run $1 again"
+}
+
+# lock_holders_if_held <folder>: the holders of the folder's lock (lock_holders), status 1 where
+# no lock is held on it.
+lock_holders_if_held() {
+  lock_held "$1" || return 1
+  lock_holders "$1" || true
 }
 
 # The mock cloud services beside the terminal of the cloud or the Merid edition; it writes a

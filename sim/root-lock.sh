@@ -121,11 +121,12 @@ root_locked() {
 # list comes in pieces, and a lock taken or let go between two of them may hide another's line.
 # Nor is the device it names always the one stat says (a btrfs subvolume's). In those cases, and
 # only then, the descriptors on the folder tell: one that carries the lock lists it in its
-# /proc/<pid>/fdinfo. stat's answer comes through own_output, which waits for it (a process
-# substitution bash does not wait for): the look leaves nothing running, also as a run ends.
+# /proc/<pid>/fdinfo. stat's answer comes through a command substitution, which bash waits for
+# (a process substitution it does not): the look leaves nothing running, also as a run ends. (The
+# look stands alone, for the tests and the mock cloud too: vq runs it through own_output.)
 lock_held() {
-  local numbers dev ino id locks kind where others="" carrier
-  own_output numbers stat -c '%d %i' -- "$1" 2>/dev/null || return 1
+  local numbers dev ino id locks kind where others=""
+  numbers=$(stat -c '%d %i' -- "$1" 2>/dev/null) || return 1
   read -r dev ino <<<"$numbers"
   printf -v id '%02x:%02x:%s' $(((dev >> 8 & 0xfff) | (dev >> 32 & ~0xfff))) $(((dev & 0xff) | (dev >> 12 & ~0xff))) "$ino"
   # A line per lock, "1: FLOCK  ADVISORY  WRITE <pid> <device>:<inode> 0 EOF"; one that waits
@@ -136,8 +137,7 @@ lock_held() {
     if [[ $where == *":$ino" ]]; then others=1; fi
   done <<<"$locks"
   if [ ${#locks} -lt 3072 ] && [ -z "$others" ]; then return 1; fi
-  own_output carrier lock_carriers "$1" first
-  [ -n "$carrier" ]
+  [ -n "$(lock_carriers "$1" first)" ]
 }
 
 # lock_carriers <folder> [first]: the descriptors, /proc/<pid>/fd/<n>, that carry a lock (flock)
