@@ -382,14 +382,13 @@ TEST_F(SimulatedBoardNetwork, ASecondSignalWhileTheHotPlugEndsIsIgnored)
 TEST_F(SimulatedBoardNetwork, APassEndedWithItsHotPlugLeavesNoLineOfBashs)
 {
     ASSERT_TRUE(board.writeFile(QStringLiteral("/sys/class/gpio/gpio33/value"), "1\n"));
+    // The pass written over keeps the layout's mode.
     const QString pass = board.path(QStringLiteral("/VnQo/bin/_netif_watch"));
-    ASSERT_TRUE(QFile::remove(pass));
     ASSERT_TRUE(board.writeFile(QStringLiteral("/VnQo/bin/_netif_watch"),
                                 "#!/bin/sh\n"
                                 "echo 'the pass says so' >&2\n"
                                 "echo $$ >\"$0.pid\"\n"
                                 "exec sleep 600\n"));
-    ASSERT_TRUE(QFile::setPermissions(pass, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     QProcess run, hotplug;
     ASSERT_TRUE(startFollowedRun(board, run, hotplug));
     QFile passPid(pass + QStringLiteral(".pid"));
