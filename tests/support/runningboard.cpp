@@ -67,7 +67,7 @@ void RunningBoard::stop(int signal)
     leader.signalGroup(signal);
     // The script that started it in the background, when that has not ended with it.
     script.signal(signal);
-    vq.waitForFinished(60000);
+    vq.waitForFinished(kRunEndsWithinMs);
     session = 0;
 }
 
@@ -83,7 +83,7 @@ QString RunningBoard::printed() const
 
 QString RunningBoard::refusal()
 {
-    pollUntil([&] { return ended(); }, 30000);
+    pollUntil([&] { return ended(); }, kRunEndsWithinMs);
     return QString::fromStdString(output());
 }
 
@@ -98,7 +98,7 @@ QString RunningBoard::refusal()
     const QString socket = root + QStringLiteral("/tmp/iccard.uds");
     const QString commands = root + QStringLiteral("/var/log/sim-commands.log");
     const auto gateWritten = [&] { return fileText(commands).contains(QStringLiteral("SyncFile OK!!")); };
-    pollUntil([&] { return (QFileInfo(socket).exists() && gateWritten()) || board.ended(); }, 240000);
+    pollUntil([&] { return (QFileInfo(socket).exists() && gateWritten()) || board.ended(); }, kRunComesUpWithinMs);
     if (!QFileInfo(socket).exists())
         return failure("no card socket at " + socket.toStdString() + (board.ended() ? " (./vq run ended)" : ""));
     if (!gateWritten())

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ownprocess.h"
+#include "runbounds.h"
 #include "sessionprocesses.h"
 
 #include <gtest/gtest.h>

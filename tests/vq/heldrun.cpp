@@ -58,12 +58,12 @@ std::unique_ptr<RunningBoard> runBeside(const HeldCommand& held, const QString& 
 
 bool heldAtIt(RunningBoard& board, const HeldCommand& held)
 {
-    return board.started() && pollUntil([&] { return held.reached() || board.ended(); }, 240000) && held.reached();
+    return board.started() && pollUntil([&] { return held.reached() || board.ended(); }, kRunComesUpWithinMs) && held.reached();
 }
 
 ::testing::AssertionResult endedLeavingNothing(const TempBoardRoot& root, RunningBoard& board)
 {
-    if (!pollUntil([&] { return board.ended(); }, 60000))
+    if (!pollUntil([&] { return board.ended(); }, kRunEndsWithinMs))
         return ::testing::AssertionFailure() << "./vq run still runs: " << liveProcessesOf(board.pid()).join(QStringLiteral(", ")).toStdString()
                                              << "\n" << board.output();
     // vq's last line comes once every process of the run has ended.

@@ -81,7 +81,7 @@ TEST(VqScript, ASignalDuringAStepOfThePreparationEndsTheRunAtOnce)
         RunningBoard board(root.root());
         qputenv("PATH", path);
         ASSERT_TRUE(board.started());
-        ASSERT_TRUE(pollUntil([&] { return QFileInfo::exists(started) || board.ended(); }, 240000))
+        ASSERT_TRUE(pollUntil([&] { return QFileInfo::exists(started) || board.ended(); }, kRunComesUpWithinMs))
             << "the step did not start " << c.program << "\n" << board.output();
         ASSERT_FALSE(board.ended()) << board.output();
         const pid_t left = pid_t(fileText(child).trimmed().toInt());
@@ -109,7 +109,7 @@ TEST(VqScript, ASignalDuringAStepOfThePreparationEndsTheRunAtOnce)
 
         board.signal(c.signal);
         // The stand-in would hold the step for 600 s.
-        EXPECT_TRUE(pollUntil([&] { return board.ended() && liveProcessesOf(board.pid()).isEmpty(); }, 60000))
+        EXPECT_TRUE(pollUntil([&] { return board.ended() && liveProcessesOf(board.pid()).isEmpty(); }, kRunEndsWithinMs))
             << "./vq run or its step still running: " << liveProcessesOf(board.pid()).join(QStringLiteral(", ")).toStdString();
         if (c.signal != SIGKILL) {
             EXPECT_TRUE(liveProcessesOf(left).isEmpty()) << "the step's process in a session of its own still runs";
@@ -194,7 +194,7 @@ TEST(VqScript, ASignalAtAnyMomentOfTheRunsStartEndsIt)
         ASSERT_TRUE(heldAtIt(*board, held)) << board->output();
         EXPECT_TRUE(board->signal(SIGINT));
         held.release();
-        EXPECT_TRUE(pollUntil([&] { return board->ended() && liveProcessesOf(board->pid()).isEmpty(); }, 30000)) << board->output();
+        EXPECT_TRUE(pollUntil([&] { return board->ended() && liveProcessesOf(board->pid()).isEmpty(); }, kRunEndsWithinMs)) << board->output();
         EXPECT_EQ(board->printed().toStdString(), "vq run: ended on INT before it held a board root\n");
     }
 
@@ -203,7 +203,7 @@ TEST(VqScript, ASignalAtAnyMomentOfTheRunsStartEndsIt)
     ASSERT_TRUE(root.isValid());
     RunningBoard board(root.root());
     ASSERT_TRUE(board.started());
-    ASSERT_TRUE(pollUntil([&] { return runVq(root.root(), {QStringLiteral("pid")}) == 0 || board.ended(); }, 240000)) << board.output();
+    ASSERT_TRUE(pollUntil([&] { return runVq(root.root(), {QStringLiteral("pid")}) == 0 || board.ended(); }, kRunComesUpWithinMs)) << board.output();
     EXPECT_EQ(endTheRunAsReadmeSays(root.root()), 0);
     EXPECT_TRUE(endedLeavingNothing(root, board));
 }
@@ -232,7 +232,7 @@ TEST(VqScript, ASignalWhileTheReadToolIsBuiltEndsTheRunAtOnce)
     }
     ASSERT_TRUE(heldAtIt(*board, held)) << board->output();
     EXPECT_TRUE(board->signal(SIGTERM));
-    EXPECT_TRUE(pollUntil([&] { return board->ended() && liveProcessesOf(board->pid()).isEmpty(); }, 30000))
+    EXPECT_TRUE(pollUntil([&] { return board->ended() && liveProcessesOf(board->pid()).isEmpty(); }, kRunEndsWithinMs))
         << "./vq run or its build still running: " << liveProcessesOf(board->pid()).join(QStringLiteral(", ")).toStdString();
     EXPECT_TRUE(board->printed().endsWith(QStringLiteral("vq run: ended on TERM before it held a board root\n"))) << board->output();
     EXPECT_TRUE(rootIsFree(root.root()));

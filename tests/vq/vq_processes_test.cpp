@@ -125,7 +125,7 @@ TEST(VqScript, CtrlCAtAnyMomentOnceTheClockIsUpEndsTheRun)
         ASSERT_TRUE(runs.back()->leader.isValid());
     }
     for (const auto& run : runs)
-        ASSERT_TRUE(pollUntil([&] { return run->clockIsUp(); }, 60000)) << run->printed().toStdString();
+        ASSERT_TRUE(pollUntil([&] { return run->clockIsUp(); }, kRunComesUpWithinMs)) << run->printed().toStdString();
     for (const auto& run : runs) {
         ASSERT_TRUE(run->leader.signalGroup(SIGINT));
         QThread::usleep(4000);
@@ -133,7 +133,7 @@ TEST(VqScript, CtrlCAtAnyMomentOnceTheClockIsUpEndsTheRun)
     for (std::size_t moment = 0; moment < runs.size(); ++moment) {
         SCOPED_TRACE("Ctrl-C " + std::to_string(moment * 4) + " ms after the first");
         RunOnOneCore& run = *runs[moment];
-        EXPECT_TRUE(pollUntil([&] { return run.ended(); }, 30000))
+        EXPECT_TRUE(pollUntil([&] { return run.ended(); }, kRunEndsWithinMs))
             << "./vq run still runs: " << liveProcessesOf(run.leader.pid()).join(QStringLiteral(", ")).toStdString();
         EXPECT_TRUE(pollUntil([&] { return liveProcessesOf(run.leader.pid()).isEmpty(); }, 10000))
             << liveProcessesOf(run.leader.pid()).join(QStringLiteral(", ")).toStdString();
@@ -217,9 +217,9 @@ TEST(VqScript, NothingOfARunOutlivesIt)
     for (std::size_t i = 0; i < runs.size(); ++i) {
         RunOnOneCore& run = *runs[i];
         if (endings[i].moment == Moment::InAPause)
-            ASSERT_TRUE(pollUntil([&] { return run.printed().contains(QStringLiteral("napping\n")); }, 60000));
+            ASSERT_TRUE(pollUntil([&] { return run.printed().contains(QStringLiteral("napping\n")); }, kRunComesUpWithinMs));
         else
-            ASSERT_TRUE(pollUntil([&] { return run.clockIsUp(); }, 60000)) << run.printed().toStdString();
+            ASSERT_TRUE(pollUntil([&] { return run.clockIsUp(); }, kRunComesUpWithinMs)) << run.printed().toStdString();
     }
     ASSERT_TRUE(slow.arm());
     for (std::size_t i = 0; i < runs.size(); ++i) {
@@ -243,7 +243,7 @@ TEST(VqScript, NothingOfARunOutlivesIt)
     for (std::size_t i = 0; i < runs.size(); ++i) {
         SCOPED_TRACE(endings[i].said);
         RunOnOneCore& run = *runs[i];
-        ASSERT_TRUE(pollUntil([&] { return run.ended(); }, 60000)) << liveProcessesOf(run.leader.pid()).join(QStringLiteral(", ")).toStdString();
+        ASSERT_TRUE(pollUntil([&] { return run.ended(); }, kRunEndsWithinMs)) << liveProcessesOf(run.leader.pid()).join(QStringLiteral(", ")).toStdString();
         EXPECT_TRUE(liveProcessesOf(run.leader.pid()).isEmpty()) << liveProcessesOf(run.leader.pid()).join(QStringLiteral(", ")).toStdString();
         EXPECT_TRUE(run.printed().endsWith(QLatin1String(endings[i].said))) << run.printed().toStdString();
     }

@@ -434,7 +434,7 @@ TEST(VqScript, LaysABoardOutOnlyWhereItMay)
     RunningBoard run(earlier.path());
     ASSERT_TRUE(run.started());
     // The layout clears the socket files last, once the board is laid out.
-    EXPECT_TRUE(pollUntil([&] { return !QFileInfo::exists(earlier.filePath(QStringLiteral("tmp/left.uds"))) || run.ended(); }, 240000))
+    EXPECT_TRUE(pollUntil([&] { return !QFileInfo::exists(earlier.filePath(QStringLiteral("tmp/left.uds"))) || run.ended(); }, kRunComesUpWithinMs))
         << run.output();
     EXPECT_FALSE(run.ended()) << run.output();
     EXPECT_TRUE(QFileInfo::exists(earlier.filePath(QStringLiteral("VnQo/app/App/VantroQo"))));

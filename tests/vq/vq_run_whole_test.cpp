@@ -69,7 +69,7 @@ TEST_P(ProgramStart, ASignalAsTheProgramStartsEndsItWithTheRun)
     }
     ASSERT_TRUE(board->started());
     const QString started = hold.filePath(QStringLiteral("started"));
-    ASSERT_TRUE(pollUntil([&] { return QFileInfo::exists(started) || board->ended(); }, 240000)) << board->output();
+    ASSERT_TRUE(pollUntil([&] { return QFileInfo::exists(started) || board->ended(); }, kRunComesUpWithinMs)) << board->output();
     ASSERT_FALSE(board->ended()) << board->output();
 
     EXPECT_TRUE(board->signal(start.signal));
@@ -152,7 +152,7 @@ TEST(VqScript, ARunEndsWhatAProgramStartsAsItEnds)
         board = std::make_unique<RunningBoard>(root.root(), QStringList{}, QStringLiteral("stand-in"));
     }
     ASSERT_TRUE(board->started());
-    ASSERT_TRUE(pollUntil([&] { return QFileInfo::exists(reached) || board->ended(); }, 240000)) << board->output();
+    ASSERT_TRUE(pollUntil([&] { return QFileInfo::exists(reached) || board->ended(); }, kRunComesUpWithinMs)) << board->output();
     ASSERT_FALSE(board->ended()) << board->output();
 
     EXPECT_TRUE(board->signal(SIGINT));

@@ -66,7 +66,7 @@ TEST_P(VqRunEnding, EndsEveryProgramOfTheRunAndFreesTheRoot)
         EXPECT_EQ(endTheRunAsReadmeSays(root.root()), 0);
     else
         board.signal(GetParam().signal);
-    EXPECT_TRUE(pollUntil([&] { return liveProcessesOf(board.pid()).isEmpty(); }, 15000))
+    EXPECT_TRUE(pollUntil([&] { return liveProcessesOf(board.pid()).isEmpty(); }, kRunEndsWithinMs))
         << "still running: " << liveProcessesOf(board.pid()).join(QStringLiteral(", ")).toStdString() << "\n"
         << board.output();
     // Its last program gone, vq itself (or the script waiting on it) ends a moment later, once
@@ -159,7 +159,7 @@ TEST_P(ProgramOfTheRun, ThatEndsEndsTheRunSayingSo)
     }
     ASSERT_TRUE(board->started());
     if (ended.beforeTheClock) {
-        ASSERT_TRUE(pollUntil([&] { return QFileInfo::exists(hold.filePath(QStringLiteral("started"))) || board->ended(); }, 240000))
+        ASSERT_TRUE(pollUntil([&] { return QFileInfo::exists(hold.filePath(QStringLiteral("started"))) || board->ended(); }, kRunComesUpWithinMs))
             << board->output();
     } else {
         ASSERT_TRUE(boardIsUp(root.root(), *board));
@@ -172,7 +172,7 @@ TEST_P(ProgramOfTheRun, ThatEndsEndsTheRunSayingSo)
     for (const char* file : {"note", "go"})
         ASSERT_TRUE(QFile(hold.filePath(QLatin1String(file))).open(QIODevice::WriteOnly));
 
-    EXPECT_TRUE(pollUntil([&] { return board->ended() && liveProcessesOf(board->pid()).isEmpty(); }, 60000))
+    EXPECT_TRUE(pollUntil([&] { return board->ended() && liveProcessesOf(board->pid()).isEmpty(); }, kRunEndsWithinMs))
         << "still running: " << liveProcessesOf(board->pid()).join(QStringLiteral(", ")).toStdString() << "\n" << board->output();
     EXPECT_EQ(board->exitStatus(), 1);
     EXPECT_TRUE(rootIsFree(root.root())) << "held by: " << rootHolders(root.root()).join(QStringLiteral(", ")).toStdString();

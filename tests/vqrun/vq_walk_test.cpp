@@ -189,7 +189,7 @@ TEST(VqScript, StampingWalkOnTheDisplayServer)
     // A terminal that ends by itself (here killed outright) ends the run, which says how, in its
     // own line alone: none of bash's of a job a signal ended ("./vq: line 475: 1234 Killed ...").
     terminal.signal(SIGKILL);
-    EXPECT_TRUE(pollUntil([&] { return board.ended(); }, 30000)) << board.output();
+    EXPECT_TRUE(pollUntil([&] { return board.ended(); }, kRunEndsWithinMs)) << board.output();
     EXPECT_EQ(board.exitStatus(), 137);
     EXPECT_TRUE(board.printed().endsWith(QStringLiteral("\nvq run: the terminal ended (on SIGKILL, status 137); board root free\n")))
         << board.output();
