@@ -182,4 +182,18 @@ QStringList liveProcessesOf(qint64 session, const ProcessTable& table)
     return processes;
 }
 
+std::string describedProcessesOf(qint64 session)
+{
+    QStringList described;
+    for (const QString& process : liveProcessesOf(session)) {
+        const qint64 pid = process.section(QLatin1Char(' '), 0, 0).toLongLong();
+        QByteArray arguments = sessionprocesses::procFile(pid, "cmdline").replace('\0', ' ').trimmed();
+        if (arguments.size() > 200)
+            arguments = arguments.left(200) + "...";
+        described << process + QStringLiteral(" [") + QString::fromUtf8(sessionprocesses::procFile(pid, "wchan"))
+                         + QStringLiteral("] ") + QString::fromUtf8(arguments);
+    }
+    return described.join(QLatin1Char('\n')).toStdString();
+}
+
 }  // namespace vnq::test

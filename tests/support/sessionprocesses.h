@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <QtGlobal>
 
+#include <string>
 #include <vector>
 
 namespace vnq::test {
@@ -45,5 +46,9 @@ constexpr int kMostRoundsOfALook = 100 * kMostRoundsASessionStartsIn;
 // kMostRoundsOfALook, fails the test, naming the processes the session started in the last of
 // them, and gives those seen.
 QStringList liveProcessesOf(qint64 session, const ProcessTable& table = kernelProcesses());
+
+// The live processes of a session (liveProcessesOf), a line each: "pid name [what it waits in]
+// arguments". Where a run is slow to end, it tells which part of its end the run had come to.
+std::string describedProcessesOf(qint64 session);
 
 }  // namespace vnq::test

@@ -64,7 +64,7 @@ bool heldAtIt(RunningBoard& board, const HeldCommand& held)
 ::testing::AssertionResult endedLeavingNothing(const TempBoardRoot& root, RunningBoard& board)
 {
     if (!pollUntil([&] { return board.ended(); }, kRunEndsWithinMs))
-        return ::testing::AssertionFailure() << "./vq run still runs: " << liveProcessesOf(board.pid()).join(QStringLiteral(", ")).toStdString()
+        return ::testing::AssertionFailure() << "./vq run still runs:\n" << describedProcessesOf(board.pid())
                                              << "\n" << board.output();
     // vq's last line comes once every process of the run has ended.
     const QStringList left = liveProcessesOf(board.pid());

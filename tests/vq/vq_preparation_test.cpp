@@ -110,7 +110,7 @@ TEST(VqScript, ASignalDuringAStepOfThePreparationEndsTheRunAtOnce)
         board.signal(c.signal);
         // The stand-in would hold the step for 600 s.
         EXPECT_TRUE(pollUntil([&] { return board.ended() && liveProcessesOf(board.pid()).isEmpty(); }, kRunEndsWithinMs))
-            << "./vq run or its step still running: " << liveProcessesOf(board.pid()).join(QStringLiteral(", ")).toStdString();
+            << "./vq run or its step still running:\n" << describedProcessesOf(board.pid());
         if (c.signal != SIGKILL) {
             EXPECT_TRUE(liveProcessesOf(left).isEmpty()) << "the step's process in a session of its own still runs";
         } else {
@@ -233,7 +233,7 @@ TEST(VqScript, ASignalWhileTheReadToolIsBuiltEndsTheRunAtOnce)
     ASSERT_TRUE(heldAtIt(*board, held)) << board->output();
     EXPECT_TRUE(board->signal(SIGTERM));
     EXPECT_TRUE(pollUntil([&] { return board->ended() && liveProcessesOf(board->pid()).isEmpty(); }, kRunEndsWithinMs))
-        << "./vq run or its build still running: " << liveProcessesOf(board->pid()).join(QStringLiteral(", ")).toStdString();
+        << "./vq run or its build still running:\n" << describedProcessesOf(board->pid());
     EXPECT_TRUE(board->printed().endsWith(QStringLiteral("vq run: ended on TERM before it held a board root\n"))) << board->output();
     EXPECT_TRUE(rootIsFree(root.root()));
 }

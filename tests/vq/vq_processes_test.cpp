@@ -51,21 +51,6 @@ bool writeProgram(const QString& path, const QByteArray& script)
         && file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
-// The processes of the session still alive, each with its command line and the kernel's name of
-// what it waits in: where a run is slow to end, which part of its end it had come to.
-std::string stillRunning(qint64 session)
-{
-    QStringList described;
-    for (const QString& process : liveProcessesOf(session)) {
-        const QString proc = QStringLiteral("/proc/") + process.section(QLatin1Char(' '), 0, 0);
-        QString arguments = fileText(proc + QStringLiteral("/cmdline")).replace(QChar(0), QLatin1Char(' ')).trimmed();
-        if (arguments.size() > 200)
-            arguments = arguments.left(200) + QStringLiteral("...");
-        described << process + QStringLiteral(" [") + fileText(proc + QStringLiteral("/wchan")) + QStringLiteral("] ") + arguments;
-    }
-    return described.join(QStringLiteral("\n")).toStdString();
-}
-
 // The part of a run's life that RunOnOneCore runs by default: from holding the root to the end of
 // its terminal.
 const char* const terminalLife = R"sh(hold_board_root
@@ -149,8 +134,8 @@ TEST(VqScript, CtrlCAtAnyMomentOnceTheClockIsUpEndsTheRun)
         SCOPED_TRACE("Ctrl-C " + std::to_string(moment * 4) + " ms after the first");
         RunOnOneCore& run = *runs[moment];
         EXPECT_TRUE(pollUntil([&] { return run.ended(); }, kRunEndsWithinMs))
-            << "./vq run still runs:\n" << stillRunning(run.leader.pid()) << "\n" << run.printed().toStdString();
-        EXPECT_TRUE(pollUntil([&] { return liveProcessesOf(run.leader.pid()).isEmpty(); }, 10000)) << stillRunning(run.leader.pid());
+            << "./vq run still runs:\n" << describedProcessesOf(run.leader.pid()) << "\n" << run.printed().toStdString();
+        EXPECT_TRUE(pollUntil([&] { return liveProcessesOf(run.leader.pid()).isEmpty(); }, 10000)) << describedProcessesOf(run.leader.pid());
         EXPECT_TRUE(rootIsFree(run.root.path()));
         EXPECT_TRUE(run.printed().endsWith(QStringLiteral("\nvq run: ended on INT; board root free\n"))) << run.printed().toStdString();
     }
@@ -257,7 +242,7 @@ TEST(VqScript, NothingOfARunOutlivesIt)
     for (std::size_t i = 0; i < runs.size(); ++i) {
         SCOPED_TRACE(endings[i].said);
         RunOnOneCore& run = *runs[i];
-        ASSERT_TRUE(pollUntil([&] { return run.ended(); }, kRunEndsWithinMs)) << stillRunning(run.leader.pid());
+        ASSERT_TRUE(pollUntil([&] { return run.ended(); }, kRunEndsWithinMs)) << describedProcessesOf(run.leader.pid());
         EXPECT_TRUE(liveProcessesOf(run.leader.pid()).isEmpty()) << liveProcessesOf(run.leader.pid()).join(QStringLiteral(", ")).toStdString();
         EXPECT_TRUE(run.printed().endsWith(QLatin1String(endings[i].said))) << run.printed().toStdString();
     }

@@ -67,7 +67,7 @@ TEST_P(VqRunEnding, EndsEveryProgramOfTheRunAndFreesTheRoot)
     else
         board.signal(GetParam().signal);
     EXPECT_TRUE(pollUntil([&] { return liveProcessesOf(board.pid()).isEmpty(); }, kRunEndsWithinMs))
-        << "still running: " << liveProcessesOf(board.pid()).join(QStringLiteral(", ")).toStdString() << "\n"
+        << "still running:\n" << describedProcessesOf(board.pid()) << "\n"
         << board.output();
     // Its last program gone, vq itself (or the script waiting on it) ends a moment later, once
     // its parent has collected it.
