@@ -54,6 +54,22 @@ protected:
         heartbeats = selftick - ticks;
     }
 
+    // Clears the clock and what the last start-up ran, and sets the network as the next one
+    // finds it, with or without the kernel image in place (without it, the start-up downloads one).
+    bool prepareStart(bool wireless, int dhcp, bool kernelImage)
+    {
+        delete clock;
+        clock = nullptr;
+        runner.clear();
+        setSetting("無線LAN", wireless ? 1 : 0);
+        setSetting("DHCPの設定", dhcp);
+        const QString image = QStringLiteral("/root/zImage.20171127");
+        if (kernelImage)
+            return board.writeFile(image, "image");
+        QFile::remove(board.path(image));
+        return true;
+    }
+
     QStringList openingTexts() const
     {
         QStringList texts;
@@ -87,17 +103,8 @@ TEST_F(ClockCloudStart, WaitsTextsAndTheFirstRequest)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        delete clock;
-        clock = nullptr;
+        ASSERT_TRUE(prepareStart(c.wireless, c.dhcp, c.kernelImage));
         peer.clearUpdates();
-        runner.clear();
-        setSetting("無線LAN", c.wireless ? 1 : 0);
-        setSetting("DHCPの設定", c.dhcp);
-        if (c.kernelImage) {
-            ASSERT_TRUE(board.writeFile(QStringLiteral("/root/zImage.20171127"), "image"));
-        } else {
-            QFile::remove(board.path(QStringLiteral("/root/zImage.20171127")));
-        }
 
         startCloudClock(c.readings);
         QStringList texts{QStringLiteral("ネットワーク初期化中")};
@@ -145,12 +152,7 @@ TEST_F(ClockCloudStart, ASignalInAWaitEndsTheTerminalAtOnce)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        delete clock;
-        clock = nullptr;
-        runner.clear();
-        setSetting("無線LAN", c.wireless ? 1 : 0);
-        setSetting("DHCPの設定", 1);
-        QFile::remove(board.path(QStringLiteral("/root/zImage.20171127")));
+        ASSERT_TRUE(prepareStart(c.wireless, 1, false));
 
         vnq::test::QuitSignalCatch quit;
         const qint64 startMs = fakeClock.monotonicMs();
