@@ -16,6 +16,10 @@ set -euo pipefail
 here=${0%/*}
 [[ $0 == */* ]] || here=.
 here=$(cd "$here/.." && pwd -P)
+says="vq test"
+. "$here/scripts/messages.sh"
+. "$here/sim/own-processes.sh"
+. "$here/sim/run-marks.sh"
 jobs=${VNQ_JOBS:-$(nproc 2>/dev/null || echo 2)}
 test_jobs=$((jobs * 2))
 # The one-process pass runs three programs per core: a sanitized program spends much of its time
@@ -101,6 +105,11 @@ one_process_runs() {
   echo "vq test: every test program passes with all its tests in one process (${#programs[@]} programs, $((SECONDS - started)) s)"
 }
 
+# ctest_in <dir> [ctest's arguments...]: CTest in the tree.
+ctest_in() {
+  cd "$1" && shift && exec ctest "$@"
+}
+
 # The seconds between two sayings of a background build's progress.
 progress_seconds=${VNQ_PROGRESS_SECONDS:-20}
 
@@ -130,10 +139,41 @@ skipped_tests() {
          reason = "" }' "$1/Testing/Temporary/LastTest.log" 2>/dev/null || true
 }
 
+# Every process the pass starts carries the pass's mark, VNQ_RUN_MARK=<pass_mark>, in its
+# environment (sim/run-marks.sh), also a test program that timeout runs in a process group of its
+# own, and whatever a test starts in a session of its own. A signal (Ctrl-C, which reaches the
+# whole foreground but timeout's groups; or ./vq test's end) ends them all before the pass ends by
+# it: none runs on once ./vq test has ended.
+pass_mark="test-$$-${EPOCHREALTIME/[.,]/}"
+export VNQ_RUN_MARK=$pass_mark
+pass=""
+
+# in_pass <command> [arguments...]: runs the command beside the script, which waits for it
+# (own_wait) and takes a signal meanwhile at once (end_pass_on); its status.
+in_pass() {
+  local status=0
+  own_hold_signals
+  (trap - INT QUIT; "$@") <&0 &
+  own_note pass $!
+  own_release_signals
+  own_wait "$pass" || status=$?
+  pass=""
+  return "$status"
+}
+
+# end_pass_on <signal>: ends every process of the pass, then the script by the signal.
+end_pass_on() {
+  own_ignore INT TERM HUP
+  end_marked_processes "$pass_mark" "the test pass" || true
+  if [ -n "$pass" ]; then own_end "$pass"; fi
+  own_end_by "$1"
+}
+own_trap end_pass_on INT TERM HUP
+
 case $way in
   per-test)
     status=0
-    (cd "$dir" && ctest --output-on-failure -j "$test_jobs" --timeout 300) || status=$?
+    in_pass ctest_in "$dir" --output-on-failure -j "$test_jobs" --timeout 300 || status=$?
     skipped_tests "$dir"
     exit "$status" ;;
   one-process)
@@ -147,10 +187,9 @@ case $way in
     export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0:quarantine_size_mb=16:allocator_release_to_os_interval_ms=-1}
     export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
     # The build's other tests (the object-path check) still run under CTest.
-    (cd "$dir" && ctest --output-on-failure -j "$test_jobs" --timeout 300 -LE '^test_program$')
-    one_process_runs "$dir" ;;
+    in_pass ctest_in "$dir" --output-on-failure -j "$test_jobs" --timeout 300 -LE '^test_program$'
+    in_pass one_process_runs "$dir" ;;
   progress)
-    . "$here/sim/own-processes.sh"
     build_progress "$dir" "${3:?$usage}" "${4:?$usage}" ;;
   *)
     echo "$usage" >&2

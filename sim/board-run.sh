@@ -107,21 +107,18 @@ run_marked() {
 }
 
 # start_begins, start_noted <variable> <pid> <program>: around the start of a process of the run:
-# a signal that comes between the two is held (pending_signal) until the process is noted
+# a signal that comes between the two waits (own_hold_signals) until the process is noted
 # (own_note) in started and in the variable (run_programs: added to the programs beside the
 # terminal), and ends the run then, that process with it. Between its start and its note, a
 # process would be no one's to end: it may not carry the run's mark yet.
-starting=""
-pending_signal=""
 start_begins() {
-  starting=1
+  own_hold_signals
 }
 start_noted() {
   held_before_note "$3"
   own_note started "$2"
   if [ "$1" = run_programs ]; then run_programs+=("$started"); else printf -v "$1" '%s' "$started"; fi
-  starting=""
-  if [ -n "$pending_signal" ]; then end_run_on "$pending_signal"; fi
+  own_release_signals
 }
 
 # held_before_mark <program>, held_before_note <program>: how a test sends a signal at the very
@@ -232,6 +229,9 @@ end_steps() {
 # program of its own running.
 run_program() {
   trap - INT QUIT
+  # The shell's own descriptors (own_output's file, the nap's pipe) are none of the program's.
+  if [[ $own_output_fd == [0-9]* ]]; then exec {own_output_fd}>&-; fi
+  if [ -n "$own_nap_fd" ]; then exec {own_nap_fd}>&-; fi
   if [ -n "${parent_death_signal:-}" ]; then exec setpriv --pdeathsig TERM -- "$@"; fi
   exec "$@"
 }
@@ -244,7 +244,7 @@ run_program() {
 # environment changed as it started) is ended by its note (own_end), and what it started
 # meanwhile by a second sweep.
 end_run() {
-  trap '' INT TERM HUP
+  own_ignore INT TERM HUP
   end_steps
   if [ -n "$terminal" ]; then own_end "$terminal"; fi
   if [ -n "$programs_started" ]; then
@@ -278,7 +278,6 @@ say_run_ended() {
 # end_run_on <signal>: Ctrl-C (SIGINT), SIGTERM or SIGHUP to ./vq run ends the run, then vq
 # itself by the same signal, as its caller expects of a program the signal ended.
 end_run_on() {
-  if [ -n "$starting" ]; then pending_signal=$1; return; fi
   trap - EXIT
   end_run
   # Before it held the board root, the run had nothing of the root's to free, and the root may
@@ -289,9 +288,7 @@ end_run_on() {
     trap '' PIPE
     echo "$says: ended on $1 before it held a board root" 2>/dev/null || true
   fi
-  trap - "$1"
-  kill -s "$1" $$
-  exit 1
+  own_end_by "$1"
 }
 
 # run_terminal <edition>: runs the terminal beside vq, which watches it and the programs beside

@@ -10,6 +10,9 @@
 # interrupts `wait` the moment that child's end comes in leaves bash counting it as running,
 # and a `wait` for it would then block until some other child ends, for good while that child
 # lives on. So a script waits only on a process that is there, or whose end bash has recorded.
+# Sourced once: a file that sources it again (sim/board-run.sh, after vq) finds it there.
+if [ -n "${own_processes_sourced:-}" ]; then return 0; fi
+own_processes_sourced=1
 
 # own_stat <pid>: sets own_fields to the fields of that process's /proc/<pid>/stat after its
 # command's name (which may hold spaces and parentheses): own_fields[0] is its state (field 3),
@@ -113,8 +116,8 @@ own_signal_marked() {
 }
 
 # own_await <seconds> <own>...: returns once none of those processes runs any more (ended ones
-# are not collected), or with status 1 once the seconds (whole ones) have passed. Bash's line of
-# a child that a signal ended, which it says as it collects it meanwhile, is said to no one.
+# are not collected), or with status 1 once the seconds (whole ones) have passed. It naps between
+# its looks (own_nap), where it takes a signal noted meanwhile.
 own_await() {
   local seconds=$1 own start=${EPOCHREALTIME/[.,]/}
   shift
@@ -126,24 +129,31 @@ own_await() {
     [ -n "$own" ] || return 0
     [ $((${EPOCHREALTIME/[.,]/} - start)) -lt $((seconds * 1000000)) ] || return 1
     own_nap 0.1
-  done 2>/dev/null
+  done
 }
 
 # own_wait <own>: waits for that child of this shell to end, collects it, and returns its status
 # as wait does. A child that bash has collected already gives the status bash recorded; one
 # whose end bash missed (it counts it as running, but the process is gone) is not waited on
-# (status 127, as for a process that is no child). Bash's line of a child that a signal ended
-# (`./vq: line 475: 1234 Killed ...`), which it says as it collects it, is said to no one.
+# (status 127, as for a process that is no child). A signal noted meanwhile (own_trap) is taken
+# at once: it interrupts bash's wait, and the wait goes on after its command where that returns.
+# Bash's line of a child that a signal ended (`./vq: line 475: 1234 Killed ...`), which it says as
+# it collects it, is said to no one.
 own_wait() {
-  local pid=${1%%:*} status=0 running
-  {
-    if ! own_look "$1"; then
-      running=$(jobs -rp)
-      if [[ $'\n'$running$'\n' == *$'\n'$pid$'\n'* ]]; then return 127; fi
-    fi
-    wait "$pid" || status=$?
-  } 2>/dev/null
-  return "$status"
+  local pid=${1%%:*} status running
+  while :; do
+    status=0
+    {
+      if ! own_look "$1"; then
+        own_output running jobs -rp
+        if [[ $'\n'$running$'\n' == *$'\n'$pid$'\n'* ]]; then return 127; fi
+      fi
+      wait "$pid" || status=$?
+    } 2>/dev/null
+    own_take_signal
+    # A wait that the signal's note interrupted ends with a status past 128 while the child runs on.
+    if [ "$status" -le 128 ] || ! own_running "$1"; then return "$status"; fi
+  done
 }
 
 # own_end <own>...: ends those processes with SIGTERM, and with SIGKILL those still running 5 s
@@ -163,114 +173,148 @@ own_end() {
   done 2>/dev/null
 }
 
-# own_output <variable> <command> [arguments...]: runs the command (a shell function too, in this
-# shell) and sets the variable to its standard output as $(...) would, without the line breaks at
-# its end; returns the command's status. Bash waits for it as for any command it runs, which takes
-# a signal through the signal's trap. It loses a SIGINT that comes while it waits for a command
-# substitution's process, unless that process died of it too; and a trap that comes as it expands
-# a command substitution runs in the middle of that expansion's parse, where the trap's own text
-# then fails. The output goes through a file of this shell's own that no name leads to, made in
-# TMPDIR (/tmp by default) at the shell's first call and opened afresh for each command; where no
-# file can be made there, through a command substitution after all. A subshell, the command's
-# own among them, makes its own file: one command's output never writes over the file its caller
-# reads from.
+# own_output <variable> <command> [arguments...]: runs the command (a shell function too, in a
+# subshell; a builtin such as jobs in this shell, which alone knows its jobs) and sets the
+# variable to its standard output as $(...) would, without the line breaks at its end; returns
+# the command's status, once it has taken a signal noted meanwhile (own_take_signal). Bash waits
+# for it as for any command it runs: it loses a SIGINT that comes while it waits for a command
+# substitution's process, unless that process died of it too. The output goes through a private
+# file of this shell's own that no name leads to (own_output_file), opened afresh for each
+# command; where TMPDIR can take none, through a command substitution after all. A subshell, the
+# command's own among them, makes its own file: one command's output never writes over the file
+# its caller reads from. Bash's line of a child of this shell that a signal ended, which it says as
+# it collects it during the command, is said to no one; the command's own lines go to standard
+# error as they are.
 own_output_fd="" own_output_owner=""
 own_output() {
   local -n own_output_into=$1
-  local status=0
+  local status=0 own_output_err
   shift
   [ "$own_output_owner" = "$BASHPID" ] || own_output_file
   if [ "$own_output_fd" = none ]; then
+    jobs >/dev/null 2>&1
     own_output_into=$("$@") || status=$?
-    return "$status"
+  else
+    case $1 in
+      jobs) "$@" >"/proc/self/fd/$own_output_fd" || status=$? ;;
+      *)
+        { (exec {own_output_fd}>&- 2>&"$own_output_err" {own_output_err}>&-; "$@") >"/proc/self/fd/$own_output_fd"; } {own_output_err}>&2 2>/dev/null || status=$?
+        exec {own_output_err}>&- ;;
+    esac
+    own_output_into=""
+    IFS= read -r -d '' own_output_into <"/proc/self/fd/$own_output_fd" || true
+    own_output_into=${own_output_into%"${own_output_into##*[!$'\n']}"}
   fi
-  ("$@") >"/proc/self/fd/$own_output_fd" || status=$?
-  own_output_into=""
-  IFS= read -r -d '' own_output_into <"/proc/self/fd/$own_output_fd" || true
-  own_output_into=${own_output_into%"${own_output_into##*[!$'\n']}"}
+  own_take_signal
   return "$status"
 }
 
-# own_output_file: makes own_output's file for this shell (BASHPID), a new one (noclobber: no link
-# is followed), opens it in place of the one a parent shell's was, and removes its name;
-# own_output_fd is "none" where none could be made.
+# own_output_file: makes own_output's file for this shell (BASHPID) as mktemp makes one in TMPDIR
+# (/tmp by default): new, of mode 0600, made by an open that follows nothing standing at its name.
+# It opens it in place of the one a parent shell's was, removes its name, and checks that it takes
+# a command's output (a full TMPDIR takes none); own_output_fd is "none" where that fails. mktemp
+# and rm run with SIGINT, SIGTERM and SIGHUP ignored, so that Ctrl-C, which reaches every process
+# of the terminal's foreground, cannot leave the file behind; mktemp's one line of output comes
+# back through a pipe, which a line never fills.
+printf -v own_output_probe '%16384s' ''
 own_output_file() {
-  local file tries noclobber=""
-  [[ $- != *C* ]] || noclobber=1
-  set -C
+  local pipe name=""
   if [[ $own_output_fd == [0-9]* ]]; then exec {own_output_fd}>&-; fi
   own_output_fd=none own_output_owner=$BASHPID
-  for tries in 1 2 3 4 5 6 7 8; do
-    file=${TMPDIR:-/tmp}/vq-output.$$.$RANDOM
-    if { : >"$file"; } 2>/dev/null; then
-      exec {own_output_fd}<>"$file"
-      rm -f -- "$file"
-      break
-    fi
-  done
-  [ -n "$noclobber" ] || set +C
+  exec {pipe}<> <(:)
+  if (trap '' INT TERM HUP; exec mktemp -p "${TMPDIR:-/tmp}" vq-output.XXXXXXXXXX) >&"$pipe" 2>/dev/null {pipe}>&-; then
+    IFS= read -r -u "$pipe" name || true
+  fi
+  exec {pipe}>&-
+  [ -n "$name" ] || return 0
+  if exec {own_output_fd}<>"$name"; then
+    # The probe stands in for what a command writes; the next command's output replaces it.
+    printf '%s' "$own_output_probe" >&"$own_output_fd" 2>/dev/null || { exec {own_output_fd}>&-; own_output_fd=none; }
+  else
+    own_output_fd=none
+  fi 2>/dev/null
+  (trap '' INT TERM HUP; exec rm -f -- "$name") {own_output_fd}>&-
 }
 
 # own_nap <seconds>: waits that long (a fraction too) without starting a process: the loops that
 # look again several times a second would otherwise start a sleep each time, thousands in a test
-# pass. It is a read, with a time-out, of a pipe of the shell's own that nothing writes to (the
-# shell holds its writing end too, so the read never meets an end of file); a signal trapped
-# through own_trap ends it at once, and its command runs as the nap ends. The pipe is made at the
-# first nap, by a process substitution that ends at once and holds no descriptor of the board
-# root's lock (8). Bash's line of a child that a signal ended during the nap (`line 475: 1234
-# Killed ...`) is said to no one, as own_wait's: after a read, bash would say it at whatever
-# command came next.
+# pass. It is a read, with a time-out, of a pipe of the shell's own that nothing writes to but a
+# signal's note (own_trap), which ends it at once; the signal is taken as the nap ends
+# (own_take_signal). The pipe is made at the first nap, by a process substitution that ends at
+# once and holds no descriptor of the board root's lock (8). Bash's line of a child that a signal
+# ended during the nap (`line 475: 1234 Killed ...`) is said to no one, as own_wait's: after a
+# read, bash would say it at whatever command came next.
 own_nap_fd="" own_nap_line=""
 own_nap() {
   if [ -z "$own_nap_fd" ]; then exec {own_nap_fd}<> <(exec 8<&-); fi
   own_read_line own_nap_line "$1" "$own_nap_fd" || true
-  jobs >/dev/null 2>&1
 }
 
 # own_read_line <variable> <seconds> <descriptor>: reads one line from the descriptor into the
-# variable, waiting that long at most, with read's status. A signal trapped through own_trap that
-# comes meanwhile is held until the read has ended (a nap's at once), and its command runs then.
-own_reading=""
-own_held=""
+# variable, waiting that long at most, with read's status; then takes a signal noted meanwhile
+# (own_take_signal).
 own_read_line() {
   local -n own_line=$1
   local status=0
-  own_reading=1
   IFS= read -r -t "$2" -u "$3" own_line || status=$?
-  own_reading=""
-  own_take_held
+  jobs >/dev/null 2>&1
+  own_take_signal
   return "$status"
 }
 
-# own_trap <command> <signal>...: runs the command, the signal's name after it, on each of those
-# signals, as trap does, but never within a timed read (own_read_line, own_nap): bash runs a trap
-# within the read it interrupts, and where a command substitution of the trap is under way as the
-# read's time is up, bash drops the rest of the trap and goes on with the read's caller. A trap
-# that ends the run would then have ignored further signals and ended nothing. The command runs
-# once the read has ended instead.
+# own_trap <command> <signal>...: the one way a script takes a signal. The trap only notes the
+# signal (the first one, in own_signal_noted) and wakes the nap under way; the command runs, the
+# signal's name after it, where the script looks for a noted signal (own_take_signal): as each
+# nap, timed read, wait and own_output ends, and wherever the script asks. Bash runs a trap
+# wherever its loop of commands stands, within a read or a function's call too, and a trap that
+# ran commands there has left bash's own records broken ("pop_var_context: head of
+# shell_variables not a function context"); assignments and a write to a pipe leave none. The
+# command runs once: a second signal is only noted. A script that ends a process as it takes
+# the signal ignores further signals first (own_ignore).
+own_signal_noted="" own_on_signal="" own_trap_shell="" own_signals_held=""
 own_trap() {
-  local command=$1 signal
+  local signal
+  own_on_signal=$1 own_trap_shell=$BASHPID
   shift
   for signal; do
-    trap "own_signalled '$command $signal'" "$signal"
+    trap "[ -n \"\$own_signal_noted\" ] || { own_signal_noted=$signal; [ -z \"\$own_nap_fd\" ] || printf '\\n' >&\"\$own_nap_fd\"; }" "$signal"
   done
 }
 
-# own_signalled <command>: a signal taken (own_trap): the command runs now, or once the timed read
-# under way has ended; a nap's ends at once, by a line into its own pipe.
-own_signalled() {
-  if [ -z "$own_reading" ]; then
-    eval "$1"
-    return
-  fi
-  [ -n "$own_held" ] || own_held=$1
-  if [ -n "$own_nap_fd" ]; then printf '\n' >&"$own_nap_fd"; fi
+# own_take_signal: runs own_trap's command for the signal noted, once, unless signals are held
+# (own_hold_signals) or this is not the shell that set the trap (a subshell, which inherits the
+# note but not the trap). Bash's lines of children that a signal ended before are said to no one
+# first.
+own_take_signal() {
+  [ -n "$own_signal_noted" ] && [ -n "$own_on_signal" ] && [ -z "$own_signals_held" ] || return 0
+  [ "$BASHPID" = "$own_trap_shell" ] || return 0
+  local command="$own_on_signal $own_signal_noted"
+  own_on_signal=""
+  jobs >/dev/null 2>&1
+  eval "$command"
 }
 
-# own_take_held: runs the command of a signal held during a timed read, once.
-own_take_held() {
-  [ -n "$own_held" ] || return 0
-  local command=$own_held
-  own_held=""
-  eval "$command"
+# own_hold_signals, own_release_signals: between the two a noted signal waits; it is taken as
+# they end.
+own_hold_signals() {
+  own_signals_held=1
+}
+own_release_signals() {
+  own_signals_held=""
+  own_take_signal
+}
+
+# own_ignore <signal>...: from now on those signals are ignored, and one noted before is not taken:
+# the script ends its processes itself.
+own_ignore() {
+  trap '' "$@"
+  own_on_signal=""
+}
+
+# own_end_by <signal>: ends this shell by the signal, as its caller expects of a program the signal
+# ended.
+own_end_by() {
+  trap - "$1"
+  kill -s "$1" "$BASHPID"
+  exit $((128 + $(kill -l "$1")))
 }

@@ -92,7 +92,7 @@ use_store() {
   if [ ! -x "$program" ]; then
     refuse 1 "no store tool at $program; build it with ./vq run or ./vq test first"
   fi
-  store_output=$({ "$program" "$@" 2>&1 >&3 3>&- | relabel vnq_store; } 3>&1) || status=$?
+  own_output store_output store_answer "$program" "$@" || status=$?
   case $status in
     3) store_in_the_way "$store_output" ;;
     4)
@@ -103,6 +103,12 @@ use_store() {
       refuse 1 "$2 stayed locked by another program (a running terminal's write, or another ./vq set) for $seconds s; nothing was changed, try again" ;;
   esac
   return "$status"
+}
+
+# store_answer <program> [arguments...]: runs the store tool: what it prints on standard output,
+# its lines on standard error said as the command's.
+store_answer() {
+  { "$@" 2>&1 >&3 3>&- | relabel vnq_store; } 3>&1
 }
 
 # store_in_the_way <path><tab><reason>: the fault the store rule found (as vnq_store prints it)

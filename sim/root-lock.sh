@@ -20,6 +20,8 @@ hold_board_root() {
   fi
   exec 8<"$VNQ_ROOT"
   flock -n 8 || refuse_held_root
+  # A signal that came while vq made the root or took its lock ends the run before it holds it.
+  own_take_signal
   root_held=1
 }
 

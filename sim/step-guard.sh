@@ -20,13 +20,13 @@ says="vq run"
 . "${0%/*}/run-marks.sh"
 
 end_marked() {
-  trap '' TERM INT HUP
+  own_ignore TERM INT HUP
   end_marked_processes "$mark" "the run's preparation" || exit 3
   exit 0
 }
 
-# The sweep runs once the nap under way has ended (own_trap), never within it, however long its
-# looks take on a busy machine.
+# The trap notes the signal; the sweep runs as the nap under way ends (own_trap), never within
+# the trap, however long its looks take on a busy machine.
 own_trap end_marked TERM INT HUP
 # Ready: ./vq run starts its steps once it reads this. Nothing more goes to it, and a write to an
 # output whose reader has gone fails rather than ending the guard.

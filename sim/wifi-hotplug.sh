@@ -45,7 +45,7 @@ end_watch() {
 # it, or with status 0 once the run it follows has gone. It ends once: further signals meanwhile
 # are ignored.
 end_hotplug() {
-  trap '' TERM INT HUP
+  own_ignore TERM INT HUP
   end_watch
   if [ -n "${1:-}" ]; then exit $((128 + $(kill -l "$1"))); fi
   exit 0
