@@ -49,8 +49,11 @@ end_probe() {
   rm -rf "$work"
 }
 trap end_probe EXIT
-trap 'exit 130' INT
-trap 'exit 143' TERM
+# A signal to the probe ends it, once the nap or wait under way has ended (own_trap).
+end_on() {
+  exit $((128 + $(kill -l "$1")))
+}
+own_trap end_on INT TERM
 for ((i = 0; i < busy; i++)); do
   (trap - INT TERM; while :; do :; done) &
   own_note loop $!

@@ -504,11 +504,11 @@ TEST(VqScript, TheScansOfTheRunsStartsFindEachWayAround)
 // Every process a run starts goes through its one start, start_own (sim/board-run.sh), which gives
 // it the run's mark and notes it before vq takes a signal, but for the guard of the steps, which
 // carries no mark and is noted the same way: no other line of the run's scripts starts a process
-// in the background (vq's other one is ./vq test's background build). Nor do they read a
-// command's output through a process substitution, which bash does not wait for: a look that
-// returns before the end of that output leaves the command running, a process of the run after
-// its end. The two that are waited for are the nap's pipe, whose process ends at once, and the
-// Wi-Fi hot-plug's read tool, which it notes and ends.
+// in the background (vq's others are ./vq test's background build and its steps). Nor do they
+// read a command's output through a process substitution, which bash does not wait for: a look
+// that returns before the end of that output leaves the command running, a process of the run
+// after its end. Those that are waited for are the pipes of the nap and of own_output's file,
+// whose process ends at once, and the Wi-Fi hot-plug's read tool, which it notes and ends.
 TEST(VqScript, TheRunStartsEachProcessThroughItsOneStart)
 {
     const QString tree = sourceTree() + QLatin1Char('/');
@@ -516,7 +516,8 @@ TEST(VqScript, TheRunStartsEachProcessThroughItsOneStart)
     for (const QString& call : linesOutside(fileText(tree + QStringLiteral("sim/board-run.sh")), backgroundStart,
                                             {QStringLiteral("start_own"), QStringLiteral("start_step_guard")}))
         around << QStringLiteral("sim/board-run.sh:") + call;
-    for (const QString& call : linesOutside(fileText(tree + QStringLiteral("vq")), backgroundStart, {QStringLiteral("background_build")}))
+    for (const QString& call : linesOutside(fileText(tree + QStringLiteral("vq")), backgroundStart,
+                                            {QStringLiteral("background_build"), QStringLiteral("test_step")}))
         around << QStringLiteral("vq:") + call;
     const struct {
         const char* script;
@@ -524,7 +525,7 @@ TEST(VqScript, TheRunStartsEachProcessThroughItsOneStart)
     } reads[] = {
         {"vq", {}},
         {"sim/board-run.sh", {}},
-        {"sim/own-processes.sh", {QStringLiteral("own_nap")}},
+        {"sim/own-processes.sh", {QStringLiteral("own_nap"), QStringLiteral("own_output_file")}},
         {"sim/run-marks.sh", {}},
         {"sim/step-guard.sh", {}},
         {"sim/wifi-hotplug.sh", {QStringLiteral("start_watch")}},
@@ -538,29 +539,38 @@ TEST(VqScript, TheRunStartsEachProcessThroughItsOneStart)
     EXPECT_TRUE(around.isEmpty()) << around.join(QLatin1Char('\n')).toStdString();
 }
 
-// A signal's trap that runs commands is set through own_trap (sim/own-processes.sh) in the
-// scripts that nap or read with a time-out, from the moment they can: bash would run it within
-// the read the signal interrupts, and drop the rest of it once the read's time is up while a
-// command substitution of it is under way. A trap that only ignores the signal, gives back its
-// default or exits, and one set before the script sources the rule (vq's first, which says the
-// run ended before it held a root), is none of them.
-TEST(VqScript, ScriptsThatNapTakeSignalsThroughOwnTrap)
+// Every script takes a signal through own_trap (sim/own-processes.sh), whose trap only notes it:
+// bash runs a trap wherever its loop of commands stands, and one that ran commands there, a
+// function's call within a read or within another trap's, has broken bash's own records
+// (SignalNotes). A trap that only ignores the signal or gives back its default action is none.
+// Every bash script of vq's, from its first line: vq, the scripts it sources and runs, and
+// those of scripts/.
+TEST(VqScript, ScriptsTakeSignalsOnlyThroughOwnTrap)
 {
-    const QRegularExpression signalTrap(QStringLiteral(R"re(\btrap\s+(?!''\s|-\s|'exit \d+'\s)\S.*\s(("?\$\w+"?)|INT|TERM|HUP|QUIT)\b)re"));
-    for (const char* line : {"trap 'end_watch; exit 143' TERM", "  trap \"end_run_on $signal\" $signal", "trap end_marked TERM INT HUP"})
+    const QRegularExpression signalTrap(QStringLiteral(R"re(\btrap\s+(?!''\s|-\s)\S.*\s(("?\$\w+"?)|INT|TERM|HUP|QUIT|USR1|USR2)\s*(;.*)?$)re"));
+    for (const char* line : {"trap 'end_watch; exit 143' TERM", "  trap \"end_run_on $signal\" $signal", "trap end_marked TERM INT HUP",
+                             "trap 'exit 130' INT", "  card | set | cloud) trap 'trap - INT; kill -s INT $$' INT ;;"})
         EXPECT_EQ(linesOutside(QString::fromLatin1(line), signalTrap, {}).size(), 1) << line;
-    for (const char* line : {"trap '' INT TERM HUP", "  trap - INT QUIT", "trap 'exit 130' INT", "trap end_run EXIT", "own_trap end_run_on INT TERM HUP",
-                             "  trap - \"$1\""})
+    for (const char* line : {"trap '' INT TERM HUP", "  trap - INT QUIT", "trap end_run EXIT", "own_trap end_run_on INT TERM HUP",
+                             "  trap - \"$1\"", "  (trap '' INT TERM HUP; exec rm -f -- \"$name\")",
+                             "  trap 'rm -f \"$log\"' EXIT"})
         EXPECT_TRUE(linesOutside(QString::fromLatin1(line), signalTrap, {}).isEmpty()) << line;
 
     const QString tree = sourceTree() + QLatin1Char('/');
+    QStringList scripts{QStringLiteral("vq")};
+    for (const char* folder : {"sim", "scripts"}) {
+        QDirIterator it(tree + QLatin1String(folder), {QStringLiteral("*.sh")}, QDir::Files);
+        while (it.hasNext())
+            scripts << it.next().mid(tree.size());
+    }
+    EXPECT_TRUE(scripts.contains(QStringLiteral("scripts/test-tree.sh")) && scripts.contains(QStringLiteral("sim/step-guard.sh")))
+        << scripts.join(QLatin1Char(' ')).toStdString();
     QStringList around;
-    for (const char* script : {"vq", "sim/board-run.sh", "sim/run-marks.sh", "sim/step-guard.sh", "sim/wifi-hotplug.sh"}) {
-        const QString text = fileText(tree + QLatin1String(script));
-        EXPECT_FALSE(text.isEmpty()) << script;
-        const QStringList sourcedFirst = QLatin1String(script) == QLatin1String("vq") ? QStringList{QStringLiteral("/sim/board-run.sh")} : QStringList{};
-        for (const QString& call : linesOutside(text, signalTrap, {}, sourcedFirst))
-            around << QLatin1String(script) + QLatin1Char(':') + call;
+    for (const QString& script : scripts) {
+        if (script == QLatin1String("sim/own-processes.sh"))
+            continue;
+        for (const QString& call : linesOutside(fileText(tree + script), signalTrap, {}))
+            around << script + QLatin1Char(':') + call;
     }
     EXPECT_TRUE(around.isEmpty()) << around.join(QLatin1Char('\n')).toStdString();
 }
