@@ -51,7 +51,9 @@ end_probe() {
 trap end_probe EXIT
 # A signal to the probe ends it, once the nap or wait under way has ended (own_trap).
 end_on() {
-  exit $((128 + $(kill -l "$1")))
+  local number
+  own_output number kill -l "$1"
+  exit $((128 + number))
 }
 own_trap end_on INT TERM
 for ((i = 0; i < busy; i++)); do
@@ -76,7 +78,9 @@ start_vq() {
   rm -f "$work/keys"
   mkfifo "$work/keys"
   set -m
-  script -qfec "$(printf '%q ' "$here/vq" "${words[@]}")" /dev/null <"$work/keys" >"$1" 2>&1 &
+  local command
+  printf -v command '%q ' "$here/vq" "${words[@]}"
+  script -qfec "$command" /dev/null <"$work/keys" >"$1" 2>&1 &
   own_note vq $!
   set +m
   exec {keys_fd}>"$work/keys"
@@ -113,7 +117,8 @@ taken=0 lost=0
 for ((run = 1; run <= count; run++)); do
   out=$work/out.$run
   start_vq "$out"
-  own_nap "$((ms / 1000)).$(printf '%03d' $((ms % 1000)))"
+  printf -v nap '%d.%03d' $((ms / 1000)) $((ms % 1000))
+  own_nap "$nap"
   interrupt
   status=0
   if ended_within 30 "$out"; then

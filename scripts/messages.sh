@@ -13,6 +13,9 @@ say() {
 # word or the file that is, then the command's usage where one is given ("usage: <usage>"), and
 # the end of the command with that status (2 for a word it does not take, 1 for anything else).
 refuse() {
+  # A signal noted before (a command that it ended failed, which led here) ends the command its
+  # own way instead, where the command takes signals (own_trap, sim/own-processes.sh).
+  if command -v own_take_signal >/dev/null 2>&1; then own_take_signal; fi
   say "$2"
   if [ -n "${3:-}" ]; then print_usage "$3" >&2; fi
   exit "$1"

@@ -113,6 +113,11 @@ ctest_in() {
 # The seconds between two sayings of a background build's progress.
 progress_seconds=${VNQ_PROGRESS_SECONDS:-20}
 
+# last_count <log>: the last [n/N] count of a build's log.
+last_count() {
+  grep -o '^\[[0-9]*/[0-9]*\]' "$1" 2>/dev/null | tail -n 1
+}
+
 # build_progress <dir> <own> <log>: while that process (sim/own-processes.sh) builds the tree in
 # the background, its lines in the tree's file <log> (vq's background_build), says every
 # progress_seconds the build's latest [n/N] count there, in a line each time it moved; returns
@@ -120,7 +125,7 @@ progress_seconds=${VNQ_PROGRESS_SECONDS:-20}
 build_progress() {
   local count shown=""
   until own_await "$progress_seconds" "$2"; do
-    count=$(grep -o '^\[[0-9]*/[0-9]*\]' "$1/$3" 2>/dev/null | tail -n 1) || true
+    own_output count last_count "$1/$3" || true
     if [ -n "$count" ] && [ "$count" != "$shown" ]; then
       echo "vq test: building ${1##*/}/: $count"
       shown=$count

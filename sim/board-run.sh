@@ -130,8 +130,6 @@ start_noted() {
 held_before_mark() {
   local hold=${VNQ_TEST_HOLD_START:-}
   if [ -z "$hold" ] || [ "${1##*/}" != "${hold%%:*}" ]; then return 0; fi
-  # A nap of this process's own: vq's pipe is vq's.
-  own_nap_fd=""
   : >"${hold#*:}/started"
   until [ -e "${hold#*:}/go" ]; do
     [ -d "${hold#*:}" ] || exit 1
@@ -242,8 +240,11 @@ run_program() {
 # the run has come; vq runs it on its way out, however that comes (a second Ctrl-C meanwhile is
 # ignored). A program whose mark is not there (it has not come to its program yet, or its
 # environment changed as it started) is ended by its note (own_end), and what it started
-# meanwhile by a second sweep.
+# meanwhile by a second sweep. A signal noted before ends the run its own way (end_run_on): vq
+# may come here as a command that the signal ended too (Ctrl-C reaches every process of the
+# terminal's foreground) fails, and ends vq.
 end_run() {
+  own_take_signal
   own_ignore INT TERM HUP
   end_steps
   if [ -n "$terminal" ]; then own_end "$terminal"; fi
@@ -354,7 +355,7 @@ how=""
 ended_how() {
   local signal
   how="status $1"
-  if [ "$1" -gt 128 ] && signal=$(kill -l "$1" 2>/dev/null); then how="on SIG$signal, status $1"; fi
+  if [ "$1" -gt 128 ] && own_output signal kill -l "$1" 2>/dev/null; then how="on SIG$signal, status $1"; fi
 }
 
 # The most of a program's log the run reads past the size it had as the program started (a few
@@ -406,8 +407,8 @@ need_card_listener() {
     1 | 4) return 0 ;;
     *) exit 1 ;;
   esac
-  said=$(said_since "$log" "$1" | grep -F "Not able to start the Server \"$socket\"" | tail -n 1) || true
-  why=$(sed -n 's/.*Not able to start the Server "[^"]*" "\([^"]*\)".*/\1/p' <<<"$said")
+  own_output said last_said "$log" "$1" "Not able to start the Server \"$socket\"" || true
+  own_output why sed -n 's/.*Not able to start the Server "[^"]*" "\([^"]*\)".*/\1/p' <<<"$said"
   refuse 1 "the terminal cannot listen on $socket, where the card service sends the cards${why:+: $why}; see $log"
 }
 
@@ -438,11 +439,18 @@ await_program() {
   until "$@"; do
     if program_gone; then
       [ "$gone" = "$own" ] || program_ended "$gone"
-      why=$(said_since "$log" "$logged" | sed -n 's/.*\(cannot listen on .*\)/\1/p' | tail -n 1)
+      own_output why last_said "$log" "$logged" "cannot listen on "
+      why=${why:+cannot listen on ${why##*cannot listen on }}
       refuse 1 "${program_called[$own]} could not start: ${why:-it ended before it $what}; see $log"
     fi
     own_nap 0.1
   done
+}
+
+# last_said <log> <size> <text>: the last line the log holds past its first <size> bytes
+# (said_since) that holds the text.
+last_said() {
+  said_since "$1" "$2" | grep -F -- "$3" | tail -n 1
 }
 
 # size_of <file>: the size of the file (0 when there is none), to read what a program writes to

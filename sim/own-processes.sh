@@ -209,46 +209,63 @@ own_output() {
   return "$status"
 }
 
-# own_output_file: makes own_output's file for this shell (BASHPID) as mktemp makes one in TMPDIR
-# (/tmp by default): new, of mode 0600, made by an open that follows nothing standing at its name.
-# It opens it in place of the one a parent shell's was, removes its name, and checks that it takes
-# a command's output (a full TMPDIR takes none); own_output_fd is "none" where that fails. mktemp
-# and rm run with SIGINT, SIGTERM and SIGHUP ignored, so that Ctrl-C, which reaches every process
-# of the terminal's foreground, cannot leave the file behind; mktemp's one line of output comes
-# back through a pipe, which a line never fills.
+# own_output_file: makes own_output's file for this shell (BASHPID) as mktemp makes one: new, of
+# mode 0600, made by an open that follows nothing standing at its name, in TMPDIR (/tmp by
+# default), or where that cannot take it (it is full, or not there) in /dev/shm or /tmp. It opens
+# it in place of the one a parent shell's was, removes its name, and checks that it takes a
+# command's output; own_output_fd is "none" where no folder can. mktemp and rm run with SIGINT,
+# SIGTERM and SIGHUP ignored, so that Ctrl-C, which reaches every process of the terminal's
+# foreground, cannot leave the file behind. mktemp's one line comes back through the nap's pipe
+# (own_nap_pipe), past a line a signal's note put there: a command or process substitution here
+# would be parsed as the shell runs, where a trap that comes meanwhile fails to parse.
 printf -v own_output_probe '%16384s' ''
 own_output_file() {
-  local pipe name=""
+  local folder name
   if [[ $own_output_fd == [0-9]* ]]; then exec {own_output_fd}>&-; fi
   own_output_fd=none own_output_owner=$BASHPID
-  exec {pipe}<> <(:)
-  if (trap '' INT TERM HUP; exec mktemp -p "${TMPDIR:-/tmp}" vq-output.XXXXXXXXXX) >&"$pipe" 2>/dev/null {pipe}>&-; then
-    IFS= read -r -u "$pipe" name || true
-  fi
-  exec {pipe}>&-
-  [ -n "$name" ] || return 0
-  if exec {own_output_fd}<>"$name"; then
+  own_nap_pipe 2>/dev/null || return 0
+  for folder in "${TMPDIR:-/tmp}" /dev/shm /tmp; do
+    (trap '' INT TERM HUP; exec mktemp -p "$folder" vq-output.XXXXXXXXXX) >&"$own_nap_fd" 2>/dev/null {own_nap_fd}>&- || continue
+    name=""
+    while IFS= read -r -u "$own_nap_fd" name && [ -z "$name" ]; do :; done
+    exec {own_output_fd}<>"$name"
+    (trap '' INT TERM HUP; exec rm -f -- "$name") {own_output_fd}>&- {own_nap_fd}>&-
     # The probe stands in for what a command writes; the next command's output replaces it.
-    printf '%s' "$own_output_probe" >&"$own_output_fd" 2>/dev/null || { exec {own_output_fd}>&-; own_output_fd=none; }
-  else
+    if printf '%s' "$own_output_probe" >&"$own_output_fd"; then return 0; fi 2>/dev/null
+    exec {own_output_fd}>&-
     own_output_fd=none
-  fi 2>/dev/null
-  (trap '' INT TERM HUP; exec rm -f -- "$name") {own_output_fd}>&-
+  done
 }
 
 # own_nap <seconds>: waits that long (a fraction too) without starting a process: the loops that
 # look again several times a second would otherwise start a sleep each time, thousands in a test
-# pass. It is a read, with a time-out, of a pipe of the shell's own that nothing writes to but a
-# signal's note (own_trap), which ends it at once; the signal is taken as the nap ends
-# (own_take_signal). The pipe is made at the first nap, by a process substitution that ends at
-# once and holds no descriptor of the board root's lock (8). Bash's line of a child that a signal
-# ended during the nap (`line 475: 1234 Killed ...`) is said to no one, as own_wait's: after a
-# read, bash would say it at whatever command came next.
-own_nap_fd="" own_nap_line=""
+# pass. It is a read, with a time-out, of a pipe of the shell's own (own_nap_pipe) that nothing
+# writes to but a signal's note (own_trap), which ends it at once; the signal is taken as the nap
+# ends (own_take_signal). Bash's line of a child that a signal ended during the nap (`line 475:
+# 1234 Killed ...`) is said to no one, as own_wait's: after a read, bash would say it at whatever
+# command came next.
+own_nap_line=""
 own_nap() {
-  if [ -z "$own_nap_fd" ]; then exec {own_nap_fd}<> <(exec 8<&-); fi
+  own_nap_pipe || true
   own_read_line own_nap_line "$1" "$own_nap_fd" || true
 }
+
+# own_nap_pipe: makes the pipe of this shell's naps where it has none of its own yet: a subshell
+# (which takes no trap of its parent's) makes its own, in place of its parent's copy, whose notes
+# and lines are the parent's. It is made by a process substitution that ends at once and holds no
+# descriptor of the board root's lock (8). The shell that sources this file makes its own as it
+# does, before it sets any trap: a trap that comes as a process substitution is parsed fails to
+# parse.
+own_nap_fd="" own_nap_owner=""
+own_nap_pipe() {
+  [ "$own_nap_owner" != "$BASHPID" ] || return 0
+  if [ -n "$own_nap_fd" ]; then exec {own_nap_fd}>&-; fi
+  own_nap_fd=""
+  exec {own_nap_fd}<> <(exec 8<&-) && own_nap_owner=$BASHPID
+}
+# Where no /dev/fd stands (a bare namespace's /dev), the first nap tries again; own_output reads
+# through a command substitution meanwhile.
+own_nap_pipe 2>/dev/null || own_nap_fd=""
 
 # own_read_line <variable> <seconds> <descriptor>: reads one line from the descriptor into the
 # variable, waiting that long at most, with read's status; then takes a signal noted meanwhile
@@ -262,22 +279,24 @@ own_read_line() {
   return "$status"
 }
 
-# own_trap <command> <signal>...: the one way a script takes a signal. The trap only notes the
-# signal (the first one, in own_signal_noted) and wakes the nap under way; the command runs, the
-# signal's name after it, where the script looks for a noted signal (own_take_signal): as each
-# nap, timed read, wait and own_output ends, and wherever the script asks. Bash runs a trap
+# own_trap <function> <signal>...: the one way a script takes a signal. The trap only notes the
+# signal (the first one, in own_signal_noted) and wakes the nap under way; the function runs, the
+# signal's name its argument, where the script looks for a noted signal (own_take_signal): as
+# each nap, timed read, wait and own_output ends, and wherever the script asks. Bash runs a trap
 # wherever its loop of commands stands, within a read or a function's call too, and a trap that
-# ran commands there has left bash's own records broken ("pop_var_context: head of
-# shell_variables not a function context"); assignments and a write to a pipe leave none. The
-# command runs once: a second signal is only noted. A script that ends a process as it takes
-# the signal ignores further signals first (own_ignore).
+# ran the script's functions there has left bash's own records broken ("pop_var_context: head of
+# shell_variables not a function context"); assignments, tests and a write to a pipe leave none.
+# Nor does the script expand a command or process substitution while it takes signals so: bash
+# parses one as it runs it, and a trap that comes meanwhile fails to parse ("unexpected EOF while
+# looking for matching `)'"). The function runs once: a second signal is only noted. A script
+# that ends a process as it takes the signal ignores further signals first (own_ignore).
 own_signal_noted="" own_on_signal="" own_trap_shell="" own_signals_held=""
 own_trap() {
   local signal
   own_on_signal=$1 own_trap_shell=$BASHPID
   shift
   for signal; do
-    trap "[ -n \"\$own_signal_noted\" ] || { own_signal_noted=$signal; [ -z \"\$own_nap_fd\" ] || printf '\\n' >&\"\$own_nap_fd\"; }" "$signal"
+    trap "if [ -z \"\$own_signal_noted\" ]; then own_signal_noted=$signal; printf '\\n' >&\"\$own_nap_fd\" 2>/dev/null || :; fi" "$signal"
   done
 }
 
@@ -288,10 +307,10 @@ own_trap() {
 own_take_signal() {
   [ -n "$own_signal_noted" ] && [ -n "$own_on_signal" ] && [ -z "$own_signals_held" ] || return 0
   [ "$BASHPID" = "$own_trap_shell" ] || return 0
-  local command="$own_on_signal $own_signal_noted"
+  local command=$own_on_signal
   own_on_signal=""
   jobs >/dev/null 2>&1
-  eval "$command"
+  "$command" "$own_signal_noted"
 }
 
 # own_hold_signals, own_release_signals: between the two a noted signal waits; it is taken as
@@ -316,5 +335,5 @@ own_ignore() {
 own_end_by() {
   trap - "$1"
   kill -s "$1" "$BASHPID"
-  exit $((128 + $(kill -l "$1")))
+  exit 1
 }

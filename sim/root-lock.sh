@@ -52,10 +52,14 @@ record_holder() {
 # drop_holder: removes the record of this command's hold on the root as it ends; a record in its
 # place that names another is left as it is, and so is anything but a record (board_read).
 drop_holder() {
-  [ -n "${root_held:-}" ] || return 0
-  local file="$VNQ_ROOT/sim/vq-run.holder" line
-  line=$(board_read --first-line "$file") || return 0
-  if [[ $line == *", pid $$, "* ]]; then rm -f "$file" || true; fi
+  own_hold_signals
+  if [ -n "${root_held:-}" ]; then
+    local file="$VNQ_ROOT/sim/vq-run.holder" line
+    if own_output line board_read --first-line "$file" && [[ $line == *", pid $$, "* ]]; then rm -f "$file" || true; fi
+  fi
+  # A signal noted as the command ends (a command that the signal ended failed) ends it by the
+  # signal now.
+  own_release_signals
 }
 
 # refuse_held_root: the board root is locked. While the run that holds it lives, the refusal
@@ -68,11 +72,11 @@ refuse_held_root() {
   if [ -z "$pid" ]; then
     holder=$record
     flock -w 5 8 && return 0
-    survivors=$(exec 8<&-; lock_holders "$VNQ_ROOT")
+    own_output survivors holders_but_this "$VNQ_ROOT"
     if [ -z "$survivors" ]; then flock -n 8 && return 0; fi
     # The record of the run may have gone with files removed under the root: the run itself
     # is known by its command line.
-    pid=$(vq_run_among "$survivors")
+    own_output pid vq_run_among "$survivors"
     if [ -n "$pid" ]; then holder="./vq run, pid $pid"; fi
   fi
   if [ -n "$pid" ] && holds_root "$pid" && [[ $holder == "./vq cloud"* ]]; then
@@ -91,10 +95,19 @@ refuse_held_root() {
   local how="kill$pids"
   # One process group of their own (a shell with job control gives every ./vq run one; a test
   # starts it in a session of its own) ends with one kill, unless it is this command's own.
-  if [ -n "$groups" ] && [[ $groups != *" "* ]] && [ "$groups" != "$(process_group $$)" ]; then
+  local own_group
+  own_output own_group process_group $$
+  if [ -n "$groups" ] && [[ $groups != *" "* ]] && [ "$groups" != "$own_group" ]; then
     how="kill -- -$groups (their process group)"
   fi
   refuse 2 "board root $VNQ_ROOT is held by programs that outlived their ./vq run (${holder:-no record of that run}): ${list:-none that vq can see}; end them with $how, then start ./vq run again"
+}
+
+# holders_but_this <folder>: the holders of the folder's lock (lock_holders) but this command,
+# whose descriptor 8 holds the board root (the look runs in a subshell, which closes it).
+holders_but_this() {
+  exec 8<&-
+  lock_holders "$1"
 }
 
 # read_holder: sets holder to the record of what holds the root (sim/vq-run.holder's line) and
@@ -104,16 +117,17 @@ refuse_held_root() {
 # record is the line as it stands, taken or not. Anything but a file in the record's place
 # (board_read) is said, and no record.
 read_holder() {
-  record=$(board_read --first-line "$VNQ_ROOT/sim/vq-run.holder") || record=""
-  holder=$record
-  pid=$(sed -n 's/.*, pid \([0-9][0-9]*\), .*/\1/p' <<<"$holder")
+  own_output record board_read --first-line "$VNQ_ROOT/sim/vq-run.holder" || record=""
+  holder=$record pid=""
+  if [[ $holder =~ .*,\ pid\ ([0-9]+),\  ]]; then pid=${BASH_REMATCH[1]}; fi
   if [ -z "$pid" ] || ! root_locked || ! holds_root "$pid"; then holder="" pid=""; fi
 }
 
 # root_locked: whether the board root's lock is held (by a run, a cloud request, or programs
 # that outlived theirs).
 root_locked() {
-  [ -d "$VNQ_ROOT" ] && lock_held "$VNQ_ROOT"
+  local said
+  [ -d "$VNQ_ROOT" ] && own_output said lock_held "$VNQ_ROOT"
 }
 
 # lock_held <folder>: whether a lock (flock) is held on the folder: a look that takes no lock
@@ -183,9 +197,9 @@ terminal_runs() {
 # vq_run_among <"pid group name" lines>: the pid of the ./vq run of this checkout among those
 # processes, if any.
 vq_run_among() {
-  local pid rest
+  local pid rest command
   while read -r pid rest; do
-    if [ -n "$pid" ] && [ "$(vq_command "$pid")" = run ]; then
+    if [ -n "$pid" ] && own_output command vq_command "$pid" && [ "$command" = run ]; then
       printf '%s' "$pid"
       return
     fi
@@ -213,7 +227,8 @@ vq_command() {
 # this board root (its descriptor 8): only such a holder is named, so that a signal sent to the
 # pid named never reaches another program.
 holds_root() {
-  [ "/proc/$1/fd/8" -ef "$VNQ_ROOT" ] && [ -n "$(vq_command "$1")" ]
+  local command
+  [ "/proc/$1/fd/8" -ef "$VNQ_ROOT" ] && own_output command vq_command "$1" && [ -n "$command" ]
 }
 
 # process_group <pid>: its process group, from /proc/<pid>/stat (after the name in parentheses:

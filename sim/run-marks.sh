@@ -43,12 +43,13 @@ processes_in_exec() {
 # what it waits for answers) is left as it is, and the status is 1; given whose processes they
 # are ("the run's preparation"), they are named (say).
 end_marked_processes() {
-  local left pid stat named="" ms start=${EPOCHREALTIME/[.,]/}
+  local left pid stat named="" ms start=${EPOCHREALTIME/[.,]/} starting
   while :; do
-    left=$(marked_processes "$1")
+    own_output left marked_processes "$1"
     ms=$(((${EPOCHREALTIME/[.,]/} - start) / 1000))
     if [ -z "$left" ]; then
-      [ $ms -lt 8000 ] && [ -n "$(processes_in_exec)" ] || return 0
+      own_output starting processes_in_exec
+      [ $ms -lt 8000 ] && [ -n "$starting" ] || return 0
       own_nap 0.01
       continue
     fi

@@ -29,8 +29,15 @@ start_watch() {
     return 1
   fi
   failing=""
-  exec {watch_fd}< <(exec "$board_reader" --says "$says" --first-line --watch 500 "$line")
-  own_note watch $!
+  # A coprocess, not a process substitution: bash parses that as it runs it, where a signal's
+  # trap that comes meanwhile fails to parse.
+  # Its values come through a descriptor of the hot-plug's own; bash closes the coprocess's as it
+  # collects it.
+  local from to
+  coproc watching { exec "$board_reader" --says "$says" --first-line --watch 500 "$line" {said_fd}>&-; }
+  own_note watch "$watching_PID"
+  from=${watching[0]} to=${watching[1]}
+  exec {watch_fd}<&"$from" {from}<&- {to}>&-
 }
 
 # end_watch: the tool ends with the hot-plug, which waits for it to be gone.
@@ -47,7 +54,8 @@ end_watch() {
 end_hotplug() {
   own_ignore TERM INT HUP
   end_watch
-  if [ -n "${1:-}" ]; then exit $((128 + $(kill -l "$1"))); fi
+  local number
+  if [ -n "${1:-}" ] && own_output number kill -l "$1"; then exit $((128 + number)); fi
   exit 0
 }
 

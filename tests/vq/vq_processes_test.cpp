@@ -507,8 +507,7 @@ TEST(VqScript, TheScansOfTheRunsStartsFindEachWayAround)
 // in the background (vq's others are ./vq test's background build and its steps). Nor do they
 // read a command's output through a process substitution, which bash does not wait for: a look
 // that returns before the end of that output leaves the command running, a process of the run
-// after its end. Those that are waited for are the pipes of the nap and of own_output's file,
-// whose process ends at once, and the Wi-Fi hot-plug's read tool, which it notes and ends.
+// after its end. The one that is waited for is the nap's pipe, whose process ends at once.
 TEST(VqScript, TheRunStartsEachProcessThroughItsOneStart)
 {
     const QString tree = sourceTree() + QLatin1Char('/');
@@ -525,10 +524,10 @@ TEST(VqScript, TheRunStartsEachProcessThroughItsOneStart)
     } reads[] = {
         {"vq", {}},
         {"sim/board-run.sh", {}},
-        {"sim/own-processes.sh", {QStringLiteral("own_nap"), QStringLiteral("own_output_file")}},
+        {"sim/own-processes.sh", {QStringLiteral("own_nap_pipe")}},
         {"sim/run-marks.sh", {}},
         {"sim/step-guard.sh", {}},
-        {"sim/wifi-hotplug.sh", {QStringLiteral("start_watch")}},
+        {"sim/wifi-hotplug.sh", {}},
     };
     for (const auto& read : reads) {
         const QString text = fileText(tree + QLatin1String(read.script));
@@ -571,6 +570,73 @@ TEST(VqScript, ScriptsTakeSignalsOnlyThroughOwnTrap)
             continue;
         for (const QString& call : linesOutside(fileText(tree + script), signalTrap, {}))
             around << script + QLatin1Char(':') + call;
+    }
+    EXPECT_TRUE(around.isEmpty()) << around.join(QLatin1Char('\n')).toStdString();
+}
+
+// The script with the lines of its top, outside its functions, before it first sets a trap
+// through own_trap left empty: the script takes no signal yet as it runs them.
+QString withoutTopBeforeTrap(const QString& text)
+{
+    QStringList lines = text.split(QLatin1Char('\n'));
+    bool inFunction = false;
+    for (QString& line : lines) {
+        if (line.startsWith(QLatin1String("own_trap ")) || line.contains(QRegularExpression(QStringLiteral(R"(^\s+\S.*\)\s+own_trap )"))))
+            break;
+        if (line.endsWith(QStringLiteral("() {")))
+            inFunction = true;
+        else if (line == QLatin1String("}"))
+            inFunction = false;
+        else if (!inFunction)
+            line.clear();
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+// A script that takes signals through own_trap expands no command or process substitution in the
+// shell that sets the trap: bash parses one as it runs it, and a trap that comes meanwhile fails
+// to parse ("interrupt trap: line 2: unexpected EOF while looking for matching `)'"), the signal
+// lost and the script ended by set -e. A command's output is read through own_output. What is
+// none of that: a line that refuses (the command ends there), a line at the top of the script
+// before it sets the trap, and a function that runs only in a subshell (the lock's look, the
+// one-process pass's programs), before the trap is set (the nap's pipe), or once signals are
+// ignored (the end of a run).
+TEST(VqScript, ScriptsThatTakeSignalsExpandNoSubstitutionInTheirShell)
+{
+    const QRegularExpression substitution(QStringLiteral(R"re(\$\((?!\()|[<>]\((?!\())re"));
+    for (const char* line : {"  said=$(x)", "  exec {fd}< <(tool)", "  [ -n \"$(f)\" ] || return 0", "  ok=`x`"})
+        EXPECT_EQ(linesOutside(QString::fromLatin1(line), substitution, {}).size(), QLatin1String(line).contains(QLatin1Char('`')) ? 0 : 1) << line;
+    for (const char* line : {"  n=$((a + 1))", "  own_output said x", "  [ $((${EPOCHREALTIME/[.,]/} - start)) -lt 1 ]"})
+        EXPECT_TRUE(linesOutside(QString::fromLatin1(line), substitution, {}).isEmpty()) << line;
+
+    const struct {
+        const char* script;
+        QStringList exempt;
+    } scripts[] = {
+        {"vq", {}},
+        {"sim/own-processes.sh", {QStringLiteral("own_nap_pipe"), QStringLiteral("own_output")}},
+        {"sim/board-run.sh", {QStringLiteral("run_marked"), QStringLiteral("say_run_ended")}},
+        {"sim/root-folders.sh", {}},
+        {"sim/root-lock.sh",
+         {QStringLiteral("lock_held"), QStringLiteral("lock_carriers"), QStringLiteral("lock_holders"), QStringLiteral("descriptors_on"),
+          QStringLiteral("processes_named")}},
+        {"sim/run-marks.sh", {}},
+        {"sim/step-guard.sh", {}},
+        {"sim/wifi-hotplug.sh", {}},
+        {"scripts/test-tree.sh", {QStringLiteral("one_process_runs"), QStringLiteral("longest_first"), QStringLiteral("failed_tests_of")}},
+        {"scripts/early-signal-probe.sh", {}},
+        {"scripts/soak-stamping.sh", {}},
+    };
+    const QString tree = sourceTree() + QLatin1Char('/');
+    const QRegularExpression refusal(QStringLiteral(R"(\b(refuse|misuse|too_many)\s)"));
+    QStringList around;
+    for (const auto& script : scripts) {
+        const QString text = fileText(tree + QLatin1String(script.script));
+        EXPECT_FALSE(text.isEmpty()) << script.script;
+        for (const QString& call : linesOutside(withoutTopBeforeTrap(text), substitution, script.exempt)) {
+            if (!refusal.match(call).hasMatch())
+                around << QLatin1String(script.script) + QLatin1Char(':') + call;
+        }
     }
     EXPECT_TRUE(around.isEmpty()) << around.join(QLatin1Char('\n')).toStdString();
 }

@@ -248,8 +248,9 @@ TEST(VqScript, EveryMessageGoesThroughSayAndRefuse)
                 continue;
             const QString where = QStringLiteral("%1:%2: %3").arg(file).arg(i + 1).arg(line);
             const bool messages = file == QLatin1String("scripts/messages.sh");
-            // Standard error only in say and refuse.
-            if (line.contains(QStringLiteral(">&2")) && !(messages && (function == QLatin1String("say") || function == QLatin1String("refuse"))))
+            // Standard error only in say and refuse (a copy of it kept in a descriptor of its own,
+            // {name}>&2, writes nothing).
+            if (line.contains(QRegularExpression(QStringLiteral(R"((?<!\})>&2)"))) && !(messages && (function == QLatin1String("say") || function == QLatin1String("refuse"))))
                 around << where;
             // A usage only through print_usage, after a refusal or for a command's help.
             if (line.contains(QStringLiteral("usage:")) && !(messages && function == QLatin1String("print_usage")))
