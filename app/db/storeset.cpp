@@ -295,15 +295,14 @@ bool holdTarget(SetMember& member, const LockWait& wait, QString* reason)
 // Gives the new store of a member written anew the target's place, and syncs the folder: where
 // nothing stood there, by a rename that replaces nothing; else in one swap with the old store,
 // which then stands at the new one's name, whole, until the set is done. The files SQLite opens
-// beside a store by its name go first: they are the old file's, no journal or log of the new
-// store's. The member is committed once its new store stands in the target's place.
+// beside a store by its name go first: they are an old store's, no journal or log of the new
+// one's, which SQLite would play into it. The member is committed once its new store stands in
+// the target's place.
 int placeAnew(SetMember& member)
 {
-    if (member.replacing) {
-        for (const char* beside : besideAStore) {
-            if (const int error = removeFileIfPresent(member.target + QLatin1String(beside)))
-                return error;
-        }
+    for (const char* beside : besideAStore) {
+        if (const int error = removeFileIfPresent(member.target + QLatin1String(beside)))
+            return error;
     }
     if (const int error = member.replacing ? exchangeFiles(member.beside, member.target)
                                            : renameOverNothing(member.beside, member.target))

@@ -33,15 +33,16 @@ struct StoreSetCopy {
 // named as the board's file rule names a replacement's (vnq_replacement_name()); its old file
 // stays whole meanwhile. Only once all of them are ready is each committed: one written in place
 // as one SQLite write transaction, so that a program that holds it open goes on with the same
-// file; a new store by taking the target's place in one step, the folder synced, swapped with the
-// old file (the files SQLite opens beside that one removed first), which stays at the new one's
-// name until the whole set is done, and is removed then. So a full disk, a failure or the power
-// lost leaves each store old or new, whole. A lock held by another connection is waited for up
-// to waitMs from the copy's start, once for the whole copy (LockWait::forStep). A failure before
-// the commits leaves every store as it was; one at a commit puts those already committed back as
-// they were kept (a database's content, not its bytes: SQLite counts the write in the file's
-// header; an old file in its place again; a store that was not there removed). What an ended copy
-// left beside the stores is removed as the rule's leftovers, at the next copy's start.
+// file; a new store by taking the target's place in one step, the folder synced (the files SQLite
+// opens beside a store by its name removed first, so that it meets no journal or log of another),
+// swapped with the old file where one stood there, which stays at the new one's name until the
+// whole set is done, and is removed then. So a full disk, a failure or the power lost leaves each
+// store old or new, whole. A lock held by another connection is waited for up to waitMs from the
+// copy's start, once for the whole copy (LockWait::forStep). A failure before the commits leaves
+// every store as it was; one at a commit puts those already committed back as they were kept (a
+// database's content, not its bytes: SQLite counts the write in the file's header; an old file
+// in its place again; a store that was not there removed). What an ended copy left beside the
+// stores is removed as the rule's leftovers, at the next copy's start.
 StoreSetCopy copyStoreSet(const QString& from, const QString& to, const QStringList& names, const StoreSchemas& schemas,
                           int waitMs);
 

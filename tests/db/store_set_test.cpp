@@ -515,6 +515,28 @@ TEST_F(StoreSet, AStoreWrittenAnewMeetsNoLogOfTheOldOne)
     sqlite3_finalize(stamps);
 }
 
+// A store made where none stands meets no journal left at its name by one removed: a hot journal
+// of another store's pages, which SQLite would play into the new one at its next open. The new
+// store holds the copy whole, with nothing beside it.
+TEST_F(StoreSet, AStoreMadeWhereNoneWasMeetsNoJournalLeftAtItsName)
+{
+    const QString dakoku = QStringLiteral("dakoku.db");
+    const QString from = board.path(QStringLiteral("/sim/factory"));
+    const QString to = dbFile(QString()).chopped(1);
+    ASSERT_TRUE(board.makeDir(QStringLiteral("/sim/factory")));
+    ASSERT_TRUE(vnq::test::copyUnsynced(dbFile(dakoku), from + QLatin1Char('/') + dakoku) && stamp(from + QLatin1Char('/') + dakoku, 8, 2));
+    ASSERT_TRUE(stamp(dbFile(dakoku), 5, 500));
+    ASSERT_TRUE(board.writeFile(QStringLiteral("/VnQo/app/DB/dakoku.db-journal"),
+                                vnq::test::journalRestoring(board.readFile(QStringLiteral("/VnQo/app/DB/dakoku.db")))));
+    ASSERT_TRUE(QFile::remove(dbFile(dakoku)));
+
+    const vnq::StoreSetCopy copied = vnq::copyStoreSet(from, to, {dakoku}, shipped({dakoku}), 1000);
+
+    EXPECT_TRUE(copied.done) << copied.said.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(names(to).filter(dakoku), QStringList{dakoku});
+    EXPECT_EQ(content(to, {dakoku}), content(from, {dakoku}));
+}
+
 // A store of the set that another connection holds locked (at either end) is waited for once, up
 // to the copy's wait on the clock, and that wait is all the copy's, however many statements and
 // connections it takes: a holder that lets go within it lets the copy be done, one that lets go
