@@ -8,6 +8,7 @@
 #include "fakeclock.h"
 #include "filecopy.h"
 #include "storedisguises.h"
+#include "storefiles.h"
 #include "storeset.h"
 
 #include <QDir>
@@ -206,15 +207,17 @@ TEST_P(CrashPointTest, AMasterReloadLeavesTheOldOrTheNewMaster)
 }
 
 // A repair of the stamp store that SQLite opens read-only, whose stamps still read, beside a
-// setting store written in place: the copy of the factory's set over them (a restore, a factory
-// reset). At every point the stamp store is the old one or the new one, whole, never neither, and
-// so is the setting store; once acknowledged, both are the new. Whatever a stop left beside them,
-// the next copy is done and leaves the stores alone in their folder.
+// setting store written in place and a master store made where none was: the copy of the
+// factory's set over them (a restore, a factory reset). At every point the stamp store is the old
+// one or the new one, whole, never neither; so is the setting store, and the master store is not
+// there or the new one. Once acknowledged, all are the new. Whatever a stop left beside them, the
+// next copy is done and leaves the stores alone in their folder.
 TEST_P(CrashPointTest, ARepairOfAStoreSqliteOpensReadOnlyLeavesTheOldStoreOrTheNew)
 {
     const QString dakoku = QStringLiteral("dakoku.db");
+    const QString master = QStringLiteral("master.db");
     const QString setting = QStringLiteral("setting.db");
-    const QStringList stores{dakoku, setting};
+    const QStringList stores{dakoku, master, setting};
     const QString from = board.path(QStringLiteral("/sim/factory"));
     ASSERT_TRUE(board.makeDir(QStringLiteral("/sim/factory")));
     vnq::StoreSchemas schemas;
@@ -228,6 +231,7 @@ TEST_P(CrashPointTest, ARepairOfAStoreSqliteOpensReadOnlyLeavesTheOldStoreOrTheN
     for (int user = 1; user <= 3; ++user)
         ASSERT_TRUE(DBDakoku::setDakoku(user, 1, at(user)));
     ASSERT_TRUE(raw(setting, {QStringLiteral("UPDATE setting SET value = 7")}));
+    ASSERT_TRUE(QFile::remove(dbFile(master)));
     {
         QFile header(dbFile(dakoku));
         ASSERT_TRUE(header.open(QIODevice::ReadWrite) && header.seek(18) && header.write("\x03", 1) == 1);
@@ -247,9 +251,14 @@ TEST_P(CrashPointTest, ARepairOfAStoreSqliteOpensReadOnlyLeavesTheOldStoreOrTheN
         const QStringList stamps = users();
         const QString value = this->value(setting, QStringLiteral("SELECT DISTINCT value FROM setting"));
         EXPECT_EQ(this->value(setting, QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
+        const bool masterMade = QFile::exists(dbFile(master));
+        if (masterMade) {
+            EXPECT_EQ(storeContent(dbFile(master)), storeContent(from + QLatin1Char('/') + master));
+        }
         if (outcome == Outcome::Acknowledged) {
             EXPECT_EQ(stamps, newStamps);
             EXPECT_EQ(value, QStringLiteral("42"));
+            EXPECT_TRUE(masterMade);
         } else {
             EXPECT_TRUE(stamps == oldStamps || stamps == newStamps) << stamps.join(QLatin1Char(' ')).toStdString();
             EXPECT_TRUE(value == QStringLiteral("7") || value == QStringLiteral("42")) << value.toStdString();
@@ -257,7 +266,7 @@ TEST_P(CrashPointTest, ARepairOfAStoreSqliteOpensReadOnlyLeavesTheOldStoreOrTheN
         const vnq::StoreSetCopy again = copy();
         ASSERT_TRUE(again.done) << again.said.join(QLatin1Char('\n')).toStdString();
         EXPECT_EQ(users(), newStamps);
-        EXPECT_EQ(QDir(dbDir()).entryList(QDir::Files | QDir::Hidden | QDir::System), (QStringList{dakoku, QStringLiteral("master.db"), setting}));
+        EXPECT_EQ(QDir(dbDir()).entryList(QDir::Files | QDir::Hidden | QDir::System), stores);
     });
 }
 
