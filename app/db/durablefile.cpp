@@ -94,15 +94,6 @@ int copyFileDurably(const QString& from, const QString& to)
     return error != 0 ? error : syncDirectoryOf(to);
 }
 
-int makeEmptyFile(const QString& path)
-{
-    const int fd = fileCalls().open(native(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return errno;
-    const int error = closeKeeping(fd, 0);
-    return error != 0 ? error : syncDirectoryOf(path);
-}
-
 int makeReplacementFile(const QString& file, QString* made, int* descriptor)
 {
     // Another name is asked for while one is taken; as many as mkostemp() tries.

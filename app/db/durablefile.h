@@ -21,10 +21,6 @@ int copyFileDurably(const QString& from, const QString& to);
 // Renames from over to and syncs the directory (both must be in the same one).
 int renameDurably(const QString& from, const QString& to);
 
-// Makes path a new, empty file (EEXIST when anything stands there, a link that leads nowhere too)
-// and syncs its directory.
-int makeEmptyFile(const QString& path);
-
 // Makes a new, empty file beside file, named as the board's file rule names a replacement's
 // (vnq_replacement_name(): a leftover once this process ended), by one exclusive open that follows
 // no link, and gives its name and a descriptor open for writing, which the caller ends with
