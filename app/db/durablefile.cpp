@@ -1,12 +1,15 @@
 #include "durablefile.h"
 
 #include "filecalls.h"
+#include "vnq_boardfile.h"
 
 #include <QFile>
 #include <QFileInfo>
 
 #include <errno.h>
 #include <fcntl.h>
+#include <limits.h>
+#include <stdio.h>
 
 namespace vnq {
 
@@ -91,13 +94,39 @@ int copyFileDurably(const QString& from, const QString& to)
     return error != 0 ? error : syncDirectoryOf(to);
 }
 
-int makeEmptyFile(const QString& path)
+int makeReplacementFile(const QString& file, QString* made, int* descriptor)
 {
-    const int fd = fileCalls().open(native(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return errno;
-    const int error = closeKeeping(fd, 0);
-    return error != 0 ? error : syncDirectoryOf(path);
+    // Another name is asked for while one is taken; as many as mkostemp() tries.
+    constexpr int attempts = 100;
+    char name[PATH_MAX];
+    for (int attempt = 0; attempt < attempts; ++attempt) {
+        if (vnq_replacement_name(native(file).constData(), name, sizeof name) != 0)
+            return errno;
+        const int fd = fileCalls().open(name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0644);
+        if (fd >= 0) {
+            *made = QFile::decodeName(name);
+            *descriptor = fd;
+            return 0;
+        }
+        if (errno != EEXIST)
+            return errno;
+    }
+    return EEXIST;
+}
+
+int closeSynced(int descriptor)
+{
+    return closeKeeping(descriptor, fileCalls().fsync(descriptor) == 0 ? 0 : errno);
+}
+
+int renameOverNothing(const QString& from, const QString& to)
+{
+    return fileCalls().renameat2(native(from).constData(), native(to).constData(), RENAME_NOREPLACE) == 0 ? 0 : errno;
+}
+
+int exchangeFiles(const QString& from, const QString& to)
+{
+    return fileCalls().renameat2(native(from).constData(), native(to).constData(), RENAME_EXCHANGE) == 0 ? 0 : errno;
 }
 
 int renameDurably(const QString& from, const QString& to)

@@ -21,8 +21,22 @@ int copyFileDurably(const QString& from, const QString& to);
 // Renames from over to and syncs the directory (both must be in the same one).
 int renameDurably(const QString& from, const QString& to);
 
-// Makes path a new, empty file (EEXIST when anything stands there, a link that leads nowhere too)
-// and syncs its directory.
-int makeEmptyFile(const QString& path);
+// Makes a new, empty file beside file, named as the board's file rule names a replacement's
+// (vnq_replacement_name(): a leftover once this process ended), by one exclusive open that follows
+// no link, and gives its name and a descriptor open for writing, which the caller ends with
+// closeSynced(). Not synced: its name is durable with the rename that gives it its place.
+int makeReplacementFile(const QString& file, QString* made, int* descriptor);
+
+// Syncs the file open at descriptor and closes it, whatever the sync gave.
+int closeSynced(int descriptor);
+
+// Renames from to to where nothing stands at to (EEXIST else), both in the same directory. Not
+// synced: a later syncDirectoryOf of the directory makes it durable.
+int renameOverNothing(const QString& from, const QString& to);
+
+// Swaps the files at from and to in one step, both in the same directory, so that each name
+// always holds one of them. A file system that cannot swap names refuses it (EINVAL). Not synced:
+// a later syncDirectoryOf of the directory makes it durable.
+int exchangeFiles(const QString& from, const QString& to);
 
 }  // namespace vnq

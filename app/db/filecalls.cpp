@@ -47,6 +47,11 @@ int FileCalls::rename(const char* from, const char* to)
     return ::rename(from, to);
 }
 
+int FileCalls::renameat2(const char* from, const char* to, unsigned flags)
+{
+    return ::renameat2(AT_FDCWD, from, AT_FDCWD, to, flags);
+}
+
 FileCalls& fileCalls()
 {
     static FileCalls real;

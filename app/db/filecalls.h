@@ -5,9 +5,10 @@
 namespace vnq {
 
 // The system calls behind the store's own file steps (the master reload's remove, copy and
-// replace). They go through this table so a test can count them and stop the process at any
-// one of them, as it does for SQLite's own file work through a wrapping VFS. Each call has
-// the meaning and result of the system call of the same name.
+// replace; the store set's new stores, which take the place of those SQLite cannot write into).
+// They go through this table so a test can count them and stop the process at any one of them,
+// as it does for SQLite's own file work through a wrapping VFS. Each call has the meaning and
+// result of the system call of the same name.
 class FileCalls {
 public:
     virtual ~FileCalls() = default;
@@ -18,6 +19,9 @@ public:
     virtual int close(int fd);
     virtual int unlink(const char* path);
     virtual int rename(const char* from, const char* to);
+    // renameat2() of two paths, each taken as rename() takes it: flags RENAME_EXCHANGE swaps
+    // them, RENAME_NOREPLACE refuses a to that stands there (EEXIST).
+    virtual int renameat2(const char* from, const char* to, unsigned flags);
 };
 
 // The process-wide table: the real calls unless a test installed another.

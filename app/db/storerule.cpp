@@ -181,17 +181,6 @@ int readStoreFile(const QString& file, QByteArray* content)
     return fault.error;
 }
 
-int writeStoreFile(const QString& file, const QByteArray& content)
-{
-    StoreFault fault = storeFault(file, StoreUse::File);
-    if (fault.error == 0) {
-        if (vnq_write_existing_synced(QFile::encodeName(file).constData(), content.constData(), size_t(content.size())) != 0)
-            fault = described({file, errno, {}});
-    }
-    logRefusal(file, fault, Q_FUNC_INFO, __LINE__);
-    return fault.error;
-}
-
 QString SqliteStore::uri() const
 {
     return QStringLiteral("file:%1?mode=rw").arg(QString::fromLatin1(QUrl::toPercentEncoding(m_file, "/")));

@@ -41,14 +41,6 @@ int storeRefusal(const QString& file, StoreUse use);
 // storeRefusal() logs a refusal.
 int readStoreFile(const QString& file, QByteArray* content);
 
-// Writes content over the whole of a store's file, in place, where the rule allows
-// StoreUse::File, looked at as storeRefusal() looks: the file is opened as it stands, never made,
-// without following a link or waiting (vnq_open_existing), emptied, written and synced. For a file
-// SQLite finds no database in, cut to nothing to be written as a new store, or its bytes put back.
-// Returns 0, or the errno that refused or failed the write, logged as storeRefusal() logs a
-// refusal.
-int writeStoreFile(const QString& file, const QByteArray& content);
-
 // What the rule finds at a store, without logging it: error is 0 when the use may go ahead, else
 // the errno that says why not (ENOENT for a store or folder that is not there), at the path at
 // fault (the store, a folder on its way or a file beside it), and reason says it as the log does

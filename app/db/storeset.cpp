@@ -5,7 +5,6 @@
 #include "sqliteconnection.h"
 #include "storerule.h"
 
-
 #include <QFile>
 
 #include <optional>
@@ -29,12 +28,16 @@ struct SetMember {
     QString source;
     QString target;
     std::optional<SqliteConnection> copy;     // the source's content, in memory
-    std::optional<SqliteConnection> written;  // the target
+    std::optional<SqliteConnection> written;  // the target, written in place
     std::optional<SqliteConnection> kept;     // the target's content before, in memory
     sqlite3_backup* writing = nullptr;        // the copy's write over the target, until committed
-    bool made = false;                        // the target was not there and was made
-    bool cut = false;                         // the target was no database and was cut to nothing
-    QByteArray bytes;                         // a cut target's bytes before
+    // A target written anew, as a new store in a file of its own beside it that then takes its
+    // place: one that was not there, or one SQLite cannot write into.
+    bool anew = false;
+    bool replacing = false;  // written anew over a file that stood there
+    // The new store's file until it takes the target's place; then, where it replaced one, the
+    // old store's, kept whole until the set is done.
+    QString beside;
     bool committed = false;
 };
 
@@ -78,6 +81,9 @@ bool nothingAt(const QString& file)
     return ::lstat(QFile::encodeName(file).constData(), &info) != 0 && errno == ENOENT;
 }
 
+// The files SQLite opens beside a store by its name.
+const char* const besideAStore[] = {"-journal", "-wal", "-shm"};
+
 // The whole database of from copied over that of to, in one step (one read transaction of from,
 // one write transaction of to). SQLite's code: SQLITE_OK when done.
 int copyWhole(SqliteConnection& from, SqliteConnection& to)
@@ -103,6 +109,14 @@ unsigned dataVersion(SqliteConnection& connection)
 int pageCount(SqliteConnection& connection)
 {
     return connection.value(QStringLiteral("PRAGMA page_count")).toInt();
+}
+
+// Whether SQLite writes nothing into the database of connection, as it finds once it has read its
+// header.
+bool sqliteWritesNothingInto(SqliteConnection& connection)
+{
+    connection.query(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+    return connection.readOnly();
 }
 
 // Reads the member's source into memory and checks it; reason says why not. The copy is made
@@ -133,10 +147,10 @@ bool readSource(SetMember& member, const StoreSchemas& schemas, const LockWait& 
     const QString header = checked ? headerMismatch(*member.copy, schemas.value(member.name)) : QString();
     if (!header.isEmpty())
         return notTheTerminals(header);
-    // A store SQLite opens read-only is none the terminal can write, whatever the reason: a
-    // header of a later format than SQLite writes, which the copy would carry, or a file it may
-    // not write.
-    if (source.readOnly()) {
+    // A store whose header SQLite writes into nothing (a later format than it writes) would be
+    // one on the target too. What counts is the copy as SQLite reads it, once it read its header:
+    // a source on a stick that is write-protected, or a file it may not write, is read all the same.
+    if (sqliteWritesNothingInto(*member.copy)) {
         *reason = prefix + QStringLiteral("SQLite opens it read-only");
         return false;
     }
@@ -149,11 +163,44 @@ bool readSource(SetMember& member, const StoreSchemas& schemas, const LockWait& 
     return mismatch.isEmpty() || notTheTerminals(mismatch);
 }
 
-// Opens the member's target for the copy's write. A target SQLite cannot write into (read once
-// a hot journal beside it was rolled back, as at any open, and by the open itself) is written
-// over as a new store: one it finds no database in or whose schema it cannot read, and one it
-// opens read-only (a header of a later format than it writes). Its bytes are kept, to be put
-// back, and it is cut to nothing. reason says why not.
+// Writes the member's copy as a new store into a file of its own beside the target, named as the
+// board's file rule names a replacement's, whole and synced; it takes the target's place at the
+// commit. It is written without a journal: a write that fails leaves only that file, which is
+// removed, or a leftover of this process once it ended. reason says why not.
+bool writeAnew(SetMember& member, const LockWait& wait, QString* reason)
+{
+    member.anew = true;
+    int descriptor = -1;
+    if (const int error = makeReplacementFile(member.target, &member.beside, &descriptor)) {
+        *reason = fileFailureReason(member.target, error);
+        return false;
+    }
+    int rc = SQLITE_OK;
+    StoreFault fault;
+    if (const std::optional<SqliteStore> store = sqliteStore(member.beside, &fault)) {
+        SqliteConnection fresh(*store, wait);
+        if (!fresh.isOpen() || fresh.value(QStringLiteral("PRAGMA journal_mode=OFF")) != QLatin1String("off"))
+            rc = fresh.errorCode() != SQLITE_OK ? fresh.errorCode() : SQLITE_ERROR;
+        else
+            rc = copyWhole(*member.copy, fresh);
+    }
+    // Closed only once SQLite's connection is: a close of any descriptor of a file gives up the
+    // process's locks on it, SQLite's too.
+    const int error = closeSynced(descriptor);
+    if (fault.error != 0)
+        *reason = targetFault(member.beside, fault);
+    else if (rc != SQLITE_OK)
+        *reason = unreadable(rc);
+    else if (error != 0)
+        *reason = fileFailureReason(member.beside, error);
+    return fault.error == 0 && rc == SQLITE_OK && error == 0;
+}
+
+// Opens the member's target for the copy's write in place; reason says why not. One SQLite
+// cannot write into (read once a hot journal beside it was rolled back, as at any open, and by
+// the open itself) is written anew: one it finds no database in or whose schema it cannot read,
+// and one it opens read-only (a header of a later format than it writes, a file it may not
+// write).
 bool openTarget(SetMember& member, const SqliteStore& store, const LockWait& wait, QString* reason)
 {
     member.written.emplace(store, wait);
@@ -164,19 +211,11 @@ bool openTarget(SetMember& member, const SqliteStore& store, const LockWait& wai
     }
     if (!read || member.written->readOnly()) {
         member.written.reset();
-        int error = readStoreFile(member.target, &member.bytes);
-        if (error == 0) {
-            error = writeStoreFile(member.target, {});
-            member.cut = error == 0;
-        }
-        if (error != 0) {
-            *reason = fileFailureReason(member.target, error);
-            return false;
-        }
-        member.written.emplace(store, wait);
+        member.replacing = true;
+        return writeAnew(member, wait, reason);
     }
     // The copy's pages stay in memory until its commit: the file is written then or never.
-    if (!member.written->isOpen() || !member.written->exec(QStringLiteral("PRAGMA cache_spill=OFF"))) {
+    if (!member.written->exec(QStringLiteral("PRAGMA cache_spill=OFF"))) {
         *reason = unreadable(member.written->errorCode());
         return false;
     }
@@ -192,18 +231,14 @@ bool openTarget(SetMember& member, const SqliteStore& store, const LockWait& wai
     return true;
 }
 
-// Locks the member's target for the copy's write, keeps what it holds and writes all of the
-// copy but its last page (the journal of the target's pages is then written); the commit is
-// left for its last page. reason says why not.
+// Readies the member's target for its commit: a target not there, or one SQLite cannot write
+// into, is written anew beside it; any other is locked for the copy's write, what it holds kept
+// and all of the copy but its last page written (the journal of the target's pages is then
+// written), the commit left for its last page. reason says why not.
 bool holdTarget(SetMember& member, const LockWait& wait, QString* reason)
 {
-    if (nothingAt(member.target)) {
-        if (const int error = makeEmptyFile(member.target)) {
-            *reason = fileFailureReason(member.target, error);
-            return false;
-        }
-        member.made = true;
-    }
+    if (nothingAt(member.target))
+        return writeAnew(member, wait, reason);
     StoreFault fault;
     const std::optional<SqliteStore> store = sqliteStore(member.target, &fault);
     if (!store) {
@@ -212,6 +247,8 @@ bool holdTarget(SetMember& member, const LockWait& wait, QString* reason)
     }
     if (!openTarget(member, *store, wait, reason))
         return false;
+    if (member.anew)
+        return true;
     const int pages = pageCount(*member.copy);
     for (int attempt = 0; attempt < holdAttempts; ++attempt) {
         // Another writer is held off while the target is kept: a second connection holds its
@@ -255,9 +292,37 @@ bool holdTarget(SetMember& member, const LockWait& wait, QString* reason)
     return false;
 }
 
-// Writes the member's last page and commits its copy.
+// Gives the new store of a member written anew the target's place, and syncs the folder: where
+// nothing stood there, by a rename that replaces nothing; else in one swap with the old store,
+// which then stands at the new one's name, whole, until the set is done. The files SQLite opens
+// beside a store by its name go first: they are an old store's, no journal or log of the new
+// one's, which SQLite would play into it. The member is committed once its new store stands in
+// the target's place.
+int placeAnew(SetMember& member)
+{
+    for (const char* beside : besideAStore) {
+        if (const int error = removeFileIfPresent(member.target + QLatin1String(beside)))
+            return error;
+    }
+    if (const int error = member.replacing ? exchangeFiles(member.beside, member.target)
+                                           : renameOverNothing(member.beside, member.target))
+        return error;
+    member.committed = true;
+    if (!member.replacing)
+        member.beside.clear();
+    return syncDirectoryOf(member.target);
+}
+
+// Commits the member's copy: the last page of one written in place, or the new store of one
+// written anew put in its place.
 bool commitTarget(SetMember& member, QString* reason)
 {
+    if (member.anew) {
+        const int error = placeAnew(member);
+        if (error != 0)
+            *reason = fileFailureReason(member.target, error);
+        return error == 0;
+    }
     const int rc = sqlite3_backup_step(member.writing, -1);
     const int finished = sqlite3_backup_finish(member.writing);
     member.writing = nullptr;
@@ -269,39 +334,56 @@ bool commitTarget(SetMember& member, QString* reason)
     return false;
 }
 
-// Puts back the target of a member whose write was rolled back or undone, where the set's own
-// step changed it: one it made is removed, one it cut gets its bytes again. What fails is said.
-void putBackFile(SetMember& member, QStringList* said)
-{
-    member.written.reset();
-    int error = 0;
-    if (member.made)
-        error = removeFileIfPresent(member.target);
-    else if (member.cut)
-        error = writeStoreFile(member.target, member.bytes);
-    if (error != 0)
-        *said << member.target + QStringLiteral(" not put back: ") + fileFailureReason(member.target, error);
-}
-
-// Leaves a member that was not committed as it was: its write rolled back, its file put back.
-void release(SetMember& member, QStringList* said)
+// Leaves a member that was not committed as it was: its write in place rolled back, a new store
+// written beside it removed.
+void release(SetMember& member)
 {
     if (member.writing)
         sqlite3_backup_finish(member.writing);
     member.writing = nullptr;
-    putBackFile(member, said);
+    member.written.reset();
+    if (!member.beside.isEmpty())
+        removeFileIfPresent(member.beside);
+    member.beside.clear();
 }
 
-// Puts a committed member's target back as it was kept: a database as its content, through
-// SQLite, a file the set made or cut as release() puts it back. What fails is said.
+// Puts a committed member's target back as it was kept: a database written in place as its
+// content, through SQLite; one written anew by its old store put back in its place, or removed
+// where none stood there. What fails is said.
 void putBack(SetMember& member, QStringList* said)
 {
-    if (!member.made && !member.cut) {
+    QString failure;
+    if (!member.anew) {
         const int rc = copyWhole(*member.kept, *member.written);
+        member.written.reset();
         if (rc != SQLITE_OK)
-            *said << member.target + QStringLiteral(" not put back: ") + unreadable(rc);
+            failure = unreadable(rc);
+    } else {
+        int error = member.replacing ? renameDurably(member.beside, member.target) : removeFileIfPresent(member.target);
+        if (error == 0 && !member.replacing)
+            error = syncDirectoryOf(member.target);
+        if (error != 0)
+            failure = fileFailureReason(member.target, error);
+        else
+            member.beside.clear();
     }
-    putBackFile(member, said);
+    if (!failure.isEmpty())
+        *said << member.target + QStringLiteral(" not put back: ") + failure;
+}
+
+// Ends a copy that was done: the old stores that the new ones replaced are removed. One that
+// cannot be is left to the leftovers' removal, as its name says.
+void finish(std::vector<SetMember>& set)
+{
+    QString folder;
+    for (SetMember& member : set) {
+        if (member.beside.isEmpty())
+            continue;
+        removeFileIfPresent(member.beside);
+        folder = member.beside;
+    }
+    if (!folder.isEmpty())
+        syncDirectoryOf(folder);
 }
 
 }  // namespace
@@ -321,7 +403,7 @@ StoreSetCopy copyStoreSet(const QString& from, const QString& to, const QStringL
     const auto refuse = [&](const SetMember& member, const QString& reason) {
         result.said << member.target + QStringLiteral(" not written: ") + reason;
         for (SetMember& held : set)
-            release(held, &result.said);
+            release(held);
         return result;
     };
     // Every store at both ends as the rule finds it, before any is read: one not there is no
@@ -334,6 +416,8 @@ StoreSetCopy copyStoreSet(const QString& from, const QString& to, const QStringL
         if (target.error != 0 && !(target.error == ENOENT && target.at == member.target))
             return refuse(member, targetFault(member.target, target));
     }
+    // The new stores and old ones that an earlier copy left when it was ended.
+    removeLeftovers({to});
     QString reason;
     for (SetMember& member : set) {
         if (!readSource(member, schemas, wait, &reason))
@@ -351,10 +435,11 @@ StoreSetCopy copyStoreSet(const QString& from, const QString& to, const QStringL
             if (other.committed)
                 putBack(other, &result.said);
             else
-                release(other, &result.said);
+                release(other);
         }
         return result;
     }
+    finish(set);
     result.done = true;
     return result;
 }

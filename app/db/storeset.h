@@ -21,20 +21,28 @@ struct StoreSetCopy {
 // for a writer's commit), and that copy, the bytes the write carries, must be the store the SQL
 // schemas gives for its name makes, its header byte for byte but for SQLite's counters
 // (headerMismatch(), before all else), pass SQLite's integrity check and be that store whole
-// (storeMismatch()); a store of a name without one is checked as a database only. One SQLite
-// opens read-only is refused, whatever the reason. Then each store written over is locked for
-// writing (a hot journal beside it is rolled back first, as SQLite does at any open, and one in
-// WAL mode is set back to the rollback journal, its log written into it), kept in memory as it is
-// and written up to its last page; one not there is made, and one SQLite cannot write into (bytes
-// of no database, a database cut short, a schema SQLite cannot read, a header SQLite opens
-// read-only: a broken store the copy repairs) is kept as its bytes and cut to nothing, to be
-// written as a new store. Only once all of them are held is each committed: in place, as one SQLite write
-// transaction, so that a program that holds it open goes on with the same file. A lock held by
-// another connection is waited for up to waitMs from the copy's start, once for the whole copy
-// (LockWait::forStep). A failure before the commits leaves every store
-// as it was; one at a commit puts those already committed back as they were kept (a database's
-// content, not its bytes: SQLite counts the write in the file's header), gives those it cut their
-// bytes again and removes those it made.
+// (storeMismatch()); a store of a name without one is checked as a database only. A copy SQLite
+// opens read-only (a header of a later format than it writes) is refused; what counts is the
+// copy, not the source's file, which is read where SQLite may not write it (a write-protected
+// stick). Then each store written over is readied. One SQLite writes into is locked for writing
+// (a hot journal beside it is rolled back first, as SQLite does at any open, and one in WAL mode
+// is set back to the rollback journal, its log written into it), kept in memory as it is and
+// written up to its last page. One not there, and one SQLite cannot write into (bytes of no
+// database, a database cut short, a schema SQLite cannot read, a header SQLite opens read-only: a
+// broken store the copy repairs), is written anew, whole and synced, into a new file beside it
+// named as the board's file rule names a replacement's (vnq_replacement_name()); its old file
+// stays whole meanwhile. Only once all of them are ready is each committed: one written in place
+// as one SQLite write transaction, so that a program that holds it open goes on with the same
+// file; a new store by taking the target's place in one step, the folder synced (the files SQLite
+// opens beside a store by its name removed first, so that it meets no journal or log of another),
+// swapped with the old file where one stood there, which stays at the new one's name until the
+// whole set is done, and is removed then. So a full disk, a failure or the power lost leaves each
+// store old or new, whole. A lock held by another connection is waited for up to waitMs from the
+// copy's start, once for the whole copy (LockWait::forStep). A failure before the commits leaves
+// every store as it was; one at a commit puts those already committed back as they were kept (a
+// database's content, not its bytes: SQLite counts the write in the file's header; an old file
+// in its place again; a store that was not there removed). What an ended copy left beside the
+// stores is removed as the rule's leftovers, at the next copy's start.
 StoreSetCopy copyStoreSet(const QString& from, const QString& to, const QStringList& names, const StoreSchemas& schemas,
                           int waitMs);
 

@@ -9,8 +9,10 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <time.h>
 #include <unistd.h>
 
 /* The new file of a replacement is named "<path>.vnqtmp.<pid>.XXXXXX": the pid tells whether
@@ -57,6 +59,45 @@ static int writable_entry(const char* path, enum links links)
     return -1;
 }
 
+/* The name of a replacement's new file beside path, "<path>.vnqtmp.<pid>.XXXXXX", into name
+ * (size bytes, cut short to fit), its random part still the six X's. Returns the length of the
+ * whole name, as snprintf() does. */
+static int replacement_template(const char* path, char* name, size_t size)
+{
+    return snprintf(name, size, "%s%s%ld.XXXXXX", path, leftover_mark, (long)getpid());
+}
+
+int vnq_replacement_name(const char* path, char* name, size_t size)
+{
+    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    static unsigned long long sequence;
+    unsigned char random[leftover_random];
+    struct timespec now;
+    int length;
+    int i;
+
+    if (path == NULL || path[0] == '\0' || name == NULL) {
+        errno = EINVAL;
+        return -1;
+    }
+    length = replacement_template(path, name, size);
+    if (length < 0 || (size_t)length >= size) {
+        errno = length < 0 ? EINVAL : ENAMETOOLONG;
+        return -1;
+    }
+    /* Without the kernel's random bytes, the time and a count still make each name new. */
+    if (getrandom(random, sizeof random, GRND_NONBLOCK) != (ssize_t)sizeof random) {
+        unsigned long long mixed;
+        clock_gettime(CLOCK_REALTIME, &now);
+        mixed = (unsigned long long)now.tv_nsec * 6364136223846793005ULL + (unsigned long long)now.tv_sec + ++sequence;
+        for (i = 0; i < leftover_random; ++i, mixed >>= 8)
+            random[i] = (unsigned char)mixed;
+    }
+    for (i = 0; i < leftover_random; ++i)
+        name[length - leftover_random + i] = letters[random[i] % (sizeof letters - 1)];
+    return 0;
+}
+
 static int replace_file(const char* path, const void* data, size_t size, int synced)
 {
     char* temp;
@@ -70,12 +111,12 @@ static int replace_file(const char* path, const void* data, size_t size, int syn
     }
     if (writable_entry(path, links_replaced) != 0)
         return -1;
-    length = snprintf(NULL, 0, "%s%s%ld.XXXXXX", path, leftover_mark, (long)getpid());
+    length = replacement_template(path, NULL, 0);
     if (length < 0 || (temp = (char*)malloc((size_t)length + 1)) == NULL) {
         errno = ENOMEM;
         return -1;
     }
-    snprintf(temp, (size_t)length + 1, "%s%s%ld.XXXXXX", path, leftover_mark, (long)getpid());
+    replacement_template(path, temp, (size_t)length + 1);
     fd = mkostemp(temp, O_CLOEXEC);
     if (fd < 0) {
         saved = errno;
@@ -315,21 +356,6 @@ int vnq_read_text_file(const char* path, size_t bound, char** content, size_t* s
         return -1;
     }
     return 0;
-}
-
-int vnq_write_existing_synced(const char* path, const void* data, size_t size)
-{
-    int saved;
-    const int fd = vnq_open_existing(path, O_WRONLY);
-    if (fd < 0)
-        return -1;
-    if (ftruncate(fd, 0) != 0 || write_all(fd, data, size) != 0 || fsync(fd) != 0) {
-        saved = errno;
-        close(fd);
-        errno = saved;
-        return -1;
-    }
-    return close(fd);
 }
 
 static int write_and_close(int fd, const void* data, size_t size)

@@ -35,6 +35,14 @@ int vnq_replace_file(const char* path, const void* data, size_t size);
 /* As vnq_replace_file(), the new file synced to storage before it is renamed into place. */
 int vnq_replace_file_synced(const char* path, const void* data, size_t size);
 
+/* Names a new file beside path as a replacement's is named, "<path>.vnqtmp.<pid>.XXXXXX", the X's
+ * random letters and digits, into name (size bytes): for a file that is written whole before it
+ * takes path's place, and that its caller makes itself by one exclusive open that follows no link
+ * (O_CREAT | O_EXCL | O_NOFOLLOW), asking for another name while one is taken. What is left at
+ * such a name when its process ended is a leftover, as vnq_remove_leftovers() finds them.
+ * Returns 0, or -1 with errno set (ENAMETOOLONG where size is too small). */
+int vnq_replacement_name(const char* path, char* name, size_t size);
+
 /* Opens path for appending, creating it with mode 0644 when it is not there, without following
  * a link: a link at path is refused (-1, errno ELOOP), as is anything but a regular file. The
  * open never waits. Returns the descriptor (close-on-exec), or -1 with errno set. */
@@ -118,12 +126,6 @@ const char* vnq_read_failure_reason(const char* path, int error_number, size_t b
  * "<path> not read: <reason>" (vnq_read_failure_reason()), into text (size bytes, cut short to
  * fit). Returns text. */
 const char* vnq_read_failure_line(const char* path, int error_number, size_t bound, char* text, size_t size);
-
-/* Writes size bytes of data as the whole content of path, opened as vnq_open_existing() opens it
- * (never made), emptied first and synced to storage before it returns: for a file written over in
- * place whose name others hold open (a store SQLite finds no database in). Returns 0, or -1 with
- * errno set. */
-int vnq_write_existing_synced(const char* path, const void* data, size_t size);
 
 /* Opens for reading the regular file path leads to, following links: for a file the system
  * keeps outside the board root (its CA bundle), which may well be a link. Anything but a regular

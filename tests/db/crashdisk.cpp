@@ -11,6 +11,7 @@
 
 #include <errno.h>
 #include <limits.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/mman.h>
@@ -20,6 +21,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace vnq::test::crashdisk {
 
@@ -275,6 +277,24 @@ public:
             point();
         const int rc = FileCalls::rename(from, to);
         if (rc == 0 && disk.armed && !source.empty() && !target.empty() && disk.current.count(source)) {
+            disk.current[target] = disk.current[source];
+            disk.current.erase(source);
+        }
+        return rc;
+    }
+    int renameat2(const char* from, const char* to, unsigned flags) override
+    {
+        const std::string source = watchedName(from);
+        const std::string target = watchedName(to);
+        if (!source.empty() || !target.empty())
+            point();
+        const int rc = FileCalls::renameat2(from, to, flags);
+        if (rc != 0 || !disk.armed || source.empty() || target.empty() || !disk.current.count(source))
+            return rc;
+        if (flags & RENAME_EXCHANGE) {
+            if (disk.current.count(target))
+                std::swap(disk.current[source], disk.current[target]);
+        } else {
             disk.current[target] = disk.current[source];
             disk.current.erase(source);
         }

@@ -13,13 +13,13 @@ namespace vnq::test {
 
 // Crash points of one operation, the way SQLite tests itself. A wrapping VFS (registered as
 // SQLite's default) and a wrapping vnq::FileCalls table see every write, sync, truncate,
-// rename and unlink of the process; each such call made under the watched directory is a
-// point where the process may be stopped. A Recording runs the operation once in a forked
-// child, which notes before each point what a stop there would leave in the directory: under
-// Kill its files as they are; under PowerLoss what a power cut would leave, every file as of
-// its last sync (empty if never synced) and the directory's entries as of its last directory
-// sync. Once installed, syncs reach only this model, never the disk, so a sweep costs no
-// real flushes.
+// rename (a swap of two names too) and unlink of the process; each such call made under the
+// watched directory is a point where the process may be stopped. A Recording runs the operation
+// once in a forked child, which notes before each point what a stop there would leave in the
+// directory: under Kill its files as they are; under PowerLoss what a power cut would leave,
+// every file as of its last sync (empty if never synced) and the directory's entries as of its
+// last directory sync. Once installed, syncs reach only this model, never the disk, so a sweep
+// costs no real flushes.
 namespace crashdisk {
 
 enum class Mode { Kill, PowerLoss };

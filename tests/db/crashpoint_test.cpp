@@ -6,7 +6,12 @@
 #include "dbmaster.h"
 #include "dbtestfixture.h"
 #include "fakeclock.h"
+#include "filecopy.h"
+#include "storedisguises.h"
+#include "storefiles.h"
+#include "storeset.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <algorithm>
@@ -198,6 +203,70 @@ TEST_P(CrashPointTest, AMasterReloadLeavesTheOldOrTheNewMaster)
         ASSERT_TRUE(reload(nextMaster));
         EXPECT_EQ(masterRows(), expectedMaster(nextMaster));
         EXPECT_EQ(value(QStringLiteral("master.db"), QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
+    });
+}
+
+// A repair of the stamp store that SQLite opens read-only, whose stamps still read, beside a
+// setting store written in place and a master store made where none was: the copy of the
+// factory's set over them (a restore, a factory reset). At every point the stamp store is the old
+// one or the new one, whole, never neither; so is the setting store, and the master store is not
+// there or the new one. Once acknowledged, all are the new. Whatever a stop left beside them, the
+// next copy is done and leaves the stores alone in their folder.
+TEST_P(CrashPointTest, ARepairOfAStoreSqliteOpensReadOnlyLeavesTheOldStoreOrTheNew)
+{
+    const QString dakoku = QStringLiteral("dakoku.db");
+    const QString master = QStringLiteral("master.db");
+    const QString setting = QStringLiteral("setting.db");
+    const QStringList stores{dakoku, master, setting};
+    const QString from = board.path(QStringLiteral("/sim/factory"));
+    ASSERT_TRUE(board.makeDir(QStringLiteral("/sim/factory")));
+    vnq::StoreSchemas schemas;
+    for (const QString& store : stores) {
+        ASSERT_TRUE(copyUnsynced(dbFile(store), from + QLatin1Char('/') + store));
+        schemas.insert(store, shippedSchema(store));
+    }
+    ASSERT_TRUE(executeOn(from + QStringLiteral("/dakoku.db"),
+                          "INSERT INTO dakoku (user_id, insert_datetime, date, stamptime, kubun) VALUES (8, 1, 1, 1, 1)"));
+    ASSERT_TRUE(executeOn(from + QStringLiteral("/setting.db"), "UPDATE setting SET value = 42"));
+    for (int user = 1; user <= 3; ++user)
+        ASSERT_TRUE(DBDakoku::setDakoku(user, 1, at(user)));
+    ASSERT_TRUE(raw(setting, {QStringLiteral("UPDATE setting SET value = 7")}));
+    ASSERT_TRUE(QFile::remove(dbFile(master)));
+    {
+        QFile header(dbFile(dakoku));
+        ASSERT_TRUE(header.open(QIODevice::ReadWrite) && header.seek(18) && header.write("\x03", 1) == 1);
+    }
+    const auto users = [&] {
+        QStringList found;
+        for (const QStringList& row : rows(dakoku, QStringLiteral("SELECT user_id FROM dakoku ORDER BY user_id")))
+            found << row.first();
+        return found;
+    };
+    const QStringList oldStamps{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")};
+    const QStringList newStamps{QStringLiteral("8")};
+    ASSERT_EQ(users(), oldStamps);
+    const auto copy = [&] { return vnq::copyStoreSet(from, dbDir(), stores, schemas, 1000); };
+
+    sweep(dakoku, [&] { return copy().done; }, [&](Outcome outcome) {
+        const QStringList stamps = users();
+        const QString value = this->value(setting, QStringLiteral("SELECT DISTINCT value FROM setting"));
+        EXPECT_EQ(this->value(setting, QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
+        const bool masterMade = QFile::exists(dbFile(master));
+        if (masterMade) {
+            EXPECT_EQ(storeContent(dbFile(master)), storeContent(from + QLatin1Char('/') + master));
+        }
+        if (outcome == Outcome::Acknowledged) {
+            EXPECT_EQ(stamps, newStamps);
+            EXPECT_EQ(value, QStringLiteral("42"));
+            EXPECT_TRUE(masterMade);
+        } else {
+            EXPECT_TRUE(stamps == oldStamps || stamps == newStamps) << stamps.join(QLatin1Char(' ')).toStdString();
+            EXPECT_TRUE(value == QStringLiteral("7") || value == QStringLiteral("42")) << value.toStdString();
+        }
+        const vnq::StoreSetCopy again = copy();
+        ASSERT_TRUE(again.done) << again.said.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(users(), newStamps);
+        EXPECT_EQ(QDir(dbDir()).entryList(QDir::Files | QDir::Hidden | QDir::System), stores);
     });
 }
 

@@ -12,8 +12,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <memory>
+
+#include <signal.h>
+#include <sys/resource.h>
 
 namespace store_set_test {
 
@@ -82,9 +86,100 @@ protected:
     int deleteFile(const char* name, int) override { return PassThroughVfs::deleteFile(name, 0); }
 };
 
+// A disk SQLite may not write a folder's stores on, as a write-protected stick: each is opened
+// read-only, whoever the process is (a file's mode does not stop root).
+class ReadOnlyDisk : public vnq::test::PassThroughVfs {
+public:
+    ReadOnlyDisk()
+        : PassThroughVfs("vnq-read-only")
+    {
+    }
+    QByteArray folder;  // as SQLite names its files, with its last "/"
+
+protected:
+    int open(const char* name, sqlite3_file* real, int flags, int* outFlags,
+             std::unique_ptr<vnq::test::PassThroughFile>& file) override
+    {
+        if (name && (flags & SQLITE_OPEN_MAIN_DB) && QByteArray(name).startsWith(folder))
+            flags = (flags & ~(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE)) | SQLITE_OPEN_READONLY;
+        return PassThroughVfs::open(name, real, flags, outFlags, file);
+    }
+};
+
 // Each outlives every file opened through it.
 FullDisk fullDisk;
 NoSyncDisk noSyncDisk;
+ReadOnlyDisk readOnlyDisk;
+
+// A disk with room for no file larger than room: a write past it fails, midway through a store's
+// write. SQLite's is failed as on a full disk (SQLITE_FULL, "database or disk is full"), and any
+// other write past it, a plain write of the process's, by the system (EFBIG): the limit on the
+// size of a file, whose signal is ignored meanwhile. SQLite's writes are failed before they meet
+// that limit, which SQLite would say as a disk's failure, not as a full disk.
+class RoomedDisk : public vnq::test::PassThroughVfs {
+public:
+    RoomedDisk()
+        : PassThroughVfs("vnq-roomed-disk")
+    {
+    }
+    sqlite3_int64 room = 0;
+
+protected:
+    class RoomedFile : public vnq::test::PassThroughFile {
+    public:
+        RoomedFile(sqlite3_file* real, sqlite3_int64 room)
+            : PassThroughFile(real)
+            , m_room(room)
+        {
+        }
+        int write(const void* buffer, int amount, sqlite3_int64 offset) override
+        {
+            return offset + amount > m_room ? SQLITE_FULL : PassThroughFile::write(buffer, amount, offset);
+        }
+
+    private:
+        sqlite3_int64 m_room;
+    };
+
+    int open(const char* name, sqlite3_file* real, int flags, int* outFlags,
+             std::unique_ptr<vnq::test::PassThroughFile>& file) override
+    {
+        const int rc = PassThroughVfs::open(name, real, flags, outFlags, file);
+        if (rc == SQLITE_OK)
+            file = std::make_unique<RoomedFile>(real, room);
+        return rc;
+    }
+};
+
+RoomedDisk roomedDisk;
+
+// The disk full past room bytes a file, from construction to destruction.
+class FullAt {
+public:
+    explicit FullAt(rlim_t room)
+        : m_signal(::signal(SIGXFSZ, SIG_IGN))
+    {
+        roomedDisk.room = sqlite3_int64(room);
+        roomedDisk.makeDefault();
+        ::getrlimit(RLIMIT_FSIZE, &m_before);
+        const rlimit full{room, m_before.rlim_max};
+        m_set = ::setrlimit(RLIMIT_FSIZE, &full) == 0;
+    }
+    ~FullAt()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &m_before);
+        ::signal(SIGXFSZ, m_signal);
+        roomedDisk.restoreDefault();
+    }
+    FullAt(const FullAt&) = delete;
+    FullAt& operator=(const FullAt&) = delete;
+    bool set() const { return m_set; }
+
+private:
+    sighandler_t m_signal;
+    rlimit m_before{};
+    bool m_set = false;
+};
 
 class StoreSet : public vnq::test::DbTest {
 protected:
@@ -92,7 +187,37 @@ protected:
     {
         fullDisk.restoreDefault();
         noSyncDisk.restoreDefault();
+        readOnlyDisk.restoreDefault();
+        roomedDisk.restoreDefault();
         DbTest::TearDown();
+    }
+
+    // The shipped stores schemas, for a copy that checks them as the store tool does.
+    static vnq::StoreSchemas shipped(const QStringList& stores)
+    {
+        vnq::StoreSchemas schemas;
+        for (const QString& store : stores)
+            schemas.insert(store, vnq::test::shippedSchema(store));
+        return schemas;
+    }
+
+    // Stamps of the user, count of them, written into the stamp store at file, unsynced.
+    static bool stamp(const QString& file, int user, int count)
+    {
+        return vnq::test::executeOn(file, QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %2) "
+                                                         "INSERT INTO dakoku (user_id, insert_datetime, date, stamptime, kubun) "
+                                                         "SELECT %1, i, i, i, 1 FROM n")
+                                              .arg(user)
+                                              .arg(count)
+                                              .toUtf8());
+    }
+
+    // Sets the header's write version of the store at file to 3: SQLite opens it read-only, and
+    // reads it all the same.
+    static bool laterWriteVersion(const QString& file)
+    {
+        QFile f(file);
+        return f.open(QIODevice::ReadWrite) && f.seek(18) && f.write("\x03", 1) == 1;
     }
 
     // What each store of the folder holds.
@@ -112,10 +237,13 @@ protected:
 
 // The last store's commit fails on a full disk (its first write to the file) once the first is
 // committed and the second made: the first is put back as it was (a database as its content, a
-// file that is no database byte for byte), the second, which was not there, is removed, and the
+// file that is no database or one SQLite opens read-only byte for byte), the second, which was not there, is removed, and the
 // last is left as SQLite rolls its write back. Each says nothing but the one store not written.
 TEST_F(StoreSet, ACommitThatFailsPutsTheCommittedStoresBack)
 {
+    QByteArray readOnly = board.readFile(QStringLiteral("/VnQo/app/DB/dakoku.db"));
+    ASSERT_GT(readOnly.size(), 18);
+    readOnly[18] = 3;
     const struct {
         const char* what;
         QByteArray bytes;  // of the first store; empty: a database of its own
@@ -123,6 +251,7 @@ TEST_F(StoreSet, ACommitThatFailsPutsTheCommittedStoresBack)
         {"a database", {}},
         {"bytes of no database", QByteArray("no database here\n").repeated(482)},
         {"a database cut to a few bytes", QByteArray("SQLit")},
+        {"a database SQLite opens read-only", readOnly},
     };
     const QStringList stores{QStringLiteral("dakoku.db"), QStringLiteral("master.db"), QStringLiteral("setting.db")};
     const QString from = board.path(QStringLiteral("/sim/factory"));
@@ -221,26 +350,191 @@ TEST_F(StoreSet, AStoreWrittenOverEndsAsTheOneCopiedWhateverItWas)
     }
 }
 
-// A store SQLite opens read-only is not copied, whatever the reason, even where the copy checks it
-// as a database only (no schema given for its name): one whose header says a later format than
-// SQLite writes would be one on the target too. The copy is refused, named, and the target is as
-// it was.
-TEST_F(StoreSet, AStoreSqliteOpensReadOnlyIsNotCopied)
+// A source is copied by what SQLite makes of its copy, the bytes written, never by its file: one
+// SQLite may not write (its mode 0444, its folder not writable, a write-protected stick, which
+// root meets too) is copied all the same. One whose header SQLite opens read-only (a write version
+// later than it writes) would be one on the target too: it is refused, named, even where the copy
+// checks it as a database only (no schema given for its name), and the target is as it was.
+TEST_F(StoreSet, ASourceIsCopiedByItsContentNotByItsFilesMode)
 {
+    const QString dakoku = QStringLiteral("dakoku.db");
     const QString from = board.path(QStringLiteral("/sim/factory"));
     const QString to = dbFile(QString()).chopped(1);
-    const QString source = from + QStringLiteral("/dakoku.db");
-    ASSERT_TRUE(board.makeDir(QStringLiteral("/sim/factory")) && vnq::test::copyUnsynced(dbFile(QStringLiteral("dakoku.db")), source));
-    {
-        QFile file(source);
-        ASSERT_TRUE(file.open(QIODevice::ReadWrite) && file.seek(18) && file.write("\x03", 1) == 1);
+    const QString source = from + QLatin1Char('/') + dakoku;
+    enum class ReadOnly { FileMode, FolderMode, Stick, Header };
+    const QString refused = dbFile(dakoku) + QStringLiteral(" not written: ") + source + QStringLiteral(": ");
+    const struct {
+        const char* what;
+        QList<ReadOnly> ways;
+        bool schemas;  // the shipped one given for its name
+        QString said;  // empty: copied
+    } cases[] = {
+        {"its file's mode 0444", {ReadOnly::FileMode}, true, {}},
+        {"its folder not writable", {ReadOnly::FolderMode}, true, {}},
+        {"on a write-protected stick", {ReadOnly::Stick}, true, {}},
+        {"its file's mode 0444, its folder not writable, on a write-protected stick",
+         {ReadOnly::FileMode, ReadOnly::FolderMode, ReadOnly::Stick}, false, {}},
+        {"its header's write version 3", {ReadOnly::Header}, false, refused + QStringLiteral("SQLite opens it read-only")},
+        {"its header's write version 3, on a write-protected stick", {ReadOnly::Header, ReadOnly::Stick}, false,
+         refused + QStringLiteral("SQLite opens it read-only")},
+        {"its header's write version 3, checked as the shipped store", {ReadOnly::Header}, true,
+         refused + QStringLiteral("no dakoku.db of the terminal's stands there (its write version is 3, not 1)")},
+    };
+    ASSERT_TRUE(board.makeDir(QStringLiteral("/sim/factory")));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::setPermissions(from, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QFile::remove(source);
+        ASSERT_TRUE(vnq::test::copyUnsynced(vnq::test::shippedDatabase(dakoku), source) && stamp(source, 7, 3));
+        ASSERT_TRUE(raw(dakoku, {QStringLiteral("DELETE FROM dakoku")}));
+        if (c.ways.contains(ReadOnly::Header)) {
+            ASSERT_TRUE(laterWriteVersion(source));
+        }
+        if (c.ways.contains(ReadOnly::FileMode)) {
+            ASSERT_TRUE(QFile::setPermissions(source, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+        }
+        if (c.ways.contains(ReadOnly::FolderMode)) {
+            ASSERT_TRUE(QFile::setPermissions(from, QFile::ReadOwner | QFile::ExeOwner));
+        }
+        readOnlyDisk.folder = QFile::encodeName(from) + '/';
+        if (c.ways.contains(ReadOnly::Stick))
+            readOnlyDisk.makeDefault();
+        const QByteArray before = board.readFile(QStringLiteral("/VnQo/app/DB/dakoku.db"));
+        const vnq::StoreSetCopy copied = vnq::copyStoreSet(from, to, {dakoku}, c.schemas ? shipped({dakoku}) : vnq::StoreSchemas(), 1000);
+        readOnlyDisk.restoreDefault();
+        QFile::setPermissions(from, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        if (c.said.isEmpty()) {
+            EXPECT_TRUE(copied.done) << copied.said.join(QLatin1Char('\n')).toStdString();
+            EXPECT_EQ(content(to, {dakoku}), content(from, {dakoku}));
+            EXPECT_EQ(value(dakoku, QStringLiteral("SELECT count(*) FROM dakoku WHERE user_id = 7")), QStringLiteral("3"));
+        } else {
+            EXPECT_FALSE(copied.done);
+            EXPECT_EQ(copied.said, QStringList{c.said});
+            EXPECT_EQ(board.readFile(QStringLiteral("/VnQo/app/DB/dakoku.db")), before);
+        }
     }
-    const QByteArray before = board.readFile(QStringLiteral("/VnQo/app/DB/dakoku.db"));
-    const vnq::StoreSetCopy copied = vnq::copyStoreSet(from, to, {QStringLiteral("dakoku.db")}, {}, 1000);
-    EXPECT_FALSE(copied.done);
-    EXPECT_EQ(copied.said, QStringList{dbFile(QStringLiteral("dakoku.db")) + QStringLiteral(" not written: ") + source
-                                       + QStringLiteral(": SQLite opens it read-only")});
-    EXPECT_EQ(board.readFile(QStringLiteral("/VnQo/app/DB/dakoku.db")), before);
+}
+
+// A store of the terminal's that SQLite opens read-only, whose stamps still read, is repaired by a
+// copy where the disk fills midway through a write: the new store's own, or a later store's once
+// the new store took its place. The old store stays whole on disk meanwhile: it still reads its
+// stamps, byte for byte as it was, the set is as it was, with nothing left beside the stores, and
+// what is said names the store and the full disk. With room, the same copy is done.
+TEST_F(StoreSet, AFullDiskLeavesTheStoreACopyRepairsAsItWas)
+{
+    const QString dakoku = QStringLiteral("dakoku.db");
+    const QString setting = QStringLiteral("setting.db");
+    const QString from = board.path(QStringLiteral("/sim/factory"));
+    const QString to = dbFile(QString()).chopped(1);
+    // Each file may reach 128 KiB: the shipped setting.db, 64 KiB, is written in place within it.
+    constexpr rlim_t room = 128 * 1024;
+    const struct {
+        const char* what;
+        QStringList stores;  // in the copy's order
+        int newStamps;       // in the new dakoku.db
+        int newInfoRows;     // more in the new setting.db
+        QString full;        // the store whose write meets the full disk
+    } cases[] = {
+        {"the new store's write", {setting, dakoku}, 6000, 0, dakoku},
+        {"a later store's write", {dakoku, setting}, 10, 3000, setting},
+    };
+    ASSERT_TRUE(board.makeDir(QStringLiteral("/sim/factory")));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(vnq::test::installShippedDatabases(board));
+        for (const QString& store : {dakoku, setting}) {
+            QFile::remove(from + QLatin1Char('/') + store);
+            ASSERT_TRUE(vnq::test::copyUnsynced(dbFile(store), from + QLatin1Char('/') + store));
+        }
+        ASSERT_TRUE(stamp(from + QLatin1Char('/') + dakoku, 8, c.newStamps));
+        ASSERT_TRUE(vnq::test::executeOn(from + QLatin1Char('/') + setting,
+                                         QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                                                        "INSERT INTO info (unique_key) SELECT hex(randomblob(50)) FROM n")
+                                             .arg(c.newInfoRows)
+                                             .toUtf8()));
+        // The old stamps fill more than the room a file has.
+        ASSERT_TRUE(stamp(dbFile(dakoku), 5, 6000) && laterWriteVersion(dbFile(dakoku)));
+        ASSERT_GT(QFileInfo(dbFile(dakoku)).size(), qint64(room));
+        ASSERT_TRUE(raw(setting, {QStringLiteral("UPDATE setting SET value = 42")}));
+        const QByteArray before = board.readFile(QStringLiteral("/VnQo/app/DB/dakoku.db"));
+        const QStringList namesBefore = names(to);
+        const QStringList settingBefore = content(to, {setting});
+
+        vnq::StoreSetCopy copied;
+        {
+            const FullAt full(room);
+            ASSERT_TRUE(full.set());
+            copied = vnq::copyStoreSet(from, to, c.stores, shipped(c.stores), 1000);
+        }
+
+        EXPECT_FALSE(copied.done);
+        EXPECT_EQ(copied.said, QStringList{to + QLatin1Char('/') + c.full + QStringLiteral(" not written: database or disk is full")});
+        EXPECT_EQ(board.readFile(QStringLiteral("/VnQo/app/DB/dakoku.db")), before);
+        EXPECT_EQ(value(dakoku, QStringLiteral("SELECT count(*) FROM dakoku WHERE user_id = 5")), QStringLiteral("6000"));
+        EXPECT_EQ(names(to), namesBefore);
+        EXPECT_EQ(content(to, {setting}), settingBefore);
+
+        const vnq::StoreSetCopy again = vnq::copyStoreSet(from, to, c.stores, shipped(c.stores), 1000);
+        EXPECT_TRUE(again.done) << again.said.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(content(to, c.stores), content(from, c.stores));
+    }
+}
+
+// A store SQLite opens read-only is written anew while a reader holds it open in WAL mode, its
+// log and the log's index beside it (the reader keeps them: the copy's own look at the store
+// cannot end the log). The new store takes its place without them, so that it does not meet the
+// log of the old one: it holds the copy whole, with nothing beside it. The reader goes on with
+// the old store, whole.
+TEST_F(StoreSet, AStoreWrittenAnewMeetsNoLogOfTheOldOne)
+{
+    const QString dakoku = QStringLiteral("dakoku.db");
+    const QString from = board.path(QStringLiteral("/sim/factory"));
+    const QString to = dbFile(QString()).chopped(1);
+    ASSERT_TRUE(board.makeDir(QStringLiteral("/sim/factory")));
+    ASSERT_TRUE(vnq::test::copyUnsynced(dbFile(dakoku), from + QLatin1Char('/') + dakoku) && stamp(from + QLatin1Char('/') + dakoku, 8, 2));
+    sqlite3* reader = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(dbFile(dakoku)).constData(), &reader, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    const std::unique_ptr<sqlite3, int (*)(sqlite3*)> closed(reader, sqlite3_close);
+    // A stamp that fits the pages there: the log holds them, never the header's page.
+    ASSERT_EQ(sqlite3_exec(reader, "PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0; "
+                                   "INSERT INTO dakoku (user_id, insert_datetime, date, stamptime, kubun) VALUES (6, 1, 1, 1, 1)",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    ASSERT_TRUE(laterWriteVersion(dbFile(dakoku)));
+    ASSERT_TRUE(QFile::exists(dbFile(dakoku) + QStringLiteral("-wal")) && QFile::exists(dbFile(dakoku) + QStringLiteral("-shm")));
+
+    const vnq::StoreSetCopy copied = vnq::copyStoreSet(from, to, {dakoku}, shipped({dakoku}), 1000);
+
+    EXPECT_TRUE(copied.done) << copied.said.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(names(to).filter(dakoku), QStringList{dakoku});
+    EXPECT_EQ(content(to, {dakoku}), content(from, {dakoku}));
+    sqlite3_stmt* stamps = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(reader, "SELECT count(*) FROM dakoku WHERE user_id = 6", -1, &stamps, nullptr), SQLITE_OK);
+    EXPECT_EQ(sqlite3_step(stamps), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(stamps, 0), 1) << "the reader lost the old store";
+    sqlite3_finalize(stamps);
+}
+
+// A store made where none stands meets no journal left at its name by one removed: a hot journal
+// of another store's pages, which SQLite would play into the new one at its next open. The new
+// store holds the copy whole, with nothing beside it.
+TEST_F(StoreSet, AStoreMadeWhereNoneWasMeetsNoJournalLeftAtItsName)
+{
+    const QString dakoku = QStringLiteral("dakoku.db");
+    const QString from = board.path(QStringLiteral("/sim/factory"));
+    const QString to = dbFile(QString()).chopped(1);
+    ASSERT_TRUE(board.makeDir(QStringLiteral("/sim/factory")));
+    ASSERT_TRUE(vnq::test::copyUnsynced(dbFile(dakoku), from + QLatin1Char('/') + dakoku) && stamp(from + QLatin1Char('/') + dakoku, 8, 2));
+    ASSERT_TRUE(stamp(dbFile(dakoku), 5, 500));
+    ASSERT_TRUE(board.writeFile(QStringLiteral("/VnQo/app/DB/dakoku.db-journal"),
+                                vnq::test::journalRestoring(board.readFile(QStringLiteral("/VnQo/app/DB/dakoku.db")))));
+    ASSERT_TRUE(QFile::remove(dbFile(dakoku)));
+
+    const vnq::StoreSetCopy copied = vnq::copyStoreSet(from, to, {dakoku}, shipped({dakoku}), 1000);
+
+    EXPECT_TRUE(copied.done) << copied.said.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(names(to).filter(dakoku), QStringList{dakoku});
+    EXPECT_EQ(content(to, {dakoku}), content(from, {dakoku}));
 }
 
 // A store of the set that another connection holds locked (at either end) is waited for once, up

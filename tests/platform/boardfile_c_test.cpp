@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <cerrno>
@@ -13,6 +14,7 @@
 #include <string>
 
 #include <fcntl.h>
+#include <limits.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -28,7 +30,7 @@ QByteArray contentOf(const QString& file)
 }
 
 enum class Before { Nothing, File, LinkOutside, DanglingLinkOutside, Fifo, FifoRead, Folder };
-enum class Write { Replace, Append, InPlace, Existing, OverExisting };
+enum class Write { Replace, Append, InPlace, Existing };
 
 struct BoardFileCase {
     const char* what;
@@ -56,8 +58,6 @@ int writeAs(Write write, const QString& path)
         ::close(fd);
         return done ? 0 : -1;
     }
-    case Write::OverExisting:
-        return vnq_write_existing_synced(name.constData(), "new", 3);
     }
     return -1;
 }
@@ -97,11 +97,6 @@ TEST(CBoardFile, OnlyARegularFileOfItsOwnIsWritten)
          "a link stands there"},
         {"existing: a FIFO nobody reads", Before::Fifo, Write::Existing, nullptr, "a FIFO stands there"},
         {"existing: a folder", Before::Folder, Write::Existing, nullptr, "a folder stands there"},
-        {"over existing: nothing there", Before::Nothing, Write::OverExisting, nullptr, "No such file or directory"},
-        {"over existing: a file", Before::File, Write::OverExisting, "new", nullptr},
-        {"over existing: a link to a file outside", Before::LinkOutside, Write::OverExisting, nullptr, "a link stands there"},
-        {"over existing: a FIFO nobody reads", Before::Fifo, Write::OverExisting, nullptr, "a FIFO stands there"},
-        {"over existing: a folder", Before::Folder, Write::OverExisting, nullptr, "a folder stands there"},
     };
     for (const BoardFileCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -362,6 +357,45 @@ TEST(CBoardFile, ALeftoverOfAnEndedReplacementIsRemovedAtTheNextStart)
         EXPECT_TRUE(left.contains(name)) << name.toStdString();
     }
     EXPECT_EQ(vnq_remove_leftovers(QFile::encodeName(root.filePath(QStringLiteral("none"))).constData()), -1);
+}
+
+
+// A name for a file written whole before it takes a file's place is a replacement's: random in
+// its last part, so that two differ, and a leftover once its process ended, which the next start
+// removes. A buffer too small for it is refused, not filled with part of one.
+TEST(CBoardFile, AReplacementNameIsNewEachTimeAndALeftoverOnceItsProcessEnded)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const QByteArray path = QFile::encodeName(root.filePath(QStringLiteral("dakoku.db")));
+    char first[PATH_MAX];
+    char second[PATH_MAX];
+    ASSERT_EQ(vnq_replacement_name(path.constData(), first, sizeof first), 0);
+    ASSERT_EQ(vnq_replacement_name(path.constData(), second, sizeof second), 0);
+    const QRegularExpression named(QRegularExpression::anchoredPattern(
+        QRegularExpression::escape(QString::fromLocal8Bit(path)) + QStringLiteral("\\.vnqtmp\\.%1\\.[A-Za-z0-9]{6}").arg(getpid())));
+    EXPECT_TRUE(named.match(QString::fromLocal8Bit(first)).hasMatch()) << first;
+    EXPECT_TRUE(named.match(QString::fromLocal8Bit(second)).hasMatch()) << second;
+    EXPECT_STRNE(first, second);
+    char small[8];
+    EXPECT_EQ(vnq_replacement_name(path.constData(), small, sizeof small), -1);
+    EXPECT_EQ(errno, ENAMETOOLONG);
+
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        char name[PATH_MAX];
+        const int fd = vnq_replacement_name(path.constData(), name, sizeof name) == 0
+                           ? ::open(name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644)
+                           : -1;
+        _exit(fd >= 0 ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child made no file at the name";
+    ASSERT_EQ(QDir(root.path()).entryList(QDir::Files | QDir::NoDotAndDotDot).size(), 1);
+    EXPECT_EQ(vnq_remove_leftovers(QFile::encodeName(root.path()).constData()), 1);
+    EXPECT_TRUE(QDir(root.path()).entryList(QDir::Files | QDir::NoDotAndDotDot).isEmpty());
 }
 
 }  // namespace
