@@ -32,12 +32,17 @@ rows_taken() {
   awk -F, 'NF { rows++; if ($NF == 3) cancelled++ } END { printf "%d %d\n", rows, cancelled }'
 }
 
-# rows_agree <stored> <sent> <taken>: whether a cloud soak sent rows, and stored, sent and the
-# mock cloud took as many; where not, one line for each fault on standard output, and status 1.
+# rows_agree <stored> <sent> <taken> <cancelled>: whether a cloud soak sent rows, the mock cloud
+# took none as cancelled (the soak's stamps all stand), and the terminal stored, sent and the mock
+# took as many; where not, one line for each fault on standard output, and status 1.
 rows_agree() {
   local agree=0
   if [ "$2" -eq 0 ]; then
     echo "no row was sent to the mock cloud"
+    agree=1
+  fi
+  if [ "$4" -ne 0 ]; then
+    echo "$4 of the rows taken by the mock cloud were cancellations: a stamp cancelled one its holder made within the double-stamp window before it"
     agree=1
   fi
   if [ "$1" -ne "$2" ] || [ "$2" -ne "$3" ]; then

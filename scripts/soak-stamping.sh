@@ -15,8 +15,8 @@
 # It runs on the board root ./vq run takes (VNQ_ROOT, or build/board-root), which must be free,
 # and on the programs of VNQ_BUILD_DIR or build/. It keeps ./vq run's lines, the samples and the
 # report in build/soak-stamping/, which each soak starts afresh. Its exit status is 1 when the run
-# could not start or ended before its time, a card was not taken, or a cloud soak sent no row or
-# rows stored, sent and taken that differ.
+# could not start or ended before its time, a card was not taken, or a cloud soak sent no row, sent
+# cancellations, or rows stored, sent and taken that differ.
 set -euo pipefail
 shopt -s nullglob
 
@@ -295,7 +295,7 @@ faults=""
 if [ "$edition" != -Basic ]; then
   read -r taken cancelled <<<"$(mock_stamps | tail -n +$((rows_before + 1)) | rows_taken)"
   # A soak stopped before its time has not sent its last rows.
-  if [ -z "$stopped" ]; then faults=$(rows_agree "$stored" "$sent" "$taken") || true; fi
+  if [ -z "$stopped" ]; then faults=$(rows_agree "$stored" "$sent" "$taken" "$cancelled") || true; fi
 fi
 
 {
