@@ -6,17 +6,19 @@
 # 佐藤花子's in turn. A stamp cancels the stamps its holder made within the double-stamp window
 # before it, so the soak sets that window to a few seconds for its run (./vq set), and holds each
 # card only once that window has passed since the card was last held: every stamp stands. A cloud
-# edition uploads through the 通信 screen's 未送信データ送信 every 5 minutes of stamping and once
-# the stamping is done. Every program of the run is sampled every VNQ_SOAK_SAMPLE_S seconds (30 by
-# default): its resident memory, its descriptors, its threads and its CPU time. The soak then sets
-# the window back to a new board's, ends the run (kill -INT "$(./vq pid)") and reports each
-# program's figures at its start, after its first minutes and at the end, the cards held against
-# the stamps stored and, in a cloud edition, the rows stored, sent and taken by the mock cloud.
+# edition uploads through the 通信 screen's 未送信データ送信 every 5 minutes of stamping (halfway
+# through a shorter soak) and once the stamping is done. Every program of the run is sampled every
+# VNQ_SOAK_SAMPLE_S seconds (30 by default): its resident memory, its descriptors, its threads and
+# its CPU time. The soak then sets the window back to a new board's, ends the run (kill -INT
+# "$(./vq pid)") and reports each program's figures at its start, after its first minutes and at
+# the end, the cards held against the stamps stored and, in a cloud edition, the rows stored, sent
+# and taken by the mock cloud.
 # It runs on the board root ./vq run takes (VNQ_ROOT, or build/board-root), which must be free,
 # and on the programs of VNQ_BUILD_DIR or build/. It keeps ./vq run's lines, the samples and the
 # report in build/soak-stamping/, which each soak starts afresh. Its exit status is 1 when the run
-# could not start or ended before its time, a card was not taken, or a cloud soak sent no row, sent
-# cancellations, or rows stored, sent and taken that differ.
+# could not start or ended before its time, a card was not taken, an upload did not go back to the
+# clock, or a cloud soak sent no row, sent cancellations, or rows stored, sent and taken that
+# differ.
 set -euo pipefail
 shopt -s nullglob
 
@@ -238,8 +240,9 @@ say "stamping for $minutes min with the kinds ${kinds[*]}, each card again $((wi
 start=$SECONDS
 end=$((start + minutes * 60))
 next_sample=$start
-# A cloud edition uploads every 5 minutes of stamping, and once the stamping is done.
-upload_every=300
+# A cloud edition uploads every 5 minutes of stamping (halfway through a soak shorter than 10
+# minutes), and once the stamping is done.
+upload_every=$((minutes < 10 ? minutes * 30 : 300))
 next_upload=$((start + upload_every))
 held=0 refused=0 presses=0 n=0 uploads_asked=0
 while [ -z "$stopped" ] && [ "$SECONDS" -lt "$end" ]; do
