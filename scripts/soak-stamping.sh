@@ -3,15 +3,22 @@
 # A run of the terminal soaked as a terminal on a wall lives: ./vq run of the edition (-Basic by
 # default) stamps for the minutes given (30 by default), one stamp every 1 to 2 s: a stamp kind of
 # the clock screen pressed (./vq press) and a demo user's card held (./vq card), 山田太郎's and
-# 佐藤花子's in turn. Every program of the run is sampled every VNQ_SOAK_SAMPLE_S seconds (30 by
-# default): its resident memory, its descriptors, its threads and its CPU time. The soak then ends
-# the run (kill -INT "$(./vq pid)") and reports each program's figures at its start, after its
-# first minutes and at the end, and the cards held against the stamps stored and, in a cloud
-# edition, the rows the mock cloud took.
+# 佐藤花子's in turn. A stamp cancels the stamps its holder made within the double-stamp window
+# before it, so the soak sets that window to a few seconds for its run (./vq set), and holds each
+# card only once that window has passed since the card was last held: every stamp stands. A cloud
+# edition uploads through the 通信 screen's 未送信データ送信 every 5 minutes of stamping (halfway
+# through a shorter soak) and once the stamping is done. Every program of the run is sampled every
+# VNQ_SOAK_SAMPLE_S seconds (30 by default): its resident memory, its descriptors, its threads and
+# its CPU time. The soak then sets the window back to a new board's, ends the run (kill -INT
+# "$(./vq pid)") and reports each program's figures at its start, after its first minutes and at
+# the end, the cards held against the stamps stored and, in a cloud edition, the rows stored, sent
+# and taken by the mock cloud.
 # It runs on the board root ./vq run takes (VNQ_ROOT, or build/board-root), which must be free,
 # and on the programs of VNQ_BUILD_DIR or build/. It keeps ./vq run's lines, the samples and the
 # report in build/soak-stamping/, which each soak starts afresh. Its exit status is 1 when the run
-# could not start or ended before its time, or a card was not taken.
+# could not start or ended before its time, a card was not taken, an upload did not go back to the
+# clock, or a cloud soak sent no row, sent cancellations, or rows stored, sent and taken that
+# differ.
 set -euo pipefail
 shopt -s nullglob
 
@@ -23,6 +30,7 @@ says=soak-stamping
 . "$here/sim/own-processes.sh"
 # board_read: the soak reads the board's files as the programs read them.
 . "$here/sim/board/VnQo/bin/_boardfile.sh"
+. "$here/scripts/soak-stamping-rows.sh"
 usage="scripts/soak-stamping.sh [minutes [-Basic | -Cloud | -Merid]]   (30 min and -Basic by default; VNQ_SOAK_SAMPLE_S=<seconds>, 30 by default)"
 
 minutes=${1-30}
@@ -52,7 +60,18 @@ vq=$here/vq
 run=""
 "$vq" run "$edition" >"$out/run.log" 2>&1 </dev/null &
 own_note run $!
+# The double-stamp window the soak sets for its run, and a new board's, which it sets back as it
+# ends (window_set while it has not).
+window=2
+window_after=""
+window_set=""
+# end_soak: sets the double-stamp window back where the soak set it, then ends the run.
 end_soak() {
+  if [ -n "$window_set" ]; then
+    window_set=""
+    "$vq" set 二重打刻の有効秒数 "$window_after" >/dev/null 2>>"$out/commands.log" ||
+      say "the double-stamp window was not set back to $window_after s (see $out/commands.log); ./vq set 二重打刻の有効秒数 $window_after does it"
+  fi
   if [ -n "$run" ] && own_running "$run"; then
     own_signal INT "$run"
     if ! own_await 60 "$run"; then own_end "$run"; fi
@@ -115,79 +134,189 @@ sample() {
   done >>"$out/samples.txt"
 }
 
+# screen_items: sets shown to the ids of the items the screen shows, as the display server lists
+# them ("<generation digit><id> x y w h"); none where it has listed none yet.
+shown=()
+screen_items() {
+  local table id
+  shown=()
+  own_output table board_read "$hits" 2>/dev/null || return 0
+  while read -r id _; do
+    shown+=("${id#[0-9]}")
+  done <<<"$table"
+}
+
+# on_screen <id>: whether the screen shows an item of that id.
+on_screen() {
+  local id
+  screen_items
+  for id in "${shown[@]}"; do
+    if [ "$id" = "$1" ]; then return 0; fi
+  done
+  return 1
+}
+
+# press_shown <id>: presses the item once the screen shows it, within 30 s (the greeting of a
+# stamp covers the clock for 2 s, and a busy machine draws slowly); status 1 where it did not, or
+# the soak was stopped.
+press_shown() {
+  local until=$((SECONDS + 30))
+  until on_screen "$1"; do
+    [ -z "$stopped" ] && [ "$SECONDS" -lt "$until" ] || return 1
+    own_nap 0.2
+  done
+  "$vq" press "$1" >/dev/null 2>>"$out/commands.log"
+}
+
+# upload: the 通信 screen's 未送信データ送信, from the clock screen (Menu, 次へ, 通信), which sends
+# every unsent stamp (the JSON edition those past the double-stamp window), then back to the clock.
+# Its 戻る is taken once the upload has answered: it is pressed until the clock shows, 120 s at
+# most. Status 1 where the screens did not go so, or the soak was stopped.
+upload() {
+  local until=$((SECONDS + 120))
+  press_shown _BG_10000 && press_shown Next && press_shown 11 && press_shown Dakoku || return 1
+  uploads_asked=$((uploads_asked + 1))
+  while [ -z "$stopped" ] && [ "$SECONDS" -lt "$until" ]; do
+    "$vq" press Back >/dev/null 2>>"$out/commands.log" || true
+    for _ in 1 2 3 4 5 6 7 8 9 10; do
+      if on_screen _BG_10000; then return 0; fi
+      own_nap 0.2
+    done
+  done
+  return 1
+}
+
+# nap_until <microseconds>: naps until that moment of EPOCHREALTIME (without its point), if it
+# is still to come.
+nap_until() {
+  local ms=$((($1 - ${EPOCHREALTIME/[.,]/}) / 1000)) seconds
+  [ "$ms" -gt 0 ] || return 0
+  printf -v seconds '%d.%03d' $((ms / 1000)) $((ms % 1000))
+  own_nap "$seconds"
+}
+
+# read_rows: sets stored, sent and uploads from the terminal's log since the stamping began.
+read_rows() {
+  local lines
+  lines=$(board_read --at-most 1073741824 --from "$logged" "$log" 2>/dev/null) || lines=""
+  stored=$(rows_stored <<<"$lines")
+  read -r sent uploads <<<"$(rows_sent <<<"$lines")"
+}
+
+# mock_stamps: the lines of the mock cloud's stamps.csv, one for each stamp it has taken since it
+# started.
+mock_stamps() {
+  board_read --at-most 1073741824 "$root/var/mock-cloud/stamps.csv" 2>/dev/null || true
+}
+
 # The stamp kinds of the clock screen, as the display server lists its items: every panel but
 # the menu's.
 kinds=()
 hits=$root/var/tmp/vistrel-hits.txt
-if items=$(board_read "$hits" 2>/dev/null); then
-  while read -r id _; do
-    id=${id#[0-9]}
-    if [[ $id =~ ^_BG_[0-9]+$ ]] && [ "$id" != _BG_10000 ]; then kinds+=("$id"); fi
-  done <<<"$items"
-fi
+screen_items
+for id in "${shown[@]}"; do
+  if [[ $id =~ ^_BG_[0-9]+$ ]] && [ "$id" != _BG_10000 ]; then kinds+=("$id"); fi
+done
 [ ${#kinds[@]} -gt 0 ] || kinds=(_BG_1)
 cards=(0123456789abcdef "--typea 04a1b2c3")
 log=$root/var/log/VantroQo.log
 logged=$(stat -c %s "$log" 2>/dev/null || echo 0)
-# mock_rows: how many stamps the mock cloud of the run has taken since it started, one line each.
-mock_rows() {
-  board_read --at-most 1073741824 "$root/var/mock-cloud/stamps.csv" 2>/dev/null | grep -c . || true
-}
-if [ "$edition" != -Basic ]; then rows_before=$(mock_rows); fi
+if [ "$edition" != -Basic ]; then read -r rows_before _ <<<"$(mock_stamps | rows_taken)"; fi
 
-say "stamping for $minutes min with the kinds ${kinds[*]}; samples every $every s in $out/samples.txt"
+# A stamp cancels every stamp its holder made within the double-stamp window before it, of any
+# kind. The soak's two card holders stamp every few seconds: it sets a short window, and holds
+# each card only once the window and a second more (the terminal keeps a stamp's time in whole
+# seconds) have passed since that card's last hold ended, so that every stamp stands.
+window_range=$(VNQ_ROOT=$root "$root/sim/tools/vnq_store" setting "$root/VnQo/app/DB/setting.db" 二重打刻の有効秒数) ||
+  refuse 1 "the double-stamp window of a new board was not read from $root/VnQo/app/DB/setting.db"
+read -r _ _ window_after <<<"$window_range"
+window_set=1
+"$vq" set 二重打刻の有効秒数 "$window" >/dev/null 2>>"$out/commands.log" ||
+  refuse 1 "the double-stamp window was not set to $window s; see $out/commands.log"
+held_at=(0 0)
+card_gap_us=$(((window + 1) * 1000000))
+
+say "stamping for $minutes min with the kinds ${kinds[*]}, each card again $((window + 1)) s after it was last held at the soonest; samples every $every s in $out/samples.txt"
 start=$SECONDS
 end=$((start + minutes * 60))
 next_sample=$start
-held=0 refused=0 presses=0 n=0
+# A cloud edition uploads every 5 minutes of stamping (halfway through a soak shorter than 10
+# minutes), and once the stamping is done.
+upload_every=$((minutes < 10 ? minutes * 30 : 300))
+next_upload=$((start + upload_every))
+held=0 refused=0 presses=0 n=0 uploads_asked=0
 while [ -z "$stopped" ] && [ "$SECONDS" -lt "$end" ]; do
   if [ "$SECONDS" -ge "$next_sample" ]; then
     sample $((SECONDS - start))
     next_sample=$((next_sample + every))
   fi
   own_running "$run" || refuse 1 "./vq run ended after $((SECONDS - start)) s of stamping; see $out/run.log"
+  if [ "$edition" != -Basic ] && [ "$SECONDS" -ge "$next_upload" ]; then
+    upload || [ -n "$stopped" ] || refuse 1 "the 通信 screen's upload did not go back to the clock in 2 min; see $out/run.log"
+    next_upload=$((next_upload + upload_every))
+    continue
+  fi
+  card=$((n % 2))
+  nap_until $((held_at[card] + card_gap_us))
+  [ -z "$stopped" ] || break
   begun=$EPOCHREALTIME
   kind=${kinds[RANDOM % ${#kinds[@]}]}
   if "$vq" press "$kind" >/dev/null 2>>"$out/commands.log"; then presses=$((presses + 1)); fi
   # shellcheck disable=SC2086  # a card's option and its ID
-  if "$vq" card ${cards[n % 2]} >/dev/null 2>>"$out/commands.log"; then
+  if "$vq" card ${cards[card]} >/dev/null 2>>"$out/commands.log"; then
     held=$((held + 1))
   else
     refused=$((refused + 1))
   fi
+  held_at[card]=${EPOCHREALTIME/[.,]/}
   n=$((n + 1))
   # The next stamp 1 to 2 s after this one began.
-  gap_ms=$((1000 + RANDOM % 1000))
-  taken_ms=$(((${EPOCHREALTIME/[.,]/} - ${begun/[.,]/}) / 1000))
-  if [ "$taken_ms" -lt "$gap_ms" ]; then own_nap "$(printf '%d.%03d' $(((gap_ms - taken_ms) / 1000)) $(((gap_ms - taken_ms) % 1000)))"; fi
+  nap_until $((${begun/[.,]/} + (1000 + RANDOM % 1000) * 1000))
 done
 stamped=$((SECONDS - start))
 if own_running "$run"; then sample "$stamped"; fi
 
+# The last upload, once the window of the last stamp has passed, which the JSON edition waits
+# for; again while rows stored are not all sent (an upload asked for while a scheduled one runs
+# is refused), three at most.
+if [ "$edition" != -Basic ] && [ -z "$stopped" ] && own_running "$run"; then
+  nap_until $((held_at[0] > held_at[1] ? held_at[0] + card_gap_us : held_at[1] + card_gap_us))
+  for _ in 1 2 3; do
+    upload || [ -n "$stopped" ] || refuse 1 "the 通信 screen's last upload did not go back to the clock in 2 min; see $out/run.log"
+    read_rows
+    [ -z "$stopped" ] && [ "$sent" -lt "$stored" ] || break
+  done
+fi
+
 # The run ends, and the mock cloud writes what it took.
-own_signal INT "$run"
-own_await 60 "$run" || own_end "$run"
+end_soak
+read_rows
 terminal_log=$(board_read --at-most 1073741824 --from "$logged" "$log" 2>/dev/null || true)
-stored=$(grep -c "打刻保存 userID:" <<<"$terminal_log" || true)
 failed=$(grep -c "打刻保存失敗" <<<"$terminal_log" || true)
 unselected=$(grep -c "パネルが選択されていません" <<<"$terminal_log" || true)
-# Each upload that sent stamps: "打刻データ 送信中 <n>件", n from 1.
-uploads=$(grep -c "打刻データ 送信中 [1-9][0-9]*件" <<<"$terminal_log" || true)
-rows_sent=$(grep -o "打刻データ 送信中 [1-9][0-9]*件" <<<"$terminal_log" | tr -dc '0-9\n' | awk '{ n += $1 } END { print n + 0 }' || true)
-sent=""
-if [ "$edition" != -Basic ]; then sent=$(($(mock_rows) - rows_before)); fi
+faults=""
+if [ "$edition" != -Basic ]; then
+  read -r taken cancelled <<<"$(mock_stamps | tail -n +$((rows_before + 1)) | rows_taken)"
+  # A soak stopped before its time has not sent its last rows.
+  if [ -z "$stopped" ]; then faults=$(rows_agree "$stored" "$sent" "$taken" "$cancelled") || true; fi
+fi
 
 {
   printf 'soak-stamping: %s of stamping on ./vq run %s, %s, %s\n' "$((stamped / 60)) min $((stamped % 60)) s" "$edition" \
     "$(date '+%Y-%m-%d %H:%M')" "$(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg)"
   # A kind pressed while the greeting of the stamp before still shows is not there to press: the
   # card then stamps the kind still selected, or finds none.
-  printf 'cards held %d (%d more not taken), kinds pressed before %d of them; stamps stored %s, not stored %s, cards with no kind selected %s' \
+  printf 'cards held %d (%d more not taken), kinds pressed before %d of them; stamps stored %s, not stored %s, cards with no kind selected %s\n' \
     "$held" "$refused" "$presses" "$stored" "$failed" "$unselected"
-  if [ -n "$sent" ]; then
-    printf '; rows sent %s in %s uploads, the mock cloud took %s' "$rows_sent" "$uploads" "$sent"
+  printf '%s cards a minute, each card again %d s after it was last held at the soonest (the double-stamp window set to %d s)\n' \
+    "$(awk -v n="$held" -v s="$stamped" 'BEGIN { printf "%.1f", s ? n * 60 / s : 0 }')" "$((window + 1))" "$window"
+  if [ "$edition" != -Basic ]; then
+    printf 'rows stored %s, sent %s in %s uploads (%s asked for on the 通信 screen), taken by the mock cloud %s, %s of them cancellations\n' \
+      "$stored" "$sent" "$uploads" "$uploads_asked" "$taken" "$cancelled"
   fi
-  printf '\n%s cards a minute\n' "$(awk -v n="$held" -v s="$stamped" 'BEGIN { printf "%.1f", s ? n * 60 / s : 0 }')"
+  if [ -n "$faults" ]; then
+    while IFS= read -r fault; do printf 'FAILED: %s\n' "$fault"; done <<<"$faults"
+  fi
   printf '\n'
   # Per program, those there from the first sample to the last: resident memory at the start,
   # once settled and at the end, and the most; descriptors and threads at the start and the end;
@@ -211,4 +340,4 @@ if [ "$edition" != -Basic ]; then sent=$(($(mock_rows) - rows_before)); fi
     }' "$out/samples.txt" "$out/samples.txt" | { IFS= read -r header; printf '%s\n' "$header"; sort; }
 } >"$out/report.txt"
 cat "$out/report.txt"
-[ "$refused" -eq 0 ] && [ "$stamped" -ge $((minutes * 60)) ]
+[ "$refused" -eq 0 ] && [ "$stamped" -ge $((minutes * 60)) ] && [ -z "$faults" ]

@@ -1,7 +1,7 @@
 // The scripts that run the test suite: scripts/soak-suite.sh refuses what it cannot run before
 // it starts, and scripts/test-tree.sh says each test program of its one-process pass as it ends,
 // why a test was skipped, and how far a background build has come; and the stamping soak's
-// refusals.
+// refusals and its count of the rows stored, sent and taken.
 #include "waituntil.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +12,8 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+
+#include <vector>
 
 namespace test_scripts_test {
 
@@ -105,6 +107,108 @@ TEST(SoakStamping, RefusesWhatItCannotRunBeforeItStarts)
         EXPECT_EQ(lines[0], QStringLiteral("soak-stamping: ") + QString::fromUtf8(c.said));
         EXPECT_TRUE(lines[1].startsWith(QStringLiteral("usage: scripts/soak-stamping.sh"))) << run.err.toStdString();
         EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
+    }
+}
+
+// A function of the stamping soak's rows, scripts/soak-stamping-rows.sh, called as given, with
+// these lines on its standard input.
+ScriptRun runRowsFunction(const QString& call, const QByteArray& lines)
+{
+    QProcess process;
+    process.setWorkingDirectory(qEnvironmentVariable("VNQ_SOURCE_DIR"));
+    process.start(QStringLiteral("bash"), {QStringLiteral("-c"), QStringLiteral("set -euo pipefail; . scripts/soak-stamping-rows.sh; ") + call});
+    process.write(lines);
+    process.closeWriteChannel();
+    const bool ended = process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit;
+    return {ended ? process.exitCode() : -1, QString::fromUtf8(process.readAllStandardOutput()),
+            QString::fromUtf8(process.readAllStandardError())};
+}
+
+// The terminal's log line of an upload's batch: the rows the upload has sent before it.
+QByteArray sendingLine(int sentBefore)
+{
+    return "<DBG> void Form1Clock::recvApiInfo(int, QString) [ 108 ]: 4 \"打刻データ 送信中 " + QByteArray::number(sentBefore)
+           + "件\" \n";
+}
+
+// The soak counts the rows the terminal's uploads sent from the log, where each batch of an
+// upload says the rows sent before it, from 0: an upload sent its last count, once, however many
+// batches it took; one whose batch failed sent those before; one that found none sent nothing.
+// It counts a row stored for each line of a kind stamped, and of the mock cloud's stamps.csv the
+// rows taken and those taken as cancelled, flag 3.
+TEST(SoakStamping, CountsTheRowsStoredSentAndTaken)
+{
+    const struct {
+        const char* what;
+        std::vector<int> counts;  // the log's counts, in turn
+        const char* sent;         // "<rows> <uploads>"
+    } uploads[] = {
+        {"no upload", {}, "0 0\n"},
+        {"an upload that found none", {0}, "0 0\n"},
+        {"an upload of one row", {0, 1}, "1 1\n"},
+        {"an upload of 251 rows in two batches", {0, 200, 251}, "251 1\n"},
+        {"three uploads, one of none, one whose second batch failed", {0, 2, 0, 0, 200, 0, 7}, "209 3\n"},
+    };
+    for (const auto& u : uploads) {
+        SCOPED_TRACE(u.what);
+        QByteArray log = "\" <IFO> void CloudAPI::runDataRequest(quint8) [ 27 ]: データリクエスト開始 4\" \n";
+        for (const int count : u.counts)
+            log += sendingLine(count) + "<DBG> unrelated line: 送信中 99件\n";
+        const ScriptRun run = runRowsFunction(QStringLiteral("rows_sent"), log);
+        EXPECT_EQ(run.status, 0) << run.err.toStdString();
+        EXPECT_EQ(run.out, QString::fromUtf8(u.sent));
+    }
+
+    const QByteArray stored = "\" <IFO> bool Form1Clock::saveDakoku(int, QString, const QList<int>&, QDateTime) [ 142 ]: 打刻保存 userID: 1001 "
+                              "kubunCode: 1 now: \"2026-12-16T21:05:41\"\" \n"
+                              "\" <ERR> bool Form1Clock::saveDakoku(int, QString, const QList<int>&, QDateTime) [ 137 ]: 打刻保存失敗！！\" \n"
+                              "\" <IFO> bool Form1Clock::saveDakoku(int, QString, const QList<int>&, QDateTime) [ 142 ]: 打刻保存 userID: 1002 "
+                              "kubunCode: 821 now: \"2026-12-16T21:05:44\"\" \n";
+    ScriptRun run = runRowsFunction(QStringLiteral("rows_stored"), stored);
+    EXPECT_EQ(run.out, QStringLiteral("2\n")) << run.err.toStdString();
+    run = runRowsFunction(QStringLiteral("rows_stored"), {});
+    EXPECT_EQ(run.out, QStringLiteral("0\n")) << run.err.toStdString();
+
+    const QByteArray taken = "QOC0100000,1001,001,20261216211246,0\n"
+                             "QOC0100000,1001,001,20261216211246,3\n"
+                             "QOM1000000,1002,1,20261216211251,0\n"
+                             "QOM1000000,1002,1,20261216211251,3\n"
+                             "QOM1000000,1002,2,20261216211300,0\n";
+    run = runRowsFunction(QStringLiteral("rows_taken"), taken);
+    EXPECT_EQ(run.out, QStringLiteral("5 2\n")) << run.err.toStdString();
+    run = runRowsFunction(QStringLiteral("rows_taken"), {});
+    EXPECT_EQ(run.out, QStringLiteral("0 0\n")) << run.err.toStdString();
+}
+
+// A cloud soak fails where it sent no row, where the mock cloud took a row as cancelled (a stamp
+// of the soak's cancelled another), or where the rows the terminal stored, those it sent and those
+// the mock cloud took are not as many, naming each fault in a line. Cancelled rows are sent as
+// rows of their own, so counts that agree may still hold them.
+TEST(SoakStamping, FailsWhereNoRowWasSentARowWasCancelledOrTheRowsDiffer)
+{
+    const struct {
+        const char* rows;  // stored, sent, taken, cancelled
+        const char* said;  // nothing where they agree
+    } cases[] = {
+        {"12 12 12 0", ""},
+        {"1 1 1 0", ""},
+        {"0 0 0 0", "no row was sent to the mock cloud\n"},
+        {"12 0 0 0", "no row was sent to the mock cloud\nrows stored 12, sent 0 and taken by the mock cloud 0 differ\n"},
+        {"42 42 42 40",
+         "40 of the rows taken by the mock cloud were cancellations: a stamp cancelled one its holder made within the double-stamp window "
+         "before it\n"},
+        {"40 42 42 2",
+         "2 of the rows taken by the mock cloud were cancellations: a stamp cancelled one its holder made within the double-stamp window "
+         "before it\nrows stored 40, sent 42 and taken by the mock cloud 42 differ\n"},
+        {"12 10 10 0", "rows stored 12, sent 10 and taken by the mock cloud 10 differ\n"},
+        {"12 12 11 0", "rows stored 12, sent 12 and taken by the mock cloud 11 differ\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rows);
+        const ScriptRun run = runRowsFunction(QStringLiteral("rows_agree ") + QLatin1String(c.rows), {});
+        EXPECT_EQ(run.status, *c.said ? 1 : 0) << run.err.toStdString();
+        EXPECT_EQ(run.out, QString::fromUtf8(c.said));
+        EXPECT_TRUE(run.err.isEmpty()) << run.err.toStdString();
     }
 }
 
