@@ -112,8 +112,9 @@ descendants() {
 # descriptors, its threads and its CPU time in clock ticks. Read by the shell itself, but for the
 # one list of the processes: a busy machine takes tens of milliseconds for each process started.
 sample() {
-  local pid stat fields name key value unit rss fds args arg
-  for pid in $(descendants "$vq_pid"); do
+  local pid pids stat fields name key value unit rss fds args arg
+  own_output pids descendants "$vq_pid"
+  for pid in $pids; do
     { IFS= read -r stat <"/proc/$pid/stat"; } 2>/dev/null || continue
     read -r -a fields <<<"${stat##*) }"
     name=${stat#*(}
@@ -197,10 +198,21 @@ nap_until() {
 
 # read_rows: sets stored, sent and uploads from the terminal's log since the stamping began.
 read_rows() {
-  local lines
-  lines=$(board_read --at-most 1073741824 --from "$logged" "$log" 2>/dev/null) || lines=""
-  stored=$(rows_stored <<<"$lines")
-  read -r sent uploads <<<"$(rows_sent <<<"$lines")"
+  local lines counts
+  own_output lines board_read --at-most 1073741824 --from "$logged" "$log" 2>/dev/null || lines=""
+  own_output stored rows_stored <<<"$lines"
+  own_output counts rows_sent <<<"$lines"
+  read -r sent uploads <<<"$counts"
+}
+
+# taken_since <rows>: "<taken> <cancelled>" of the mock cloud's stamps past the first <rows>.
+taken_since() {
+  mock_stamps | tail -n +$(($1 + 1)) | rows_taken
+}
+
+# log_size <file>: its size, 0 where there is none.
+log_size() {
+  stat -c %s "$1" 2>/dev/null || echo 0
 }
 
 # mock_stamps: the lines of the mock cloud's stamps.csv, one for each stamp it has taken since it
@@ -220,14 +232,17 @@ done
 [ ${#kinds[@]} -gt 0 ] || kinds=(_BG_1)
 cards=(0123456789abcdef "--typea 04a1b2c3")
 log=$root/var/log/VantroQo.log
-logged=$(stat -c %s "$log" 2>/dev/null || echo 0)
-if [ "$edition" != -Basic ]; then read -r rows_before _ <<<"$(mock_stamps | rows_taken)"; fi
+own_output logged log_size "$log"
+if [ "$edition" != -Basic ]; then
+  own_output counts taken_since 0
+  read -r rows_before _ <<<"$counts"
+fi
 
 # A stamp cancels every stamp its holder made within the double-stamp window before it, of any
 # kind. The soak's two card holders stamp every few seconds: it sets a short window, and holds
 # each card only once the window and a second more (the terminal keeps a stamp's time in whole
 # seconds) have passed since that card's last hold ended, so that every stamp stands.
-window_range=$(VNQ_ROOT=$root "$root/sim/tools/vnq_store" setting "$root/VnQo/app/DB/setting.db" 二重打刻の有効秒数) ||
+own_output window_range env VNQ_ROOT="$root" "$root/sim/tools/vnq_store" setting "$root/VnQo/app/DB/setting.db" 二重打刻の有効秒数 ||
   refuse 1 "the double-stamp window of a new board was not read from $root/VnQo/app/DB/setting.db"
 read -r _ _ window_after <<<"$window_range"
 window_set=1
@@ -291,25 +306,30 @@ fi
 # The run ends, and the mock cloud writes what it took.
 end_soak
 read_rows
-terminal_log=$(board_read --at-most 1073741824 --from "$logged" "$log" 2>/dev/null || true)
-failed=$(grep -c "打刻保存失敗" <<<"$terminal_log" || true)
-unselected=$(grep -c "パネルが選択されていません" <<<"$terminal_log" || true)
+own_output terminal_log board_read --at-most 1073741824 --from "$logged" "$log" 2>/dev/null || true
+own_output failed grep -c "打刻保存失敗" <<<"$terminal_log" || true
+own_output unselected grep -c "パネルが選択されていません" <<<"$terminal_log" || true
 faults=""
 if [ "$edition" != -Basic ]; then
-  read -r taken cancelled <<<"$(mock_stamps | tail -n +$((rows_before + 1)) | rows_taken)"
+  own_output counts taken_since "$rows_before"
+  read -r taken cancelled <<<"$counts"
   # A soak stopped before its time has not sent its last rows.
-  if [ -z "$stopped" ]; then faults=$(rows_agree "$stored" "$sent" "$taken" "$cancelled") || true; fi
+  if [ -z "$stopped" ]; then own_output faults rows_agree "$stored" "$sent" "$taken" "$cancelled" || true; fi
 fi
 
+own_output now date '+%Y-%m-%d %H:%M'
+own_output cores nproc
+read -r load1 load5 load15 _ </proc/loadavg
+own_output rate awk -v n="$held" -v s="$stamped" 'BEGIN { printf "%.1f", s ? n * 60 / s : 0 }'
 {
   printf 'soak-stamping: %s of stamping on ./vq run %s, %s, %s\n' "$((stamped / 60)) min $((stamped % 60)) s" "$edition" \
-    "$(date '+%Y-%m-%d %H:%M')" "$(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg)"
+    "$now" "$cores cores, load $load1 $load5 $load15"
   # A kind pressed while the greeting of the stamp before still shows is not there to press: the
   # card then stamps the kind still selected, or finds none.
   printf 'cards held %d (%d more not taken), kinds pressed before %d of them; stamps stored %s, not stored %s, cards with no kind selected %s\n' \
     "$held" "$refused" "$presses" "$stored" "$failed" "$unselected"
   printf '%s cards a minute, each card again %d s after it was last held at the soonest (the double-stamp window set to %d s)\n' \
-    "$(awk -v n="$held" -v s="$stamped" 'BEGIN { printf "%.1f", s ? n * 60 / s : 0 }')" "$((window + 1))" "$window"
+    "$rate" "$((window + 1))" "$window"
   if [ "$edition" != -Basic ]; then
     printf 'rows stored %s, sent %s in %s uploads (%s asked for on the 通信 screen), taken by the mock cloud %s, %s of them cancellations\n' \
       "$stored" "$sent" "$uploads" "$uploads_asked" "$taken" "$cancelled"

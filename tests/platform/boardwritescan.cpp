@@ -53,11 +53,13 @@ const Exception kExceptions[] = {
     {"scripts/early-signal-probe.sh", "work=$(mktemp -d)", "a temporary folder of the host's, the probe's own"},
     {"scripts/early-signal-probe.sh", ">\"$1\" 2>&1 &", "a run's output, in the probe's temporary folder"},
     {"scripts/early-signal-probe.sh", "exec {keys_fd}>\"$work/keys\"", "the FIFO of a run's keys, in the probe's temporary folder"},
-    // own_output's file, the shell's own, in the host's temporary folder: made new, its name
+    // own_output's file, the shell's own, in the host's temporary folder: made by mktemp, its name
     // removed at once, then written through its descriptor.
-    {"sim/own-processes.sh", "if { : >\"$file\"; } 2>/dev/null; then", "own_output's file, made new in the host's temporary folder"},
-    {"sim/own-processes.sh", "exec {own_output_fd}<>\"$file\"", "own_output's file, opened before its name goes"},
-    {"sim/own-processes.sh", "(\"$@\") >\"/proc/self/fd/$own_output_fd\"", "own_output's file, through the shell's descriptor of it"},
+    {"sim/own-processes.sh", "exec mktemp -p \"$folder\" vq-output.XXXXXXXXXX", "own_output's file, which mktemp makes new in the host's temporary folder"},
+    {"sim/own-processes.sh", "exec {own_output_fd}<>\"$name\"", "own_output's file, which mktemp made, opened before its name goes"},
+    {"sim/own-processes.sh", "\"$@\") >\"/proc/self/fd/$own_output_fd\"", "own_output's file, through the shell's descriptor of it"},
+    {"sim/own-processes.sh", "\"$@\" >\"/proc/self/fd/$own_output_fd\"", "own_output's file, through the shell's descriptor of it"},
+    {"sim/own-processes.sh", "printf '%s' \"$own_output_probe\" >&\"$own_output_fd\"", "own_output's file, the probe of its folder's room"},
 };
 
 // The folders made around the root folders rule that stay as they are, each with its reason: the
