@@ -255,11 +255,11 @@ TEST(VqScript, ARunTheLayoutRefusesLeavesItsRootAsItWas)
     }
 }
 
-// The layout takes the screen memory's length from its description as the display server takes
-// it, in every form of the table the display server's rule is held to: a length it takes refuses
-// a memory one byte short of it, naming both; a form it refuses describes no screen, which no
-// memory is held against, and the layout goes on.
-TEST(VqScript, TheLayoutTakesTheScreenMemorysLengthAsTheDisplayServerDoes)
+// The layout takes the screen's description as the display server takes it, in every form of the
+// table its rule is held to: a length it takes refuses a memory one byte short of it, naming both,
+// and a form it refuses describes no screen, which refuses the layout too; a length of nothing is
+// held by any memory, and the layout goes on.
+TEST(VqScript, TheLayoutTakesTheScreensDescriptionAsTheDisplayServerDoes)
 {
     TempBoardRoot root(QStringLiteral("/tmp/vnq-forms-XXXXXX"));
     ASSERT_TRUE(root.isValid());
@@ -268,12 +268,17 @@ TEST(VqScript, TheLayoutTakesTheScreenMemorysLengthAsTheDisplayServerDoes)
     for (const ScreenNumberForm& form : kScreenNumberForms) {
         SCOPED_TRACE(form.name);
         ASSERT_TRUE(describeScreen(root, form.written));
-        const bool held = form.taken && form.value > 0;
-        const qint64 size = held ? qint64(form.value) - 1 : 4096;
+        const qint64 size = form.taken && form.value > 0 ? qint64(form.value) - 1 : 4096;
         ASSERT_TRUE(QFile::resize(memory, size));
 
         const Layout layout = layOutAgain(root.root());
-        if (held) {
+        if (!form.taken) {
+            EXPECT_EQ(layout.status, 1) << layout.said.toStdString();
+            EXPECT_EQ(layout.said, QStringLiteral("make-board-root: framebuffer description describes no screen: %1.info (a "
+                                                  "field missing, or a number the display server does not take); remove it "
+                                                  "to have a new one laid out\n")
+                                       .arg(memory));
+        } else if (form.value > 0) {
             EXPECT_EQ(layout.status, 1) << layout.said.toStdString();
             EXPECT_EQ(layout.said, QStringLiteral("make-board-root: framebuffer file shorter than its description: %1 (%2 of its "
                                                   "%3 bytes); remove it to have a new one laid out\n")
