@@ -20,25 +20,27 @@ says=make-board-root
 # and board_read, the way to read one, here through the build's read tool.
 . "$here/board/VnQo/bin/_boardfile.sh"
 board_reader=$build/sim/boardread/vnq_board_read
+screen_check=$build/sim/fb/vnq_fb_check
 
-# refuse_short_screen_memory: a pair of screen files the layout keeps whose memory, dev/fb0, is
-# shorter than the smem_len of its description, dev/fb0.info (a copy cut short), refuses the
-# layout, naming it: the display server maps as much as the description gives, and a page past
-# the file's end is no memory. A description that gives no smem_len keeps no screen either way.
-refuse_short_screen_memory() {
-  local memory="$root/dev/fb0" description="$root/dev/fb0.info" text line key value smem="" size
+# refuse_unusable_screen: a pair of screen files the layout keeps that the display server could
+# not use refuses the layout, naming it: a memory, dev/fb0, shorter than the smem_len of its
+# description, dev/fb0.info (a copy cut short), for the display server maps as much as the
+# description gives, and a page past the file's end is no memory; or a description that describes
+# no screen (a field missing, a number the display server does not take). The display server's
+# own reader of the pair judges it (vnq_fb_check): the description's numbers are taken by its
+# rule alone.
+refuse_unusable_screen() {
+  local memory="$root/dev/fb0" description="$root/dev/fb0.info" answer status=0 size smem
   [ -f "$memory" ] && [ ! -L "$memory" ] && [ -f "$description" ] && [ ! -L "$description" ] || return 0
-  text=$(board_read "$description") || exit 1
-  while IFS= read -r line; do
-    read -r key value _ <<<"$line"
-    if [ "${key:-}" = smem_len ]; then smem=${value:-}; fi
-  done <<<"$text"
-  # A number as the display server takes it: decimal, or hexadecimal after 0x.
-  [[ $smem =~ ^(0[xX][0-9a-fA-F]{1,8}|[1-9][0-9]{0,9}|0)$ ]] || return 0
-  size=$(stat -c %s -- "$memory")
-  if [ "$size" -lt $((smem)) ]; then
-    refuse 1 "framebuffer file shorter than its description: $memory ($size of its $((smem)) bytes); remove it to have a new one laid out"
-  fi
+  answer=$({ "$screen_check" "$memory" 2>&1 >&3 3>&- | relabel vnq_fb_check; } 3>&1) || status=$?
+  case $status in
+    0) ;;
+    1)
+      read -r size smem <<<"$answer"
+      refuse 1 "framebuffer file shorter than its description: $memory ($size of its $smem bytes); remove it to have a new one laid out" ;;
+    5) refuse 1 "framebuffer description describes no screen: $description (a field missing, or a number the display server does not take); remove it to have a new one laid out" ;;
+    *) exit 1 ;;
+  esac
 }
 
 # folders_of <tree>: the folders under that tree, as paths relative to it.
@@ -57,6 +59,9 @@ folders_of() {
 # and the folders are made.
 if [ ! -x "$build/sim/sockets/vnq_clear_sockets" ]; then
   refuse 1 "vnq_clear_sockets is not built in $build, which tells the socket files the layout clears; build vnq_board there first"
+fi
+if [ ! -x "$screen_check" ]; then
+  refuse 1 "vnq_fb_check is not built in $build, which tells whether the screen's memory holds what its description gives; build vnq_board there first"
 fi
 if [ ! -x "$board_reader" ]; then
   refuse 1 "vnq_board_read is not built in $build, through which the layout and the stand-ins read the board's files; build vnq_board there first"
@@ -83,7 +88,7 @@ for file in "$root/dev/fb0" "$root/dev/fb0.info"; do
   board_refusal "$file" replace
   [ -z "$board_reason" ] || in_the_way "$file" "${board_reason% stands there}" "${file##*/}"
 done
-refuse_short_screen_memory
+refuse_unusable_screen
 board_root_rule mark "$root" "$checkout/build/board-root"
 [ -z "$root_refusal" ] || refuse 1 "$root_refusal"
 root_folders "$root" "${folders[@]}"

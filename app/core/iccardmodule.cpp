@@ -9,6 +9,7 @@
 #include "loggabletext.h"
 #include "mydebug.h"
 #include "mytimer.h"
+#include "platform/boardfile.h"
 #include "platform/boardroot.h"
 #include "platform/commandrunner.h"
 
@@ -87,14 +88,13 @@ void ICCardModule::messageReceived(QString message)
 
 QString ICCardModule::getVersion()
 {
-    const vnq::CommandResult result =
-        vnq::commandRunner().run(
-            QStringLiteral("cat ") + vnq::commandWord(vnq::boardPath(QStringLiteral("/tmp/iccard.status"))), 30000);
-    if (result.finished && result.exitCode == 0) {
-        const QByteArray& output = result.output;
-        const int end = output.indexOf('\0');
-        return QString::fromUtf8(output.constData(), end < 0 ? output.size() : end).remove(QLatin1Char('\n'));
+    const QString file = vnq::boardPath(QStringLiteral("/tmp/iccard.status"));
+    QByteArray content;
+    // A file the rule refuses (a NUL byte, a FIFO, a link) is said once, and is as none.
+    if (const int error = vnq::readText(file, vnq::TextBound::smallFile(), &content)) {
+        logReadFailure(Q_FUNC_INFO, __LINE__, file, error, vnq::TextBound::smallFile());
+        MyDebug() << "<ERR>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << "非接触カードリーダが未接続";
+        return QStringLiteral("未接続");
     }
-    MyDebug() << "<ERR>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << "非接触カードリーダが未接続";
-    return QStringLiteral("未接続");
+    return QString::fromUtf8(content).remove(QLatin1Char('\n'));
 }

@@ -26,8 +26,9 @@ public:
     // Closes and drops the listener, as when the board root it lives under goes away.
     static void stopListening();
 
-    // The reader's "IC type-firmware version" line from /tmp/iccard.status without line
-    // feeds; "未接続" when it cannot be read.
+    // The reader's "IC type-firmware version" line from /tmp/iccard.status, read as a text file
+    // of a few lines, without line feeds; "未接続" when it cannot be read: no file, or one the read
+    // rule refuses (a NUL byte in it, a FIFO or a link there), said once.
     static QString getVersion();
 
     // Card answers at the card level: clock-in and clock-out play the voice (IN.wav, OUT.wav)

@@ -1,11 +1,9 @@
 #include "zsystem.h"
 
-#include "commandquote.h"
 #include "mydebug.h"
 #include "platform/boardfile.h"
 #include "platform/boardroot.h"
 #include "platform/clock.h"
-#include "platform/commandrunner.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -15,8 +13,6 @@
 int ZSystem::sysmode = ZSystem::Basic;
 
 namespace {
-
-const int serialReadTimeoutMs = 30000;
 
 // Reads one line per output while the file has lines; later outputs stay empty.
 bool readParameterLines(const QString& boardFile, const QList<QString*>& outputs)
@@ -168,10 +164,12 @@ bool ZSystem::mountSystemUsbmem()
 
 QString ZSystem::termSerialNumber()
 {
-    const QString command = QStringLiteral("cat ") + vnq::commandWord(vnq::boardPath(QStringLiteral("/mnt/spi_user/termid")));
-    const vnq::CommandResult result = vnq::commandRunner().run(command, serialReadTimeoutMs);
-    // A cat that could not start or did not finish in time has read nothing usable.
-    const QString text = result.finished ? QString::fromUtf8(result.output) : QString();
+    const QString file = vnq::boardPath(QStringLiteral("/mnt/spi_user/termid"));
+    QByteArray content;
+    // A file the rule refuses (a NUL byte, a FIFO, a link) is said once and read as nothing.
+    if (const int error = vnq::readText(file, vnq::TextBound::smallFile(), &content))
+        logReadFailure(Q_FUNC_INFO, __LINE__, file, error, vnq::TextBound::smallFile());
+    const QString text = QString::fromUtf8(content);
     if (text.isEmpty()) {
         MyDebug() << "<ERR>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << "シリアルナンバーが見つかりません:" << text;
         return QStringLiteral("未設定");

@@ -60,8 +60,9 @@ public:
     static bool mountUserSpiFlush();
     static bool mountSystemUsbmem();
 
-    // The serial number from /mnt/spi_user/termid, white space simplified; "未設定" when
-    // nothing could be read.
+    // The serial number from /mnt/spi_user/termid, read as a text file of a few lines, white
+    // space simplified; "未設定" when nothing could be read: no file, an empty one, or one the
+    // read rule refuses (a NUL byte in it, a FIFO or a link there), said once.
     static QString termSerialNumber();
 
     // Sets lines 136 and 137 up as inputs.

@@ -273,6 +273,9 @@ static void count_error(uint32_t status)
     else
         printf("KTR610 その他エラー %d\n", errno);
     if (s_error_cnt > ERROR_LIMIT) {
+        /* Said in its own log first: the power-off it asks for ends the board, and this program. */
+        printf("KTR610 エラー検知: %u reader errors in a row; cardpoll asks the board to power off and ends\n",
+               (unsigned)s_error_cnt);
         cardpoll_logger("KTR610 エラー検知");
         {
             char line[4200];

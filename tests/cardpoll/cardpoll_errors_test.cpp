@@ -1,5 +1,5 @@
 // Reader errors while polling: more than 10 in a row power the terminal off and end the
-// service; a success in between starts the count again.
+// service, which says so in its log; a success in between starts the count again.
 #include "cardpoll_harness.h"
 
 #include <memory>
@@ -42,6 +42,10 @@ TEST_P(ElevenErrors, EndTheServiceAfterThePowerOff)
     EXPECT_EQ(status, 1);
     const std::string out = output();
     EXPECT_EQ(countOf(out, GetParam().line), 11u) << out;
+    // Its log says why it ends, after the last error.
+    const std::string why = "KTR610 エラー検知: 11 reader errors in a row; cardpoll asks the board to power off and ends\n";
+    EXPECT_EQ(countOf(out, why), 1u) << out;
+    EXPECT_GT(out.find(why), out.rfind(GetParam().line)) << out;
     ASSERT_TRUE(waitUntil([&] { return commandLog().find("/VNQ/bin/vnq_force_power_off") != std::string::npos; }));
     const std::string log = commandLog();
     EXPECT_LT(log.find("logger KTR610 エラー検知"), log.find("/VNQ/bin/vnq_force_power_off")) << log;
@@ -77,6 +81,7 @@ TEST_F(ReaderErrors, TenErrorsAndASuccessKeepTheServiceRunning)
         ASSERT_TRUE(cardpoll.running());
     }
     EXPECT_EQ(countOf(output(), "KTR610 その他エラー "), 30u);
+    EXPECT_EQ(countOf(output(), "KTR610 エラー検知"), 0u) << output();
     EXPECT_EQ(commandLog().find("vnq_force_power_off"), std::string::npos);
 
     sim.setField(CardField::typeA({ 0x04, 0xA1, 0xB2, 0xC3 }));

@@ -27,7 +27,7 @@ TEST(CloudApiConfig, CloudParamLinesOrTheirDefaults)
 {
     TempBoardRoot board;
     RecordingRunner runner;
-    runner.script(QStringLiteral("cat "), 0, "00130005\n");
+    ASSERT_TRUE(board.writeFile(QStringLiteral("/mnt/spi_user/termid"), "00130005\n"));
     const QString url = QStringLiteral("https://127.0.0.1:9/vqcloud/WebService");
     const struct {
         const char* name;

@@ -28,8 +28,7 @@ protected:
         ASSERT_TRUE(board.isValid());
         ASSERT_TRUE(installShippedDatabases(board));
         ASSERT_TRUE(board.makeDir(QStringLiteral("/VnQo/var/fwup")));
-        // The serial number is read with "cat" through the runner.
-        runner.script(QStringLiteral("cat "), 0, "12345678\n");
+        ASSERT_TRUE(board.writeFile(QStringLiteral("/mnt/spi_user/termid"), "12345678\n"));
         ZSystem::setMode(ZSystem::Cloud);
         cloud = std::make_unique<MockCloud>(board);
         cloud->service->addClient(QString::fromLatin1(clientKey));

@@ -31,8 +31,7 @@ protected:
     {
         ASSERT_TRUE(board.isValid());
         ASSERT_TRUE(installShippedDatabases(board));
-        // The serial number is read with "cat" through the command runner.
-        runner.script(QStringLiteral("cat "), 0, "12345678\n");
+        ASSERT_TRUE(board.writeFile(QStringLiteral("/mnt/spi_user/termid"), "12345678\n"));
         ZSystem::setMode(ZSystem::Merid);
         cloud = std::make_unique<MockCloud>(board);
         cloud->json->addClient(QString::fromLatin1(clientKey));

@@ -25,7 +25,7 @@ TEST(MockCloudProgram, ServesAFullUpdateAndEndsOnSigterm)
     ASSERT_TRUE(board.makeDir(QStringLiteral("/VnQo/var/fwup")));
     FakeClock clock;
     FileCommandRunner runner;
-    runner.script(QStringLiteral("cat "), 0, "12345678\n");
+    ASSERT_TRUE(board.writeFile(QStringLiteral("/mnt/spi_user/termid"), "12345678\n"));
     ZSystem::setMode(ZSystem::Cloud);
     QProcess program;
     program.start(vnq::test::builtFile(VNQ_MOCK_CLOUD), {QStringLiteral("--root"), board.root(), QStringLiteral("--max-seconds"),

@@ -6,6 +6,7 @@
 #include "firmwareconverter.h"
 #include "firmwarefile.h"
 #include "httpclient.h"
+#include "iccardmodule.h"
 #include "messagecapture.h"
 #include "networkmanager.h"
 #include "qtprinting.h"
@@ -75,6 +76,9 @@ const Read kReads[] = {
      [] { return QString::number(NetworkManager::getApSignalLevelOnce()); }, "4", "0"},
     {"GpioValue", "/sys/class/gpio/gpio136/value", "1\n",
      [] { return QString::number(ZSystem::gpio(ZSystem::GPIO136)); }, "1", "0"},
+    {"SerialNumber", "/mnt/spi_user/termid", "VQ-001234\n", [] { return ZSystem::termSerialNumber(); }, "VQ-001234",
+     "未設定"},
+    {"ReaderVersion", "/tmp/iccard.status", "01-0100\n", [] { return ICCardModule::getVersion(); }, "01-0100", "未接続"},
     {"CloudParameters", "/VnQo/var/cloud.param", "https://cloud.example/\nkey\n",
      [] {
          QString url, unique, cloud;
@@ -133,13 +137,14 @@ std::vector<Read> readsNamed(std::initializer_list<const char*> names)
 // or a download, or the first bytes of a value).
 std::vector<Read> fewLinesReads()
 {
-    return readsNamed({"NetworkStatus", "MacAddress", "NameServer", "CloudParameters"});
+    return readsNamed({"NetworkStatus", "MacAddress", "NameServer", "SerialNumber", "ReaderVersion", "CloudParameters"});
 }
 
 // The reads of the table that take text: those, and the first bytes of a value.
 std::vector<Read> textReads()
 {
-    return readsNamed({"NetworkStatus", "MacAddress", "NameServer", "CloudParameters", "WirelessLevel", "GpioValue"});
+    return readsNamed({"NetworkStatus", "MacAddress", "NameServer", "SerialNumber", "ReaderVersion", "CloudParameters",
+                       "WirelessLevel", "GpioValue"});
 }
 
 class BoardReads : public ::testing::TestWithParam<std::tuple<Read, Obstacle>> {

@@ -80,8 +80,6 @@ TEST_P(HostileRoot, NoCommandLeavesTheRoot)
     check("GPIO input set-up", [] { ZSystem::initGpip(); });
     check("backlight", [] { MyTimer::backlightOnOff(true); });
     check("sound", [] { SoundModule::play(QStringLiteral("/VnQo/app/Sound/%1/ok.wav"), 1); });
-    check("reader identification", [] { ICCardModule::getVersion(); });
-    check("serial number", [] { ZSystem::termSerialNumber(); });
     check("network set-up", [] { NetworkManager::setNetwork(); });
     check("web server restart", [] { NetworkManager::webServerRestart(); });
     check("NTP clock sync", [] {

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QSignalSpy>
@@ -257,25 +258,24 @@ TEST_F(CardReceiver, RecordsEachCardTakenAndActedOnWithTheScreenUpdatesSent)
                             + answered + '\n');
 }
 
+// The status file is read as a file of a few lines, by the board's read rule, not by a command.
 TEST(CardReaderVersion, ReadFromTheStatusFileWithoutLineFeeds)
 {
     vnq::test::TempBoardRoot board;
     vnq::test::RecordingRunner runner;
     vnq::test::MessageCapture log;
-    const QString cat = QStringLiteral("cat ") + board.path(QStringLiteral("/tmp/iccard.status"));
 
-    runner.script(cat, 0, "01-0100\n");
+    ASSERT_TRUE(board.writeFile(QStringLiteral("/tmp/iccard.status"), "01-0100\n"));
     EXPECT_EQ(ICCardModule::getVersion(), QStringLiteral("01-0100"));
-    ASSERT_EQ(runner.calls().size(), 1);
-    EXPECT_EQ(runner.calls().at(0).form, vnq::test::RecordingRunner::Form::Run);
-    EXPECT_EQ(runner.calls().at(0).command, cat);
+    ASSERT_TRUE(board.writeFile(QStringLiteral("/tmp/iccard.status"), "01-\n0100\n\n"));
+    EXPECT_EQ(ICCardModule::getVersion(), QStringLiteral("01-0100"));
     EXPECT_TRUE(log.matching(QStringLiteral("非接触カードリーダが未接続")).isEmpty());
 
-    runner.script(cat, 1);
+    ASSERT_TRUE(QFile::remove(board.path(QStringLiteral("/tmp/iccard.status"))));
     EXPECT_EQ(ICCardModule::getVersion(), QStringLiteral("未接続"));
-    runner.scriptNotStarted(cat);
-    EXPECT_EQ(ICCardModule::getVersion(), QStringLiteral("未接続"));
-    EXPECT_EQ(log.matching(QStringLiteral("非接触カードリーダが未接続")).size(), 2);
+    EXPECT_EQ(log.matching(QStringLiteral("非接触カードリーダが未接続")).size(), 1);
+    EXPECT_TRUE(log.matching(QStringLiteral(" not read: ")).isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(runner.calls().isEmpty()) << runner.commands().join(QLatin1Char('\n')).toStdString();
 }
 
 }  // namespace

@@ -122,8 +122,7 @@ TEST_F(ZSystemFiles, MissingParameterFileGivesFalseAndEmptyOutputs)
 
 struct SerialCase {
     const char* name;
-    bool started;
-    QByteArray output;
+    const char* content;  // nullptr: no file
     QString expected;
     bool logsError;
 };
@@ -135,29 +134,27 @@ void PrintTo(const SerialCase& c, std::ostream* os)
 
 class SerialNumber : public ZSystemFiles, public ::testing::WithParamInterface<SerialCase> {};
 
-TEST_P(SerialNumber, ReadsTermidThroughCat)
+// The serial number is the file's text, read by the board's read rule, not by a command.
+TEST_P(SerialNumber, ReadsTermidAsAFileOfAFewLines)
 {
     const SerialCase& c = GetParam();
-    const QString command = QStringLiteral("cat ") + board.path(QStringLiteral("/mnt/spi_user/termid"));
-    if (!c.started)
-        runner.scriptNotStarted(command);
-    else
-        runner.script(command, c.output.isEmpty() ? 1 : 0, c.output);
+    if (c.content) {
+        ASSERT_TRUE(board.writeFile(QStringLiteral("/mnt/spi_user/termid"), c.content));
+    }
 
     EXPECT_EQ(ZSystem::termSerialNumber(), c.expected);
-    ASSERT_EQ(runner.calls().size(), 1);
-    EXPECT_EQ(runner.calls().first().form, vnq::test::RecordingRunner::Form::Run);
-    EXPECT_EQ(runner.commands().first(), command);
+    EXPECT_TRUE(runner.calls().isEmpty()) << runner.commands().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(log.matching(QStringLiteral("シリアルナンバーが見つかりません:")).size(), c.logsError ? 1 : 0);
+    EXPECT_TRUE(log.matching(QStringLiteral(" not read: ")).isEmpty()) << log.messages().join(QLatin1Char('\n')).toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Termid, SerialNumber,
-    ::testing::Values(SerialCase{"Plain", true, "VQ-001234\n", QStringLiteral("VQ-001234"), false},
-                      SerialCase{"WhiteSpaceSimplified", true, "  VQ 00\t12 \n\n", QStringLiteral("VQ 00 12"), false},
-                      SerialCase{"OnlyALineFeed", true, "\n", QString(""), false},
-                      SerialCase{"MissingFile", true, "", QStringLiteral("未設定"), true},
-                      SerialCase{"CatNotStarted", false, "", QStringLiteral("未設定"), true}),
+    ::testing::Values(SerialCase{"Plain", "VQ-001234\n", QStringLiteral("VQ-001234"), false},
+                      SerialCase{"WhiteSpaceSimplified", "  VQ 00\t12 \n\n", QStringLiteral("VQ 00 12"), false},
+                      SerialCase{"OnlyALineFeed", "\n", QString(""), false},
+                      SerialCase{"EmptyFile", "", QStringLiteral("未設定"), true},
+                      SerialCase{"MissingFile", nullptr, QStringLiteral("未設定"), true}),
     [](const ::testing::TestParamInfo<SerialCase>& info) { return std::string(info.param.name); });
 
 TEST_F(ZSystemFiles, WebServiceLockHoldsTheTimeAndUnlockAlwaysSucceeds)

@@ -154,6 +154,16 @@ INSTANTIATE_TEST_SUITE_P(
                {{1, "the rule's open, around its bounded read"},
                 {2, "the rule's open, around its bounded read"},
                 {5, "the rule's open, around its bounded read"}}},
+        // The terminal read its serial number and the reader's status line by a cat it ran: a NUL
+        // byte in the file went unseen, and the text was taken cut at it.
+        Source{"FilesReadByACommandLine", "app/core/zsystem.cpp",
+               "    const QString command = QStringLiteral(\"cat \") + vnq::commandWord(path);\n"
+               "    runner.run(QStringLiteral(\"cat /tmp/iccard.status\"), 30000);\n"
+               "    shell(QString(\"head -c 4 %1\").arg(file));\n"
+               "    return {QNetworkReply::RemoteHostClosedError, \"cut short: \" + counts};\n"
+               "    run(QStringLiteral(\"sh -c \\\"netstat -nt | grep ESTABLISHED\\\"\"), 3000);\n"
+               "    // a comment: QStringLiteral(\"cat \") + path\n",
+               {{1, "a command line of cat"}, {2, "a command line of cat"}, {3, "a command line of head"}}},
         // The scripts read the board's files with the shell's own commands, which wait on a FIFO
         // at the path and follow a link there.
         Source{"ScriptsCatHeadAndTailABoardFile", "vq",

@@ -152,6 +152,15 @@ void scanCReads(const QString& file, const QByteArray& bytes, QVector<Finding>* 
         if (match.captured(2).contains(QLatin1Char('r')))
             found(match.capturedStart(), match.captured(1) + QStringLiteral(" \"") + match.captured(2) + '"');
     }
+    // A command line that begins with a command reading the files it names, given a file (a path
+    // put after it, or in it): the command would wait on a FIFO there and follow a link, and take
+    // a file of any size whole.
+    static const QRegularExpression commandLine(QStringLiteral(
+        R"re("(cat|head|tail|grep|egrep|fgrep|awk|sed|cut|sort|uniq|wc|tac|od|dd|cmp|diff|md5sum|sha256sum) (?=["/%$'-]))re"));
+    for (auto m = commandLine.globalMatch(parts.literals); m.hasNext();) {
+        const auto match = m.next();
+        found(match.capturedStart(), QStringLiteral("a command line of ") + match.captured(1));
+    }
 }
 
 // The commands that read the files their operands name, the options of each that take the next

@@ -33,10 +33,9 @@ protected:
 
 TEST_F(CardCheck, OpeningPageWithAndWithoutAReader)
 {
-    // The reader's status line is read with cat: no file, then a file.
-    runner.script(QStringLiteral("cat "), 1);
+    // The reader's status line: no file, then a file.
     QStringList updates = openPage();
-    runner.script(QStringLiteral("cat "), 0, "TypeKTR610-0102\n");
+    ASSERT_TRUE(board.writeFile(QStringLiteral("/tmp/iccard.status"), "TypeKTR610-0102\n"));
     updates << openPage();
     EXPECT_NE(dynamic_cast<Form2CardKakunin*>(probe->currentPage()), nullptr);
     expectTranscript(QStringLiteral("cardcheck_open"), updates);
@@ -44,7 +43,7 @@ TEST_F(CardCheck, OpeningPageWithAndWithoutAReader)
 
 TEST_F(CardCheck, EachCardRedrawsThePage)
 {
-    runner.script(QStringLiteral("cat "), 0, "TypeKTR610-0102\n");
+    ASSERT_TRUE(board.writeFile(QStringLiteral("/tmp/iccard.status"), "TypeKTR610-0102\n"));
     openPage();
     runner.clear();
     const QStringList updates{
@@ -61,7 +60,7 @@ TEST_F(CardCheck, EachCardRedrawsThePage)
 // background's own labels keep clear of the boxes beside them.
 TEST_F(CardCheck, TextsAndLabelsKeepClearOfTheBoxes)
 {
-    runner.script(QStringLiteral("cat "), 0, "TypeKTR610-0102\n");
+    ASSERT_TRUE(board.writeFile(QStringLiteral("/tmp/iccard.status"), "TypeKTR610-0102\n"));
     const QStringList updates{openPage().value(0), present("0123456789ABCDEF", "FeliCa", "8"),
                               present("04A1B2C3D4E5F600", "TypeA", "7")};
     for (const QString& update : updates) {

@@ -108,7 +108,6 @@ TEST_P(HostileRootScreens, NoCommandOfTheSettingsScreensLeavesTheRoot)
         touchThrough<Form4NetSetWifi>({"Sec_WPA", "Exit"}, QStringLiteral("14"));
     });
 
-    check("system information", [&] { touchThrough<Form4MenteShosai>({}, QStringLiteral("00")); });
     check("factory reset", [&] { touchThrough<Form4MenteShosai>({"Pop_Yes"}, QStringLiteral("01")); });
     check("stamp deletion", [&] { touchThrough<Form4MenteShosai>({"Pop_Yes"}, QStringLiteral("02")); });
     check("touch calibration, confirmed", [&] {

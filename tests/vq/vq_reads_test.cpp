@@ -5,6 +5,7 @@
 #include "heldboardroot.h"
 #include "liveboard.h"
 #include "runningboard.h"
+#include "screennumberforms.h"
 #include "shippeddatabases.h"
 #include "tempboardroot.h"
 #include "vqcommand.h"
@@ -39,6 +40,14 @@ Layout layOutAgain(const QString& root)
     layout.start(sourceTree() + QStringLiteral("/sim/make-board-root.sh"), {root, qEnvironmentVariable("VNQ_BUILD_DIR")});
     const bool ended = layout.waitForFinished(120000) && layout.exitStatus() == QProcess::NormalExit;
     return {ended ? layout.exitCode() : -1, QString::fromUtf8(layout.readAll())};
+}
+
+// Writes the screen's description of the root anew with its smem_len written as given.
+bool describeScreen(const TempBoardRoot& root, const char* smemLen)
+{
+    const QString description = root.path(QStringLiteral("/dev/fb0.info"));
+    const std::string text = withSmemLen(fileText(description).toStdString(), smemLen);
+    return root.writeFile(QStringLiteral("/dev/fb0.info"), QByteArray::fromStdString(text));
 }
 
 class ScreenFiles : public ::testing::TestWithParam<Obstacle> {};
@@ -188,11 +197,12 @@ INSTANTIATE_TEST_SUITE_P(Reads, FileReads,
 // A run that the layout refuses leaves its root as it was: on a root laid out before, which holds
 // no mark, with the files an earlier run left (the card service's start gate), a FIFO at the
 // screen's description, a link at a folder the layout writes in or a screen memory cut short of
-// its description ends ./vq run with status 1 and the layout's line, and the root holds what it
-// held: no mark written, nothing cleared, no record.
+// its description (its length written in decimal, or in hexadecimal past eight digits, as the
+// display server takes it) ends ./vq run with status 1 and the layout's line, and the root holds
+// what it held: no mark written, nothing cleared, no record.
 TEST(VqScript, ARunTheLayoutRefusesLeavesItsRootAsItWas)
 {
-    enum class Fault { Fifo, Link, CutShort };
+    enum class Fault { Fifo, Link, CutShort, CutShortOfALongHexLength };
     const struct {
         const char* at;
         Fault fault;
@@ -202,6 +212,9 @@ TEST(VqScript, ARunTheLayoutRefusesLeavesItsRootAsItWas)
         {"/VnQo/app/Sound", Fault::Link, "%1 is a link where the run puts its own VnQo/app/Sound folder"},
         {"/dev/fb0", Fault::CutShort,
          "framebuffer file shorter than its description: %1 (4096 of its 522240 bytes); remove it to have a new one "
+         "laid out\n"},
+        {"/dev/fb0", Fault::CutShortOfALongHexLength,
+         "framebuffer file shorter than its description: %1 (4096 of its 1048576 bytes); remove it to have a new one "
          "laid out\n"},
     };
     for (const auto& c : cases) {
@@ -218,6 +231,9 @@ TEST(VqScript, ARunTheLayoutRefusesLeavesItsRootAsItWas)
             ASSERT_TRUE(QDir().rename(at, away.filePath(QStringLiteral("Sound"))));
             ASSERT_TRUE(QFile::link(away.filePath(QStringLiteral("Sound")), at));
         } else if (c.fault == Fault::CutShort) {
+            ASSERT_TRUE(QFile::resize(at, 4096));
+        } else if (c.fault == Fault::CutShortOfALongHexLength) {
+            ASSERT_TRUE(describeScreen(root, "0x000000100000"));
             ASSERT_TRUE(QFile::resize(at, 4096));
         } else {
             ASSERT_TRUE(QFile::remove(at));
@@ -236,6 +252,42 @@ TEST(VqScript, ARunTheLayoutRefusesLeavesItsRootAsItWas)
         EXPECT_EQ(treeOf(away.path()).toStdString(), awayBefore.toStdString());
         EXPECT_TRUE(rootIsFree(root.root()));
         EXPECT_FALSE(fifo && fifo->readerCame()) << "the FIFO was opened";
+    }
+}
+
+// The layout takes the screen's description as the display server takes it, in every form of the
+// table its rule is held to: a length it takes refuses a memory one byte short of it, naming both,
+// and a form it refuses describes no screen, which refuses the layout too; a length of nothing is
+// held by any memory, and the layout goes on.
+TEST(VqScript, TheLayoutTakesTheScreensDescriptionAsTheDisplayServerDoes)
+{
+    TempBoardRoot root(QStringLiteral("/tmp/vnq-forms-XXXXXX"));
+    ASSERT_TRUE(root.isValid());
+    ASSERT_TRUE(layOutBoardRoot(root.root()));
+    const QString memory = root.path(QStringLiteral("/dev/fb0"));
+    for (const ScreenNumberForm& form : kScreenNumberForms) {
+        SCOPED_TRACE(form.name);
+        ASSERT_TRUE(describeScreen(root, form.written));
+        const qint64 size = form.taken && form.value > 0 ? qint64(form.value) - 1 : 4096;
+        ASSERT_TRUE(QFile::resize(memory, size));
+
+        const Layout layout = layOutAgain(root.root());
+        if (!form.taken) {
+            EXPECT_EQ(layout.status, 1) << layout.said.toStdString();
+            EXPECT_EQ(layout.said, QStringLiteral("make-board-root: framebuffer description describes no screen: %1.info (a "
+                                                  "field missing, or a number the display server does not take); remove it "
+                                                  "to have a new one laid out\n")
+                                       .arg(memory));
+        } else if (form.value > 0) {
+            EXPECT_EQ(layout.status, 1) << layout.said.toStdString();
+            EXPECT_EQ(layout.said, QStringLiteral("make-board-root: framebuffer file shorter than its description: %1 (%2 of its "
+                                                  "%3 bytes); remove it to have a new one laid out\n")
+                                       .arg(memory)
+                                       .arg(size)
+                                       .arg(form.value));
+        } else {
+            EXPECT_EQ(layout.status, 0) << layout.said.toStdString();
+        }
     }
 }
 
