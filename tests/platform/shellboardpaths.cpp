@@ -144,6 +144,13 @@ int nameAtOf(const Command& c, int from = 0)
             ++w;
             continue;
         }
+        // coproc [NAME] { ... }: the coprocess runs the commands of its body.
+        if (word == QLatin1String("coproc")) {
+            ++w;
+            if (w + 1 < words.size() && words[w + 1].text == QLatin1String("{"))
+                ++w;
+            continue;
+        }
         const Runner* r = runner(word);
         if (r == nullptr)
             break;
