@@ -236,9 +236,10 @@ INSTANTIATE_TEST_SUITE_P(
         // A coprocess runs the commands of its body: the read tool's there is the rule's own, a
         // paste there reads around it.
         Source{"PasteInACoprocess", "sim/wifi-hotplug.sh",
-               "#!/usr/bin/env bash\ncoproc watching { exec \"$board_reader\" --watch 500 \"$root/sys/class/gpio/gpio33/value\"; }\n"
+               "#!/usr/bin/env bash\nboard_reader=$root/sim/tools/vnq_board_read\n"
+               "coproc watching { exec \"$board_reader\" --watch 500 \"$root/sys/class/gpio/gpio33/value\"; }\n"
                "coproc pasting { exec paste \"$root/etc/resolv.conf\"; }\n",
-               {{3, "paste on a board file"}}},
+               {{4, "paste on a board file"}}},
         Source{"NlOfALogRunByEnv", "vq",
                "#!/usr/bin/env bash\nenv LC_ALL=C nl -ba \"$VNQ_ROOT/var/log/sim-commands.log\"\n",
                {{2, "nl on a board file"}}},
