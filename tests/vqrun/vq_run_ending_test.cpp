@@ -203,5 +203,32 @@ INSTANTIATE_TEST_SUITE_P(
         return name + (info.param.beforeTheClock ? "_BeforeTheClockScreen" : "");
     });
 
+// A signal that comes just after a program of the run was killed: bash says a line of its own
+// for a child that a signal ended ("own-processes.sh: line 275: 1234 Killed  run_marked ...") at
+// the first command that collects it, which may be one of the run's end. The run's output holds
+// vq's lines alone, whichever of the two ends the run, and its last line says so.
+TEST(VqRunEnding, AProgramKilledAsTheRunEndsLeavesNoLineOfBashs)
+{
+    vnq::test::TempBoardRoot root(QStringLiteral("/tmp/vnq-killed-XXXXXX"));
+    ASSERT_TRUE(root.isValid());
+    RunningBoard board(root.root(), {}, QStringLiteral("stand-in"));
+    ASSERT_TRUE(board.started());
+    ASSERT_TRUE(boardIsUp(root.root(), board));
+    ASSERT_TRUE(pollUntil([&] { return board.printed().contains(QStringLiteral("\nvq run: the clock screen is up (")); }, 60000)) << board.output();
+    const pid_t display = pidRunning(board.pid(), QStringLiteral("vnq_sim_display"));
+    ASSERT_NE(display, 0) << liveProcessesOf(board.pid()).join(QStringLiteral(", ")).toStdString();
+    ASSERT_TRUE(OwnProcess::marked(display).signal(SIGKILL));
+    // Once vq has collected the program, between two of its looks at its programs.
+    ASSERT_TRUE(pollUntil([&] { return pidRunning(board.pid(), QStringLiteral("vnq_sim_display")) == 0; }, 10000));
+    board.signal(SIGINT);
+
+    EXPECT_TRUE(pollUntil([&] { return board.ended() && liveProcessesOf(board.pid()).isEmpty(); }, kRunEndsWithinMs)) << board.output();
+    const QString printed = board.printed();
+    EXPECT_FALSE(printed.contains(QRegularExpression(QStringLiteral(R"(line \d+: +\d+ |Killed|Terminated)")))) << printed.toStdString();
+    EXPECT_TRUE(printed.endsWith(QStringLiteral("\nvq run: ended on INT; board root free\n"))
+                || printed.endsWith(QStringLiteral("\nvq run: the display stand-in ended (on SIGKILL, status 137); board root free\n")))
+        << printed.toStdString();
+}
+
 }  // namespace vq_run_ending_test
 }  // namespace vnq::test
