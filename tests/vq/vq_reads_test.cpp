@@ -199,61 +199,75 @@ INSTANTIATE_TEST_SUITE_P(Reads, FileReads,
 // screen's description, a link at a folder the layout writes in or a screen memory cut short of
 // its description (its length written in decimal, or in hexadecimal past eight digits, as the
 // display server takes it) ends ./vq run with status 1 and the layout's line, and the root holds
-// what it held: no mark written, nothing cleared, no record.
-TEST(VqScript, ARunTheLayoutRefusesLeavesItsRootAsItWas)
-{
-    enum class Fault { Fifo, Link, CutShort, CutShortOfALongHexLength };
-    const struct {
-        const char* at;
-        Fault fault;
-        const char* said;  // %1 the path
-    } cases[] = {
-        {"/dev/fb0.info", Fault::Fifo, "%1 is a FIFO where the run puts its fb0.info"},
-        {"/VnQo/app/Sound", Fault::Link, "%1 is a link where the run puts its own VnQo/app/Sound folder"},
-        {"/dev/fb0", Fault::CutShort,
-         "framebuffer file shorter than its description: %1 (4096 of its 522240 bytes); remove it to have a new one "
-         "laid out\n"},
-        {"/dev/fb0", Fault::CutShortOfALongHexLength,
-         "framebuffer file shorter than its description: %1 (4096 of its 1048576 bytes); remove it to have a new one "
-         "laid out\n"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.at);
-        TempBoardRoot root(QStringLiteral("/tmp/vnq-refused-XXXXXX"));
-        ASSERT_TRUE(root.isValid());
-        ASSERT_TRUE(layOutBoardRoot(root.root()));
-        ASSERT_TRUE(QFile::remove(root.path(QStringLiteral("/.vnq-board-root"))));
-        ASSERT_TRUE(root.writeFile(QStringLiteral("/var/log/iccard_start"), ""));
-        const QString at = root.path(QLatin1String(c.at));
-        QTemporaryDir away;
-        std::unique_ptr<PlacedObstacle> fifo;
-        if (c.fault == Fault::Link) {
-            ASSERT_TRUE(QDir().rename(at, away.filePath(QStringLiteral("Sound"))));
-            ASSERT_TRUE(QFile::link(away.filePath(QStringLiteral("Sound")), at));
-        } else if (c.fault == Fault::CutShort) {
-            ASSERT_TRUE(QFile::resize(at, 4096));
-        } else if (c.fault == Fault::CutShortOfALongHexLength) {
-            ASSERT_TRUE(describeScreen(root, "0x000000100000"));
-            ASSERT_TRUE(QFile::resize(at, 4096));
-        } else {
-            ASSERT_TRUE(QFile::remove(at));
-            fifo = std::make_unique<PlacedObstacle>(Obstacle::Fifo, at);
-            ASSERT_TRUE(fifo->placed());
-        }
-        const QString before = treeOf(root.root());
-        const QString awayBefore = treeOf(away.path());
+// what it held: no mark written, nothing cleared, no record. Each case is a test of its own: a
+// run that the layout refuses builds and lays out first, and a loaded machine's runs, one after
+// the other, could outlast the bound a test program has.
+enum class LayoutFault { Fifo, Link, CutShort, CutShortOfALongHexLength };
 
-        RunningBoard run(root.root());
-        ASSERT_TRUE(run.started());
-        EXPECT_TRUE(pollUntil([&] { return run.ended(); }, 180000)) << run.output();
-        EXPECT_EQ(run.exitStatus(), 1) << run.output();
-        EXPECT_EQ(run.printed().count(QStringLiteral("make-board-root: ") + QString::fromUtf8(c.said).arg(at)), 1) << run.output();
-        EXPECT_EQ(treeOf(root.root()).toStdString(), before.toStdString()) << "the refused run changed its root";
-        EXPECT_EQ(treeOf(away.path()).toStdString(), awayBefore.toStdString());
-        EXPECT_TRUE(rootIsFree(root.root()));
-        EXPECT_FALSE(fifo && fifo->readerCame()) << "the FIFO was opened";
-    }
+struct RefusedLayout {
+    const char* name;
+    const char* at;
+    LayoutFault fault;
+    const char* said;  // %1 the path
+};
+
+void PrintTo(const RefusedLayout& refused, std::ostream* out)
+{
+    *out << refused.name;
 }
+
+class RefusedLayouts : public ::testing::TestWithParam<RefusedLayout> {};
+
+TEST_P(RefusedLayouts, ARunTheLayoutRefusesLeavesItsRootAsItWas)
+{
+    const RefusedLayout& c = GetParam();
+    TempBoardRoot root(QStringLiteral("/tmp/vnq-refused-XXXXXX"));
+    ASSERT_TRUE(root.isValid());
+    ASSERT_TRUE(layOutBoardRoot(root.root()));
+    ASSERT_TRUE(QFile::remove(root.path(QStringLiteral("/.vnq-board-root"))));
+    ASSERT_TRUE(root.writeFile(QStringLiteral("/var/log/iccard_start"), ""));
+    const QString at = root.path(QLatin1String(c.at));
+    QTemporaryDir away;
+    std::unique_ptr<PlacedObstacle> fifo;
+    if (c.fault == LayoutFault::Link) {
+        ASSERT_TRUE(QDir().rename(at, away.filePath(QStringLiteral("Sound"))));
+        ASSERT_TRUE(QFile::link(away.filePath(QStringLiteral("Sound")), at));
+    } else if (c.fault == LayoutFault::CutShort) {
+        ASSERT_TRUE(QFile::resize(at, 4096));
+    } else if (c.fault == LayoutFault::CutShortOfALongHexLength) {
+        ASSERT_TRUE(describeScreen(root, "0x000000100000"));
+        ASSERT_TRUE(QFile::resize(at, 4096));
+    } else {
+        ASSERT_TRUE(QFile::remove(at));
+        fifo = std::make_unique<PlacedObstacle>(Obstacle::Fifo, at);
+        ASSERT_TRUE(fifo->placed());
+    }
+    const QString before = treeOf(root.root());
+    const QString awayBefore = treeOf(away.path());
+
+    RunningBoard run(root.root());
+    ASSERT_TRUE(run.started());
+    EXPECT_TRUE(pollUntil([&] { return run.ended(); }, kRunComesUpWithinMs)) << run.output();
+    EXPECT_EQ(run.exitStatus(), 1) << run.output();
+    EXPECT_EQ(run.printed().count(QStringLiteral("make-board-root: ") + QString::fromUtf8(c.said).arg(at)), 1) << run.output();
+    EXPECT_EQ(treeOf(root.root()).toStdString(), before.toStdString()) << "the refused run changed its root";
+    EXPECT_EQ(treeOf(away.path()).toStdString(), awayBefore.toStdString());
+    EXPECT_TRUE(rootIsFree(root.root()));
+    EXPECT_FALSE(fifo && fifo->readerCame()) << "the FIFO was opened";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, RefusedLayouts,
+    ::testing::Values(RefusedLayout{"FifoAtTheScreensDescription", "/dev/fb0.info", LayoutFault::Fifo, "%1 is a FIFO where the run puts its fb0.info"},
+                      RefusedLayout{"LinkAtTheSoundsFolder", "/VnQo/app/Sound", LayoutFault::Link,
+                                    "%1 is a link where the run puts its own VnQo/app/Sound folder"},
+                      RefusedLayout{"ScreenMemoryCutShort", "/dev/fb0", LayoutFault::CutShort,
+                                    "framebuffer file shorter than its description: %1 (4096 of its 522240 bytes); remove it to have a new one "
+                                    "laid out\n"},
+                      RefusedLayout{"ScreenMemoryCutShortOfALongHexLength", "/dev/fb0", LayoutFault::CutShortOfALongHexLength,
+                                    "framebuffer file shorter than its description: %1 (4096 of its 1048576 bytes); remove it to have a new one "
+                                    "laid out\n"}),
+    [](const ::testing::TestParamInfo<RefusedLayout>& info) { return std::string(info.param.name); });
 
 // The layout takes the screen's description as the display server takes it, in every form of the
 // table its rule is held to: a length it takes refuses a memory one byte short of it, naming both,
