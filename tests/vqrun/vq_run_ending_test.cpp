@@ -61,6 +61,10 @@ TEST_P(VqRunEnding, EndsEveryProgramOfTheRunAndFreesTheRoot)
     QByteArray said;
     ASSERT_EQ(runVq(root.root(), {QStringLiteral("pid")}, nullptr, &said), 0);
     EXPECT_EQ(said.toStdString(), std::to_string(board.pid()) + "\n");
+    // A run that started itself again, with SIGINT's default action, keeps the standard input it
+    // was started with (where a step asks, as the package install may).
+    EXPECT_FALSE(QFileInfo(QStringLiteral("/proc/%1/fd/0").arg(board.pid())).symLinkTarget().endsWith(QLatin1String("/status")))
+        << QFileInfo(QStringLiteral("/proc/%1/fd/0").arg(board.pid())).symLinkTarget().toStdString();
 
     if (GetParam().signal == SIGINT)
         EXPECT_EQ(endTheRunAsReadmeSays(root.root()), 0);
