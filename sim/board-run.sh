@@ -227,9 +227,7 @@ end_steps() {
 # program of its own running.
 run_program() {
   trap - INT QUIT
-  # The shell's own descriptors (own_output's file, the nap's pipe) are none of the program's.
-  if [[ $own_output_fd == [0-9]* ]]; then exec {own_output_fd}>&-; fi
-  if [ -n "$own_nap_fd" ]; then exec {own_nap_fd}>&-; fi
+  own_close_descriptors
   if [ -n "${parent_death_signal:-}" ]; then exec setpriv --pdeathsig TERM -- "$@"; fi
   exec "$@"
 }

@@ -330,6 +330,14 @@ own_ignore() {
   own_on_signal=""
 }
 
+# own_close_descriptors: closes this shell's own descriptors, own_output's file and the nap's pipe,
+# before it runs a program in its place (exec): they are none of the program's.
+own_close_descriptors() {
+  if [[ $own_output_fd == [0-9]* ]]; then exec {own_output_fd}>&-; fi
+  if [ -n "$own_nap_fd" ]; then exec {own_nap_fd}>&-; fi
+  own_output_fd="" own_output_owner="" own_nap_fd="" own_nap_owner=""
+}
+
 # own_end_by <signal>: ends this shell by the signal, as its caller expects of a program the signal
 # ended.
 own_end_by() {

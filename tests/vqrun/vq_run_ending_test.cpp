@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -45,6 +46,16 @@ void PrintTo(const EndingSignal& ending, std::ostream* out)
 
 class VqRunEnding : public ::testing::TestWithParam<EndingSignal> {};
 
+// What the descriptors of that process lead to ("pipe:[1234]", a file's path).
+QStringList descriptorsOf(qint64 pid)
+{
+    QStringList targets;
+    const QDir fds(QStringLiteral("/proc/%1/fd").arg(pid));
+    for (const QString& fd : fds.entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System))
+        targets << QFile::symLinkTarget(fds.filePath(fd));
+    return targets;
+}
+
 TEST_P(VqRunEnding, EndsEveryProgramOfTheRunAndFreesTheRoot)
 {
     vnq::test::TempBoardRoot root(QStringLiteral("/tmp/vnq-end-XXXXXX"));
@@ -61,6 +72,13 @@ TEST_P(VqRunEnding, EndsEveryProgramOfTheRunAndFreesTheRoot)
     QByteArray said;
     ASSERT_EQ(runVq(root.root(), {QStringLiteral("pid")}, nullptr, &said), 0);
     EXPECT_EQ(said.toStdString(), std::to_string(board.pid()) + "\n");
+    // vq's own descriptors, the file it reads a command's output through and the pipe of its
+    // naps, are none of its programs', also those of a vq that started itself again.
+    const QStringList vqsOwn = descriptorsOf(board.pid()).filter(QRegularExpression(QStringLiteral(R"(^pipe:|/vq-output\.)")));
+    for (const char* program : {"VantroQo", "Vistrel", "cardpoll", "vnq_sim_reader"}) {
+        for (const QString& held : descriptorsOf(pidNamed(programs, QLatin1String(program))))
+            EXPECT_FALSE(vqsOwn.contains(held)) << program << " holds vq's " << held.toStdString();
+    }
     // A run that started itself again, with SIGINT's default action, keeps the standard input it
     // was started with (where a step asks, as the package install may).
     EXPECT_FALSE(QFileInfo(QStringLiteral("/proc/%1/fd/0").arg(board.pid())).symLinkTarget().endsWith(QLatin1String("/status")))
