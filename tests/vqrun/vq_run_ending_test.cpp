@@ -22,6 +22,8 @@
 #include <ostream>
 #include <string>
 
+#include <unistd.h>
+
 namespace vnq::test {
 namespace vq_run_ending_test {
 
@@ -46,13 +48,25 @@ void PrintTo(const EndingSignal& ending, std::ostream* out)
 
 class VqRunEnding : public ::testing::TestWithParam<EndingSignal> {};
 
-// What the descriptors of that process lead to ("pipe:[1234]", a file's path).
+// The parent of that process, 0 where it is gone.
+qint64 parentOf(qint64 pid)
+{
+    const QString stat = fileText(QStringLiteral("/proc/%1/stat").arg(pid));
+    return stat.mid(stat.lastIndexOf(QLatin1Char(')')) + 2).section(QLatin1Char(' '), 1, 1).toLongLong();
+}
+
+// What the descriptors of that process lead to ("pipe:[1234]", a file's path), as the kernel
+// names them.
 QStringList descriptorsOf(qint64 pid)
 {
     QStringList targets;
     const QDir fds(QStringLiteral("/proc/%1/fd").arg(pid));
-    for (const QString& fd : fds.entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System))
-        targets << QFile::symLinkTarget(fds.filePath(fd));
+    for (const QString& fd : fds.entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System)) {
+        char target[4096];
+        const ssize_t length = ::readlink(QFile::encodeName(fds.filePath(fd)).constData(), target, sizeof target);
+        if (length > 0)
+            targets << QString::fromLocal8Bit(target, int(length));
+    }
     return targets;
 }
 
@@ -73,8 +87,11 @@ TEST_P(VqRunEnding, EndsEveryProgramOfTheRunAndFreesTheRoot)
     ASSERT_EQ(runVq(root.root(), {QStringLiteral("pid")}, nullptr, &said), 0);
     EXPECT_EQ(said.toStdString(), std::to_string(board.pid()) + "\n");
     // vq's own descriptors, the file it reads a command's output through and the pipe of its
-    // naps, are none of its programs', also those of a vq that started itself again.
-    const QStringList vqsOwn = descriptorsOf(board.pid()).filter(QRegularExpression(QStringLiteral(R"(^pipe:|/vq-output\.)")));
+    // naps, are none of its programs', also those of a vq that started itself again. (Those it
+    // took from what started it are not its own.)
+    QStringList vqsOwn = descriptorsOf(board.pid()).filter(QRegularExpression(QStringLiteral(R"(^pipe:|/vq-output\.)")));
+    for (const QString& inherited : descriptorsOf(parentOf(board.pid())))
+        vqsOwn.removeAll(inherited);
     for (const char* program : {"VantroQo", "Vistrel", "cardpoll", "vnq_sim_reader"}) {
         for (const QString& held : descriptorsOf(pidNamed(programs, QLatin1String(program))))
             EXPECT_FALSE(vqsOwn.contains(held)) << program << " holds vq's " << held.toStdString();
