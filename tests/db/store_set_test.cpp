@@ -201,6 +201,14 @@ protected:
         return schemas;
     }
 
+    // The folder of the stores a repair copies from, /sim/factory, with a copy of the board's
+    // store there that holds two stamps more.
+    bool factoryWithNewStamps(const QString& store)
+    {
+        const QString copy = board.path(QStringLiteral("/sim/factory/")) + store;
+        return board.makeDir(QStringLiteral("/sim/factory")) && vnq::test::copyUnsynced(dbFile(store), copy) && stamp(copy, 8, 2);
+    }
+
     // Stamps of the user, count of them, written into the stamp store at file, unsynced.
     static bool stamp(const QString& file, int user, int count)
     {
@@ -490,8 +498,7 @@ TEST_F(StoreSet, AStoreWrittenAnewMeetsNoLogOfTheOldOne)
     const QString dakoku = QStringLiteral("dakoku.db");
     const QString from = board.path(QStringLiteral("/sim/factory"));
     const QString to = dbFile(QString()).chopped(1);
-    ASSERT_TRUE(board.makeDir(QStringLiteral("/sim/factory")));
-    ASSERT_TRUE(vnq::test::copyUnsynced(dbFile(dakoku), from + QLatin1Char('/') + dakoku) && stamp(from + QLatin1Char('/') + dakoku, 8, 2));
+    ASSERT_TRUE(factoryWithNewStamps(dakoku));
     sqlite3* reader = nullptr;
     ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(dbFile(dakoku)).constData(), &reader, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
     const std::unique_ptr<sqlite3, int (*)(sqlite3*)> closed(reader, sqlite3_close);
@@ -523,8 +530,7 @@ TEST_F(StoreSet, AStoreMadeWhereNoneWasMeetsNoJournalLeftAtItsName)
     const QString dakoku = QStringLiteral("dakoku.db");
     const QString from = board.path(QStringLiteral("/sim/factory"));
     const QString to = dbFile(QString()).chopped(1);
-    ASSERT_TRUE(board.makeDir(QStringLiteral("/sim/factory")));
-    ASSERT_TRUE(vnq::test::copyUnsynced(dbFile(dakoku), from + QLatin1Char('/') + dakoku) && stamp(from + QLatin1Char('/') + dakoku, 8, 2));
+    ASSERT_TRUE(factoryWithNewStamps(dakoku));
     ASSERT_TRUE(stamp(dbFile(dakoku), 5, 500));
     ASSERT_TRUE(board.writeFile(QStringLiteral("/VnQo/app/DB/dakoku.db-journal"),
                                 vnq::test::journalRestoring(board.readFile(QStringLiteral("/VnQo/app/DB/dakoku.db")))));
