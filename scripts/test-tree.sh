@@ -158,7 +158,7 @@ pass=""
 in_pass() {
   local status=0
   own_hold_signals
-  (trap - INT QUIT; "$@") <&0 &
+  (trap - INT QUIT; own_close_descriptors; "$@") <&0 &
   own_note pass $!
   own_release_signals
   own_wait "$pass" || status=$?
