@@ -58,13 +58,15 @@ end_marked_processes() {
     elif [ $ms -lt 8000 ]; then
       own_signal_marked KILL "VNQ_RUN_MARK=$1" $left
     else
-      [ -n "${2:-}" ] || return 1
       for pid in $left; do
         read -r stat 2>/dev/null <"/proc/$pid/stat" || continue
         stat=${stat#*(}
         named="$named${named:+, }$pid ${stat%)*}"
       done
-      say "processes of $2 that SIGKILL did not end, left running: ${named:-none by now}"
+      # Those that ended as they were looked at are no longer there to name.
+      [ -n "$named" ] || return 0
+      [ -n "${2:-}" ] || return 1
+      say "processes of $2 that SIGKILL did not end, left running: $named"
       return 1
     fi
     own_nap 0.1
