@@ -4,9 +4,10 @@
 # "make-board-root"); every message begins with it. tests/vq/vq_words_test.cpp scans these
 # scripts for a message or a refusal that goes around say and refuse.
 
-# say <text>: one line on standard error, "<says>: <text>".
+# say <text>: one line on standard error, "<says>: <text>": on descriptor says_to where the caller
+# keeps its standard error there while bash's own lines go to no one (the end of a run).
 say() {
-  printf '%s: %s\n' "$says" "$1" >&2
+  printf '%s: %s\n' "$says" "$1" >&"${says_to:-2}"
 }
 
 # refuse <status> <what is wrong> [usage]: the command's refusal: what is wrong, naming the
@@ -17,7 +18,7 @@ refuse() {
   # own way instead, where the command takes signals (own_trap, sim/own-processes.sh).
   if command -v own_take_signal >/dev/null 2>&1; then own_take_signal; fi
   say "$2"
-  if [ -n "${3:-}" ]; then print_usage "$3" >&2; fi
+  if [ -n "${3:-}" ]; then print_usage "$3" >&"${says_to:-2}"; fi
   exit "$1"
 }
 

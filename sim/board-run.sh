@@ -79,7 +79,10 @@ start_own() {
       *) break ;;
     esac
   done
-  if [ "$noted" != step ]; then programs_started=1; fi
+  if [ "$noted" != step ]; then
+    programs_started=1
+    own_quiet_children
+  fi
   start_begins
   if [ -n "$keep_input" ]; then
     run_marked "$folder" "$log" "$@" <&0 &
@@ -244,6 +247,17 @@ run_program() {
 end_run() {
   own_take_signal
   own_ignore INT TERM HUP
+  # vq's own lines as it ends the run go to its standard error (say, through says_to); bash's own,
+  # of the programs that a signal ended, which bash says at whatever command comes once it has
+  # collected them, to no one.
+  exec {says_to}>&2
+  end_run_quietly 2>/dev/null
+  exec {says_to}>&-
+  says_to=""
+}
+
+# end_run_quietly: the steps of end_run, with bash's own lines to no one.
+end_run_quietly() {
   end_steps
   if [ -n "$terminal" ]; then own_end "$terminal"; fi
   if [ -n "$programs_started" ]; then
@@ -262,6 +276,7 @@ end_run() {
 # output that has gone (a pipe, a closed terminal) takes the line with it, and nothing else.
 say_run_ended() {
   trap '' PIPE
+  jobs >/dev/null 2>&1
   exec 8<&-
   local held=""
   if ! (exec 9<"$VNQ_ROOT" && flock -w 5 -s 9) 2>/dev/null; then
@@ -374,7 +389,7 @@ await_clock_screen() {
   local status
   while :; do
     status=0
-    board_read --at-most "$log_window" --from "$1" --has 'アクティブ化' "$VNQ_ROOT/var/log/VantroQo.log" || status=$?
+    read_quietly --at-most "$log_window" --from "$1" --has 'アクティブ化' "$VNQ_ROOT/var/log/VantroQo.log" || status=$?
     case $status in
       0) break ;;
       1 | 4) ;;
@@ -384,6 +399,18 @@ await_clock_screen() {
     own_nap 0.25
   done
   say_out "the clock screen is up ($SECONDS s after ./vq run started)"
+}
+
+# read_quietly <board_read's arguments...>: board_read, its lines on vq's standard error, and
+# bash's own, of a program of the run that a signal ended meanwhile (which bash says once the read
+# tool's end comes), to no one.
+read_quietly() {
+  local status=0
+  exec {says_to}>&2
+  board_read "$@" 2>/dev/null || status=$?
+  exec {says_to}>&-
+  says_to=""
+  return "$status"
 }
 
 # need_card_listener <log size>: once the clock screen is up (and every program of the run runs:
@@ -399,7 +426,7 @@ await_clock_screen() {
 need_card_listener() {
   local socket="$VNQ_ROOT/tmp/iccard.uds" log="$VNQ_ROOT/var/log/VantroQo.log" status=0 said why
   ! program_gone || return 0
-  board_read --at-most "$log_window" --from "$1" --has "Not able to start the Server \"$socket\"" "$log" || status=$?
+  read_quietly --at-most "$log_window" --from "$1" --has "Not able to start the Server \"$socket\"" "$log" || status=$?
   case $status in
     0) ;;
     1 | 4) return 0 ;;

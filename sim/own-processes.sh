@@ -151,7 +151,9 @@ own_wait() {
       wait "$pid" || status=$?
     } 2>/dev/null
     own_take_signal
-    # A wait that the signal's note interrupted ends with a status past 128 while the child runs on.
+    # A wait that a trap interrupted ends with a status past 128 while the child runs on; one that
+    # another child's end interrupted (SIGCHLD, 128 + 17), whatever became of this one.
+    [ "$status" -ne 145 ] || continue
     if [ "$status" -le 128 ] || ! own_running "$1"; then return "$status"; fi
   done
 }
@@ -180,11 +182,11 @@ own_end() {
 # for it as for any command it runs: it loses a SIGINT that comes while it waits for a command
 # substitution's process, unless that process died of it too. The output goes through a private
 # file of this shell's own that no name leads to (own_output_file), opened afresh for each
-# command; where TMPDIR can take none, through a command substitution after all. A subshell, the
-# command's own among them, makes its own file: one command's output never writes over the file
-# its caller reads from. Bash's line of a child of this shell that a signal ended, which it says as
-# it collects it during the command, is said to no one; the command's own lines go to standard
-# error as they are.
+# command; where no folder can take one, through a command substitution after all. A subshell,
+# the command's own among them, makes its own file: one command's output never writes over the
+# file its caller reads from. The command holds none of the shell's own descriptors. Bash's line
+# of a child of this shell that a signal ended, which it says as it collects it during the
+# command, is said to no one; the command's own lines go to standard error as they are.
 own_output_fd="" own_output_owner=""
 own_output() {
   local -n own_output_into=$1
@@ -198,7 +200,7 @@ own_output() {
     case $1 in
       jobs) "$@" >"/proc/self/fd/$own_output_fd" || status=$? ;;
       *)
-        { (exec {own_output_fd}>&- 2>&"$own_output_err" {own_output_err}>&-; "$@") >"/proc/self/fd/$own_output_fd"; } {own_output_err}>&2 2>/dev/null || status=$?
+        { (own_close_descriptors; exec 2>&"$own_output_err" {own_output_err}>&-; "$@") >"/proc/self/fd/$own_output_fd"; } {own_output_err}>&2 2>/dev/null || status=$?
         exec {own_output_err}>&- ;;
     esac
     own_output_into=""
@@ -214,7 +216,8 @@ own_output() {
 # default), or where that cannot take it (it is full, or not there) in /dev/shm or /tmp. It opens
 # it in place of the one a parent shell's was, removes its name, and checks that it takes a
 # command's output; own_output_fd is "none" where no folder can. mktemp and rm run with SIGINT,
-# SIGTERM and SIGHUP ignored, so that Ctrl-C, which reaches every process of the terminal's
+# SIGTERM and SIGHUP ignored, and so does this shell from the one to the other where it takes no
+# signal through own_trap (a subshell): Ctrl-C, which reaches every process of the terminal's
 # foreground, cannot leave the file behind. mktemp's one line comes back through the nap's pipe
 # (own_nap_pipe), past a line a signal's note put there: a command or process substitution here
 # would be parsed as the shell runs, where a trap that comes meanwhile fails to parse.
@@ -224,17 +227,45 @@ own_output_file() {
   if [[ $own_output_fd == [0-9]* ]]; then exec {own_output_fd}>&-; fi
   own_output_fd=none own_output_owner=$BASHPID
   own_nap_pipe 2>/dev/null || return 0
+  own_unkillable
   for folder in "${TMPDIR:-/tmp}" /dev/shm /tmp; do
-    (trap '' INT TERM HUP; exec mktemp -p "$folder" vq-output.XXXXXXXXXX) >&"$own_nap_fd" 2>/dev/null {own_nap_fd}>&- || continue
+    (trap '' INT TERM HUP; own_close_descriptors; exec mktemp -p "$folder" vq-output.XXXXXXXXXX) >&"$own_nap_fd" 2>/dev/null || continue
     name=""
     while IFS= read -r -u "$own_nap_fd" name && [ -z "$name" ]; do :; done
-    exec {own_output_fd}<>"$name"
-    (trap '' INT TERM HUP; exec rm -f -- "$name") {own_output_fd}>&- {own_nap_fd}>&-
+    own_output_fd=none
+    if exec {own_output_fd}<>"$name"; then :; else own_output_fd=none; fi 2>/dev/null
+    (trap '' INT TERM HUP; own_close_descriptors; exec rm -f -- "$name")
+    [ "$own_output_fd" != none ] || continue
     # The probe stands in for what a command writes; the next command's output replaces it.
-    if printf '%s' "$own_output_probe" >&"$own_output_fd"; then return 0; fi 2>/dev/null
+    if printf '%s' "$own_output_probe" >&"$own_output_fd"; then break; fi 2>/dev/null
     exec {own_output_fd}>&-
     own_output_fd=none
   done
+  own_killable
+}
+
+# own_unkillable, own_killable: between the two, SIGINT, SIGTERM and SIGHUP are ignored by a shell
+# that takes none through own_trap (one that does only notes them), and then given back the
+# actions they had: ignored where they were, their default actions else.
+own_signals_ignored=""
+own_unkillable() {
+  local field mask
+  [ "$BASHPID" != "$own_trap_shell" ] || return 0
+  own_signals_ignored=0
+  while read -r field mask; do
+    if [ "$field" = SigIgn: ]; then own_signals_ignored=$((16#$mask)); fi
+  done </proc/$BASHPID/status
+  trap '' INT TERM HUP
+}
+own_killable() {
+  local signal number
+  [ -n "$own_signals_ignored" ] || return 0
+  for signal in INT:2 TERM:15 HUP:1; do
+    number=${signal#*:}
+    if (((own_signals_ignored >> (number - 1)) & 1)); then continue; fi
+    trap - "${signal%:*}"
+  done
+  own_signals_ignored=""
 }
 
 # own_nap <seconds>: waits that long (a fraction too) without starting a process: the loops that
@@ -269,11 +300,12 @@ own_nap_pipe 2>/dev/null || own_nap_fd=""
 
 # own_read_line <variable> <seconds> <descriptor>: reads one line from the descriptor into the
 # variable, waiting that long at most, with read's status; then takes a signal noted meanwhile
-# (own_take_signal).
+# (own_take_signal). Bash's line of a child that a signal ended, which it says as it runs a trap
+# within the read once it has collected the child, is said to no one.
 own_read_line() {
   local -n own_line=$1
   local status=0
-  IFS= read -r -t "$2" -u "$3" own_line || status=$?
+  IFS= read -r -t "$2" -u "$3" own_line 2>/dev/null || status=$?
   jobs >/dev/null 2>&1
   own_take_signal
   return "$status"
@@ -300,7 +332,17 @@ own_trap() {
   done
 }
 
-# own_take_signal: runs own_trap's command for the signal noted, once, unless signals are held
+# own_quiet_children: from now on bash's line of a child that a signal ended ("line 12: 1234
+# Killed ..."), which bash says at whatever command or trap comes once it has collected it, is
+# said to no one: the jobs builtin takes it as each child ends (a trap on SIGCHLD). For a script
+# whose children may be killed while it runs on (the programs of a run). Such a trap would fail
+# to parse where it comes as a command substitution is parsed, as any trap: the script expands
+# none meanwhile, but for refusals that end it.
+own_quiet_children() {
+  trap '{ jobs; } >/dev/null 2>&1' CHLD
+}
+
+# own_take_signal: runs own_trap's function for the signal noted, once, unless signals are held
 # (own_hold_signals) or this is not the shell that set the trap (a subshell, which inherits the
 # note but not the trap). Bash's lines of children that a signal ended before are said to no one
 # first.
@@ -324,9 +366,11 @@ own_release_signals() {
 }
 
 # own_ignore <signal>...: from now on those signals are ignored, and one noted before is not taken:
-# the script ends its processes itself.
+# the script ends its processes itself (and expands command substitutions again: no trap on
+# SIGCHLD either, own_quiet_children).
 own_ignore() {
   trap '' "$@"
+  trap - CHLD
   own_on_signal=""
 }
 

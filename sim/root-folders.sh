@@ -163,5 +163,5 @@ root_tool_answer() {
 # follow by itself). Needs build; nothing is removed while the build has not made that program.
 clear_sockets() {
   local tool="$build/sim/sockets/vnq_clear_sockets"
-  if [ $# -gt 0 ] && [ -x "$tool" ]; then "$tool" "$@"; fi
+  if [ $# -gt 0 ] && [ -x "$tool" ]; then "$tool" "$@" 2>&"${says_to:-2}"; fi
 }

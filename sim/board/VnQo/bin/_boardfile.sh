@@ -219,7 +219,7 @@ board_copy_databases() {
 # there); 1 with --has, the text is not there; 3 not read, said on standard error in one line
 # that names the file and why ("a FIFO stands there", "it is larger than 65536 bytes", "it holds
 # a NUL byte"), beginning with says or the script's name; 4 nothing stands at <file>, said by no
-# line.
+# line. Its lines go to descriptor says_to where the caller keeps its standard error there.
 board_read() {
   board_tool=${board_reader:-${VNQ_ROOT:-}/sim/tools/vnq_board_read}
   if [ ! -x "$board_tool" ]; then
@@ -227,10 +227,10 @@ board_read() {
     # Where nothing stands, there is nothing to read, tool or not.
     [ -e "$board_file" ] || [ -L "$board_file" ] || return 4
     printf '%s: %s not read: no read tool at %s (./vq run builds it and installs it in the board root)\n' \
-      "${says:-${0##*/}}" "$board_file" "$board_tool" >&2
+      "${says:-${0##*/}}" "$board_file" "$board_tool" >&"${says_to:-2}"
     return 3
   fi
-  "$board_tool" --says "${says:-${0##*/}}" "$@"
+  "$board_tool" --says "${says:-${0##*/}}" "$@" 2>&"${says_to:-2}"
 }
 
 # board_link <target> <link>: makes <link> a symbolic link to <target>, only where nothing stands:
