@@ -151,20 +151,7 @@ skipped_tests() {
 # it: none runs on once ./vq test has ended.
 pass_mark="test-$$-${EPOCHREALTIME/[.,]/}"
 export VNQ_RUN_MARK=$pass_mark
-pass=""
-
-# in_pass <command> [arguments...]: runs the command beside the script, which waits for it
-# (own_wait) and takes a signal meanwhile at once (end_pass_on); its status.
-in_pass() {
-  local status=0
-  own_hold_signals
-  (trap - INT QUIT; own_close_descriptors; "$@") <&0 &
-  own_note pass $!
-  own_release_signals
-  own_wait "$pass" || status=$?
-  pass=""
-  return "$status"
-}
+pass=""  # the step of the pass under way (own_beside)
 
 # end_pass_on <signal>: ends every process of the pass, then the script by the signal.
 end_pass_on() {
@@ -178,7 +165,7 @@ own_trap end_pass_on INT TERM HUP
 case $way in
   per-test)
     status=0
-    in_pass ctest_in "$dir" --output-on-failure -j "$test_jobs" --timeout 300 || status=$?
+    own_beside pass ctest_in "$dir" --output-on-failure -j "$test_jobs" --timeout 300 || status=$?
     skipped_tests "$dir"
     exit "$status" ;;
   one-process)
@@ -192,8 +179,8 @@ case $way in
     export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0:quarantine_size_mb=16:allocator_release_to_os_interval_ms=-1}
     export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
     # The build's other tests (the object-path check) still run under CTest.
-    in_pass ctest_in "$dir" --output-on-failure -j "$test_jobs" --timeout 300 -LE '^test_program$'
-    in_pass one_process_runs "$dir" ;;
+    own_beside pass ctest_in "$dir" --output-on-failure -j "$test_jobs" --timeout 300 -LE '^test_program$'
+    own_beside pass one_process_runs "$dir" ;;
   progress)
     build_progress "$dir" "${3:?$usage}" "${4:?$usage}" ;;
   *)

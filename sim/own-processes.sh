@@ -158,6 +158,25 @@ own_wait() {
   done
 }
 
+# own_beside <variable> <command> [arguments...]: runs the command (a shell function too, in a
+# subshell) beside this shell, which waits for it (own_wait) and so takes a signal noted meanwhile
+# (own_trap) at once, not only once the command has ended; returns the command's status. While it
+# runs, the variable holds the process (own_note) for the signal's function to end it; a signal
+# that comes as it starts waits until it is noted. The command keeps this shell's standard input
+# and the default actions of SIGINT and SIGQUIT, which a shell without job control takes from what
+# it runs in the background, but none of this shell's own descriptors.
+own_beside() {
+  local own_beside_into=$1 status=0
+  shift
+  own_hold_signals
+  (trap - INT QUIT; own_close_descriptors; "$@") <&0 &
+  own_note "$own_beside_into" $!
+  own_release_signals
+  own_wait "${!own_beside_into}" || status=$?
+  printf -v "$own_beside_into" '%s' ""
+  return "$status"
+}
+
 # own_end <own>...: ends those processes with SIGTERM, and with SIGKILL those still running 5 s
 # later; collects them as they end, and leaves one that SIGKILL has not ended 3 s later (one in
 # uninterruptible sleep) as it is, uncollected, rather than wait for it without end. Bash's line of

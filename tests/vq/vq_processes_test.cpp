@@ -504,10 +504,10 @@ TEST(VqScript, TheScansOfTheRunsStartsFindEachWayAround)
 // Every process a run starts goes through its one start, start_own (sim/board-run.sh), which gives
 // it the run's mark and notes it before vq takes a signal, but for the guard of the steps, which
 // carries no mark and is noted the same way: no other line of the run's scripts starts a process
-// in the background (vq's others are ./vq test's background build and its steps). Nor do they
-// read a command's output through a process substitution, which bash does not wait for: a look
-// that returns before the end of that output leaves the command running, a process of the run
-// after its end. The one that is waited for is the nap's pipe, whose process ends at once.
+// in the background (vq's other is ./vq test's background build; its steps start through
+// own_beside). Nor do they read a command's output through a process substitution, which bash
+// does not wait for: a look that returns before the end of that output leaves the command
+// running, a process of the run after its end. The one that is waited for is the nap's pipe, whose process ends at once.
 TEST(VqScript, TheRunStartsEachProcessThroughItsOneStart)
 {
     const QString tree = sourceTree() + QLatin1Char('/');
@@ -516,7 +516,7 @@ TEST(VqScript, TheRunStartsEachProcessThroughItsOneStart)
                                             {QStringLiteral("start_own"), QStringLiteral("start_step_guard")}))
         around << QStringLiteral("sim/board-run.sh:") + call;
     for (const QString& call : linesOutside(fileText(tree + QStringLiteral("vq")), backgroundStart,
-                                            {QStringLiteral("background_build"), QStringLiteral("test_step")}))
+                                            {QStringLiteral("background_build")}))
         around << QStringLiteral("vq:") + call;
     const struct {
         const char* script;
