@@ -21,6 +21,15 @@ says=make-board-root
 . "$here/board/VnQo/bin/_boardfile.sh"
 board_reader=$build/sim/boardread/vnq_board_read
 screen_check=$build/sim/fb/vnq_fb_check
+# VNQ_REBOOT_MINUTE, a minute of the day (0 to 1439): a setting.db the layout puts in place takes
+# it as the terminal's daily reboot time (リブート時刻), which ends the terminal on the simulated
+# board, in place of the shipped 03:00. The tests set it 12 hours from their start.
+reboot_minute=${VNQ_REBOOT_MINUTE:-}
+if [ -n "$reboot_minute" ]; then
+  [[ $reboot_minute =~ ^[0-9]{1,4}$ ]] && [ $((10#$reboot_minute)) -lt 1440 ] ||
+    refuse 2 "VNQ_REBOOT_MINUTE takes a minute of the day, 0 to 1439; $(quoted "$reboot_minute") is none"
+  reboot_minute=$((10#$reboot_minute))
+fi
 
 # refuse_unusable_screen: a pair of screen files the layout keeps that the display server could
 # not use refuses the layout, naming it: a memory, dev/fb0, shorter than the smem_len of its
@@ -163,8 +172,14 @@ if [ -d "$build/board/VnQo/app/Sound" ]; then
 fi
 # Every other file the build prepared for the board (the databases): data, so keep what the
 # terminal already changed (cp -n writes no file that is there, nor through a dangling link).
+setting="$root/VnQo/app/DB/setting.db"
+setting_was_there=false
+if [ -e "$setting" ] || [ -L "$setting" ]; then setting_was_there=true; fi
 if [ -d "$build/board" ]; then
   cp -an "$build"/board/. "$root/"
+fi
+if [ -n "$reboot_minute" ] && ! $setting_was_there && [ -f "$setting" ]; then
+  VNQ_ROOT=$root use_store set "$setting" リブート時刻 "$reboot_minute" || exit 1
 fi
 board_install "$build/app/VantroQo" "$root/VnQo/app/App/VantroQo"
 # The display server, its first screen and its font (the IPA Gothic of fonts-ipafont-gothic).

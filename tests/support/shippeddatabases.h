@@ -14,4 +14,13 @@ bool installShippedDatabases(const TempBoardRoot& board);
 // The build's copy of a shipped database ("setting.db", "def/master.db", ...).
 QString shippedDatabase(const QString& name);
 
+// The minute of the day 12 hours from now, as the test main sets VNQ_REBOOT_MINUTE: the daily
+// reboot of a setting.db laid out for a test, which a terminal the test runs then never meets.
+int rebootMinuteAwayFromNow();
+
+// Sets the daily reboot time (リブート時刻) of that setting.db to VNQ_REBOOT_MINUTE, as
+// sim/make-board-root.sh sets it in a setting.db it lays out. True when it is set (or the
+// variable is not).
+bool takeTheTestsRebootMinute(const QString& settingDb);
+
 }  // namespace vnq::test

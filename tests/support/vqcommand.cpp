@@ -42,7 +42,9 @@ int runVqIn(const QString& checkout, const QString& root, const QStringList& arg
     vq.setWorkingDirectory(checkout);
     vq.setProcessEnvironment(withRoot(root));
     vq.start(QStringLiteral("bash"), QStringList{QStringLiteral("./vq")} + args);
-    if (!vq.waitForFinished(30000))
+    // A bound for a command that never ends, not for a slow one: eight tests at once on two
+    // busy cores took one ./vq set past 30 s.
+    if (!vq.waitForFinished(120000))
         return -1;
     if (errors)
         *errors = vq.readAllStandardError();

@@ -204,7 +204,7 @@ TEST(VqScript, ASignalAtAnyMomentOfTheRunsStartEndsIt)
     RunningBoard board(root.root());
     ASSERT_TRUE(board.started());
     ASSERT_TRUE(pollUntil([&] { return runVq(root.root(), {QStringLiteral("pid")}) == 0 || board.ended(); }, kRunComesUpWithinMs)) << board.output();
-    EXPECT_EQ(endTheRunAsReadmeSays(root.root()), 0);
+    EXPECT_EQ(endTheRunAsReadmeSays(root.root()), 0) << board.output();
     EXPECT_TRUE(endedLeavingNothing(root, board));
 }
 
