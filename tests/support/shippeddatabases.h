@@ -15,12 +15,9 @@ bool installShippedDatabases(const TempBoardRoot& board);
 QString shippedDatabase(const QString& name);
 
 // The minute of the day 12 hours from now, as the test main sets VNQ_REBOOT_MINUTE: the daily
-// reboot of a setting.db laid out for a test, which a terminal the test runs then never meets.
+// reboot of a setting.db the layout lays out for a test, which a terminal the test runs then
+// never meets. (The shipped databases a test copies itself keep 03:00: the screens and the
+// scheduler under a fake clock are tested with them as shipped.)
 int rebootMinuteAwayFromNow();
-
-// Sets the daily reboot time (リブート時刻) of that setting.db to VNQ_REBOOT_MINUTE, as
-// sim/make-board-root.sh sets it in a setting.db it lays out. True when it is set (or the
-// variable is not).
-bool takeTheTestsRebootMinute(const QString& settingDb);
 
 }  // namespace vnq::test

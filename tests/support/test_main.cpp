@@ -45,8 +45,8 @@ int main(int argc, char** argv)
     qputenv("SSL_CERT_FILE", QByteArray(vnq::test::defaultSourceDir) + "/tests/support/ca-bundle.pem");
     // The terminal ends at its daily reboot time, 03:00 as shipped, and the simulated board
     // starts it no more: a test that ran a terminal across it failed by the hour it ran at. Every
-    // setting.db laid out for a test takes a reboot time 12 hours from this program's start
-    // (VNQ_REBOOT_MINUTE, sim/make-board-root.sh and installShippedDatabases).
+    // setting.db the layout lays out for a test takes a reboot time 12 hours from this program's
+    // start (VNQ_REBOOT_MINUTE, sim/make-board-root.sh).
     qputenv("VNQ_REBOOT_MINUTE", QByteArray::number(vnq::test::rebootMinuteAwayFromNow()));
     QCoreApplication app(argc, argv);
     QTextCodec::setCodecForLocale(QTextCodec::codecForName("UTF-8"));

@@ -1,14 +1,13 @@
 // The terminal ends at its daily reboot time, and the simulated board starts it no more: a
 // terminal a test runs takes the reboot time the test main chose, 12 hours from the test
-// program's start, in every setting.db laid out for it, whether the layout or the tests' own
-// copy of the shipped databases put it there.
+// program's start, in every setting.db the layout lays out for it (./vq run's too).
 #include "liveboard.h"
-#include "shippeddatabases.h"
 #include "tempboardroot.h"
 #include "treepaths.h"
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTime>
@@ -55,11 +54,6 @@ TEST(VqScript, EverySettingDbOfATestTakesARebootTimeFarFromItsRun)
     ASSERT_TRUE(laidOut.isValid());
     ASSERT_TRUE(layOutBoardRoot(laidOut.root()));
     EXPECT_EQ(rebootMinuteOf(laidOut.path(QStringLiteral("/VnQo/app/DB/setting.db"))), chosen);
-
-    TempBoardRoot copied;
-    ASSERT_TRUE(copied.isValid());
-    ASSERT_TRUE(installShippedDatabases(copied));
-    EXPECT_EQ(rebootMinuteOf(copied.path(QStringLiteral("/VnQo/app/DB/setting.db"))), chosen);
 }
 
 // A minute the day has not is refused before the layout writes anything.
