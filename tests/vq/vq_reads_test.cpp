@@ -272,38 +272,53 @@ INSTANTIATE_TEST_SUITE_P(
 // The layout takes the screen's description as the display server takes it, in every form of the
 // table its rule is held to: a length it takes refuses a memory one byte short of it, naming both,
 // and a form it refuses describes no screen, which refuses the layout too; a length of nothing is
-// held by any memory, and the layout goes on.
-TEST(VqScript, TheLayoutTakesTheScreensDescriptionAsTheDisplayServerDoes)
+// held by any memory, and the layout goes on. The layout looks at the pair before it writes
+// anything, so a root of the pair alone stands for a laid-out one; each form is a test of its
+// own, whose one layout a busy machine cannot stretch past a test's bound.
+class ScreenDescriptions : public ::testing::TestWithParam<ScreenNumberForm> {};
+
+TEST_P(ScreenDescriptions, TheLayoutTakesEachAsTheDisplayServerDoes)
 {
+    const ScreenNumberForm& form = GetParam();
     TempBoardRoot root(QStringLiteral("/tmp/vnq-forms-XXXXXX"));
     ASSERT_TRUE(root.isValid());
-    ASSERT_TRUE(layOutBoardRoot(root.root()));
+    // The description the layout writes for the board's 16-bit screen.
+    const std::string described = withSmemLen("xres 480\nyres 272\nbits_per_pixel 16\nline_length 960\n"
+                                              "smem_start 0xa0000000\nsmem_len 522240\nosd_offset 261120\n"
+                                              "red_offset 11\nred_length 5\ngreen_offset 5\ngreen_length 6\n"
+                                              "blue_offset 0\nblue_length 5\ntransp_offset 0\ntransp_length 0\n"
+                                              "vsync_hz 60\n",
+                                              form.written);
+    ASSERT_TRUE(root.writeFile(QStringLiteral("/dev/fb0.info"), QByteArray::fromStdString(described)));
     const QString memory = root.path(QStringLiteral("/dev/fb0"));
-    for (const ScreenNumberForm& form : kScreenNumberForms) {
-        SCOPED_TRACE(form.name);
-        ASSERT_TRUE(describeScreen(root, form.written));
-        const qint64 size = form.taken && form.value > 0 ? qint64(form.value) - 1 : 4096;
-        ASSERT_TRUE(QFile::resize(memory, size));
+    const qint64 size = form.taken && form.value > 0 ? qint64(form.value) - 1 : 4096;
+    ASSERT_TRUE(root.writeFile(QStringLiteral("/dev/fb0"), QByteArray()));
+    ASSERT_TRUE(QFile::resize(memory, size));
 
-        const Layout layout = layOutAgain(root.root());
-        if (!form.taken) {
-            EXPECT_EQ(layout.status, 1) << layout.said.toStdString();
-            EXPECT_EQ(layout.said, QStringLiteral("make-board-root: framebuffer description describes no screen: %1.info (a "
-                                                  "field missing, or a number the display server does not take); remove it "
-                                                  "to have a new one laid out\n")
-                                       .arg(memory));
-        } else if (form.value > 0) {
-            EXPECT_EQ(layout.status, 1) << layout.said.toStdString();
-            EXPECT_EQ(layout.said, QStringLiteral("make-board-root: framebuffer file shorter than its description: %1 (%2 of its "
-                                                  "%3 bytes); remove it to have a new one laid out\n")
-                                       .arg(memory)
-                                       .arg(size)
-                                       .arg(form.value));
-        } else {
-            EXPECT_EQ(layout.status, 0) << layout.said.toStdString();
-        }
+    const Layout layout = layOutAgain(root.root());
+    if (!form.taken) {
+        EXPECT_EQ(layout.status, 1) << layout.said.toStdString();
+        EXPECT_EQ(layout.said, QStringLiteral("make-board-root: framebuffer description describes no screen: %1.info (a "
+                                              "field missing, or a number the display server does not take); remove it "
+                                              "to have a new one laid out\n")
+                                   .arg(memory));
+    } else if (form.value > 0) {
+        EXPECT_EQ(layout.status, 1) << layout.said.toStdString();
+        EXPECT_EQ(layout.said, QStringLiteral("make-board-root: framebuffer file shorter than its description: %1 (%2 of its "
+                                              "%3 bytes); remove it to have a new one laid out\n")
+                                   .arg(memory)
+                                   .arg(size)
+                                   .arg(form.value));
+    } else {
+        EXPECT_EQ(layout.status, 0) << layout.said.toStdString();
+    }
+    if (layout.status != 0) {
+        EXPECT_FALSE(root.exists(QStringLiteral("/VnQo"))) << "the layout wrote before it refused the pair";
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Forms, ScreenDescriptions, ::testing::ValuesIn(kScreenNumberForms),
+                         [](const ::testing::TestParamInfo<ScreenNumberForm>& info) { return std::string(info.param.name); });
 
 }  // namespace vq_reads_test
 }  // namespace vnq::test
