@@ -144,6 +144,10 @@ TEST(VqScript, ARunWhileACloudRequestRunsIsRefused)
     ASSERT_TRUE(request.waitForStarted(5000));
     pollfd waiting{listener, POLLIN, 0};
     ASSERT_EQ(::poll(&waiting, 1, 120000), 1) << "no request reached the service: " << request.readAll().toStdString();
+    // Held where it waits for the answer: the request gives up after 30 s without one, which the
+    // commands below can outlast on a busy machine. Stopped, it holds the root all the same.
+    const vnq::test::OwnProcess requestGroup = vnq::test::OwnProcess::child(request.processId());
+    ASSERT_TRUE(requestGroup.signalGroup(SIGSTOP));
 
     QByteArray errors;
     EXPECT_EQ(runVq(root.root(), {QStringLiteral("run")}, &errors), 2);
@@ -166,8 +170,9 @@ TEST(VqScript, ARunWhileACloudRequestRunsIsRefused)
     EXPECT_EQ(runVq(root.root(), {QStringLiteral("pid")}, nullptr, &said), 0);
     EXPECT_EQ(said.toStdString(), std::to_string(request.processId()) + "\n");
 
-    // Its record goes with it.
-    vnq::test::OwnProcess::child(request.processId()).signalGroup(SIGTERM);
+    // Its record goes with it (SIGTERM waits for the stopped request to go on).
+    requestGroup.signalGroup(SIGTERM);
+    requestGroup.signalGroup(SIGCONT);
     EXPECT_TRUE(request.waitForFinished(60000)) << "the cloud request did not end on SIGTERM";
     ::close(listener);
     EXPECT_TRUE(pollUntil([&] { return rootIsFree(root.root()); }, 60000));
