@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QTime>
 
 #include <sqlite3.h>
 
@@ -30,6 +31,11 @@ bool holdKindPicksLongest(const QString& root)
     sqlite3_finalize(update);
     sqlite3_close(db);
     return held;
+}
+
+int rebootMinuteAwayFromNow()
+{
+    return (QTime::currentTime().msecsSinceStartOfDay() / 60000 + 12 * 60) % (24 * 60);
 }
 
 }  // namespace vnq::test

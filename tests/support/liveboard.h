@@ -16,4 +16,10 @@ bool layOutBoardRoot(const QString& root);
 // terminal to read at its start. False when setting.db has no such item or cannot be written.
 bool holdKindPicksLongest(const QString& root);
 
+// The minute of the day 12 hours from now, which the test main sets as VNQ_REBOOT_MINUTE: the
+// daily reboot of every setting.db the layout lays out for a test, which a terminal the test runs
+// then never meets. (The shipped databases a test copies itself keep 03:00: the screens and the
+// scheduler under a fake clock are tested with them as shipped.)
+int rebootMinuteAwayFromNow();
+
 }  // namespace vnq::test

@@ -4,7 +4,6 @@
 #include "tempboardroot.h"
 
 #include <QFile>
-#include <QTime>
 #include <QStringList>
 
 namespace vnq::test {
@@ -28,11 +27,6 @@ bool installShippedDatabases(const TempBoardRoot& board)
         QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
     }
     return true;
-}
-
-int rebootMinuteAwayFromNow()
-{
-    return (QTime::currentTime().msecsSinceStartOfDay() / 60000 + 12 * 60) % (24 * 60);
 }
 
 }  // namespace vnq::test

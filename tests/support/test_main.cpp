@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "shippeddatabases.h"
+#include "liveboard.h"
 
 #include <QCoreApplication>
 #include <QTextCodec>

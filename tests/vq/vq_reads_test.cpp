@@ -2,6 +2,7 @@
 // read as the programs read them. A FIFO there held a run in the layout for good, without a word;
 // a huge file there was read whole, for minutes.
 #include "boardobstacle.h"
+#include "fb_info.h"
 #include "heldboardroot.h"
 #include "liveboard.h"
 #include "runningboard.h"
@@ -282,13 +283,8 @@ TEST_P(ScreenDescriptions, TheLayoutTakesEachAsTheDisplayServerDoes)
     const ScreenNumberForm& form = GetParam();
     TempBoardRoot root(QStringLiteral("/tmp/vnq-forms-XXXXXX"));
     ASSERT_TRUE(root.isValid());
-    // The description the layout writes for the board's 16-bit screen.
-    const std::string described = withSmemLen("xres 480\nyres 272\nbits_per_pixel 16\nline_length 960\n"
-                                              "smem_start 0xa0000000\nsmem_len 522240\nosd_offset 261120\n"
-                                              "red_offset 11\nred_length 5\ngreen_offset 5\ngreen_length 6\n"
-                                              "blue_offset 0\nblue_length 5\ntransp_offset 0\ntransp_length 0\n"
-                                              "vsync_hz 60\n",
-                                              form.written);
+    // The description of the board's screen, as the layout writes it.
+    const std::string described = withSmemLen(simfb::formatFbInfo(simfb::boardScreen()), form.written);
     ASSERT_TRUE(root.writeFile(QStringLiteral("/dev/fb0.info"), QByteArray::fromStdString(described)));
     const QString memory = root.path(QStringLiteral("/dev/fb0"));
     const qint64 size = form.taken && form.value > 0 ? qint64(form.value) - 1 : 4096;
