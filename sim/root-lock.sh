@@ -1,38 +1,10 @@
-# Sourced by sim/board-run.sh: the hold of a board root by a ./vq run or a ./vq cloud, the record
-# of what holds it, and the one look at whether a folder's lock is held and by whom. Needs
+# Sourced by vq: the hold of a board root by a ./vq cloud, the record of what holds it (a ./vq run's
+# is its supervisor's, tools/supervisor/roothold.h, in the same form), and the one look at whether a
+# folder's lock is held and by whom. Needs
 # VNQ_ROOT, here, default_root and says from vq, scripts/messages.sh, sim/root-folders.sh and
 # sim/board/VnQo/bin/_boardfile.sh. The look, lock_held and lock_holders, needs none of them: the
 # tests (tests/support/runningboard.cpp) and the mock cloud (a copy the build puts beside it)
 # source this file alone in a bash of their own and ask it, so that every look is this one.
-
-# hold_board_root: one terminal, or one cloud request, per board root. Locks the board root's
-# directory itself for as long as this command or anything it started lives (they inherit it
-# open as descriptor 8; the kernel lets the lock go when the last of them ends, however it
-# ended), so no file removed or replaced under the root frees it. A root in use is refused with
-# status 2 before anything on it changes. A root that is not there is made first, and nothing
-# else: what the run finds there is looked at before anything is written (take_board_root).
-hold_board_root() {
-  local made
-  # mkdir runs again for its words only where it failed: vq ends then, and a command substitution's
-  # wait could lose a signal (own_output).
-  if ! mkdir -p -- "$VNQ_ROOT" 2>/dev/null; then
-    made=$(mkdir -p -- "$VNQ_ROOT" 2>&1) || refuse 1 "cannot make the board root $VNQ_ROOT: ${made#mkdir: }"
-  fi
-  exec 8<"$VNQ_ROOT"
-  flock -n 8 || refuse_held_root
-  # A signal that came while vq made the root or took its lock ends the run before it holds it.
-  own_take_signal
-  root_held=1
-}
-
-# take_board_root <what holds it>: once every look of the run at what stands on the root it holds
-# has passed, marks it as a board root (the board root rule's mark), before anything else is
-# written there, and records what holds it (record_holder): a run refused leaves no mark.
-take_board_root() {
-  board_root_rule mark "$VNQ_ROOT" "$default_root"
-  [ -z "$root_refusal" ] || refuse 1 "$root_refusal"
-  record_holder "$1"
-}
 
 # record_holder <what holds the root>: who holds it, in <board root>/sim/vq-run.holder, a file
 # made anew each time: a link in its place is replaced, never followed. The record goes as the
@@ -60,54 +32,6 @@ drop_holder() {
   # A signal noted as the command ends (a command that the signal ended failed) ends it by the
   # signal now.
   own_release_signals
-}
-
-# refuse_held_root: the board root is locked. While the run that holds it lives, the refusal
-# names that run. A run killed outright leaves its programs to end by themselves (see
-# run_program), which vq waits 5 s for; programs that outlive their run even so are named, with
-# how to end them. Returns when the root came free.
-refuse_held_root() {
-  local holder pid record survivors=""
-  read_holder
-  if [ -z "$pid" ]; then
-    holder=$record
-    flock -w 5 8 && return 0
-    own_output survivors holders_but_this "$VNQ_ROOT"
-    if [ -z "$survivors" ]; then flock -n 8 && return 0; fi
-    # The record of the run may have gone with files removed under the root: the run itself
-    # is known by its command line.
-    own_output pid vq_run_among "$survivors"
-    if [ -n "$pid" ]; then holder="./vq run, pid $pid"; fi
-  fi
-  if [ -n "$pid" ] && holds_root "$pid" && [[ $holder == "./vq cloud"* ]]; then
-    refuse 2 "a cloud request runs on board root $VNQ_ROOT ($holder); start ./vq run once it has ended, or run this one on another root (VNQ_ROOT=<dir> ./vq run)"
-  fi
-  if [ -n "$pid" ] && holds_root "$pid"; then
-    refuse 2 "a terminal already runs on board root $VNQ_ROOT ($holder); end it with Ctrl-C in its shell or kill $pid, or run this one on another root (VNQ_ROOT=<dir> ./vq run)"
-  fi
-  local list="" pids="" groups="" spid pgid name
-  while read -r spid pgid name; do
-    [ -n "$spid" ] || continue
-    list="$list${list:+, }$spid $name"
-    pids="$pids $spid"
-    [[ " $groups " == *" $pgid "* ]] || groups="$groups${groups:+ }$pgid"
-  done <<<"$survivors"
-  local how="kill$pids"
-  # One process group of their own (a shell with job control gives every ./vq run one; a test
-  # starts it in a session of its own) ends with one kill, unless it is this command's own.
-  local own_group
-  own_output own_group process_group $$
-  if [ -n "$groups" ] && [[ $groups != *" "* ]] && [ "$groups" != "$own_group" ]; then
-    how="kill -- -$groups (their process group)"
-  fi
-  refuse 2 "board root $VNQ_ROOT is held by programs that outlived their ./vq run (${holder:-no record of that run}): ${list:-none that vq can see}; end them with $how, then start ./vq run again"
-}
-
-# holders_but_this <folder>: the holders of the folder's lock (lock_holders) but this command,
-# whose descriptor 8 holds the board root (the look runs in a subshell, which closes it).
-holders_but_this() {
-  exec 8<&-
-  lock_holders "$1"
 }
 
 # read_holder: sets holder to the record of what holds the root (sim/vq-run.holder's line) and
@@ -192,18 +116,6 @@ terminal_runs() {
   else
     root_locked
   fi
-}
-
-# vq_run_among <"pid group name" lines>: the pid of the ./vq run of this checkout among those
-# processes, if any.
-vq_run_among() {
-  local pid rest command
-  while read -r pid rest; do
-    if [ -n "$pid" ] && own_output command vq_command "$pid" && [ "$command" = run ]; then
-      printf '%s' "$pid"
-      return
-    fi
-  done <<<"$1"
 }
 
 # vq_command <pid>: the command, run or cloud, that process runs when it is this checkout's vq

@@ -54,8 +54,7 @@ end_watch() {
 end_hotplug() {
   own_ignore TERM INT HUP
   end_watch
-  local number
-  if [ -n "${1:-}" ] && own_output number kill -l "$1"; then exit $((128 + number)); fi
+  if [ -n "${1:-}" ]; then own_end_by "$1"; fi
   exit 0
 }
 

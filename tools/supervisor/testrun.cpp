@@ -1,0 +1,145 @@
+#include "testrun.h"
+
+#include "processtree.h"
+#include "sweep.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace vnq::supervise {
+
+namespace {
+
+class TestRun {
+public:
+    explicit TestRun(Context& context)
+        : context(context)
+    {
+    }
+
+    [[noreturn]] void run();
+
+private:
+    // A step's wait status, or nothing where a signal came first.
+    std::optional<int> step(std::vector<std::string> argv);
+    [[noreturn]] void end(int status);
+    void startBackgroundBuild();
+    std::vector<std::string> buildTree(const std::string& tree, const std::vector<std::string>& options) const;
+
+    Context& context;
+    std::vector<std::string> environment;
+    pid_t background = 0;
+    std::vector<std::string> treeOptions;
+};
+
+std::vector<std::string> TestRun::buildTree(const std::string& tree, const std::vector<std::string>& options) const
+{
+    std::vector<std::string> argv = {context.here + "/scripts/build-tree.sh", "--name", context.saying.prefix(), tree, "all"};
+    argv.insert(argv.end(), treeOptions.begin(), treeOptions.end());
+    argv.insert(argv.end(), options.begin(), options.end());
+    return argv;
+}
+
+std::optional<int> TestRun::step(std::vector<std::string> argv)
+{
+    Launch launch;
+    launch.argv = std::move(argv);
+    launch.environment = environment;
+    launch.keepsInput = true;
+    return runStep(context, launch);
+}
+
+void TestRun::startBackgroundBuild()
+{
+    // The sanitizer build runs while the normal build and its tests do, on what time they leave
+    // the cores, its lines unshown (in the tree's own log). It stays in vq's session: the kernel
+    // shares the cores fairly between sessions first, and a session of its own would take half of
+    // them from the tests whatever its class.
+    Launch launch;
+    launch.argv = {context.here + "/scripts/build-tree.sh", "--name", context.saying.prefix(), "--log", "vq-background.log",
+                   context.here + "/build-asan", "all"};
+    launch.argv.insert(launch.argv.end(), treeOptions.begin(), treeOptions.end());
+    launch.argv.insert(launch.argv.end(), {"-DCMAKE_BUILD_TYPE=Debug", "-DVNQ_SANITIZE=ON"});
+    launch.environment = environment;
+    launch.ownGroup = true;
+    launch.idle = true;
+    const int none = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    launch.logTo(none);
+    int error = 0;
+    background = startChild(launch, &error);
+    if (none >= 0)
+        close(none);
+    if (background > 0)
+        context.loop.watch(background);
+}
+
+void TestRun::end(int status)
+{
+    SignalLoop& loop = context.loop;
+    const int signal = loop.noted();
+    loop.ignoreSignals();
+    // Every process of every step, the background build's among them, however deep.
+    endProcesses(kernelTable(), loop, everyDescendant(context.self, {context.guard.process()}));
+    context.guard.release();
+    loop.waitUntil([&] { return loop.hasEnded(context.guard.process()); }, 5000);
+    if (signal != 0) {
+        context.saying.say("ended on " + signalName(signal));
+        SignalLoop::endBy(signal);
+    }
+    std::exit(status);
+}
+
+void TestRun::run()
+{
+    // Each test program runs the programs of its own build.
+    environment = {"VNQ_BUILD_DIR", "VNQ_RUN_MARK=" + context.mark};
+    const char* ovg = std::getenv("VNQ_VISTREL_OVG");
+    treeOptions = {std::string("-DVNQ_VISTREL_OVG=") + (ovg && *ovg ? ovg : "ON")};
+    const auto failed = [&](const std::optional<int>& ended) {
+        if (!ended || context.loop.noted())
+            end(1);
+        if (*ended != 0)
+            end(shellStatus(*ended));
+    };
+    failed(step({context.here + "/scripts/install-deps.sh"}));
+    startBackgroundBuild();
+    // The test build holds the benchmark programs too: each lists its cases as one of its tests.
+    failed(step(buildTree(context.here + "/build", {"-DCMAKE_BUILD_TYPE=RelWithDebInfo", "-DVNQ_BUILD_BENCH=ON"})));
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (!runtime || !*runtime) {
+        const std::string folder = context.here + "/build/runtime";
+        mkdir(folder.c_str(), 0700);
+        chmod(folder.c_str(), 0700);
+        environment.push_back("XDG_RUNTIME_DIR=" + folder);
+    }
+    failed(step({context.here + "/scripts/test-tree.sh", context.here + "/build", "per-test"}));
+    // What comes next, and how far the sanitizer build has come: it may take minutes more.
+    if (!context.saying.out("next, the sanitizer build in build-asan/, building in the background since the tests began; then each of its "
+                            "test programs runs once, with all its tests in one process"))
+        end(1);
+    if (background > 0) {
+        step({context.here + "/scripts/test-tree.sh", context.here + "/build-asan", "progress", ownProcess(background), "vq-background.log"});
+        if (context.loop.waitUntil([&] { return context.loop.hasEnded(background); }, -1) == SignalLoop::Wait::Signalled)
+            end(1);
+    }
+    // Once the tests passed, the build again in the foreground finds it done, or shows what failed.
+    failed(step(buildTree(context.here + "/build-asan", {"-DCMAKE_BUILD_TYPE=Debug", "-DVNQ_SANITIZE=ON"})));
+    failed(step({context.here + "/scripts/test-tree.sh", context.here + "/build-asan", "one-process"}));
+    end(0);
+}
+
+}  // namespace
+
+void runTests(Context& context)
+{
+    TestRun run(context);
+    run.run();
+}
+
+}  // namespace vnq::supervise
