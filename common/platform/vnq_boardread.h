@@ -76,14 +76,19 @@ char* room(void* container, size_t bytes)
     return reinterpret_cast<char*>(c.data());
 }
 
-// Reads the file at path into read as the rule reads one (vnq_read_into()), opened by the rule.
-// 0, or the errno that refused or failed it.
+// Reads the file at path into read as the rule reads one (vnq_read_into()), opened by the rule,
+// from the byte at offset on. 0, or the errno that refused or failed it.
 template <class Container>
-int readInto(const char* path, size_t bound, vnq_past_bound past, Links links, Container* read)
+int readInto(const char* path, size_t bound, vnq_past_bound past, Links links, Container* read, off_t offset = 0)
 {
     const int fd = links == Links::Followed ? vnq_open_followed(path) : vnq_open_existing(path, O_RDONLY);
     if (fd < 0)
         return errno;
+    if (offset > 0 && ::lseek(fd, offset, SEEK_SET) < 0) {
+        const int error = errno;
+        ::close(fd);
+        return error;
+    }
     size_t size = 0;
     const int result = vnq_read_into(fd, bound, past, &room<Container>, read, &size);
     const int error = errno;
@@ -114,6 +119,19 @@ int readFile(const char* path, ReadBound bound, Container* content, Links links 
 {
     Container read;
     if (const int error = boardread::readInto(path, bound.bytes(), VNQ_REFUSE_PAST_BOUND, links, &read))
+        return error;
+    *content = std::move(read);
+    return 0;
+}
+
+// As readFile(), for the part of the file past its first offset bytes, which a program appends to
+// (a log read for what it said since): the bound is that of the part, and a file no longer than
+// offset gives nothing.
+template <class Container>
+int readFilePast(const char* path, off_t offset, ReadBound bound, Container* content)
+{
+    Container read;
+    if (const int error = boardread::readInto(path, bound.bytes(), VNQ_REFUSE_PAST_BOUND, Links::Refused, &read, offset))
         return error;
     *content = std::move(read);
     return 0;

@@ -29,7 +29,7 @@ TEST(BoardReadScan, NoProgramReadsAFileAroundTheRule)
     // The scan reaches each kind of reader, the scripts among them.
     for (const char* known : {"app/core/zsystem_gpio.cpp", "Vistrel/fonttext.cpp", "reader/cardpoll/cardpoll_service.c",
                               "tools/rtc/rtc_port_sim.c", "sim/fb/fb_info.cpp", "common/platform/vnq_boardfile.c", "vq",
-                              "sim/board-run.sh", "sim/wifi-hotplug.sh", "sim/board/VnQo/bin/_netif_watch", "sim/bin/iwlist",
+                              "tools/supervisor/boardrun.cpp", "sim/wifi-hotplug.sh", "sim/board/VnQo/bin/_netif_watch", "sim/bin/iwlist",
                               "scripts/test-tree.sh"})
         EXPECT_TRUE(files.contains(QLatin1String(known))) << known << " is not scanned";
     // Read together: the scripts call the functions of those they source.
@@ -180,7 +180,7 @@ INSTANTIATE_TEST_SUITE_P(
                "pid=$(sed -n 's/.*, pid \\([0-9]*\\), .*/\\1/p' \"$VNQ_ROOT/sim/vq-run.holder\")\n"
                "grep -e vsync -- \"$f\" \"$g\"\n",
                {{2, "grep on a file"}, {5, "awk on a file"}, {6, "sed on a file"}, {7, "grep on a file"}, {7, "grep on a file"}}},
-        Source{"ScriptsDdABoardFile", "sim/board-run.sh",
+        Source{"ScriptsDdABoardFile", "sim/wifi-hotplug.sh",
                "#!/usr/bin/env bash\n  dd if=\"$1\" iflag=skip_bytes,nonblock,nofollow skip=\"$2\" bs=65536 status=none\n"
                "dd bs=1 count=4 if=\"$VNQ_ROOT/dev/fb0\" 2>/dev/null | od -An\nhead -c 8 /dev/zero | dd of=\"$f\" status=none\n",
                {{2, "dd on a file"}, {3, "dd on a file"}}},
@@ -195,7 +195,7 @@ INSTANTIATE_TEST_SUITE_P(
                "#!/bin/sh\n[ -f \"$config/interface.sh\" ] && . \"$config/interface.sh\"\n"
                "if [ \"$AMODE\" = static ]; then\n  . \"$config/wlan0/static.sh\" x y\nfi\nsource \"$f\"\n",
                {{2, "a file sourced with ."}, {4, "a file sourced with ."}, {6, "a file sourced with source"}}},
-        Source{"ScriptReadsOfNoBoardFile", "sim/board-run.sh",
+        Source{"ScriptReadsOfNoBoardFile", "sim/wifi-hotplug.sh",
                "#!/usr/bin/env bash\n. \"$here/scripts/messages.sh\"\n. \"${0%/*}/_boardfile.sh\"\n"
                ". \"$(dirname \"$0\")/own-processes.sh\"\nlocks=$(</proc/locks)\n"
                "while read -r field mask; do :; done </proc/$$/status\n"
@@ -217,7 +217,7 @@ INSTANTIATE_TEST_SUITE_P(
                "#!/usr/bin/env bash\ncp -- \"$VNQ_ROOT/var/log/VantroQo.log\" \"$here/build/saved.log\"\n"
                "cp -t \"$here/build\" \"$root/dev/fb0.info\"\n",
                {{2, "cp on a board file"}, {3, "cp on a board file"}}},
-        Source{"Md5sumThroughAVariable", "sim/board-run.sh",
+        Source{"Md5sumThroughAVariable", "sim/wifi-hotplug.sh",
                "#!/usr/bin/env bash\nlocal log=\"$VNQ_ROOT/var/log/VantroQo.log\" sum\nsum=$(md5sum \"$log\")\n",
                {{3, "md5sum on a board file"}}},
         Source{"Sha256sumInAFunction", "sim/board/VnQo/bin/vnqo_usb_backup",
@@ -252,7 +252,7 @@ INSTANTIATE_TEST_SUITE_P(
                {{3, "join on a board file"}}},
         // A command run by a function for its caller (run_program md5sum ...), by an array, or by a
         // variable vq cannot tell is held to what it is given as any other.
-        Source{"CommandsRunByAFunctionAnArrayOrAVariable", "sim/board-run.sh",
+        Source{"CommandsRunByAFunctionAnArrayOrAVariable", "sim/wifi-hotplug.sh",
                "#!/usr/bin/env bash\nrun_program() {\n  exec setpriv --pdeathsig TERM -- \"$@\"\n}\n"
                "run_program md5sum \"$VNQ_ROOT/var/log/VantroQo.log\"\nsum=(sha256sum --binary)\n"
                "\"${sum[@]}\" \"$VNQ_ROOT/dev/fb0\"\n\"$reader\" \"$VNQ_ROOT/dev/fb0\"\n"
@@ -261,7 +261,7 @@ INSTANTIATE_TEST_SUITE_P(
                 {7, "sha256sum on a board file"},
                 {8, "\"$reader\" on a board file"},
                 {9, "md5sum on a board file"}}},
-        Source{"BoardPathsToTheRuleAndTheProjectsOwn", "sim/board-run.sh",
+        Source{"BoardPathsToTheRuleAndTheProjectsOwn", "sim/wifi-hotplug.sh",
                "#!/usr/bin/env bash\nline=$(board_read --first-line \"$VNQ_ROOT/sim/vq-run.holder\") || line=\"\"\n"
                "\"$build/tools/vnq_boardroot\" look \"$VNQ_ROOT\"\n\"$VNQ_ROOT/sim/tools/vnq_fbshot\" \"$VNQ_ROOT/var/tmp/x.png\"\n"
                "[ -e \"$root/dev/fb0\" ] && [[ -p $root/dev/input/event0 ]]\nrm -f -- \"$VNQ_ROOT/tmp/x\"; mv -fT \"$new\" \"$root/x\"\n"

@@ -39,6 +39,8 @@ struct Exception {
 const Exception kResolutions[] = {
     {"vq", "cd -P -- \"$here\"", "the checkout, so that every build tree names its sources one way"},
     {"vq", "own_output build realpath -m -- \"${VNQ_BUILD_DIR:-$here/build}\"", "the build tree"},
+    {"vq", "no configured build tree at $(realpath -m -- \"$tree\")", "the build tree a refusal names"},
+    {"tools/supervisor/main.cpp", "return realpath(path.c_str(), real)", "the checkout and the build tree, so that each is named one way"},
     {"scripts/build-tree.sh", "here=$(cd \"$here/..\" && pwd -P)", "the checkout"},
     {"scripts/soak-suite.sh", "here=$(cd \"$here/..\" && pwd -P)", "the checkout"},
     {"scripts/soak-stamping.sh", "here=$(cd \"$here/..\" && pwd -P)", "the checkout"},

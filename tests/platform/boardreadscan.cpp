@@ -52,7 +52,11 @@ const Exception kReadExceptions[] = {
     // The scripts' own opens of the board root: a folder, resolved by vq, opened to lock it.
     {"vq", "exec 8<\"$VNQ_ROOT\"", "the board root's folder, opened to lock it"},
     {"sim/root-lock.sh", "exec 8<\"$VNQ_ROOT\"", "the board root's folder, opened to lock it"},
-    {"sim/board-run.sh", "exec 9<\"$VNQ_ROOT\"", "the board root's folder, opened to wait for its lock"},
+    {"tools/supervisor/roothold.cpp", "open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)",
+     "the board root's folder, opened to lock it, or to wait for its lock"},
+    // The supervisor reads the kernel's table of processes, never a file of the board.
+    {"tools/supervisor/processtree.cpp", "open(path.c_str(), O_RDONLY | O_CLOEXEC)", "a file of /proc: the kernel's record of a process"},
+    {"tools/supervisor/childstart.cpp", "open(\"/dev/null\", O_RDONLY", "the null device, a child's standard input"},
     {"sim/board/VnQo/bin/_usbmemory.sh", "exec 9<\"$root/VnQo/bin\"",
      "the stand-ins' own folder, found a real folder of the root by board_folders, opened to lock it"},
     // The build and test scripts read in build trees, the host's temporary folder and its /sys,

@@ -36,8 +36,11 @@ const Exception kExceptions[] = {
      "the text of the step's log line; the copy itself is copyFileDurably's"},
     {"scripts/install-deps.sh", "apt-get install", "the host's packages installed; no file of a board root"},
     {"scripts/install-deps.sh", ">\"$found_file.$$\"", "the list of the packages found installed, in build/ of the checkout"},
-    {"sim/board-run.sh", ": >\"${hold#*:}/started\"",
+    {"tools/supervisor/childstart.cpp", "open((dir + \"/started\").c_str()",
      "a test's own folder, named by VNQ_TEST_HOLD_START: the held start says it is there"},
+    {"tools/supervisor/testholds.cpp", "open((folder + \"/reached\").c_str()",
+     "a test's own folder, named by VNQ_TEST_HOLD_MOMENT: the held supervisor says it is there"},
+    {"tools/supervisor/testrun.cpp", "open(\"/dev/null\", O_WRONLY", "the null device, which takes the background build's lines"},
     // The build and test scripts write in build trees and the host's temporary folder, never
     // under a board root.
     {"scripts/build-tree.sh", "exec 9>\"$dir/.vq-build.lock\"", "the build tree's own lock file"},
@@ -68,6 +71,8 @@ const Exception kExceptions[] = {
 const Exception kFolderExceptions[] = {
     {"scripts/install-deps.sh", "mkdir -p \"${found_file%/*}\"", "build/ of the checkout"},
     {"vq", "install -d -m 0700 \"$1/runtime\"", "the build tree's own runtime folder for the Qt programs vq starts"},
+    {"tools/supervisor/boardrun.cpp", "mkdir(folder.c_str(), 0700)", "the build tree's own runtime folder for the Qt programs a run starts"},
+    {"tools/supervisor/testrun.cpp", "mkdir(folder.c_str(), 0700)", "the build tree's own runtime folder for the Qt programs the tests start"},
     {"scripts/soak-suite.sh", "mkdir -p \"$", "the soak run's log folders under build/Testing/soak"},
     {"scripts/soak-stamping.sh", "mkdir -p \"$out\"", "the stamping soak's folder, build/soak-stamping"},
     {"scripts/build-tree.sh", "mkdir -p \"$dir\"", "the build tree itself"},
@@ -75,7 +80,9 @@ const Exception kFolderExceptions[] = {
     // The folders under a board root are made through the root folders rule; the root itself is
     // the folder the board root rule took, resolved, where no link is left to follow.
     {"sim/make-board-root.sh", "mkdir -p \"$root\"", "the board root itself, as the board root rule took it"},
-    {"sim/root-lock.sh", "mkdir -p -- \"$VNQ_ROOT\"", "the board root itself, as the board root rule took it"},
+    {"tools/supervisor/roothold.cpp", "mkdir(root.c_str(), 0755)", "the board root itself, as the board root rule took it"},
+    {"tools/supervisor/roothold.cpp", "mkdir(made.c_str(), 0755)",
+     "the folders on the way to the board root, as the board root rule took it, where no link is left to follow"},
 };
 
 // What a script's mkdir, and its install -d, are found as.

@@ -64,7 +64,7 @@ TEST(LockLookScan, NoScriptProgramOrTestLooksAtALockButThroughTheOneLook)
     files.sort();
     // The scan reaches the look itself and each kind of member that asks it: vq's commands, the
     // tests' fixture and the mock cloud.
-    for (const char* known : {theLook, "vq", "sim/board-run.sh", "tests/support/runningboard.cpp", "sim/cloud/vnq_mock_cloud.cpp"})
+    for (const char* known : {theLook, "vq", "tools/supervisor/roothold.cpp", "tests/support/runningboard.cpp", "sim/cloud/vnq_mock_cloud.cpp"})
         EXPECT_TRUE(files.contains(QLatin1String(known))) << known << " is not scanned";
     QStringList found;
     for (const QString& file : files) {
@@ -99,11 +99,11 @@ INSTANTIATE_TEST_SUITE_P(
                "// the holder, as the kernel lists it\n    std::ifstream locks(\"/proc/locks\");\n", {2}},
         Source{"AScriptReadsTheLockList", "vq",
                "locks=$(</proc/locks)\ngrep -c FLOCK /proc/locks\nwhile read -r _ kind; do :; done </proc/locks\n", {1, 2, 3}},
-        Source{"AScriptReadsADescriptorsLockRecord", "sim/board-run.sh",
+        Source{"AScriptReadsADescriptorsLockRecord", "sim/wifi-hotplug.sh",
                "  if grep -qs '^lock:.* FLOCK ' \"/proc/${d%%/*}/fdinfo/${d##*/}\"; then return 0; fi\n", {1}},
         // Neighbours: the one look itself, comments, and the look asked.
         Source{"TheOneLook", "sim/root-lock.sh", "locks=$(</proc/locks)\ngrep -qs '^lock:' \"/proc/$p/fdinfo/$n\"\n", {}},
-        Source{"Comments", "sim/board-run.sh", "# /proc/locks lists it; /proc/<pid>/fdinfo tells\n  : # fdinfo\n", {}},
+        Source{"Comments", "sim/wifi-hotplug.sh", "# /proc/locks lists it; /proc/<pid>/fdinfo tells\n  : # fdinfo\n", {}},
         Source{"CommentsInAProgram", "sim/cloud/vnq_mock_cloud.cpp", "// as /proc/locks lists it\n/* fdinfo */\n", {}},
         Source{"TheLookAsked", "tests/support/runningboard.cpp",
                "return QFileInfo(root).isDir() && rootLockLook(\"lock_held\", root) == 1;\n"

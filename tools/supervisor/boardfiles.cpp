@@ -2,7 +2,7 @@
 
 #include "processtree.h"
 
-#include "vnq_boardfile.h"
+#include "vnq_boardread.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -19,28 +19,14 @@ namespace vnq::supervise {
 FileRead readPast(const std::string& path, off_t from, std::size_t bound)
 {
     FileRead read;
-    const int fd = vnq_open_existing(path.c_str(), O_RDONLY);
-    int error = 0;
-    if (fd < 0) {
-        error = errno;
-    } else {
-        char* content = nullptr;
-        std::size_t size = 0;
-        if ((from > 0 && lseek(fd, from, SEEK_SET) < 0) || vnq_read_to_end(fd, bound, &content, &size) != 0)
-            error = errno;
-        else
-            read.content.assign(content, size);
-        std::free(content);
-        close(fd);
-    }
+    const int error = vnq::readFilePast(path.c_str(), from, vnq::ReadBound::ofAtMost(bound), &read.content);
     if (error == 0) {
         read.status = FileRead::Status::Read;
     } else if (error == ENOENT) {
         read.status = FileRead::Status::NothingThere;
     } else {
         read.status = FileRead::Status::NotRead;
-        char line[4096 + 256];
-        read.failure = vnq_read_failure_line(path.c_str(), error, bound, line, sizeof line);
+        read.failure = vnq::readFailureLine(path.c_str(), error, bound);
     }
     return read;
 }

@@ -15,7 +15,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <optional>
 #include <regex>
 
@@ -76,9 +75,8 @@ long secondsSinceStart()
 {
     bool there = false;
     const ProcessEntry self = lookAt(getpid(), &there);
-    std::ifstream uptime("/proc/uptime");
-    double up = 0;
-    if (!there || !(uptime >> up))
+    const double up = std::atof(readProcFile("/proc/uptime", 64).c_str());
+    if (!there || up <= 0)
         return 0;
     const double started = static_cast<double>(self.start) / static_cast<double>(sysconf(_SC_CLK_TCK));
     return up > started ? static_cast<long>(up - started) : 0;

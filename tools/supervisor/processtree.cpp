@@ -19,18 +19,9 @@ namespace {
 // spaces and parentheses), the fields after the last ")" are state, parent, ..., start (22nd).
 bool readEntry(pid_t pid, ProcessEntry* entry)
 {
-    char path[64];
-    std::snprintf(path, sizeof path, "/proc/%d/stat", static_cast<int>(pid));
-    const int fd = open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
+    const std::string stat = readProcFile("/proc/" + std::to_string(pid) + "/stat", 1024);
+    if (stat.empty())
         return false;
-    char text[1024];
-    const ssize_t n = read(fd, text, sizeof text - 1);
-    close(fd);
-    if (n <= 0)
-        return false;
-    text[n] = '\0';
-    const std::string stat(text, static_cast<std::size_t>(n));
     const std::size_t open = stat.find('(');
     const std::size_t close = stat.rfind(')');
     if (open == std::string::npos || close == std::string::npos || close < open)
