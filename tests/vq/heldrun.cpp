@@ -1,5 +1,6 @@
 #include "heldrun.h"
 
+#include "scopedenvironment.h"
 #include "vqcommand.h"
 
 #include <QFile>
@@ -47,6 +48,32 @@ void HeldCommand::release() const
     QFile(bin.filePath(QStringLiteral("go"))).open(QIODevice::WriteOnly);
 }
 
+HeldMoment::HeldMoment(const QString& moment)
+    : moment(moment)
+{
+}
+
+QByteArray HeldMoment::hold() const
+{
+    return QFile::encodeName(moment + QLatin1Char(':') + folder.path());
+}
+
+bool HeldMoment::reached() const
+{
+    return QFileInfo::exists(folder.filePath(QStringLiteral("reached")));
+}
+
+void HeldMoment::release() const
+{
+    QFile(folder.filePath(QStringLiteral("go"))).open(QIODevice::WriteOnly);
+}
+
+std::unique_ptr<RunningBoard> runHeldAt(const HeldMoment& held, const QString& root, const QStringList& args, const QString& display)
+{
+    const ScopedEnvironmentVariable hold("VNQ_TEST_HOLD_MOMENT", held.hold());
+    return std::make_unique<RunningBoard>(root, args, display);
+}
+
 std::unique_ptr<RunningBoard> runBeside(const HeldCommand& held, const QString& root, const QStringList& args)
 {
     const QByteArray path = qgetenv("PATH");
@@ -57,6 +84,11 @@ std::unique_ptr<RunningBoard> runBeside(const HeldCommand& held, const QString& 
 }
 
 bool heldAtIt(RunningBoard& board, const HeldCommand& held)
+{
+    return board.started() && pollUntil([&] { return held.reached() || board.ended(); }, kRunComesUpWithinMs) && held.reached();
+}
+
+bool heldAtIt(RunningBoard& board, const HeldMoment& held)
 {
     return board.started() && pollUntil([&] { return held.reached() || board.ended(); }, kRunComesUpWithinMs) && held.reached();
 }

@@ -41,11 +41,34 @@ private:
     bool ready = false;
 };
 
+// A moment of the supervisor's own that a test holds ./vq run at (VNQ_TEST_HOLD_MOMENT, see
+// tools/supervisor/testholds.h): the run comes to it, says so, and takes nothing until the test
+// lets it go on, so that a signal sent meanwhile waits there as one that comes at that moment.
+class HeldMoment {
+public:
+    explicit HeldMoment(const QString& moment);
+    bool isReady() const { return folder.isValid(); }
+    // The environment entry that holds a run there.
+    QByteArray hold() const;
+    bool reached() const;
+    void release() const;
+
+private:
+    QString moment;
+    QTemporaryDir folder;
+};
+
+// `./vq run` with these arguments on the root (its default one where empty) and display, held at
+// that moment.
+std::unique_ptr<RunningBoard> runHeldAt(const HeldMoment& held, const QString& root, const QStringList& args = {},
+                                        const QString& display = QStringLiteral("stand-in"));
+
 // `./vq run` with these arguments on the root, the stand-ins first on its PATH.
 std::unique_ptr<RunningBoard> runBeside(const HeldCommand& held, const QString& root, const QStringList& args = {});
 
-// Whether ./vq run has come to the held command (however long a busy machine takes).
+// Whether ./vq run has come to the held command or moment (however long a busy machine takes).
 bool heldAtIt(RunningBoard& board, const HeldCommand& held);
+bool heldAtIt(RunningBoard& board, const HeldMoment& held);
 
 // Whether ./vq run has ended, with all it started before it did, and left nothing on the root:
 // the root free, no record of the run, no socket, and ./vq pid naming no run.

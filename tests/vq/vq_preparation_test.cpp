@@ -1,5 +1,5 @@
 // A signal to ./vq run while it prepares the board and starts ends the run at once, at every
-// moment, leaving nothing on the root; the sweep of the preparation's steps is bounded.
+// moment of its start and of its end, leaving nothing on the root.
 #include "heldrun.h"
 #include "ownprocess.h"
 #include "runningboard.h"
@@ -19,6 +19,7 @@
 
 #include <csignal>
 #include <memory>
+#include <vector>
 
 namespace vnq::test {
 namespace vq_preparation_test {
@@ -26,15 +27,14 @@ namespace vq_preparation_test {
 // A signal to ./vq run while it installs packages, builds or lays out the board root ends that
 // step and the run at once, not once the step has ended, and vq ends only once the step and all
 // it started are gone: also a process the step started whose parent has ended, in a session of
-// its own. SIGKILL, which vq cannot catch, ends them too. Each step here is held up by a
+// its own. SIGKILL, which vq cannot catch, ends them too: the supervisor's guard sends SIGTERM to
+// every process with the run's mark as the supervisor goes. Each step here is held up by a
 // stand-in of a program it runs, which never ends by itself; the step is reached when the
-// stand-in has started. The guard of the steps (sim/step-guard.sh) is ready before any step
-// starts, however long a busy machine takes to start it (here the shell that runs it is held up
-// 3 s); and vq itself makes sure none of them is left as it ends, so a guard killed before the
-// signal changes nothing.
+// stand-in has started. A guard killed before the signal changes nothing: the supervisor ends
+// every process it started itself.
 TEST(VqScript, ASignalDuringAStepOfThePreparationEndsTheRunAtOnce)
 {
-    enum class Guard { AsItComes, SlowToStart, KilledFirst };
+    enum class Guard { AsItComes, KilledFirst };
     struct Case {
         const char* step;
         const char* program;  // what the step runs and the stand-in plays
@@ -46,10 +46,9 @@ TEST(VqScript, ASignalDuringAStepOfThePreparationEndsTheRunAtOnce)
         {"the build", "ninja", SIGTERM},
         {"the board root's layout", "mkfifo", SIGHUP},
         {"the build, vq killed", "ninja", SIGKILL},
-        {"the package install, vq killed, its guard slow to start", "dpkg", SIGKILL, Guard::SlowToStart},
+        {"the package install, vq killed", "dpkg", SIGKILL},
         {"the package install, its guard killed first", "dpkg", SIGINT, Guard::KilledFirst},
     };
-    const QString shell = QStandardPaths::findExecutable(QStringLiteral("bash"));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.step);
         QTemporaryDir bin;
@@ -65,16 +64,6 @@ TEST(VqScript, ASignalDuringAStepOfThePreparationEndsTheRunAtOnce)
                      "exec sleep 600\n");
         script.close();
         ASSERT_TRUE(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-        if (c.guard == Guard::SlowToStart) {
-            // The guard's script runs in the bash that PATH gives: it comes 3 s late.
-            ASSERT_FALSE(shell.isEmpty());
-            QFile slow(bin.filePath(QStringLiteral("bash")));
-            ASSERT_TRUE(slow.open(QIODevice::WriteOnly));
-            slow.write("#!/bin/sh\ncase \"$1\" in */sim/step-guard.sh) sleep 3 ;; esac\nexec " + QFile::encodeName(shell) +
-                       " \"$@\"\n");
-            slow.close();
-            ASSERT_TRUE(slow.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-        }
         const QByteArray path = qgetenv("PATH");
         qputenv("PATH", QFile::encodeName(bin.path()) + ':' + path);
         vnq::test::TempBoardRoot root(QStringLiteral("/tmp/vnq-step-XXXXXX"));
@@ -96,13 +85,7 @@ TEST(VqScript, ASignalDuringAStepOfThePreparationEndsTheRunAtOnce)
             },
             10000));
         if (c.guard == Guard::KilledFirst) {
-            // A bash running sim/step-guard.sh (its arguments apart by NULs).
-            pid_t guard = 0;
-            for (const QString& process : liveProcessesOf(board.pid())) {
-                QFile arguments(QStringLiteral("/proc/%1/cmdline").arg(process.section(QLatin1Char(' '), 0, 0)));
-                if (arguments.open(QIODevice::ReadOnly) && arguments.readAll().contains("/sim/step-guard.sh"))
-                    guard = pid_t(process.section(QLatin1Char(' '), 0, 0).toInt());
-            }
+            const pid_t guard = pidNamed(liveProcessesOf(board.pid()), QStringLiteral("vnq_run_guard"));
             ASSERT_GT(guard, 0) << liveProcessesOf(board.pid()).join(QStringLiteral(", ")).toStdString();
             vnq::test::OwnProcess::marked(guard).signal(SIGKILL);
         }
@@ -123,74 +106,91 @@ TEST(VqScript, ASignalDuringAStepOfThePreparationEndsTheRunAtOnce)
     }
 }
 
-// A signal to ./vq run ends it at every moment of a new root's preparation, before it holds the
-// root too, from the first command vq runs on, also a SIGINT that comes while bash waits for a
-// command it runs (bash would drop it there if the run had not taken it): the run ends, leaves
-// nothing on the root, and the root is free. Each moment is held by a stand-in of the command vq
-// runs then (HeldCommand).
-// The signal goes to vq's pid alone, as from another shell, or as docs/run.md says to the pid that
-// ./vq pid says, which it says from the moment the record of the run is written; then once the
-// run has resolved its root, before it holds it, with none named (VNQ_ROOT unset); last, as a
-// user would, with no moment held, as soon as ./vq pid first answers (a busy machine, as in the
-// soak, spreads that moment wide).
-TEST(VqScript, ASignalAtAnyMomentOfTheRunsStartEndsIt)
+// A signal to ./vq run ends it at every moment of its start, from before it holds the root to the
+// terminal's start, and a second signal at every moment of its end changes nothing of the end the
+// first began: the run ends, leaves nothing on the root, the root is free, and vq says so last and
+// ends by the first signal. Each moment is held on purpose (HeldMoment): the signal waits there
+// as one that comes at that moment on a busy machine does. The signal goes to vq's pid alone, as
+// from another shell, or as docs/run.md says to the pid that ./vq pid says, which it says from the
+// moment the record of the run is written. The runs go on all at once, each on a root of its own.
+TEST(VqScript, ASignalAtEachMomentOfTheRunsStartAndEndEndsIt)
 {
     struct Case {
         const char* moment;
-        const char* command;
-        const char* pattern;  // %1 is the root
         int signal;
         bool asReadmeSays = false;
+        bool heldTheRoot = true;
         bool laidOut = false;  // the moment comes once the board is laid out
-        HeldCommand::Hold hold = HeldCommand::BeforeItRuns;
+        int secondSignal = 0;  // at a moment of the end, once the first began it
     };
     const Case cases[] = {
-        {"the first command, the build tree's path", "realpath", "-m -- *", SIGTERM},
-        {"the root made", "mkdir", "-p -- %1", SIGINT},
-        {"the root's lock taken", "flock", "-n 8", SIGINT},
-        {"the record of the run written", "date", "+%Y*", SIGINT},
-        {"the record written, as docs/run.md says", "rm", "-f %1/sim/vq-run.lock", SIGINT, true},
-        {"the record written, TERM", "rm", "-f %1/sim/vq-run.lock", SIGTERM},
-        {"an earlier run's files cleared", "rm", "-f %1/tmp/iccard.uds", SIGINT, false, true},
-        {"the parent-death signal looked for", "setpriv", "--pdeathsig TERM -- true", SIGINT},
-        {"the guard of the steps started", "bash", "*/sim/step-guard.sh *", SIGINT},
-        // Held once the command has said what vq reads of it: vq waits for its end then, the
-        // wait in which bash drops a SIGINT for a command substitution's process.
-        {"the build tree's path read", "realpath", "-m -- *", SIGINT, false, false, HeldCommand::AfterItsOutput},
-        {"the time of the record read", "date", "+%Y*", SIGINT, false, false, HeldCommand::AfterItsOutput},
+        {"root-taken", SIGTERM, false, false},
+        {"root-held", SIGINT},
+        {"recorded", SIGINT, true},
+        {"recorded", SIGHUP},
+        {"packages-found", SIGTERM},
+        {"built", SIGINT},
+        {"laid-out", SIGHUP, false, true, true},
+        {"cleared", SIGINT, false, true, true},
+        {"started the simulated reader", SIGTERM, false, true, true},
+        {"started the terminal", SIGINT, true, true, true},
+        {"ending", SIGINT, false, true, true, SIGTERM},
+        {"ended the programs", SIGHUP, false, true, true, SIGINT},
+        {"dropped the record", SIGTERM, false, true, true, SIGHUP},
     };
+    struct Run {
+        std::unique_ptr<vnq::test::TempBoardRoot> root;
+        std::unique_ptr<HeldMoment> held;
+        std::unique_ptr<RunningBoard> board;
+    };
+    std::vector<Run> runs;
     for (const Case& c : cases) {
+        Run run;
+        run.root = std::make_unique<vnq::test::TempBoardRoot>(QStringLiteral("/tmp/vnq-moment-XXXXXX"));
+        ASSERT_TRUE(run.root->isValid());
+        run.held = std::make_unique<HeldMoment>(QLatin1String(c.moment));
+        ASSERT_TRUE(run.held->isReady());
+        run.board = runHeldAt(*run.held, run.root->root());
+        runs.push_back(std::move(run));
+    }
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        const Case& c = cases[i];
+        Run& run = runs[i];
         SCOPED_TRACE(c.moment);
-        vnq::test::TempBoardRoot root(QStringLiteral("/tmp/vnq-moment-XXXXXX"));
-        ASSERT_TRUE(root.isValid());
-        const HeldCommand held(QLatin1String(c.command), QString::fromLatin1(c.pattern).replace(QStringLiteral("%1"), root.root()), c.hold);
-        ASSERT_TRUE(held.isReady());
-        const std::unique_ptr<RunningBoard> board = runBeside(held, root.root());
-        ASSERT_TRUE(heldAtIt(*board, held)) << board->output();
-        if (c.asReadmeSays)
-            EXPECT_EQ(endTheRunAsReadmeSays(root.root()), 0);
-        else
-            EXPECT_TRUE(board->signal(c.signal));
-        held.release();
-        EXPECT_TRUE(endedLeavingNothing(root, *board));
-        EXPECT_EQ(root.exists(QStringLiteral("/VnQo/app")), c.laidOut) << "the board laid out or not";
-        // Its last line says whether it held the root: before it had taken the root's lock, the
-        // root was not its own to call free.
-        const QLatin1String command(c.command);
-        const bool heldTheRoot = command != QLatin1String("realpath") && command != QLatin1String("mkdir") && command != QLatin1String("flock");
-        const QString signalName = c.signal == SIGTERM ? QStringLiteral("TERM") : QStringLiteral("INT");
-        EXPECT_TRUE(board->printed().endsWith(heldTheRoot ? QStringLiteral("vq run: ended on %1; board root free\n").arg(signalName)
-                                                           : QStringLiteral("vq run: ended on %1 before it held a board root\n").arg(signalName)))
-            << board->printed().toStdString();
+        if (c.secondSignal) {
+            // The run is up; the first signal begins its end, which comes to the moment held.
+            ASSERT_TRUE(boardIsUp(run.root->root(), *run.board));
+            EXPECT_TRUE(run.board->signal(c.signal));
+            ASSERT_TRUE(heldAtIt(*run.board, *run.held)) << run.board->output();
+            EXPECT_TRUE(run.board->signal(c.secondSignal));
+        } else {
+            ASSERT_TRUE(heldAtIt(*run.board, *run.held)) << run.board->output();
+            if (c.asReadmeSays)
+                EXPECT_EQ(endTheRunAsReadmeSays(run.root->root()), 0);
+            else
+                EXPECT_TRUE(run.board->signal(c.signal));
+        }
+        run.held->release();
+    }
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        const Case& c = cases[i];
+        Run& run = runs[i];
+        SCOPED_TRACE(c.moment);
+        EXPECT_TRUE(endedLeavingNothing(*run.root, *run.board));
+        EXPECT_EQ(run.root->exists(QStringLiteral("/VnQo/app")), c.laidOut) << "the board laid out or not";
+        const QString signalName = QString::fromLatin1(sigabbrev_np(c.signal));
+        EXPECT_TRUE(run.board->printed().endsWith(c.heldTheRoot ? QStringLiteral("vq run: ended on %1; board root free\n").arg(signalName)
+                                                                : QStringLiteral("vq run: ended on %1 before it held a board root\n").arg(signalName)))
+            << run.board->printed().toStdString();
+        EXPECT_EQ(run.board->exitStatus(), -1) << "vq did not end by the signal";
     }
 
-    // Once the default root is resolved (by the build's board root tool), as it is made, before
-    // it is held, with VNQ_ROOT unset: there is no root to free.
+    // With no root named, the default root is taken: there is none to free before it is held.
     {
-        SCOPED_TRACE("the default root resolved");
-        const HeldCommand held(QStringLiteral("mkdir"), QStringLiteral("-p -- *"));
+        SCOPED_TRACE("the default root taken");
+        const HeldMoment held(QStringLiteral("root-taken"));
         ASSERT_TRUE(held.isReady());
-        const std::unique_ptr<RunningBoard> board = runBeside(held, QString());
+        const std::unique_ptr<RunningBoard> board = runHeldAt(held, QString());
         ASSERT_TRUE(heldAtIt(*board, held)) << board->output();
         EXPECT_TRUE(board->signal(SIGINT));
         held.release();
@@ -208,22 +208,21 @@ TEST(VqScript, ASignalAtAnyMomentOfTheRunsStartEndsIt)
     EXPECT_TRUE(endedLeavingNothing(root, board));
 }
 
-// A build tree made before the board's read tool was gets the tool as ./vq run starts, before the
-// run holds the root: as a step of the run, which a signal ends with the run at once, not once the
-// build has ended. Here the tree holds the build's board root tool and no read tool, and its build
-// is held by a stand-in of ninja that never ends by itself.
-TEST(VqScript, ASignalWhileTheReadToolIsBuiltEndsTheRunAtOnce)
+// A build tree without the supervisor (a fresh clone's; here a tree configured and nothing more)
+// gets it first, in the bash that vq is until it runs the supervisor in its place: the packages,
+// then the supervisor's own build, each in a process group of its own. A signal there ends the
+// step whole and vq by the signal at once, not once the build has ended, saying that the run held
+// no root. Here the build is held by a stand-in of ninja that never ends by itself.
+TEST(VqScript, ASignalWhileTheSupervisorIsBuiltEndsTheRunAtOnce)
 {
     QTemporaryDir tree;
     ASSERT_TRUE(tree.isValid());
-    ASSERT_TRUE(QDir(tree.path()).mkpath(QStringLiteral("tools")));
     for (const char* file : {"CMakeCache.txt", "build.ninja"})
         ASSERT_TRUE(QFile(tree.filePath(QLatin1String(file))).open(QIODevice::WriteOnly));
-    ASSERT_TRUE(QFile::link(qEnvironmentVariable("VNQ_BUILD_DIR") + QStringLiteral("/tools/vnq_boardroot"),
-                            tree.filePath(QStringLiteral("tools/vnq_boardroot"))));
     vnq::test::TempBoardRoot root(QStringLiteral("/tmp/vnq-tool-XXXXXX"));
     ASSERT_TRUE(root.isValid());
-    const HeldCommand held(QStringLiteral("ninja"), QStringLiteral("-j * vnq_board_read"));
+    const QString before = treeOf(root.root());
+    const HeldCommand held(QStringLiteral("ninja"), QStringLiteral("-j * vnq_supervisor"));
     ASSERT_TRUE(held.isReady());
     std::unique_ptr<RunningBoard> board;
     {
@@ -234,76 +233,10 @@ TEST(VqScript, ASignalWhileTheReadToolIsBuiltEndsTheRunAtOnce)
     EXPECT_TRUE(board->signal(SIGTERM));
     EXPECT_TRUE(pollUntil([&] { return board->ended() && liveProcessesOf(board->pid()).isEmpty(); }, kRunEndsWithinMs))
         << "./vq run or its build still running:\n" << describedProcessesOf(board->pid());
+    EXPECT_EQ(board->exitStatus(), -1) << "vq did not end by the signal";
     EXPECT_TRUE(board->printed().endsWith(QStringLiteral("vq run: ended on TERM before it held a board root\n"))) << board->output();
     EXPECT_TRUE(rootIsFree(root.root()));
-}
-
-// The sweep of a run's steps is bounded: a marked process that SIGKILL does not end (here the
-// first process of a PID namespace, which no signal from inside it ends; on a machine one in
-// uninterruptible sleep) is named as left running, and the guard of the steps ends, 5 s of
-// SIGTERM and 3 s of SIGKILL after it began, instead of holding ./vq run for good. The guard
-// sweeps here as it does once the run it guards has gone.
-TEST(VqScript, TheSweepOfARunsStepsEndsNamingWhatSigkillDidNotEnd)
-{
-    const QStringList namespaced{QStringLiteral("--pid"), QStringLiteral("--fork"), QStringLiteral("--mount-proc"), QStringLiteral("--kill-child")};
-    if (QProcess::execute(QStringLiteral("unshare"), namespaced + QStringList{QStringLiteral("true")}) != 0)
-        GTEST_SKIP() << "no PID namespace can be made here (unshare --pid)";
-    const QString mark = QStringLiteral("VNQ_RUN_MARK=sweep-test");
-    QProcess guarded;
-    guarded.setProcessChannelMode(QProcess::MergedChannels);
-    guarded.start(QStringLiteral("unshare"),
-                  namespaced + QStringList{QStringLiteral("env"), mark, QStringLiteral("bash"), QStringLiteral("-c"),
-                                           QStringLiteral(R"(sleep 1 & env -u VNQ_RUN_MARK bash "$0" "$1" $!; echo "guard status $?")"),
-                                           sourceTree() + QStringLiteral("/sim/step-guard.sh"), mark.section(QLatin1Char('='), 1)});
-    ASSERT_TRUE(guarded.waitForFinished(60000)) << guarded.readAll().toStdString();
-    const QString said = QString::fromUtf8(guarded.readAll());
-    EXPECT_TRUE(said.contains(QStringLiteral("ready\n"))) << said.toStdString();
-    EXPECT_TRUE(said.contains(QStringLiteral("vq run: processes of the run's preparation that SIGKILL did not end, left running: 1 bash\n")))
-        << said.toStdString();
-    EXPECT_TRUE(said.contains(QStringLiteral("guard status 3"))) << said.toStdString();
-}
-
-// The guard of the steps ends them on SIGTERM however long its looks for them take: on a busy
-// machine one look takes longer than what is left of the nap the signal came in. The guard takes
-// the signal within its nap between its looks at ./vq run (here the script that started it); its
-// looks here take 1.5 s each, longer than a whole nap (xargs, which they run, is held up so).
-// The guard ends the marked process and itself, rather than dropping its sweep as the nap's time
-// is up and ignoring every signal after.
-TEST(VqScript, TheGuardOfTheStepsEndsThemHoweverLongItsLooksTake)
-{
-    const QString xargs = QStandardPaths::findExecutable(QStringLiteral("xargs"));
-    ASSERT_FALSE(xargs.isEmpty());
-    QTemporaryDir bin;
-    ASSERT_TRUE(bin.isValid());
-    QFile slow(bin.filePath(QStringLiteral("xargs")));
-    ASSERT_TRUE(slow.open(QIODevice::WriteOnly));
-    slow.write("#!/bin/sh\nsleep 1.5\nexec " + QFile::encodeName(xargs) + " \"$@\"\n");
-    slow.close();
-    ASSERT_TRUE(slow.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-    SessionProcess guarded;
-    guarded.setProcessChannelMode(QProcess::MergedChannels);
-    guarded.start(QStringLiteral("bash"), {QStringLiteral("-c"), QStringLiteral(R"sh(
-. "$VNQ_SOURCE_DIR/sim/own-processes.sh"
-own_self me
-env VNQ_RUN_MARK="$0" sleep 600 &
-own_note marked $!
-coproc guard { PATH="$1:$PATH" exec bash "$VNQ_SOURCE_DIR/sim/step-guard.sh" "$0" "$me"; }
-own_note g "$guard_PID"
-read -r -u "${guard[0]}" said
-echo "the guard says $said"
-# It naps, blocked in its read, between its looks at this shell.
-until own_look "$g" && [ "$own_state" = S ]; do own_nap 0.01; done
-own_signal TERM "$g"
-if own_await 30 "$g"; then echo "the guard ended"; else echo "the guard runs on"; own_signal KILL "$g"; fi
-own_wait "$g"
-echo "the guard's status $?"
-if own_running "$marked"; then echo "the marked process runs on"; own_signal KILL "$marked"; else echo "the marked process ended"; fi
-)sh"),
-                                          QStringLiteral("guard-test-%1").arg(QCoreApplication::applicationPid()), bin.path()});
-    ASSERT_TRUE(guarded.waitForFinished(90000)) << guarded.readAll().toStdString();
-    const QString said = QString::fromUtf8(guarded.readAll());
-    for (const char* line : {"the guard says ready\n", "the guard ended\n", "the guard's status 0\n", "the marked process ended\n"})
-        EXPECT_TRUE(said.contains(QLatin1String(line))) << line << " is not in:\n" << said.toStdString();
+    EXPECT_EQ(treeOf(root.root()), before) << "the run wrote on the root";
 }
 
 }  // namespace vq_preparation_test

@@ -1,6 +1,7 @@
 // A run ends whole: a signal at any moment ends every process of the run, however deep, before
 // vq's last line, which says how it ended.
 #include "heldrun.h"
+#include "ownprocess.h"
 #include "runningboard.h"
 #include "scopedenvironment.h"
 #include "tempboardroot.h"
@@ -10,7 +11,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QStandardPaths>
 #include <QStringList>
 #include <QTemporaryDir>
 
@@ -44,13 +44,12 @@ void PrintTo(const HeldStart& start, std::ostream* out)
 
 class ProgramStart : public ::testing::TestWithParam<HeldStart> {};
 
-// A signal that comes as a process of the run has just started, before vq has noted it, ends that
-// process with the run: from the moment it is there it is the run's, also before it carries the
-// run's mark. The process is held there, before it is given the mark (VNQ_TEST_HOLD_START), and vq
-// before its note of it; the signal comes then, and vq notes the process only after it. vq's last
-// line comes once nothing of the run is left, and says the root is free. That holds for every
-// process the run starts: the guard of its preparation's steps, each program beside the
-// terminal, and the terminal itself.
+// A signal that comes as a process of the run has just started, before it runs its program (and
+// so before it carries the run's mark), ends that process with the run: from the moment it is
+// there it is the run's. The process is held there (VNQ_TEST_HOLD_START) while the signal comes.
+// vq's last line comes once nothing of the run is left, and says the root is free. That holds for
+// every process the run starts: each step of its preparation (the package install, the build, the
+// layout), each program beside the terminal, and the terminal itself.
 TEST_P(ProgramStart, ASignalAsTheProgramStartsEndsItWithTheRun)
 {
     const HeldStart& start = GetParam();
@@ -73,7 +72,6 @@ TEST_P(ProgramStart, ASignalAsTheProgramStartsEndsItWithTheRun)
     ASSERT_FALSE(board->ended()) << board->output();
 
     EXPECT_TRUE(board->signal(start.signal));
-    ASSERT_TRUE(QFile(hold.filePath(QStringLiteral("note"))).open(QIODevice::WriteOnly));
     EXPECT_TRUE(endedLeavingNothing(root, *board));
     EXPECT_TRUE(saidLast(board->printed(), QStringLiteral("vq run: ended on %1; board root free\n").arg(QLatin1String(start.signalName))))
         << board->output();
@@ -81,7 +79,9 @@ TEST_P(ProgramStart, ASignalAsTheProgramStartsEndsItWithTheRun)
 
 INSTANTIATE_TEST_SUITE_P(
     Programs, ProgramStart,
-    ::testing::Values(HeldStart{"step-guard.sh", SIGINT, "INT", {}, "stand-in"},
+    ::testing::Values(HeldStart{"install-deps.sh", SIGINT, "INT", {}, "stand-in"},
+                      HeldStart{"build-tree.sh", SIGTERM, "TERM", {}, "stand-in"},
+                      HeldStart{"make-board-root.sh", SIGHUP, "HUP", {}, "stand-in"},
                       HeldStart{"Vistrel", SIGHUP, "HUP", {}, ""},
                       HeldStart{"vnq_sim_display", SIGINT, "INT", {}, "stand-in"},
                       HeldStart{"vnq_sim_reader", SIGTERM, "TERM", {}, "stand-in"},
@@ -120,44 +120,37 @@ TEST(VqScript, ARunEndsWhatItsProgramsStartedHoweverDeep)
     EXPECT_TRUE(saidLast(board.printed(), QStringLiteral("vq run: ended on INT; board root free\n"))) << board.output();
 }
 
-// A program the run has noted but that has not come to its program yet, and so carries no mark
-// (here the reader, held in a stand-in of env, which gives the mark), is ended by its note; what
-// it starts as it ends carries the mark, and ends with the run too, however late it came: here a
-// long sleep the stand-in starts as SIGTERM ends it. vq's last line says the root is free.
+// What a process of the run starts as it ends, in a session of its own, ends with the run too,
+// however late it comes: here the Wi-Fi hot-plug's pass of the network watch, which starts a
+// long sleep in a session of its own as SIGTERM ends it. The pass's parent has gone by then, and
+// the sleep is the supervisor's to end (its child subreaper). vq's last line says the root is
+// free.
 TEST(VqScript, ARunEndsWhatAProgramStartsAsItEnds)
 {
-    const QString env = QStandardPaths::findExecutable(QStringLiteral("env"));
-    const QString sleep = QStandardPaths::findExecutable(QStringLiteral("sleep"));
-    ASSERT_FALSE(env.isEmpty() || sleep.isEmpty());
-    QTemporaryDir bin;
-    ASSERT_TRUE(bin.isValid());
-    const QString reached = bin.filePath(QStringLiteral("reached"));
-    QFile standIn(bin.filePath(QStringLiteral("env")));
-    ASSERT_TRUE(standIn.open(QIODevice::WriteOnly));
-    standIn.write("#!/bin/sh\n"
-                  "case \"$*\" in\n"
-                  "  VNQ_RUN_MARK=*/vnq_sim_reader)\n"
-                  "    trap '" + QFile::encodeName(env) + " \"$1\" " + QFile::encodeName(sleep) + " 600 & exit 143' TERM\n"
-                  "    : >\"" + QFile::encodeName(reached) + "\"\n"
-                  "    while :; do " + QFile::encodeName(sleep) + " 0.05; done ;;\n"
-                  "esac\n"
-                  "exec " + QFile::encodeName(env) + " \"$@\"\n");
-    standIn.close();
-    ASSERT_TRUE(standIn.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     TempBoardRoot root(QStringLiteral("/tmp/vnq-late-XXXXXX"));
     ASSERT_TRUE(root.isValid());
-    std::unique_ptr<RunningBoard> board;
-    {
-        const ScopedEnvironmentVariable path("PATH", QFile::encodeName(bin.path()) + ':' + qgetenv("PATH"));
-        board = std::make_unique<RunningBoard>(root.root(), QStringList{}, QStringLiteral("stand-in"));
-    }
-    ASSERT_TRUE(board->started());
-    ASSERT_TRUE(pollUntil([&] { return QFileInfo::exists(reached) || board->ended(); }, kRunComesUpWithinMs)) << board->output();
-    ASSERT_FALSE(board->ended()) << board->output();
+    RunningBoard board(root.root(), {}, QStringLiteral("stand-in"));
+    ASSERT_TRUE(board.started());
+    ASSERT_TRUE(boardIsUp(root.root(), board));
+    const QString watch = root.path(QStringLiteral("/VnQo/bin/_netif_watch"));
+    ASSERT_TRUE(QFile::remove(watch));
+    ASSERT_TRUE(root.writeFile(QStringLiteral("/VnQo/bin/_netif_watch"),
+                               "#!/bin/sh\n"
+                               "trap 'setsid sleep 600 & echo $! >\"$VNQ_ROOT/late.pid\"; exit 143' TERM\n"
+                               ": >\"$VNQ_ROOT/netif-pass\"\n"
+                               "while :; do sleep 0.05; done\n"));
+    ASSERT_TRUE(QFile::setPermissions(watch, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    ASSERT_TRUE(root.writeFile(QStringLiteral("/sys/class/gpio/gpio33/value"), "0\n"));
+    ASSERT_TRUE(pollUntil([&] { return root.exists(QStringLiteral("/netif-pass")) || board.ended(); }, 60000)) << board.output();
 
-    EXPECT_TRUE(board->signal(SIGINT));
-    EXPECT_TRUE(endedLeavingNothing(root, *board));
-    EXPECT_TRUE(saidLast(board->printed(), QStringLiteral("vq run: ended on INT; board root free\n"))) << board->output();
+    EXPECT_TRUE(board.signal(SIGINT));
+    EXPECT_TRUE(endedLeavingNothing(root, board));
+    EXPECT_TRUE(saidLast(board.printed(), QStringLiteral("vq run: ended on INT; board root free\n"))) << board.output();
+    const qint64 late = fileText(root.path(QStringLiteral("/late.pid"))).trimmed().toLongLong();
+    ASSERT_GT(late, 0) << "the pass started nothing as it ended";
+    OwnProcess left = OwnProcess::marked(late, OwnProcess::Quietly);
+    EXPECT_FALSE(left.isValid()) << "what the pass started as it ended outlived the run";
+    left.signal(SIGKILL);
 }
 
 }  // namespace vq_run_whole_test

@@ -208,8 +208,7 @@ TEST_P(ProgramOfTheRun, ThatEndsEndsTheRunSayingSo)
     const pid_t pid = pidRunning(board->pid(), QLatin1String(ended.program));
     ASSERT_NE(pid, 0) << liveProcessesOf(board->pid()).join(QStringLiteral(", ")).toStdString();
     ASSERT_TRUE(OwnProcess::marked(pid).signal(ended.signal));
-    for (const char* file : {"note", "go"})
-        ASSERT_TRUE(QFile(hold.filePath(QLatin1String(file))).open(QIODevice::WriteOnly));
+    ASSERT_TRUE(QFile(hold.filePath(QStringLiteral("go"))).open(QIODevice::WriteOnly));
 
     EXPECT_TRUE(pollUntil([&] { return board->ended() && liveProcessesOf(board->pid()).isEmpty(); }, kRunEndsWithinMs))
         << "still running: " << liveProcessesOf(board->pid()).join(QStringLiteral(", ")).toStdString() << "\n" << board->output();

@@ -122,6 +122,12 @@ private:
     std::optional<Ending> runTerminal();
     std::optional<Ending> programEnded(const Program& program);
     std::optional<Ending> output(const std::string& line);
+    // Takes what came meanwhile: whether a signal is noted, which ends the run as far as it came.
+    bool signalled()
+    {
+        context.loop.turn(0);
+        return context.loop.noted() != 0;
+    }
     const Program* anyEnded() const;
     std::vector<std::string> stepEnvironment() const;
     [[noreturn]] void finish(std::optional<Ending> ending);
@@ -198,13 +204,13 @@ std::optional<Ending> BoardRun::prepare()
 {
     Launch packages;
     packages.argv = {context.here + "/scripts/install-deps.sh"};
-    if (auto ending = step(packages, "packages-found"); ending || context.loop.noted())
+    if (auto ending = step(packages, "packages-found"); ending || signalled())
         return ending;
     // Only what runs on the board; ./vq test builds the tests beside it.
     Launch build;
     build.argv = {context.here + "/scripts/build-tree.sh", "--name", context.saying.prefix(), context.build, "vnq_board"};
     build.argv.insert(build.argv.end(), request.treeOptions.begin(), request.treeOptions.end());
-    if (auto ending = step(build, "built"); ending || context.loop.noted())
+    if (auto ending = step(build, "built"); ending || signalled())
         return ending;
     runTheBuiltSupervisor();
     return std::nullopt;
@@ -283,12 +289,12 @@ std::optional<Ending> BoardRun::lookAtTheRoot()
     // stick's files, which the stand-in mount links the mount point to.
     if (Refused refused = rootFolders(taken, {"VnQo/app/DB/def"}, false))
         return refusedWith(*refused);
-    if (auto ending = lookAtTheStores(); ending || context.loop.noted())
+    if (auto ending = lookAtTheStores(); ending || signalled())
         return ending;
     if (isLink(root + "/sim/usb-stick"))
         return refusedWith(inTheWay(root + "/sim/usb-stick", "a link", "own sim/usb-stick folder"));
     if (!mockParameterFile(request.edition).empty())
-        if (auto ending = needNoMockCloud(); ending || context.loop.noted())
+        if (auto ending = needNoMockCloud(); ending || signalled())
             return ending;
     std::vector<std::string> files = runFiles();
     files.push_back("/dev/input/event0");
@@ -389,7 +395,7 @@ std::optional<Ending> BoardRun::startPrograms()
             return refusedWith({1, row.called + " could not start"});
         programs.push_back(*started);
         holdForTheTestAt(("started " + row.called).c_str());
-        if (auto ending = awaitReady(programs.back()); ending || context.loop.noted())
+        if (auto ending = awaitReady(programs.back()); ending || signalled())
             return ending;
         if (row.ready == ProgramRow::Ready::Writes) {
             const FileRead address = readPast(row.readyAt, 0, VNQ_SMALL_FILE_BOUND);
@@ -461,7 +467,7 @@ std::optional<Ending> BoardRun::runTerminal()
 
 std::optional<Ending> BoardRun::live()
 {
-    if (auto ending = takeTheRoot(); ending || context.loop.noted())
+    if (auto ending = takeTheRoot(); ending || signalled())
         return ending;
     hold.emplace(context, taken);
     if (request.built) {
@@ -471,11 +477,11 @@ std::optional<Ending> BoardRun::live()
     } else {
         if (Refused refused = hold->hold())
             return refusedWith(*refused);
-        if (context.loop.noted())
+        if (signalled())
             return std::nullopt;
         holdForTheTestAt("root-held");
         // What stands on the root is looked at before anything is written there.
-        if (auto ending = lookAtTheRoot(); ending || context.loop.noted())
+        if (auto ending = lookAtTheRoot(); ending || signalled())
             return ending;
         // A board root laid out before gets its mark from the layout, once the layout has looked
         // at all it writes in: a root the layout refuses is left as it was (the record goes as the
@@ -491,15 +497,15 @@ std::optional<Ending> BoardRun::live()
         if (Refused refused = hold->record("./vq run" + (request.edition.empty() ? std::string() : " " + request.edition)))
             return refusedWith(*refused);
         holdForTheTestAt("recorded");
-        if (auto ending = prepare(); ending || context.loop.noted())
+        if (auto ending = prepare(); ending || signalled())
             return ending;
     }
     Launch layout;
     layout.argv = {context.here + "/sim/make-board-root.sh", root, context.build};
     layout.holdsTheRoot = true;
-    if (auto ending = step(layout, "laid-out"); ending || context.loop.noted())
+    if (auto ending = step(layout, "laid-out"); ending || signalled())
         return ending;
-    if (auto ending = clearEarlierRun(); ending || context.loop.noted())
+    if (auto ending = clearEarlierRun(); ending || signalled())
         return ending;
 
     const char* path = std::getenv("PATH");
@@ -514,7 +520,7 @@ std::optional<Ending> BoardRun::live()
         chmod(folder.c_str(), 0700);
         programEnvironment.push_back("XDG_RUNTIME_DIR=" + folder);
     }
-    if (auto ending = startPrograms(); ending || context.loop.noted())
+    if (auto ending = startPrograms(); ending || signalled())
         return ending;
     return runTerminal();
 }
@@ -554,6 +560,7 @@ void BoardRun::endEverything()
 void BoardRun::finish(std::optional<Ending> ending)
 {
     SignalLoop& loop = context.loop;
+    loop.turn(0);
     // A signal noted decides how the run ends, whatever failed after it (a Ctrl-C reaches every
     // process of the foreground, the steps and programs of the run among them).
     const int signal = loop.noted();

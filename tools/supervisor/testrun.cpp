@@ -82,6 +82,7 @@ void TestRun::startBackgroundBuild()
 void TestRun::end(int status)
 {
     SignalLoop& loop = context.loop;
+    loop.turn(0);
     const int signal = loop.noted();
     loop.ignoreSignals();
     // Every process of every step, the background build's among them, however deep.
@@ -102,6 +103,7 @@ void TestRun::run()
     const char* ovg = std::getenv("VNQ_VISTREL_OVG");
     treeOptions = {std::string("-DVNQ_VISTREL_OVG=") + (ovg && *ovg ? ovg : "ON")};
     const auto failed = [&](const std::optional<int>& ended) {
+        context.loop.turn(0);
         if (!ended || context.loop.noted())
             end(1);
         if (*ended != 0)
