@@ -15,130 +15,21 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <csignal>
 #include <iterator>
 #include <memory>
 #include <vector>
 
-#include <sched.h>
 
 namespace vnq::test {
 namespace vq_processes_test {
-
-// A bash script that runs part of a run's life as vq runs it, with the files vq is made of
-// sourced as vq sources them, on the board root VNQ_ROOT names, for the programs of the build
-// VNQ_BUILD_DIR names (or those STAND_INS names); the board's files are read through the read
-// tool of the build VNQ_BUILD_DIR names.
-QString runScript(const QString& body)
-{
-    return QStringLiteral(R"sh(set -euo pipefail
-here=$VNQ_SOURCE_DIR build=$VNQ_BUILD_DIR says="vq run" default_root=$VNQ_SOURCE_DIR/build/board-root
-eval "$(grep -e '^run_sockets=' -e '^board_reader=' "$here/vq")"
-build=${STAND_INS:-$VNQ_BUILD_DIR}
-. "$here/scripts/messages.sh"
-. "$here/sim/root-folders.sh"
-. "$here/sim/board/VnQo/bin/_boardfile.sh"
-. "$here/sim/board-run.sh"
-)sh") + body;
-}
 
 bool writeProgram(const QString& path, const QByteArray& script)
 {
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write("#!/bin/sh\n" + script) > 0
         && file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-}
-
-// The part of a run's life that RunOnOneCore runs by default: from holding the root to the end of
-// its terminal.
-const char* const terminalLife = R"sh(hold_board_root
-take_board_root "./vq run"
-start_wifi_hotplug
-run_terminal -Basic
-)sh";
-
-// A run as vq runs it once it takes signals (runScript), that part of its life, in a session of
-// its own on a root of its own, sharing one core with everything it starts, with that PATH: its
-// terminal's stand-in says the clock screen is up, notes its pid in terminal.pid at the root, and
-// ends at once on SIGINT or SIGTERM.
-class RunOnOneCore {
-public:
-    explicit RunOnOneCore(const QByteArray& path = qgetenv("PATH"), const char* life = terminalLife)
-    {
-        if (!markAsBoardRoot(root.path()) || !QDir(root.path()).mkpath(QStringLiteral("VnQo/app/App"))
-            || !QDir(root.path()).mkpath(QStringLiteral("var/log"))
-            || !writeProgram(root.filePath(QStringLiteral("VnQo/app/App/VantroQo")),
-                             "printf 'アクティブ化\\n' >>\"$VNQ_ROOT/var/log/VantroQo.log\"\n"
-                             "echo $$ >\"$VNQ_ROOT/terminal.pid\"\nexec sleep 600\n"))
-            return;
-        QProcessEnvironment environment = withRoot(root.path());
-        environment.insert(QStringLiteral("PATH"), QString::fromLocal8Bit(path));
-        run.setProcessEnvironment(environment);
-        run.setProcessChannelMode(QProcess::MergedChannels);
-        run.setStandardOutputFile(outputDir.filePath(QStringLiteral("run.out")));
-        const QString script = QStringLiteral("own_trap end_run_on INT TERM HUP\n") + QString::fromUtf8(life);
-        run.start(QStringLiteral("taskset"), {QStringLiteral("-c"), firstCore(), QStringLiteral("bash"), QStringLiteral("-c"), runScript(script)});
-        if (run.waitForStarted(5000))
-            leader = OwnProcess::child(run.processId());
-    }
-    ~RunOnOneCore() { leader.signalGroup(SIGKILL); }
-
-    QString printed() const { return fileText(outputDir.filePath(QStringLiteral("run.out"))); }
-    bool clockIsUp() const { return printed().contains(QStringLiteral("vq run: the clock screen is up")); }
-    bool ended() { return run.state() == QProcess::NotRunning || run.waitForFinished(0); }
-
-    QTemporaryDir root{QStringLiteral("/tmp/vnq-ctrlc-XXXXXX")};
-    QTemporaryDir outputDir;
-    SessionProcess run;
-    OwnProcess leader;
-
-private:
-    // The first core this test program may run on, as taskset -c names it.
-    static QString firstCore()
-    {
-        cpu_set_t cores;
-        CPU_ZERO(&cores);
-        if (::sched_getaffinity(0, sizeof cores, &cores) == 0) {
-            for (int core = 0; core < CPU_SETSIZE; ++core)
-                if (CPU_ISSET(core, &cores))
-                    return QString::number(core);
-        }
-        return QStringLiteral("0");
-    }
-};
-
-// Ctrl-C ends the run at whatever moment it comes once the clock is up: the terminal ends as
-// vq takes the signal, which then ends the run (end_run_on). Bash, its wait for the terminal
-// interrupted just as the terminal's end came in, may count the terminal as running still; a
-// second wait for it would block for as long as another child of vq lives, and the Wi-Fi
-// adapter's helper lives as long as vq does. The runs of the sweep share one core, as on a busy
-// machine, where the terminal often ends before vq takes the signal; each gets Ctrl-C (SIGINT to
-// its process group) 4 ms after the one before. Each ends, with nothing left of it, and frees its
-// root.
-TEST(VqScript, CtrlCAtAnyMomentOnceTheClockIsUpEndsTheRun)
-{
-    std::vector<std::unique_ptr<RunOnOneCore>> runs;
-    for (int moment = 0; moment < 8; ++moment) {
-        runs.push_back(std::make_unique<RunOnOneCore>());
-        ASSERT_TRUE(runs.back()->leader.isValid());
-    }
-    for (const auto& run : runs)
-        ASSERT_TRUE(pollUntil([&] { return run->clockIsUp(); }, kRunComesUpWithinMs)) << run->printed().toStdString();
-    for (const auto& run : runs) {
-        ASSERT_TRUE(run->leader.signalGroup(SIGINT));
-        QThread::usleep(4000);
-    }
-    for (std::size_t moment = 0; moment < runs.size(); ++moment) {
-        SCOPED_TRACE("Ctrl-C " + std::to_string(moment * 4) + " ms after the first");
-        RunOnOneCore& run = *runs[moment];
-        EXPECT_TRUE(pollUntil([&] { return run.ended(); }, kRunEndsWithinMs))
-            << "./vq run still runs:\n" << describedProcessesOf(run.leader.pid()) << "\n" << run.printed().toStdString();
-        EXPECT_TRUE(pollUntil([&] { return liveProcessesOf(run.leader.pid()).isEmpty(); }, 10000)) << describedProcessesOf(run.leader.pid());
-        EXPECT_TRUE(rootIsFree(run.root.path()));
-        EXPECT_TRUE(run.printed().endsWith(QStringLiteral("\nvq run: ended on INT; board root free\n"))) << run.printed().toStdString();
-    }
 }
 
 // Stand-ins, first on PATH, of commands that vq runs, which do what the real ones do. Once armed,
@@ -181,146 +72,59 @@ private:
     bool ready = false;
 };
 
-// Nothing of a run is left once it has ended: every command that vq runs as the run ends has
-// ended before vq ends, however long it takes to end after it has said all it says. The run ends
-// on Ctrl-C, SIGTERM or SIGHUP to vq's pid, as its terminal ends by itself, and on a signal that
-// comes while vq pauses (as it does between its looks for the clock screen; here for 30 s); each
-// ends with its session empty, saying how it ended. Here the commands the end runs are slow to
-// end.
+// Nothing of a run is left once it has ended: every command the supervisor runs as the run ends
+// (the look at the root's lock, sim/root-lock.sh) has ended before vq ends, however long it takes
+// to end after it has said all it says. Here those commands are slow to end. The run ends on
+// Ctrl-C, SIGTERM or SIGHUP to vq's pid, and as its terminal ends by itself; each ends with its
+// session empty, saying how it ended.
 TEST(VqScript, NothingOfARunOutlivesIt)
 {
-    enum class Moment { ClockUp, TerminalEnds, InAPause };
     struct Ending {
-        Moment moment;
         int signal;  // to vq, or to the terminal where it ends by itself
+        bool toTheTerminal;
         const char* said;
     };
     const Ending endings[] = {
-        {Moment::ClockUp, SIGINT, "\nvq run: ended on INT; board root free\n"},
-        {Moment::ClockUp, SIGTERM, "\nvq run: ended on TERM; board root free\n"},
-        {Moment::ClockUp, SIGHUP, "\nvq run: ended on HUP; board root free\n"},
-        {Moment::TerminalEnds, SIGTERM, "\nvq run: the terminal ended (on SIGTERM, status 143); board root free\n"},
-        {Moment::InAPause, SIGTERM, "vq run: ended on TERM; board root free\n"},
+        {SIGINT, false, "\nvq run: ended on INT; board root free\n"},
+        {SIGHUP, false, "\nvq run: ended on HUP; board root free\n"},
+        // The terminal ends at once on SIGTERM, with status 0 as at the end of its event loop.
+        {SIGTERM, true, "\nvq run: the terminal ended (status 0); board root free\n"},
     };
-    const SlowToEnd slow({QStringLiteral("awk"), QStringLiteral("cut"), QStringLiteral("flock"), QStringLiteral("head"),
-                          QStringLiteral("rm"), QStringLiteral("sed"), QStringLiteral("sort"), QStringLiteral("stat"),
-                          QStringLiteral("xargs")});
+    const SlowToEnd slow({QStringLiteral("awk"), QStringLiteral("cut"), QStringLiteral("grep"), QStringLiteral("sort"),
+                          QStringLiteral("stat"), QStringLiteral("uniq"), QStringLiteral("xargs")});
     ASSERT_TRUE(slow.isReady());
-    std::vector<std::unique_ptr<RunOnOneCore>> runs;
-    for (const Ending& ending : endings) {
-        runs.push_back(ending.moment == Moment::InAPause
-                           ? std::make_unique<RunOnOneCore>(slow.path(), "hold_board_root\ntake_board_root \"./vq run\"\necho napping\nown_nap 30\n")
-                           : std::make_unique<RunOnOneCore>(slow.path()));
-        ASSERT_TRUE(runs.back()->leader.isValid());
+    std::vector<std::unique_ptr<vnq::test::TempBoardRoot>> roots;
+    std::vector<std::unique_ptr<RunningBoard>> runs;
+    for (std::size_t i = 0; i < std::size(endings); ++i) {
+        roots.push_back(std::make_unique<vnq::test::TempBoardRoot>(QStringLiteral("/tmp/vnq-outlive-XXXXXX")));
+        ASSERT_TRUE(roots.back()->isValid());
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", slow.path());
+        runs.push_back(std::make_unique<RunningBoard>(roots.back()->root(), QStringList{}, QStringLiteral("stand-in")));
+        qputenv("PATH", path);
     }
-    for (std::size_t i = 0; i < runs.size(); ++i) {
-        RunOnOneCore& run = *runs[i];
-        if (endings[i].moment == Moment::InAPause)
-            ASSERT_TRUE(pollUntil([&] { return run.printed().contains(QStringLiteral("napping\n")); }, kRunComesUpWithinMs));
-        else
-            ASSERT_TRUE(pollUntil([&] { return run.clockIsUp(); }, kRunComesUpWithinMs)) << run.printed().toStdString();
-    }
+    for (std::size_t i = 0; i < runs.size(); ++i)
+        ASSERT_TRUE(boardIsUp(roots[i]->root(), *runs[i]));
     ASSERT_TRUE(slow.arm());
     for (std::size_t i = 0; i < runs.size(); ++i) {
-        RunOnOneCore& run = *runs[i];
-        if (endings[i].moment != Moment::TerminalEnds) {
-            EXPECT_TRUE(run.leader.signal(endings[i].signal));
+        if (!endings[i].toTheTerminal) {
+            EXPECT_TRUE(runs[i]->signal(endings[i].signal));
             continue;
         }
-        // Its environment, which shows it the test's own, does not show while it starts sleep.
-        const QString noted = run.root.filePath(QStringLiteral("terminal.pid"));
-        OwnProcess terminal;
-        ASSERT_TRUE(pollUntil(
-            [&] {
-                if (fileText(noted).endsWith(QLatin1Char('\n')))
-                    terminal = OwnProcess::marked(fileText(noted).trimmed().toLongLong(), OwnProcess::Quietly);
-                return terminal.isValid();
-            },
-            10000));
+        const OwnProcess terminal = OwnProcess::marked(pidNamed(liveProcessesOf(runs[i]->pid()), QStringLiteral("VantroQo")));
+        ASSERT_TRUE(terminal.isValid());
         EXPECT_TRUE(terminal.signal(endings[i].signal));
     }
     for (std::size_t i = 0; i < runs.size(); ++i) {
         SCOPED_TRACE(endings[i].said);
-        RunOnOneCore& run = *runs[i];
-        ASSERT_TRUE(pollUntil([&] { return run.ended(); }, kRunEndsWithinMs)) << describedProcessesOf(run.leader.pid());
-        EXPECT_TRUE(liveProcessesOf(run.leader.pid()).isEmpty()) << liveProcessesOf(run.leader.pid()).join(QStringLiteral(", ")).toStdString();
-        EXPECT_TRUE(run.printed().endsWith(QLatin1String(endings[i].said))) << run.printed().toStdString();
+        ASSERT_TRUE(pollUntil([&] { return runs[i]->ended(); }, kRunEndsWithinMs)) << describedProcessesOf(runs[i]->pid());
+        EXPECT_TRUE(liveProcessesOf(runs[i]->pid()).isEmpty()) << liveProcessesOf(runs[i]->pid()).join(QStringLiteral(", ")).toStdString();
+        EXPECT_TRUE(runs[i]->printed().endsWith(QLatin1String(endings[i].said))) << runs[i]->output();
     }
     // What outlived a run notes so once the run has ended.
     for (const auto& run : runs)
-        EXPECT_TRUE(pollUntil([&] { return liveProcessesOf(run->leader.pid()).isEmpty(); }, 40000));
+        EXPECT_TRUE(pollUntil([&] { return liveProcessesOf(run->pid()).isEmpty(); }, 40000));
     EXPECT_EQ(slow.outlived().toStdString(), "");
-}
-
-// A program of the run that has ended, and whose number another process has taken since, is
-// neither signalled nor waited on as the run ends: vq knows its programs by their pid and start,
-// as the tests know theirs (OwnProcess). In a PID namespace of its own the run can have the
-// number given to a stranger for certain (ns_last_pid): here the simulated reader, which the
-// script ends once the card service's stand-in has started (nothing else of the run makes a
-// process by then, which would take the number first), and a process that leads a group of its
-// own, as the background build of ./vq test does.
-TEST(VqScript, AProgramWhoseNumberAStrangerTookIsNeitherSignalledNorWaitedOn)
-{
-    const QStringList namespaced{QStringLiteral("--pid"), QStringLiteral("--fork"), QStringLiteral("--mount-proc"), QStringLiteral("--kill-child")};
-    if (QProcess::execute(QStringLiteral("unshare"), namespaced + QStringList{QStringLiteral("true")}) != 0)
-        GTEST_SKIP() << "no PID namespace can be made here (unshare --pid)";
-    vnq::test::TempBoardRoot root(QStringLiteral("/tmp/vnq-stranger-XXXXXX"));
-    ASSERT_TRUE(root.makeDir(QStringLiteral("/dev")) && root.makeDir(QStringLiteral("/var/log")) && root.makeDir(QStringLiteral("/tmp")));
-    QTemporaryDir standIns;
-    ASSERT_TRUE(QDir(standIns.path()).mkpath(QStringLiteral("sim/reader")) && QDir(standIns.path()).mkpath(QStringLiteral("reader/cardpoll")));
-    ASSERT_TRUE(writeProgram(standIns.filePath(QStringLiteral("sim/reader/vnq_sim_reader")),
-                             "echo $$ >\"$VNQ_ROOT/reader.pid\"\nexec \"$VNQ_BUILD_DIR/sim/reader/vnq_sim_reader\"\n"));
-    ASSERT_TRUE(writeProgram(standIns.filePath(QStringLiteral("reader/cardpoll/cardpoll")),
-                             "echo $$ >\"$VNQ_ROOT/cardpoll.pid\"\nexec sleep 600\n"));
-    QProcessEnvironment env = withRoot(root.root());
-    env.insert(QStringLiteral("STAND_INS"), standIns.path());
-    QProcess run;
-    run.setProcessEnvironment(env);
-    run.setProcessChannelMode(QProcess::MergedChannels);
-    run.start(QStringLiteral("unshare"), namespaced + QStringList{QStringLiteral("bash"), QStringLiteral("-c"), runScript(QStringLiteral(R"sh(
-# stranger_takes <pid>: starts a process that gets that number, once the process that had it is
-# gone (the number before it is the last one given).
-stranger_takes() {
-  while [ -e "/proc/$1" ]; do sleep 0.05; done
-  echo $(($1 - 1)) >/proc/sys/kernel/ns_last_pid
-}
-# state_of <pid>: the state of that process, "gone" once it has been collected.
-state_of() {
-  local stat
-  read -r stat 2>/dev/null <"/proc/$1/stat" || { echo gone; return; }
-  stat=${stat##*) }
-  echo "${stat%% *}"
-}
-start_card_reader
-reader=$(<"$VNQ_ROOT/reader.pid")
-# The card service has started, and with it every process its start made.
-until [ -s "$VNQ_ROOT/cardpoll.pid" ]; do sleep 0.05; done
-kill -TERM "$reader"
-stranger_takes "$reader"
-sleep 600 &
-echo "the reader's number taken: $([ $! = "$reader" ] && echo yes || echo "no, $! for $reader")"
-end_run
-echo "the stranger: $(state_of "$reader")"
-
-set -m
-sleep 0.1 &
-own_note build $!
-set +m
-stranger_takes "${build%%:*}"
-set -m
-sleep 600 &
-set +m
-echo "the build's number taken: $([ $! = "${build%%:*}" ] && echo yes || echo no)"
-own_signal_group TERM "$build"
-sleep 0.2
-echo "the group's stranger: $(state_of "${build%%:*}")"
-)sh"))});
-    ASSERT_TRUE(run.waitForFinished(60000)) << run.readAll().toStdString();
-    const QString said = QString::fromUtf8(run.readAll());
-    EXPECT_TRUE(said.contains(QStringLiteral("the reader's number taken: yes\n"))) << said.toStdString();
-    EXPECT_TRUE(said.contains(QStringLiteral("the stranger: S\n"))) << said.toStdString();
-    EXPECT_TRUE(said.contains(QStringLiteral("the build's number taken: yes\n"))) << said.toStdString();
-    EXPECT_TRUE(said.contains(QStringLiteral("the group's stranger: S\n"))) << said.toStdString();
 }
 
 // The processes vq ends, and those it has to kill, leave no line of bash's behind ("line 140:
@@ -431,8 +235,8 @@ TEST(VqScript, ScriptsWaitAndSignalOnlyThroughOwnProcesses)
                 scripts << path.mid(tree.size() + 1);
         }
     }
-    EXPECT_TRUE(scripts.contains(QStringLiteral("sim/board-run.sh")) && scripts.contains(QStringLiteral("sim/wifi-hotplug.sh"))
-                && scripts.contains(QStringLiteral("sim/step-guard.sh")) && scripts.contains(QStringLiteral("scripts/build-tree.sh")))
+    EXPECT_TRUE(scripts.contains(QStringLiteral("sim/wifi-hotplug.sh")) && scripts.contains(QStringLiteral("scripts/test-tree.sh"))
+                && scripts.contains(QStringLiteral("scripts/build-tree.sh")))
         << scripts.join(QLatin1Char(' ')).toStdString();
     QStringList around;
     for (const QString& script : scripts) {
@@ -480,17 +284,16 @@ QStringList linesOutside(const QString& text, const QRegularExpression& pattern,
     return found;
 }
 
-// A process the run starts in the background, and what it reads a command's output through.
+// A process a script starts in the background, and what it reads a command's output through.
 const QRegularExpression backgroundStart(QStringLiteral(R"re((^|[^&<>|0-9])&\s*$|^\s*coproc\b)re"));
 const QRegularExpression processSubstitution(QStringLiteral(R"re([<>]\()re"));
 
-// The scans find each way around the run's one start and the run's reads.
-TEST(VqScript, TheScansOfTheRunsStartsFindEachWayAround)
+// The scans find each way around vq's one start in the background and the scripts' reads.
+TEST(VqScript, TheScansOfTheScriptsStartsFindEachWayAround)
 {
     const char* starts[] = {"  \"$here/sim/wifi-hotplug.sh\" \"$VNQ_ROOT\" \"$run_self\" >/dev/null &",
-                            "  (cd \"$VNQ_ROOT/VnQo/app/App\" && run_program ./VantroQo \"$1\") &",
-                            "  run_program \"$build/x\" >>\"$(board_output \"$log\")\" 2>&1 &", "  ) <&0 &",
-                            "  coproc step_guard { run_program x; }"};
+                            "  (cd \"$VNQ_ROOT/VnQo/app/App\" && exec ./VantroQo \"$1\") &",
+                            "  \"$build/x\" >>\"$log\" 2>&1 &", "  ) <&0 &", "  coproc step_guard { exec x; }"};
     for (const char* line : starts)
         EXPECT_EQ(linesOutside(QString::fromLatin1(line), backgroundStart, {}).size(), 1) << line;
     for (const char* line : {"  [ -n \"$a\" ] && b", "  x >&2", "  exec 2>&1", "  a &&", "  cmd <&0", "# x &"})
@@ -498,35 +301,27 @@ TEST(VqScript, TheScansOfTheRunsStartsFindEachWayAround)
     EXPECT_EQ(linesOutside(QStringLiteral("  done < <(awk '{ print $7 }' /proc/net/unix)"), processSubstitution, {}).size(), 1);
     EXPECT_TRUE(linesOutside(QStringLiteral("  inodes=$(awk '{ print $7 }' /proc/net/unix)\n  [ $((a << 1)) -gt 0 ]"), processSubstitution, {})
                     .isEmpty());
-    EXPECT_TRUE(linesOutside(QStringLiteral("start_own() {\n  x &\n}"), backgroundStart, {QStringLiteral("start_own")}).isEmpty());
+    EXPECT_TRUE(linesOutside(QStringLiteral("bootstrap_step() {\n  x &\n}"), backgroundStart, {QStringLiteral("bootstrap_step")}).isEmpty());
 }
 
-// Every process a run starts goes through its one start, start_own (sim/board-run.sh), which gives
-// it the run's mark and notes it before vq takes a signal, but for the guard of the steps, which
-// carries no mark and is noted the same way: no other line of the run's scripts starts a process
-// in the background (vq's other is ./vq test's background build; its steps start through
-// own_beside). Nor do they read a command's output through a process substitution, which bash
-// does not wait for: a look that returns before the end of that output leaves the command
-// running, a process of the run after its end. The one that is waited for is the nap's pipe, whose process ends at once.
-TEST(VqScript, TheRunStartsEachProcessThroughItsOneStart)
+// vq starts a process in the background only for a step of its bootstrap (bootstrap_step), which
+// it ends whole on a signal: the run and ./vq test are the supervisor's to hold. Nor do vq and the
+// scripts it runs read a command's output through a process substitution, which bash does not wait
+// for: a look that returns before the end of that output leaves the command running. The one that
+// is waited for is the nap's pipe, whose process ends at once.
+TEST(VqScript, VqStartsInTheBackgroundOnlyTheStepsOfItsBootstrap)
 {
     const QString tree = sourceTree() + QLatin1Char('/');
     QStringList around;
-    for (const QString& call : linesOutside(fileText(tree + QStringLiteral("sim/board-run.sh")), backgroundStart,
-                                            {QStringLiteral("start_own"), QStringLiteral("start_step_guard")}))
-        around << QStringLiteral("sim/board-run.sh:") + call;
-    for (const QString& call : linesOutside(fileText(tree + QStringLiteral("vq")), backgroundStart,
-                                            {QStringLiteral("background_build")}))
+    for (const QString& call : linesOutside(fileText(tree + QStringLiteral("vq")), backgroundStart, {QStringLiteral("bootstrap_step")}))
         around << QStringLiteral("vq:") + call;
     const struct {
         const char* script;
         QStringList waitedFor;
     } reads[] = {
         {"vq", {}},
-        {"sim/board-run.sh", {}},
         {"sim/own-processes.sh", {QStringLiteral("own_nap_pipe")}},
         {"sim/run-marks.sh", {}},
-        {"sim/step-guard.sh", {}},
         {"sim/wifi-hotplug.sh", {}},
     };
     for (const auto& read : reads) {
@@ -562,7 +357,7 @@ TEST(VqScript, ScriptsTakeSignalsOnlyThroughOwnTrap)
         while (it.hasNext())
             scripts << it.next().mid(tree.size());
     }
-    EXPECT_TRUE(scripts.contains(QStringLiteral("scripts/test-tree.sh")) && scripts.contains(QStringLiteral("sim/step-guard.sh")))
+    EXPECT_TRUE(scripts.contains(QStringLiteral("scripts/test-tree.sh")) && scripts.contains(QStringLiteral("sim/wifi-hotplug.sh")))
         << scripts.join(QLatin1Char(' ')).toStdString();
     QStringList around;
     for (const QString& script : scripts) {
@@ -615,13 +410,11 @@ TEST(VqScript, ScriptsThatTakeSignalsExpandNoSubstitutionInTheirShell)
     } scripts[] = {
         {"vq", {}},
         {"sim/own-processes.sh", {QStringLiteral("own_nap_pipe"), QStringLiteral("own_output")}},
-        {"sim/board-run.sh", {QStringLiteral("run_marked"), QStringLiteral("say_run_ended")}},
         {"sim/root-folders.sh", {}},
         {"sim/root-lock.sh",
          {QStringLiteral("lock_held"), QStringLiteral("lock_carriers"), QStringLiteral("lock_holders"), QStringLiteral("descriptors_on"),
           QStringLiteral("processes_named")}},
         {"sim/run-marks.sh", {}},
-        {"sim/step-guard.sh", {}},
         {"sim/wifi-hotplug.sh", {}},
         {"scripts/test-tree.sh", {QStringLiteral("one_process_runs"), QStringLiteral("longest_first"), QStringLiteral("failed_tests_of")}},
         {"scripts/early-signal-probe.sh", {}},
