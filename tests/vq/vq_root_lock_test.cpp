@@ -352,32 +352,28 @@ TEST(VqScript, PidNamesNoProcessButARunOfThisCheckout)
 // Looking whether a lock is held takes none: ./vq run -Cloud looks for a mock cloud on the root
 // without taking the lock of the mock's state folder (a mock starting at that moment would find
 // it taken and end: "another mock cloud serves"), and ./vq pid looks at the root's lock without
-// taking it (a ./vq cloud taking it at that moment would be refused). A stand-in of flock notes
-// every folder locked: the run locks its root, and nothing else is locked.
+// taking it (a ./vq cloud taking it at that moment would be refused). The run is held once it has
+// looked (its record written): the only lock then is the root's, which its supervisor holds; and
+// so it is once ./vq pid has looked too.
 TEST(VqScript, LooksAtALockWithoutTakingIt)
 {
     vnq::test::TempBoardRoot root(QStringLiteral("/tmp/vnq-looks-XXXXXX"));
     ASSERT_TRUE(root.isValid());
     ASSERT_TRUE(root.makeDir(QStringLiteral("/var/mock-cloud")));
-    const HeldCommand held(QStringLiteral("dpkg"), QStringLiteral("--print-architecture"));
+    const HeldMoment held(QStringLiteral("recorded"));
     ASSERT_TRUE(held.isReady());
-    QTemporaryDir notes;
-    ASSERT_TRUE(notes.isValid());
-    const QString locked = notes.filePath(QStringLiteral("locked"));
-    // The descriptor flock locks is its last word.
-    ASSERT_TRUE(held.addStandIn(QStringLiteral("flock"), "for fd; do :; done\nreadlink \"/proc/$$/fd/$fd\" >>\"" + QFile::encodeName(locked)
-                                                           + "\"\nexec " + QFile::encodeName(QStandardPaths::findExecutable(QStringLiteral("flock")))
-                                                           + " \"$@\"\n"));
-    const std::unique_ptr<RunningBoard> board = runBeside(held, root.root(), {QStringLiteral("-Cloud")});
+    const std::unique_ptr<RunningBoard> board = runHeldAt(held, root.root(), {QStringLiteral("-Cloud")});
     ASSERT_TRUE(heldAtIt(*board, held)) << board->output();
-    const QByteArray path = qgetenv("PATH");
-    qputenv("PATH", held.path());
+    const auto locks = [&] {
+        return QStringLiteral("root: %1; the mock's state: %2")
+            .arg(rootHolders(root.root()).join(QStringLiteral(", ")), rootHolders(root.path(QStringLiteral("/var/mock-cloud"))).join(QStringLiteral(", ")));
+    };
+    const QString supervisor = QStringLiteral("root: %1 %2 vnq_supervisor; the mock's state: ").arg(board->pid()).arg(board->pid());
+    EXPECT_EQ(locks().toStdString(), supervisor.toStdString());
     QByteArray said;
-    const int pid = runVq(root.root(), {QStringLiteral("pid")}, nullptr, &said);
-    qputenv("PATH", path);
-    EXPECT_EQ(pid, 0);
+    EXPECT_EQ(runVq(root.root(), {QStringLiteral("pid")}, nullptr, &said), 0);
     EXPECT_EQ(said.toStdString(), std::to_string(board->pid()) + "\n");
-    EXPECT_EQ(fileText(locked).toStdString(), QFileInfo(root.root()).canonicalFilePath().toStdString() + "\n");
+    EXPECT_EQ(locks().toStdString(), supervisor.toStdString());
     EXPECT_EQ(endTheRunAsReadmeSays(root.root()), 0);
     held.release();
     EXPECT_TRUE(endedLeavingNothing(root, *board));
