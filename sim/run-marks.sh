@@ -1,11 +1,9 @@
-# Sourced by sim/step-guard.sh and by vq (sim/board-run.sh): every process a run starts, the steps
-# of its preparation (the package install, the build, the board root's layout) and its programs
-# (the terminal, the display, the reader, cardpoll, the mock cloud, the Wi-Fi hot-plug), runs with
-# VNQ_RUN_MARK=<mark> in its environment, and every process they start inherits it, also one in a
-# process group or a session of its own, or left behind by a parent that ended. The mark finds
-# them all, and proves each its own as it is signalled: the sweep here (end_marked_processes) is
-# how a run ends them, and how the guard of its steps ends the steps. Needs say
-# (scripts/messages.sh) and sim/own-processes.sh.
+# Sourced by scripts/test-tree.sh: every process a test pass starts, the test programs and whatever
+# they start, runs with VNQ_RUN_MARK=<mark> in its environment, and every process they start
+# inherits it, also one in a process group or a session of its own, or left behind by a parent
+# that ended. The mark finds them all, and proves each its own as it is signalled: the sweep here
+# (end_marked_processes) is how a pass ends them, also where it runs alone, without the supervisor
+# of ./vq test above it. Needs say (scripts/messages.sh) and sim/own-processes.sh.
 
 # marked_processes <mark>: the pids of the processes whose environment holds VNQ_RUN_MARK=<mark>
 # (one that has ended shows none). The names of /proc's entries reach grep through xargs, which
