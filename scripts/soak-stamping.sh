@@ -93,7 +93,7 @@ until grep -q "the clock screen is up" "$out/run.log"; do
   [ -z "$stopped" ] && [ "$SECONDS" -lt 600 ] || refuse 1 "the clock screen was not up in 10 min; see $out/run.log"
   own_nap 1
 done
-vq_pid=$("$vq" pid) || refuse 1 "./vq pid names no run; see $out/run.log"
+own_output vq_pid "$vq" pid || refuse 1 "./vq pid names no run; see $out/run.log"
 
 # descendants <pid>: the processes under that one, one pid a line.
 descendants() {
