@@ -54,6 +54,13 @@ rows_taken() {
   awk -F, 'NF { rows++; if ($NF == 3) cancelled++ } END { printf "%d %d\n", rows, cancelled }'
 }
 
+# fault <line>: says a fault a judgement found, in a line on standard output, and marks that the
+# judgement found one (agree, the caller's own, 1).
+fault() {
+  echo "$1"
+  agree=1
+}
+
 # cards_agree <held> <unanswered> <unselected kinds> <taken> <stored> <failed> <unselected> <full>:
 # whether every card the soak held, of those ./vq card saw answered (<held>) and those it gave up
 # on (<unanswered>), was stored, with the kind the soak selected for it; the last five are
@@ -68,20 +75,12 @@ cards_agree() {
       "$otherwise were taken and stamped nothing (see the terminal's log)" "$untaken were not taken by the terminal"; do
       if [ "${part%% *}" -gt 0 ]; then why+=${why:+, }$part; fi
     done
-    echo "$((cards - $5)) of $cards cards were not stored${why:+: }$why"
-    agree=1
+    fault "$((cards - $5)) of $cards cards were not stored${why:+: }$why"
   elif [ "$5" -gt "$cards" ]; then
-    echo "the terminal stored $5 cards, more than the $cards the soak held"
-    agree=1
+    fault "the terminal stored $5 cards, more than the $cards the soak held"
   fi
-  if [ "$3" -gt 0 ]; then
-    echo "$3 of $cards kinds were not selected: the terminal took no press of the kind's panel in 30 s"
-    agree=1
-  fi
-  if [ "$2" -gt 0 ]; then
-    echo "$2 of $cards cards got no answer in 30 s (./vq card; see commands.log)"
-    agree=1
-  fi
+  if [ "$3" -gt 0 ]; then fault "$3 of $cards kinds were not selected: the terminal took no press of the kind's panel in 30 s"; fi
+  if [ "$2" -gt 0 ]; then fault "$2 of $cards cards got no answer in 30 s (./vq card; see commands.log)"; fi
   return "$agree"
 }
 
@@ -92,22 +91,12 @@ cards_agree() {
 # that the terminal did not mark are said as such, not as rows never sent.
 rows_agree() {
   local agree=0
-  if [ "$2" -eq 0 ] && [ "$3" -eq 0 ]; then
-    echo "no row was sent to the mock cloud"
-    agree=1
-  fi
-  if [ "$3" -gt "$2" ]; then
-    echo "the mock cloud took $3 rows, the terminal marked $2 of them sent"
-    agree=1
-  fi
+  if [ "$2" -eq 0 ] && [ "$3" -eq 0 ]; then fault "no row was sent to the mock cloud"; fi
+  if [ "$3" -gt "$2" ]; then fault "the mock cloud took $3 rows, the terminal marked $2 of them sent"; fi
   if [ "$4" -ne 0 ]; then
-    echo "$4 of the rows taken by the mock cloud were cancellations: a stamp cancelled one its holder made within the double-stamp window before it"
-    agree=1
+    fault "$4 of the rows taken by the mock cloud were cancellations: a stamp cancelled one its holder made within the double-stamp window before it"
   fi
-  if [ "$1" -ne "$2" ] || [ "$2" -ne "$3" ]; then
-    echo "rows stored $1, sent $2 and taken by the mock cloud $3 differ"
-    agree=1
-  fi
+  if [ "$1" -ne "$2" ] || [ "$2" -ne "$3" ]; then fault "rows stored $1, sent $2 and taken by the mock cloud $3 differ"; fi
   return "$agree"
 }
 
@@ -115,7 +104,9 @@ rows_agree() {
 # its run, holds again the seconds it held before (<held>: what setting.db holds now, empty where
 # it was not read); where not, one line on standard output, and status 1.
 window_agrees() {
-  if [ "$2" = "$1" ]; then return 0; fi
-  echo "the board's double-stamp window, 二重打刻の有効秒数, was left at ${2:-an unread value}${2:+ s}, not set back to $1 s (see commands.log); ./vq set 二重打刻の有効秒数 $1 does it"
-  return 1
+  local agree=0
+  if [ "$2" != "$1" ]; then
+    fault "the board's double-stamp window, 二重打刻の有効秒数, was left at ${2:-an unread value}${2:+ s}, not set back to $1 s (see commands.log); ./vq set 二重打刻の有効秒数 $1 does it"
+  fi
+  return "$agree"
 }

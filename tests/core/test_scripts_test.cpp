@@ -180,6 +180,16 @@ TEST(SoakStamping, CountsTheRowsStoredSentAndTaken)
     EXPECT_EQ(run.out, QStringLiteral("0 0\n")) << run.err.toStdString();
 }
 
+// A judgement of the stamping soak, called as given: status 1 and the lines said, one for each
+// fault, where it finds any; status 0 and nothing where it finds none.
+void expectJudged(const QString& call, const char* said)
+{
+    const ScriptRun run = runRowsFunction(call, {});
+    EXPECT_EQ(run.status, *said ? 1 : 0) << run.err.toStdString();
+    EXPECT_EQ(run.out.toStdString(), said);
+    EXPECT_TRUE(run.err.isEmpty()) << run.err.toStdString();
+}
+
 // The terminal's log line of a card it took, of 山田太郎's card or 佐藤花子's.
 QByteArray touchLine(int user)
 {
@@ -262,10 +272,7 @@ TEST(SoakStamping, FailsWhereACardWasNotStoredOrAKindNotSelected)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.counts);
-        const ScriptRun run = runRowsFunction(QStringLiteral("cards_agree ") + QLatin1String(c.counts), {});
-        EXPECT_EQ(run.status, *c.said ? 1 : 0) << run.err.toStdString();
-        EXPECT_EQ(run.out.toStdString(), c.said);
-        EXPECT_TRUE(run.err.isEmpty()) << run.err.toStdString();
+        expectJudged(QStringLiteral("cards_agree ") + QLatin1String(c.counts), c.said);
     }
 }
 
@@ -287,9 +294,7 @@ TEST(SoakStamping, FailsWhereTheBoardsWindowWasNotSetBack)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.call);
-        const ScriptRun run = runRowsFunction(QString::fromUtf8(c.call), {});
-        EXPECT_EQ(run.status, *c.said ? 1 : 0) << run.err.toStdString();
-        EXPECT_EQ(run.out.toStdString(), c.said);
+        expectJudged(QString::fromUtf8(c.call), c.said);
     }
 }
 
@@ -322,10 +327,7 @@ TEST(SoakStamping, FailsWhereNoRowWasSentARowWasCancelledOrTheRowsDiffer)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.rows);
-        const ScriptRun run = runRowsFunction(QStringLiteral("rows_agree ") + QLatin1String(c.rows), {});
-        EXPECT_EQ(run.status, *c.said ? 1 : 0) << run.err.toStdString();
-        EXPECT_EQ(run.out, QString::fromUtf8(c.said));
-        EXPECT_TRUE(run.err.isEmpty()) << run.err.toStdString();
+        expectJudged(QStringLiteral("rows_agree ") + QLatin1String(c.rows), c.said);
     }
 }
 
