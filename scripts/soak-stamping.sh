@@ -1,24 +1,26 @@
 #!/usr/bin/env bash
 # soak-stamping.sh [minutes [-Basic | -Cloud | -Merid]]
 # A run of the terminal soaked as a terminal on a wall lives: ./vq run of the edition (-Basic by
-# default) stamps for the minutes given (30 by default), one stamp every 1 to 2 s: a stamp kind of
-# the clock screen pressed (./vq press) and a demo user's card held (./vq card), 山田太郎's and
-# 佐藤花子's in turn. A stamp cancels the stamps its holder made within the double-stamp window
-# before it, so the soak sets that window to a few seconds for its run (./vq set), and holds each
-# card only once that window has passed since the card was last held: every stamp stands. A cloud
-# edition uploads through the 通信 screen's 未送信データ送信 every 5 minutes of stamping (halfway
-# through a shorter soak) and once the stamping is done. Every program of the run is sampled every
-# VNQ_SOAK_SAMPLE_S seconds (30 by default): its resident memory, its descriptors, its threads and
-# its CPU time. The soak then sets the window back to a new board's, ends the run (kill -INT
-# "$(./vq pid)") and reports each program's figures at its start, after its first minutes and at
-# the end, the cards held against the stamps stored and, in a cloud edition, the rows stored, sent
-# and taken by the mock cloud.
+# default) stamps for the minutes given (30 by default), one stamp every few seconds: a stamp kind
+# of the clock screen selected (./vq press, until the terminal's log says it took it) and a demo
+# user's card held (./vq card), 山田太郎's and 佐藤花子's in turn. A stamp cancels the stamps its
+# holder made within the double-stamp window before it, so the soak sets that window to a few
+# seconds for its run (./vq set), and holds each card only once that window has passed since the
+# card was last held: every stamp stands. A cloud edition uploads through the 通信 screen's
+# 未送信データ送信 every 5 minutes of stamping (halfway through a shorter soak) and once the
+# stamping is done. Every program of the run is sampled every VNQ_SOAK_SAMPLE_S seconds (30 by
+# default): its resident memory, its descriptors, its threads and its CPU time. The soak then sets
+# the window back to the board's own, ends the run (kill -INT "$(./vq pid)") and reports each
+# program's figures at its start, after its first minutes and at the end, the cards held against
+# the cards stored and why any was not, and, in a cloud edition, the rows stored, sent and taken by
+# the mock cloud.
 # It runs on the board root ./vq run takes (VNQ_ROOT, or build/board-root), which must be free,
 # and on the programs of VNQ_BUILD_DIR or build/. It keeps ./vq run's lines, the samples and the
 # report in build/soak-stamping/, which each soak starts afresh. Its exit status is 1 when the run
-# could not start or ended before its time, a card was not taken, an upload did not go back to the
-# clock, or a cloud soak sent no row, sent cancellations, or rows stored, sent and taken that
-# differ.
+# could not start or ended before its time, an upload did not go back to the clock, or the report
+# has a line FAILED: a card not stored or not answered, a kind not selected, the board's window
+# not set back, or a cloud soak whose rows were not sent, were sent as cancellations, or were
+# stored, sent and taken in numbers that differ.
 set -euo pipefail
 shopt -s nullglob
 
@@ -60,24 +62,43 @@ vq=$here/vq
 run=""
 "$vq" run "$edition" >"$out/run.log" 2>&1 </dev/null &
 own_note run $!
-# The double-stamp window the soak sets for its run, and a new board's, which it sets back as it
-# ends (window_set while it has not).
+# The double-stamp window the soak sets for its run, and the board's, which it sets back as it
+# ends (window_set while it has not); window_fault says where the board's was not back then.
 window=2
-window_after=""
+window_before=""
 window_set=""
-# end_soak: sets the double-stamp window back where the soak set it, then ends the run.
+window_fault=""
+# window_held: sets window_now to the double-stamp window setting.db holds, empty where it was not
+# read.
+window_now=""
+window_held() {
+  local line
+  window_now=""
+  own_output line env VNQ_ROOT="$root" "$root/sim/tools/vnq_store" setting "$root/VnQo/app/DB/setting.db" 二重打刻の有効秒数 \
+    2>>"$out/commands.log" || return 0
+  read -r _ _ _ window_now <<<"$line"
+}
+
+# end_soak: sets the double-stamp window back where the soak set it, and looks that setting.db
+# holds it again, then ends the run.
 end_soak() {
   if [ -n "$window_set" ]; then
     window_set=""
-    "$vq" set 二重打刻の有効秒数 "$window_after" >/dev/null 2>>"$out/commands.log" ||
-      say "the double-stamp window was not set back to $window_after s (see $out/commands.log); ./vq set 二重打刻の有効秒数 $window_after does it"
+    "$vq" set 二重打刻の有効秒数 "$window_before" >/dev/null 2>>"$out/commands.log" || true
+    window_held
+    own_output window_fault window_agrees "$window_before" "$window_now" || true
   fi
   if [ -n "$run" ] && own_running "$run"; then
     own_signal INT "$run"
     if ! own_await 60 "$run"; then own_end "$run"; fi
   fi
 }
-trap end_soak EXIT
+# on_exit: as the soak exits, sets the window back where it has not yet, and says where that failed.
+on_exit() {
+  end_soak
+  if [ -n "$window_fault" ]; then say "$window_fault"; fi
+}
+trap on_exit EXIT
 # stop_on <signal>: the stamping stops; the soak ends the run and reports what it sampled.
 stopped=""
 stop_on() {
@@ -93,7 +114,7 @@ until grep -q "the clock screen is up" "$out/run.log"; do
   [ -z "$stopped" ] && [ "$SECONDS" -lt 600 ] || refuse 1 "the clock screen was not up in 10 min; see $out/run.log"
   own_nap 1
 done
-vq_pid=$("$vq" pid) || refuse 1 "./vq pid names no run; see $out/run.log"
+own_output vq_pid "$vq" pid || refuse 1 "./vq pid names no run; see $out/run.log"
 
 # descendants <pid>: the processes under that one, one pid a line.
 descendants() {
@@ -169,6 +190,28 @@ press_shown() {
   "$vq" press "$1" >/dev/null 2>>"$out/commands.log"
 }
 
+# select_kind <id>: selects a stamp kind: presses its panel once the clock screen shows it, and
+# again while the terminal has not taken it, until the terminal's log says that it selected the
+# kind, 30 s at most. The display shows the clock's panels again as a greeting ends a little before
+# the terminal has the clock screen back, and the terminal drops a touch, or a card, that comes
+# meanwhile. Status 1 where the kind was not selected, or the soak was stopped.
+select_kind() {
+  local until=$((SECONDS + 30)) from
+  while [ -z "$stopped" ] && [ "$SECONDS" -lt "$until" ]; do
+    if ! on_screen "$1"; then
+      own_nap 0.2
+      continue
+    fi
+    own_output from log_size "$log"
+    "$vq" press "$1" >/dev/null 2>>"$out/commands.log" || { own_nap 0.2; continue; }
+    for _ in 1 2 3 4 5 6 7 8 9 10; do
+      if board_read --at-most 1073741824 --from "$from" --has "区分採用 : ${1#_BG_} " "$log" 2>/dev/null; then return 0; fi
+      own_nap 0.2
+    done
+  done
+  return 1
+}
+
 # upload: the 通信 screen's 未送信データ送信, from the clock screen (Menu, 次へ, 通信), which sends
 # every unsent stamp (the JSON edition those past the double-stamp window), then back to the clock.
 # Its 戻る is taken once the upload has answered: it is pressed until the clock shows, 120 s at
@@ -242,9 +285,9 @@ fi
 # kind. The soak's two card holders stamp every few seconds: it sets a short window, and holds
 # each card only once the window and a second more (the terminal keeps a stamp's time in whole
 # seconds) have passed since that card's last hold ended, so that every stamp stands.
-own_output window_range env VNQ_ROOT="$root" "$root/sim/tools/vnq_store" setting "$root/VnQo/app/DB/setting.db" 二重打刻の有効秒数 ||
-  refuse 1 "the double-stamp window of a new board was not read from $root/VnQo/app/DB/setting.db"
-read -r _ _ window_after <<<"$window_range"
+window_held
+[[ $window_now =~ ^[0-9]+$ ]] || refuse 1 "the board's double-stamp window was not read from $root/VnQo/app/DB/setting.db; see $out/commands.log"
+window_before=$window_now
 window_set=1
 "$vq" set 二重打刻の有効秒数 "$window" >/dev/null 2>>"$out/commands.log" ||
   refuse 1 "the double-stamp window was not set to $window s; see $out/commands.log"
@@ -259,7 +302,7 @@ next_sample=$start
 # minutes), and once the stamping is done.
 upload_every=$((minutes < 10 ? minutes * 30 : 300))
 next_upload=$((start + upload_every))
-held=0 refused=0 presses=0 n=0 uploads_asked=0
+held=0 refused=0 selected=0 n=0 uploads_asked=0
 while [ -z "$stopped" ] && [ "$SECONDS" -lt "$end" ]; do
   if [ "$SECONDS" -ge "$next_sample" ]; then
     sample $((SECONDS - start))
@@ -276,7 +319,11 @@ while [ -z "$stopped" ] && [ "$SECONDS" -lt "$end" ]; do
   [ -z "$stopped" ] || break
   begun=$EPOCHREALTIME
   kind=${kinds[RANDOM % ${#kinds[@]}]}
-  if "$vq" press "$kind" >/dev/null 2>>"$out/commands.log"; then presses=$((presses + 1)); fi
+  if select_kind "$kind"; then
+    selected=$((selected + 1))
+  elif [ -n "$stopped" ]; then
+    break
+  fi
   # shellcheck disable=SC2086  # a card's option and its ID
   if "$vq" card ${cards[card]} >/dev/null 2>>"$out/commands.log"; then
     held=$((held + 1))
@@ -307,15 +354,25 @@ fi
 end_soak
 read_rows
 own_output terminal_log board_read --at-most 1073741824 --from "$logged" "$log" 2>/dev/null || true
-own_output failed grep -c "打刻保存失敗" <<<"$terminal_log" || true
-own_output unselected grep -c "パネルが選択されていません" <<<"$terminal_log" || true
+own_output counts cards_counted <<<"$terminal_log"
+read -r cards_taken cards_stored failed unselected full <<<"$counts"
+# Each fault a line. A soak stopped before its time has held its last card only in part and not
+# sent its last rows.
 faults=""
+if [ -z "$stopped" ]; then
+  own_output faults cards_agree "$held" "$refused" "$((n - selected))" "$cards_taken" "$cards_stored" "$failed" "$unselected" "$full" || true
+fi
 if [ "$edition" != -Basic ]; then
   own_output counts taken_since "$rows_before"
   read -r taken cancelled <<<"$counts"
-  # A soak stopped before its time has not sent its last rows.
-  if [ -z "$stopped" ]; then own_output faults rows_agree "$stored" "$sent" "$taken" "$cancelled" || true; fi
+  if [ -z "$stopped" ]; then
+    own_output rows_faults rows_agree "$stored" "$sent" "$taken" "$cancelled" || true
+    faults+=${faults:+${rows_faults:+$'\n'}}$rows_faults
+  fi
 fi
+# The window's fault is the report's, no longer the exit's to say.
+faults+=${faults:+${window_fault:+$'\n'}}$window_fault
+window_fault=""
 
 own_output now date '+%Y-%m-%d %H:%M'
 own_output cores nproc
@@ -324,10 +381,8 @@ own_output rate awk -v n="$held" -v s="$stamped" 'BEGIN { printf "%.1f", s ? n *
 {
   printf 'soak-stamping: %s of stamping on ./vq run %s, %s, %s\n' "$((stamped / 60)) min $((stamped % 60)) s" "$edition" \
     "$now" "$cores cores, load $load1 $load5 $load15"
-  # A kind pressed while the greeting of the stamp before still shows is not there to press: the
-  # card then stamps the kind still selected, or finds none.
-  printf 'cards held %d (%d more not taken), kinds pressed before %d of them; stamps stored %s, not stored %s, cards with no kind selected %s\n' \
-    "$held" "$refused" "$presses" "$stored" "$failed" "$unselected"
+  printf 'cards held %d (%d more with no answer in 30 s), their kind selected before %d of them; taken by the terminal %s, stored %s (%s stamps), failed to store %s, with no kind selected %s, refused as dakoku.db holds its limit of unsent stamps %s\n' \
+    "$held" "$refused" "$selected" "$cards_taken" "$cards_stored" "$stored" "$failed" "$unselected" "$full"
   printf '%s cards a minute, each card again %d s after it was last held at the soonest (the double-stamp window set to %d s)\n' \
     "$rate" "$((window + 1))" "$window"
   if [ "$edition" != -Basic ]; then
@@ -360,4 +415,4 @@ own_output rate awk -v n="$held" -v s="$stamped" 'BEGIN { printf "%.1f", s ? n *
     }' "$out/samples.txt" "$out/samples.txt" | { IFS= read -r header; printf '%s\n' "$header"; sort; }
 } >"$out/report.txt"
 cat "$out/report.txt"
-[ "$refused" -eq 0 ] && [ "$stamped" -ge $((minutes * 60)) ] && [ -z "$faults" ]
+[ "$stamped" -ge $((minutes * 60)) ] && [ -z "$faults" ]

@@ -58,6 +58,8 @@ void Form1Clock::onCardTouch(bool ret, QString cardID, int cardAuth, int userID,
         return;
     }
     if (dakokuCapacityLevel == fullStoreLevel) {
+        // The message line shows the store full; the log says that a card was refused for it.
+        MyDebug() << "<ERR>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << "打刻拒否 未送信打刻件数が上限:" << dakokuCapacityMax;
         SoundModule::playTouchNG();
         return;
     }

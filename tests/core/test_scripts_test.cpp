@@ -1,7 +1,7 @@
 // The scripts that run the test suite: scripts/soak-suite.sh refuses what it cannot run before
 // it starts, and scripts/test-tree.sh says each test program of its one-process pass as it ends,
 // why a test was skipped, and how far a background build has come; and the stamping soak's
-// refusals and its count of the rows stored, sent and taken.
+// refusals, its count of the cards and of the rows stored, sent and taken, and its verdicts.
 #include "waituntil.h"
 
 #include <gtest/gtest.h>
@@ -180,10 +180,129 @@ TEST(SoakStamping, CountsTheRowsStoredSentAndTaken)
     EXPECT_EQ(run.out, QStringLiteral("0 0\n")) << run.err.toStdString();
 }
 
+// A judgement of the stamping soak, called as given: status 1 and the lines said, one for each
+// fault, where it finds any; status 0 and nothing where it finds none.
+void expectJudged(const QString& call, const char* said)
+{
+    const ScriptRun run = runRowsFunction(call, {});
+    EXPECT_EQ(run.status, *said ? 1 : 0) << run.err.toStdString();
+    EXPECT_EQ(run.out.toStdString(), said);
+    EXPECT_TRUE(run.err.isEmpty()) << run.err.toStdString();
+}
+
+// The terminal's log line of a card it took, of 山田太郎's card or 佐藤花子's.
+QByteArray touchLine(int user)
+{
+    return QByteArray("\" <IFO> void Form1Clock::onCardTouch(bool, QString, int, int, QString) [ 33 ]: false true ")
+           + (user == 1001 ? "\"0123456789ABCDEF\" 0 1001 \"山田太郎\"\" \n" : "\"04A1B2C300000000\" 0 1002 \"佐藤花子\"\" \n");
+}
+
+// The terminal's log line of a kind a card stamped.
+QByteArray storedLine(int user, int kind, const char* time)
+{
+    return "\" <IFO> bool Form1Clock::saveDakoku(int, QString, const QList<int>&, QDateTime) [ 144 ]: 打刻保存 userID: " + QByteArray::number(user)
+           + " kubunCode: " + QByteArray::number(kind) + " now: \"" + time + "\"\" \n";
+}
+
+// The soak counts the cards the terminal took, a line of onCardTouch each, and what became of
+// them: a card stored is one however many kinds it stamped (解錠 beside its kind, in the door-lock
+// modes), told from the next by its holder and its time; a card whose store failed, one that
+// found no kind selected and one refused as dakoku.db holds its limit of unsent stamps are each
+// counted by the line that says so; one taken while the clock screen was not up says nothing more.
+TEST(SoakStamping, CountsTheCardsTakenAndWhatBecameOfThem)
+{
+    const QByteArray around = "<DBG> bool Form1Clock::saveDakoku(int, QString, const QList<int>&, QDateTime) [ 129 ]: dakokuCapacityLevel: 0 \n"
+                              "\" <IFO> void Form1Clock::loadDakokuCapacityLevel() [ 126 ]: 打刻未送信件数: 13\" \n"
+                              "<DBG> void Form1Clock::selectPanel(int) [ 152 ]: 区分採用 : 1 \n";
+    const struct {
+        const char* what;
+        QByteArray log;
+        const char* counted;  // "<taken> <stored> <failed> <unselected> <full>"
+    } cases[] = {
+        {"no card", around, "0 0 0 0 0\n"},
+        {"a card stored", touchLine(1001) + storedLine(1001, 4, "2026-12-17T08:21:31") + around, "1 1 0 0 0\n"},
+        {"a card stored with its kind and 解錠",
+         touchLine(1001) + storedLine(1001, 1, "2026-12-17T08:21:31") + storedLine(1001, 821, "2026-12-17T08:21:31"), "1 1 0 0 0\n"},
+        {"two holders' cards stored in the same second",
+         touchLine(1001) + storedLine(1001, 1, "2026-12-17T08:21:31") + touchLine(1002) + storedLine(1002, 1, "2026-12-17T08:21:31"),
+         "2 2 0 0 0\n"},
+        {"one holder's cards stored at two times",
+         touchLine(1001) + storedLine(1001, 1, "2026-12-17T08:21:31") + touchLine(1001) + storedLine(1001, 102, "2026-12-17T08:21:35"),
+         "2 2 0 0 0\n"},
+        {"a card whose store failed",
+         touchLine(1002) + "\" <ERR> bool Form1Clock::saveDakoku(int, QString, const QList<int>&, QDateTime) [ 139 ]: 打刻保存失敗！！\" \n",
+         "1 0 1 0 0\n"},
+        {"a card with no kind selected",
+         touchLine(1001) + "\" <IFO> void Form1Clock::onCardTouch(bool, QString, int, int, QString) [ 67 ]: パネルが選択されていません\" \n",
+         "1 0 0 1 0\n"},
+        {"a card refused as dakoku.db holds its limit of unsent stamps",
+         touchLine(1001) + "\" <ERR> void Form1Clock::onCardTouch(bool, QString, int, int, QString) [ 62 ]: 打刻拒否 未送信打刻件数が上限: 30000\" \n",
+         "1 0 0 0 1\n"},
+        {"a card taken while the clock screen was not up", touchLine(1002) + around, "1 0 0 0 0\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ScriptRun run = runRowsFunction(QStringLiteral("cards_counted"), c.log);
+        EXPECT_EQ(run.status, 0) << run.err.toStdString();
+        EXPECT_EQ(run.out.toStdString(), c.counted);
+    }
+}
+
+// A soak fails where a card it held was not stored, saying how many and why, and where a kind it
+// pressed was not selected or a card got no answer: the disk under the stores full, a selection
+// that ran out before the card came on an overloaded core, dakoku.db at its limit of unsent
+// stamps, a card that came before the clock screen was up.
+TEST(SoakStamping, FailsWhereACardWasNotStoredOrAKindNotSelected)
+{
+    const struct {
+        const char* counts;  // held, unanswered, kinds not selected; taken, stored, failed, unselected, full
+        const char* said;    // nothing where every card was stored
+    } cases[] = {
+        {"20 0 0 20 20 0 0 0", ""},
+        {"19 0 0 19 10 9 0 0", "9 of 19 cards were not stored: 9 failed to store (打刻保存失敗)\n"},
+        {"23 0 0 23 9 12 2 0", "14 of 23 cards were not stored: 12 failed to store (打刻保存失敗), 2 found no kind selected\n"},
+        {"5 0 0 5 0 0 5 0", "5 of 5 cards were not stored: 5 found no kind selected\n"},
+        {"9 0 0 9 2 0 0 7", "7 of 9 cards were not stored: 7 were refused: dakoku.db holds its limit of unsent stamps\n"},
+        {"10 0 0 10 9 0 0 0", "1 of 10 cards were not stored: 1 were taken and stamped nothing (see the terminal's log)\n"},
+        {"10 0 2 10 8 0 2 0",
+         "2 of 10 cards were not stored: 2 found no kind selected\n2 of 10 kinds were not selected: the terminal took no press of the kind's panel in 30 s\n"},
+        {"9 1 0 9 9 0 0 0", "1 of 10 cards were not stored: 1 were not taken by the terminal\n1 of 10 cards got no answer in 30 s (./vq card; see commands.log)\n"},
+        {"9 1 0 10 10 0 0 0", "1 of 10 cards got no answer in 30 s (./vq card; see commands.log)\n"},
+        {"4 0 0 5 5 0 0 0", "the terminal stored 5 cards, more than the 4 the soak held\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.counts);
+        expectJudged(QStringLiteral("cards_agree ") + QLatin1String(c.counts), c.said);
+    }
+}
+
+// A soak fails where the board's double-stamp window, which it set for its run, does not hold
+// again what it held before, naming it and how to set it back: a full disk under setting.db
+// keeps the soak's 2 s.
+TEST(SoakStamping, FailsWhereTheBoardsWindowWasNotSetBack)
+{
+    const struct {
+        const char* call;
+        const char* said;
+    } cases[] = {
+        {"window_agrees 60 60", ""},
+        {"window_agrees 5 5", ""},
+        {"window_agrees 60 2",
+         "the board's double-stamp window, 二重打刻の有効秒数, was left at 2 s, not set back to 60 s (see commands.log); ./vq set 二重打刻の有効秒数 60 does it\n"},
+        {"window_agrees 60 ''",
+         "the board's double-stamp window, 二重打刻の有効秒数, was left at an unread value, not set back to 60 s (see commands.log); ./vq set 二重打刻の有効秒数 60 does it\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.call);
+        expectJudged(QString::fromUtf8(c.call), c.said);
+    }
+}
+
 // A cloud soak fails where it sent no row, where the mock cloud took a row as cancelled (a stamp
-// of the soak's cancelled another), or where the rows the terminal stored, those it sent and those
-// the mock cloud took are not as many, naming each fault in a line. Cancelled rows are sent as
-// rows of their own, so counts that agree may still hold them.
+// of the soak's cancelled another), where the mock cloud took rows the terminal did not mark sent,
+// or where the rows the terminal stored, those it sent and those the mock cloud took are not as
+// many, naming each fault in a line. Cancelled rows are sent as rows of their own, so counts that
+// agree may still hold them.
 TEST(SoakStamping, FailsWhereNoRowWasSentARowWasCancelledOrTheRowsDiffer)
 {
     const struct {
@@ -194,6 +313,9 @@ TEST(SoakStamping, FailsWhereNoRowWasSentARowWasCancelledOrTheRowsDiffer)
         {"1 1 1 0", ""},
         {"0 0 0 0", "no row was sent to the mock cloud\n"},
         {"12 0 0 0", "no row was sent to the mock cloud\nrows stored 12, sent 0 and taken by the mock cloud 0 differ\n"},
+        // The mock took the rows; the terminal could not mark them sent.
+        {"12 0 12 0", "the mock cloud took 12 rows, the terminal marked 0 of them sent\nrows stored 12, sent 0 and taken by the mock cloud 12 differ\n"},
+        {"12 10 12 0", "the mock cloud took 12 rows, the terminal marked 10 of them sent\nrows stored 12, sent 10 and taken by the mock cloud 12 differ\n"},
         {"42 42 42 40",
          "40 of the rows taken by the mock cloud were cancellations: a stamp cancelled one its holder made within the double-stamp window "
          "before it\n"},
@@ -205,10 +327,7 @@ TEST(SoakStamping, FailsWhereNoRowWasSentARowWasCancelledOrTheRowsDiffer)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.rows);
-        const ScriptRun run = runRowsFunction(QStringLiteral("rows_agree ") + QLatin1String(c.rows), {});
-        EXPECT_EQ(run.status, *c.said ? 1 : 0) << run.err.toStdString();
-        EXPECT_EQ(run.out, QString::fromUtf8(c.said));
-        EXPECT_TRUE(run.err.isEmpty()) << run.err.toStdString();
+        expectJudged(QStringLiteral("rows_agree ") + QLatin1String(c.rows), c.said);
     }
 }
 

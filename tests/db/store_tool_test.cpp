@@ -41,6 +41,33 @@ QStringList treeOf(const QString& folder)
     return entries;
 }
 
+// setting prints an item's range, the value a new setting.db holds and the value the store holds,
+// "-" for none: ./vq set checks a value against the first three, and a script that changes an item
+// for a while reads the last to set it back.
+TEST_F(StoreTool, SettingPrintsTheRangeTheNewValueAndTheValueHeld)
+{
+    const struct {
+        const char* what;
+        QString update;  // run on setting.db before, none where empty
+        const char* item;
+        const char* printed;
+    } cases[] = {
+        {"as shipped", {}, "二重打刻の有効秒数", "0 999 60 60\n"},
+        {"set to 2", QStringLiteral("UPDATE setting SET value = 2 WHERE jname = '二重打刻の有効秒数'"), "二重打刻の有効秒数", "0 999 60 2\n"},
+        {"no value nor bounds", QStringLiteral("UPDATE setting SET value = NULL, min = NULL, max = NULL WHERE jname = '動作モード'"),
+         "動作モード", "- - 1 -\n"},
+    };
+    const QString setting = dbFile(QStringLiteral("setting.db"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!c.update.isEmpty())
+            ASSERT_TRUE(raw(QStringLiteral("setting.db"), {c.update}));
+        const vnq::test::ProgramRun ran = run({QStringLiteral("setting"), setting, QString::fromUtf8(c.item)});
+        EXPECT_EQ(ran.status, 0) << ran.said.toStdString();
+        EXPECT_EQ(ran.output.toStdString(), c.printed);
+    }
+}
+
 // The SQL of fill only inserts rows into the store's tables, in the tool's one transaction, as
 // the layout's demo users do: a statement that would reach another file (ATTACH, VACUUM INTO,
 // which attaches the file it writes, a PRAGMA, which may name one), end the transaction, add to

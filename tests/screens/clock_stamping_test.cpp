@@ -135,6 +135,9 @@ protected:
     }
 };
 
+// The first check of a card touch that applies decides what becomes of it: its sounds, stamps,
+// message, selection and priority. Each refusal past the screen's own checks says in the log why,
+// and a stamp that stood says so: the stamping soak counts the cards by those lines.
 TEST_F(ClockStamping, EachCheckOfACardTouchDecides)
 {
     const struct {
@@ -150,24 +153,28 @@ TEST_F(ClockStamping, EachCheckOfACardTouchDecides)
         QList<int> selectedAfter;
         int lastUserIDAfter;
         bool priorityArmed;
+        const char* logged;  // the line that says what became of the card, of those below; none: nullptr
     } cases[] = {
         {"page shown", [this] { probe->formActive() = 1; probe->allowCardTouch() = false; },
-         true, 0, 7, {}, {}, "", false, {1}, -1, false},
+         true, 0, 7, {}, {}, "", false, {1}, -1, false, nullptr},
         {"backlight woken", [this] { board.writeFile("/sys/class/gpio/gpio0/value", "0\n"); },
-         true, 0, 7, {}, {}, "", false, {1}, -1, false},
+         true, 0, 7, {}, {}, "", false, {1}, -1, false, nullptr},
         {"no user flash", [this] { probe->userFlashMounted() = false; },
-         true, 0, 7, {cardError}, {}, "", false, {1}, -1, false},
-        {"prohibited", nullptr, true, 3, 7, {cardError}, {}, "区分を選択してください", false, {}, -1, false},
-        {"unregistered", nullptr, false, 0, 0, {cardError}, {}, "氏名の登録がありません", true, {1}, -1, true},
-        {"user 0", nullptr, true, 0, 0, {cardError}, {}, "氏名の登録がありません", true, {1}, -1, true},
+         true, 0, 7, {cardError}, {}, "", false, {1}, -1, false, nullptr},
+        {"prohibited", nullptr, true, 3, 7, {cardError}, {}, "区分を選択してください", false, {}, -1, false, "<ERR> 禁止カード"},
+        {"unregistered", nullptr, false, 0, 0, {cardError}, {}, "氏名の登録がありません", true, {1}, -1, true, "<ERR> 不正ユーザ"},
+        {"user 0", nullptr, true, 0, 0, {cardError}, {}, "氏名の登録がありません", true, {1}, -1, true, "<ERR> 不正ユーザ"},
         {"store full", [this] { probe->dakokuCapacityLevel() = 6; },
-         true, 0, 7, {touchError}, {}, "", false, {1}, -1, false},
+         true, 0, 7, {touchError}, {}, "", false, {1}, -1, false, "<ERR> 打刻拒否 未送信打刻件数が上限: 30000"},
         {"nothing selected", [this] { probe->selected().clear(); },
-         true, 0, 7, {cardError}, {}, "区分が選択されていません", true, {}, -1, true},
+         true, 0, 7, {cardError}, {}, "区分が選択されていません", true, {}, -1, true, "<IFO> パネルが選択されていません"},
         {"same person", [this] { probe->lastUserID() = 7; },
-         true, 0, 7, {}, {}, "", false, {1}, 7, false},
-        {"accepted", nullptr, true, 0, 7, {cardIn}, {"7:1: "}, "鈴木", false, {1}, 7, false},
+         true, 0, 7, {}, {}, "", false, {1}, 7, false, "<IFO> 同一人物のカードタッチ 7"},
+        {"accepted", nullptr, true, 0, 7, {cardIn}, {"7:1: "}, "鈴木", false, {1}, 7, false, "<IFO> 打刻保存 userID: 7 kubunCode: 1"},
     };
+    // A line of what became of a card: its level, and its text after the function and line.
+    const QRegularExpression outcome(QStringLiteral(
+        R"((<[A-Z]{3}>) \S.*\]: ((?:禁止カード|不正ユーザ|打刻拒否|パネルが選択されていません|同一人物のカードタッチ|打刻保存 userID:).*?)(?: now:.*)?"?\s*$)"));
     startActiveClock();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -183,6 +190,7 @@ TEST_F(ClockStamping, EachCheckOfACardTouchDecides)
         if (c.arrange)
             c.arrange();
         runner.clear();
+        log.clear();
 
         const QDateTime start = fakeClock.now();
         const QStringList shown = transcriptsOfTouch([&] {
@@ -202,6 +210,14 @@ TEST_F(ClockStamping, EachCheckOfACardTouchDecides)
         EXPECT_EQ(probe->selected(), c.selectedAfter);
         EXPECT_EQ(probe->lastUserID(), c.lastUserIDAfter);
         EXPECT_EQ(touchPriorityFires(), c.priorityArmed);
+        QStringList outcomes;
+        for (const QString& line : log.messages()) {
+            const QRegularExpressionMatch match = outcome.match(line);
+            if (match.hasMatch())
+                outcomes << match.captured(1) + QLatin1Char(' ') + match.captured(2);
+        }
+        EXPECT_EQ(outcomes.join(QLatin1Char('\n')).toStdString(), c.logged ? c.logged : "")
+            << log.messages().join(QLatin1Char('\n')).toStdString();
         delete probe->popAlert();
     }
 }

@@ -392,17 +392,45 @@ QString withoutTopBeforeTrap(const QString& text)
 // shell that sets the trap: bash parses one as it runs it, and a trap that comes meanwhile fails
 // to parse ("interrupt trap: line 2: unexpected EOF while looking for matching `)'"), the signal
 // lost and the script ended by set -e. A command's output is read through own_output. What is
-// none of that: a line that refuses (the command ends there), a line at the top of the script
-// before it sets the trap, and a function that runs only in a subshell (the lock's look, the
-// one-process pass's programs), before the trap is set (the nap's pipe), or once signals are
-// ignored (the end of a run).
-TEST(VqScript, ScriptsThatTakeSignalsExpandNoSubstitutionInTheirShell)
+// none of that: a substitution in the words of a refusal (the command ends there), a line at the
+// top of the script before it sets the trap, and a function that runs only in a subshell (the
+// lock's look, the one-process pass's programs), before the trap is set (the nap's pipe), or once
+// signals are ignored (the end of a run). A substitution whose failure leads to a refusal is
+// expanded all the same, before the refusal, whether or not it fails.
+QStringList substitutionsInTheShell(const QString& text, const QStringList& exempt)
 {
     const QRegularExpression substitution(QStringLiteral(R"re(\$\((?!\()|[<>]\((?!\())re"));
-    for (const char* line : {"  said=$(x)", "  exec {fd}< <(tool)", "  [ -n \"$(f)\" ] || return 0", "  ok=`x`"})
-        EXPECT_EQ(linesOutside(QString::fromLatin1(line), substitution, {}).size(), QLatin1String(line).contains(QLatin1Char('`')) ? 0 : 1) << line;
-    for (const char* line : {"  n=$((a + 1))", "  own_output said x", "  [ $((${EPOCHREALTIME/[.,]/} - start)) -lt 1 ]"})
-        EXPECT_TRUE(linesOutside(QString::fromLatin1(line), substitution, {}).isEmpty()) << line;
+    const QRegularExpression refusal(QStringLiteral(R"(\b(refuse|misuse|too_many)\s)"));
+    QStringList found;
+    for (const QString& call : linesOutside(text, substitution, exempt)) {
+        const QRegularExpressionMatch refused = refusal.match(call);
+        if (!refused.hasMatch() || substitution.match(call).capturedStart() < refused.capturedStart())
+            found << call;
+    }
+    return found;
+}
+
+TEST(VqScript, ScriptsThatTakeSignalsExpandNoSubstitutionInTheirShell)
+{
+    const struct {
+        const char* line;
+        bool found;
+    } lines[] = {
+        {"  said=$(x)", true},
+        {"  exec {fd}< <(tool)", true},
+        {"  [ -n \"$(f)\" ] || return 0", true},
+        {"  vq_pid=$(\"$vq\" pid) || refuse 1 \"./vq pid names no run\"", true},
+        {"  x=$(f) && [ -n \"$x\" ] || misuse \"$(quoted \"$1\") is no word\"", true},
+        {"  [ -n \"$1\" ] || refuse 2 \"$(quoted \"$1\") is no word\" \"$usage\"", false},
+        {"  too_many \"$(quoted \"$2\")\"", false},
+        {"  ok=`x`", false},
+        {"  n=$((a + 1))", false},
+        {"  own_output said x", false},
+        {"  own_output vq_pid \"$vq\" pid || refuse 1 \"./vq pid names no run\"", false},
+        {"  [ $((${EPOCHREALTIME/[.,]/} - start)) -lt 1 ]", false},
+    };
+    for (const auto& l : lines)
+        EXPECT_EQ(substitutionsInTheShell(QString::fromLatin1(l.line), {}).size(), l.found ? 1 : 0) << l.line;
 
     const struct {
         const char* script;
@@ -411,9 +439,10 @@ TEST(VqScript, ScriptsThatTakeSignalsExpandNoSubstitutionInTheirShell)
         {"vq", {}},
         {"sim/own-processes.sh", {QStringLiteral("own_nap_pipe"), QStringLiteral("own_output")}},
         {"sim/root-folders.sh", {}},
+        // hold_board_root runs mkdir again for its words only where it failed, to refuse with them.
         {"sim/root-lock.sh",
          {QStringLiteral("lock_held"), QStringLiteral("lock_carriers"), QStringLiteral("lock_holders"), QStringLiteral("descriptors_on"),
-          QStringLiteral("processes_named")}},
+          QStringLiteral("processes_named"), QStringLiteral("hold_board_root")}},
         {"sim/run-marks.sh", {}},
         {"sim/wifi-hotplug.sh", {}},
         {"scripts/test-tree.sh", {QStringLiteral("one_process_runs"), QStringLiteral("longest_first"), QStringLiteral("failed_tests_of")}},
@@ -421,15 +450,12 @@ TEST(VqScript, ScriptsThatTakeSignalsExpandNoSubstitutionInTheirShell)
         {"scripts/soak-stamping.sh", {}},
     };
     const QString tree = sourceTree() + QLatin1Char('/');
-    const QRegularExpression refusal(QStringLiteral(R"(\b(refuse|misuse|too_many)\s)"));
     QStringList around;
     for (const auto& script : scripts) {
         const QString text = fileText(tree + QLatin1String(script.script));
         EXPECT_FALSE(text.isEmpty()) << script.script;
-        for (const QString& call : linesOutside(withoutTopBeforeTrap(text), substitution, script.exempt)) {
-            if (!refusal.match(call).hasMatch())
-                around << QLatin1String(script.script) + QLatin1Char(':') + call;
-        }
+        for (const QString& call : substitutionsInTheShell(withoutTopBeforeTrap(text), script.exempt))
+            around << QLatin1String(script.script) + QLatin1Char(':') + call;
     }
     EXPECT_TRUE(around.isEmpty()) << around.join(QLatin1Char('\n')).toStdString();
 }

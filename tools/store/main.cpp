@@ -3,8 +3,9 @@
 // the super-journal included) and SQLite, never as a plain file.
 //   vnq_store look <store>...                   whether the rule lets SQLite open each store that
 //                                               is there (one that is not is passed over)
-//   vnq_store setting <setting.db> <item>       the item's range and the value a new setting.db
-//                                               holds: "<min> <max> <new>", "-" for none
+//   vnq_store setting <setting.db> <item>       the item's range, the value a new setting.db
+//                                               holds and the value it holds: "<min> <max> <new>
+//                                               <value>", "-" for none
 //   vnq_store set <setting.db> <item> <value>   the item's value, a whole number
 //   vnq_store fill <store> <table> <sql file>   the SQL run on the store in one transaction, when
 //                                               the table holds no row; a statement that is no

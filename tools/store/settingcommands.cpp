@@ -35,13 +35,14 @@ Status printSetting(const QStringList& arguments)
     if (!store)
         return status;
     QList<QStringList> rows;
-    if (!store->query(QStringLiteral("SELECT %1, %2 FROM setting WHERE jname = ?")
-                          .arg(bound.arg(QStringLiteral("min")), bound.arg(QStringLiteral("max"))),
+    if (!store->query(QStringLiteral("SELECT %1, %2, %3 FROM setting WHERE jname = ?")
+                          .arg(bound.arg(QStringLiteral("min")), bound.arg(QStringLiteral("max")), bound.arg(QStringLiteral("value"))),
                       {item}, &rows))
         return failure(*store, file);
     if (rows.isEmpty())
         return NoSuchItem;
-    const QString line = rows.first().join(QLatin1Char(' ')) + QLatin1Char(' ') + newValue(item) + QLatin1Char('\n');
+    const QStringList& row = rows.first();
+    const QString line = QStringList{row.at(0), row.at(1), newValue(item), row.at(2)}.join(QLatin1Char(' ')) + QLatin1Char('\n');
     std::fputs(line.toUtf8().constData(), stdout);
     return Done;
 }

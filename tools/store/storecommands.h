@@ -53,8 +53,8 @@ enum class FillRun { Done, Refused, Stopped, Failed };
 // ("it inserts into setting, which holds rows", "it replaces a row of manual").
 FillRun runInsertsOnly(vnq::SqliteConnection& store, const QString& statements, QString* reason);
 
-// setting <setting.db> <item>: "<min> <max> <new>" on standard output, the item's range ("-"
-// for no bound) and the value a new setting.db holds ("-" for none).
+// setting <setting.db> <item>: "<min> <max> <new> <value>" on standard output, the item's range
+// ("-" for no bound), the value a new setting.db holds and the value it holds ("-" for none).
 Status printSetting(const QStringList& arguments);
 // set <setting.db> <item> <value>: the item's value, a whole number.
 Status setSetting(const QStringList& arguments);
