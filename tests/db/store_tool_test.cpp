@@ -60,8 +60,9 @@ TEST_F(StoreTool, SettingPrintsTheRangeTheNewValueAndTheValueHeld)
     const QString setting = dbFile(QStringLiteral("setting.db"));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        if (!c.update.isEmpty())
+        if (!c.update.isEmpty()) {
             ASSERT_TRUE(raw(QStringLiteral("setting.db"), {c.update}));
+        }
         const vnq::test::ProgramRun ran = run({QStringLiteral("setting"), setting, QString::fromUtf8(c.item)});
         EXPECT_EQ(ran.status, 0) << ran.said.toStdString();
         EXPECT_EQ(ran.output.toStdString(), c.printed);

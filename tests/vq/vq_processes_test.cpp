@@ -439,10 +439,9 @@ TEST(VqScript, ScriptsThatTakeSignalsExpandNoSubstitutionInTheirShell)
         {"vq", {}},
         {"sim/own-processes.sh", {QStringLiteral("own_nap_pipe"), QStringLiteral("own_output")}},
         {"sim/root-folders.sh", {}},
-        // hold_board_root runs mkdir again for its words only where it failed, to refuse with them.
         {"sim/root-lock.sh",
          {QStringLiteral("lock_held"), QStringLiteral("lock_carriers"), QStringLiteral("lock_holders"), QStringLiteral("descriptors_on"),
-          QStringLiteral("processes_named"), QStringLiteral("hold_board_root")}},
+          QStringLiteral("processes_named")}},
         {"sim/run-marks.sh", {}},
         {"sim/wifi-hotplug.sh", {}},
         {"scripts/test-tree.sh", {QStringLiteral("one_process_runs"), QStringLiteral("longest_first"), QStringLiteral("failed_tests_of")}},
