@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# early-signal-probe.sh [--pty] [--busy <loops>] <count> <ms> [vq command words...]
+# early-signal-probe.sh [--pty] [--busy <loops>] [--mixed] <count> <ms> [vq command words...]
 # Starts ./vq of this checkout <count> times, one after the other, with the command words given
 # (run by default), and interrupts each <ms> milliseconds after it started: SIGINT to vq's pid,
 # or with --pty a Ctrl-C on the pseudo-terminal vq runs on (script(1) gives it one). An
@@ -11,6 +11,13 @@
 #   early-signal-probe: <taken> of <count> interrupts taken, <lost> lost
 # with status 1 where one was lost. The figure of docs/run.md comes from
 #   taskset -c 0,1 scripts/early-signal-probe.sh --busy 2 100 20
+# With --mixed each run gets its signal at a moment from 0 to <ms> milliseconds after it started,
+# drawn at random: SIGINT, SIGTERM or SIGHUP, to vq's pid or to its process group as a Ctrl-C sends
+# it, and in one run of three a second signal 5 to 50 ms after the first. A run ends whole where vq
+# ends by the first signal within 150 s, its last line says so (where vq said anything: a signal
+# before its first command ends it without a line), and it leaves no record of the run, no process
+# with the run's mark and no file of vq's in TMPDIR. It ends with
+#   early-signal-probe: <whole> of <count> runs ended whole by their signal, <broken> did not
 set -euo pipefail
 
 here=${0%/*}
@@ -18,12 +25,13 @@ here=${0%/*}
 here=$(cd "$here/.." && pwd -P)
 says=early-signal-probe
 . "$here/scripts/messages.sh"
-usage="scripts/early-signal-probe.sh [--pty] [--busy <loops>] <count> <ms> [vq command words...]"
+usage="scripts/early-signal-probe.sh [--pty] [--busy <loops>] [--mixed] <count> <ms> [vq command words...]"
 
-pty="" busy=0
+pty="" busy=0 mixed=""
 while [ $# -gt 0 ]; do
   case $1 in
     --pty) pty=1; shift ;;
+    --mixed) mixed=1; shift ;;
     --busy)
       [[ ${2:-} =~ ^[0-9]{1,2}$ ]] || refuse 2 "--busy takes a number of loops (0 to 99)" "$usage"
       busy=$((10#$2)); shift 2 ;;
@@ -112,6 +120,83 @@ ended_within() {
     own_nap 0.05
   done
 }
+
+# The board root of the runs; the runs' temporary folder, TMPDIR, of the probe's own: whatever a
+# run leaves there is the run's.
+probe_root=${VNQ_ROOT:-$here/build/board-root}
+vq_files() {
+  find "$work/tmp" -mindepth 1 -maxdepth 1 2>/dev/null | sort
+}
+
+# marked_by <pid>: the processes that carry the mark of the run that process held
+# (VNQ_RUN_MARK=<pid>-...), one a line.
+marked_by() {
+  printf '%s\0' /proc/[0-9]*/environ | { xargs -0 grep -lzs -e "^VNQ_RUN_MARK=$1-" 2>/dev/null || true; } | cut -d/ -f3
+}
+
+# send <signal> <to>: the signal to vq's pid, or to its process group as a Ctrl-C sends it.
+send() {
+  if [ "$2" = group ]; then own_signal_group "$1" "$vq"; else own_signal "$1" "$vq"; fi
+}
+
+# mixed_runs: the probe of --mixed.
+mixed_runs() {
+  mkdir "$work/tmp"
+  export TMPDIR=$work/tmp
+  local signals=(INT TERM HUP) whole=0 broken=0 run out at first second to gap nap status number last files_before files_after left why
+  own_output files_before vq_files
+  for ((run = 1; run <= count; run++)); do
+    out=$work/out.$run
+    at=$((((RANDOM << 15) | RANDOM) % (ms + 1)))
+    first=${signals[RANDOM % 3]} second="" to=pid
+    ((RANDOM % 2)) || to=group
+    if ((RANDOM % 3 == 0)); then second=${signals[RANDOM % 3]} gap=$((5 + RANDOM % 46)); fi
+    start_vq "$out"
+    printf -v nap '%d.%03d' $((at / 1000)) $((at % 1000))
+    own_nap "$nap"
+    send "$first" "$to"
+    if [ -n "$second" ]; then
+      printf -v nap '0.%03d' "$gap"
+      own_nap "$nap"
+      send "$second" "$to"
+    fi
+    status=0 why=""
+    if ended_within 150 "$out" clock; then
+      own_wait "$vq" || status=$?
+    else
+      why="still running 150 s after its signal"
+      own_signal KILL "$vq"
+      own_wait "$vq" || true
+    fi
+    own_output number kill -l "$first"
+    own_output last tail -n 1 "$out"
+    if [ -z "$why" ] && [ "$status" -ne $((128 + number)) ]; then why="status $status, not by SIG$first"; fi
+    if [ -z "$why" ] && [ -n "$last" ] && [ "$last" != "vq run: ended on $first; board root free" ] &&
+      [ "$last" != "vq run: ended on $first before it held a board root" ]; then
+      why="its last line: $last"
+    fi
+    if [ -z "$why" ] && [ -e "$probe_root/sim/vq-run.holder" ]; then why="the record of the run is left"; fi
+    own_output left marked_by "${vq%%:*}"
+    if [ -z "$why" ] && [ -n "$left" ]; then why="processes with its mark left: ${left//$'\n'/ }"; fi
+    own_output files_after vq_files
+    if [ -z "$why" ] && [ "$files_after" != "$files_before" ]; then why="files left in its TMPDIR: ${files_after//$'\n'/ }"; fi
+    if [ -z "$why" ]; then
+      whole=$((whole + 1))
+    else
+      broken=$((broken + 1))
+      echo "$says: run $run, SIG$first${second:+ then SIG$second $gap ms later} to its $to $at ms after it started: $why; its last lines:"
+      tail -n 5 "$out" | sed 's/^/  /'
+      rm -f "$probe_root/sim/vq-run.holder"
+    fi
+  done
+  echo "$says: $whole of $count runs ended whole by their signal, $broken did not"
+  [ "$broken" -eq 0 ]
+}
+
+if [ -n "$mixed" ]; then
+  mixed_runs
+  exit
+fi
 
 taken=0 lost=0
 for ((run = 1; run <= count; run++)); do

@@ -75,6 +75,7 @@ const Exception kReadExceptions[] = {
     {"scripts/early-signal-probe.sh", "<\"$work/keys\"", "the FIFO of a run's keys, in the probe's temporary folder"},
     {"scripts/early-signal-probe.sh", "grep -q 'the clock screen is up' \"$2\"", "a run's output, in the probe's temporary folder"},
     {"scripts/early-signal-probe.sh", "tail -n 5 \"$out\"", "a run's output, in the probe's temporary folder"},
+    {"scripts/early-signal-probe.sh", "tail -n 1 \"$out\"", "a run's output, in the probe's temporary folder"},
     {"scripts/test-tree.sh", "\"$1\"", "a test program's log in the build tree"},
     {"scripts/test-tree.sh", "\"$costs\"", "CTest's times in the build tree, and the tree's lists of tests"},
     {"scripts/test-tree.sh", "\"$logs/failed\"", "the list of failed programs in the build tree"},

@@ -77,6 +77,7 @@ const Exception kFolderExceptions[] = {
     {"scripts/soak-stamping.sh", "mkdir -p \"$out\"", "the stamping soak's folder, build/soak-stamping"},
     {"scripts/build-tree.sh", "mkdir -p \"$dir\"", "the build tree itself"},
     {"scripts/test-tree.sh", "mkdir -p \"$logs\"", "the one-process runs' log folder under the build tree"},
+    {"scripts/early-signal-probe.sh", "mkdir \"$work/tmp\"", "the runs' temporary folder, in the probe's own temporary folder"},
     // The folders under a board root are made through the root folders rule; the root itself is
     // the folder the board root rule took, resolved, where no link is left to follow.
     {"sim/make-board-root.sh", "mkdir -p \"$root\"", "the board root itself, as the board root rule took it"},
