@@ -17,6 +17,7 @@
 #include <cstring>
 #include <optional>
 #include <regex>
+#include <sstream>
 
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -253,7 +254,11 @@ std::optional<Ending> BoardRun::lookAtTheStores()
     look.argv = {tool, "look"};
     for (const char* store : {"dakoku.db", "master.db", "setting.db", "def/master.db"})
         look.argv.push_back(root + "/VnQo/app/DB/" + store);
-    const Captured said = capture(context, look);
+    const Captured said = capture(context, look, 65536, true);
+    // The tool's lines are the run's, said in its name.
+    std::istringstream complaints(said.errors);
+    for (std::string line; std::getline(complaints, line);)
+        context.saying.say(line.compare(0, 11, "vnq_store: ") == 0 ? line.substr(11) : line);
     if (!said.ended)
         return context.loop.noted() ? std::nullopt : std::optional<Ending>(refusedWith({1, "the store tool " + tool + " did not run"}));
     if (WIFEXITED(said.waitStatus) && WEXITSTATUS(said.waitStatus) == 0)

@@ -11,24 +11,34 @@
 
 namespace vnq::supervise {
 
-Captured capture(Context& context, Launch launch, std::size_t bound)
+Captured capture(Context& context, Launch launch, std::size_t bound, bool takeErrors)
 {
     Captured captured;
-    int ends[2];
-    if (pipe2(ends, O_CLOEXEC) != 0)
+    int output[2] = {-1, -1}, errors[2] = {-1, -1};
+    if (pipe2(output, O_CLOEXEC) != 0 || (takeErrors && pipe2(errors, O_CLOEXEC) != 0)) {
+        for (int fd : {output[0], output[1]})
+            if (fd >= 0)
+                close(fd);
         return captured;
-    // Its standard output goes to the pipe; its standard error stays the supervisor's.
-    launch.output = ends[1];
+    }
+    launch.output = output[1];
+    launch.errors = errors[1];
     int error = 0;
     const pid_t pid = startChild(launch, &error);
-    close(ends[1]);
+    close(output[1]);
+    if (errors[1] >= 0)
+        close(errors[1]);
     if (pid < 0) {
-        close(ends[0]);
+        close(output[0]);
+        if (errors[0] >= 0)
+            close(errors[0]);
         return captured;
     }
     context.loop.watch(pid);
-    LastWords* said = context.loop.follow(ends[0], bound);
-    const auto wait = context.loop.waitUntil([&] { return context.loop.hasEnded(pid) && said->fd < 0; }, -1);
+    LastWords* said = context.loop.follow(output[0], bound);
+    LastWords* complained = errors[0] >= 0 ? context.loop.follow(errors[0], bound) : nullptr;
+    const auto wait = context.loop.waitUntil(
+        [&] { return context.loop.hasEnded(pid) && said->fd < 0 && (!complained || complained->fd < 0); }, -1);
     if (wait != SignalLoop::Wait::Done) {
         bool there = false;
         const ProcessEntry process = lookAt(pid, &there);
@@ -39,6 +49,8 @@ Captured capture(Context& context, Launch launch, std::size_t bound)
     captured.ended = error == 0;
     captured.waitStatus = *context.loop.endOf(pid);
     captured.output = said->kept + said->partial;
+    if (complained)
+        captured.errors = complained->kept + complained->partial;
     return captured;
 }
 

@@ -34,11 +34,14 @@ struct Captured {
     bool ended = false;
     int waitStatus = 0;
     std::string output;
+    // What it said on its standard error, where asked to take it too.
+    std::string errors;
 };
 
-// Runs the command as a child and takes its standard output (up to bound bytes), its standard
-// error on the supervisor's; a signal noted meanwhile ends the wait, and the command.
-Captured capture(Context& context, Launch launch, std::size_t bound = 65536);
+// Runs the command as a child and takes its standard output (up to bound bytes), and its standard
+// error where takeErrors (else it goes to the supervisor's); a signal noted meanwhile ends the
+// wait, and the command.
+Captured capture(Context& context, Launch launch, std::size_t bound = 65536, bool takeErrors = false);
 
 // Runs a step as a child and waits for its end; its wait status, or nothing where a signal was
 // noted first (the step runs on, for the end of the run to end it) or it could not start (said).

@@ -16,6 +16,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -76,7 +77,9 @@ int main(int argc, char** argv)
     if (context.mark.empty()) {
         timespec now{};
         clock_gettime(CLOCK_REALTIME, &now);
-        context.mark = std::to_string(getpid()) + "-" + std::to_string(now.tv_sec) + std::to_string(now.tv_nsec / 1000);
+        char micros[24];
+        std::snprintf(micros, sizeof micros, "%06ld", now.tv_nsec / 1000);
+        context.mark = std::to_string(getpid()) + "-" + std::to_string(now.tv_sec) + micros;
     }
     context.guard = guard.empty() ? Guard::start(context.mark) : Guard::takeOver(guard);
     if (context.guard.isRunning())
