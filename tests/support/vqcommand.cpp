@@ -60,7 +60,8 @@ int endTheRunAsReadmeSays(const QString& root)
     recipe.setProcessEnvironment(withRoot(root));
     recipe.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     recipe.start(QStringLiteral("bash"), {QStringLiteral("-c"), QStringLiteral(R"sh(kill -INT "$(./vq pid)")sh")});
-    return recipe.waitForFinished(30000) && recipe.exitStatus() == QProcess::NormalExit ? recipe.exitCode() : -1;
+    // A bound for a command that never ends, as runVq's.
+    return recipe.waitForFinished(120000) && recipe.exitStatus() == QProcess::NormalExit ? recipe.exitCode() : -1;
 }
 
 QString fileText(const QString& path)

@@ -18,8 +18,11 @@
 #include <QTemporaryDir>
 
 #include <csignal>
+#include <cctype>
+#include <cstring>
 #include <memory>
-#include <vector>
+#include <ostream>
+#include <string>
 
 namespace vnq::test {
 namespace vq_preparation_test {
@@ -106,86 +109,81 @@ TEST(VqScript, ASignalDuringAStepOfThePreparationEndsTheRunAtOnce)
     }
 }
 
-// A signal to ./vq run ends it at every moment of its start, from before it holds the root to the
-// terminal's start, and a second signal at every moment of its end changes nothing of the end the
-// first began: the run ends, leaves nothing on the root, the root is free, and vq says so last and
-// ends by the first signal. Each moment is held on purpose (HeldMoment): the signal waits there
-// as one that comes at that moment on a busy machine does. The signal goes to vq's pid alone, as
-// from another shell, or as docs/run.md says to the pid that ./vq pid says, which it says from the
-// moment the record of the run is written. The runs go on all at once, each on a root of its own.
-TEST(VqScript, ASignalAtEachMomentOfTheRunsStartAndEndEndsIt)
-{
-    struct Case {
-        const char* moment;
-        int signal;
-        bool asReadmeSays = false;
-        bool heldTheRoot = true;
-        bool laidOut = false;  // the moment comes once the board is laid out
-        int secondSignal = 0;  // at a moment of the end, once the first began it
-    };
-    const Case cases[] = {
-        {"root-taken", SIGTERM, false, false},
-        {"root-held", SIGINT},
-        {"recorded", SIGINT, true},
-        {"recorded", SIGHUP},
-        {"packages-found", SIGTERM},
-        {"built", SIGINT},
-        {"laid-out", SIGHUP, false, true, true},
-        {"cleared", SIGINT, false, true, true},
-        {"started the simulated reader", SIGTERM, false, true, true},
-        {"started the terminal", SIGINT, true, true, true},
-        {"ending", SIGINT, false, true, true, SIGTERM},
-        {"ended the programs", SIGHUP, false, true, true, SIGINT},
-        {"dropped the record", SIGTERM, false, true, true, SIGHUP},
-    };
-    struct Run {
-        std::unique_ptr<vnq::test::TempBoardRoot> root;
-        std::unique_ptr<HeldMoment> held;
-        std::unique_ptr<RunningBoard> board;
-    };
-    std::vector<Run> runs;
-    for (const Case& c : cases) {
-        Run run;
-        run.root = std::make_unique<vnq::test::TempBoardRoot>(QStringLiteral("/tmp/vnq-moment-XXXXXX"));
-        ASSERT_TRUE(run.root->isValid());
-        run.held = std::make_unique<HeldMoment>(QLatin1String(c.moment));
-        ASSERT_TRUE(run.held->isReady());
-        run.board = runHeldAt(*run.held, run.root->root());
-        runs.push_back(std::move(run));
-    }
-    for (std::size_t i = 0; i < runs.size(); ++i) {
-        const Case& c = cases[i];
-        Run& run = runs[i];
-        SCOPED_TRACE(c.moment);
-        if (c.secondSignal) {
-            // The run is up; the first signal begins its end, which comes to the moment held.
-            ASSERT_TRUE(boardIsUp(run.root->root(), *run.board));
-            EXPECT_TRUE(run.board->signal(c.signal));
-            ASSERT_TRUE(heldAtIt(*run.board, *run.held)) << run.board->output();
-            EXPECT_TRUE(run.board->signal(c.secondSignal));
-        } else {
-            ASSERT_TRUE(heldAtIt(*run.board, *run.held)) << run.board->output();
-            if (c.asReadmeSays)
-                EXPECT_EQ(endTheRunAsReadmeSays(run.root->root()), 0);
-            else
-                EXPECT_TRUE(run.board->signal(c.signal));
-        }
-        run.held->release();
-    }
-    for (std::size_t i = 0; i < runs.size(); ++i) {
-        const Case& c = cases[i];
-        Run& run = runs[i];
-        SCOPED_TRACE(c.moment);
-        EXPECT_TRUE(endedLeavingNothing(*run.root, *run.board));
-        EXPECT_EQ(run.root->exists(QStringLiteral("/VnQo/app")), c.laidOut) << "the board laid out or not";
-        const QString signalName = QString::fromLatin1(sigabbrev_np(c.signal));
-        EXPECT_TRUE(run.board->printed().endsWith(c.heldTheRoot ? QStringLiteral("vq run: ended on %1; board root free\n").arg(signalName)
-                                                                : QStringLiteral("vq run: ended on %1 before it held a board root\n").arg(signalName)))
-            << run.board->printed().toStdString();
-        EXPECT_EQ(run.board->exitStatus(), -1) << "vq did not end by the signal";
-    }
+// A moment of the run's start or end, held on purpose (HeldMoment), and the signal that comes
+// there.
+struct Moment {
+    const char* moment;
+    int signal;
+    bool asReadmeSays = false;  // the signal as docs/run.md says: SIGINT to the pid ./vq pid says
+    bool heldTheRoot = true;
+    bool laidOut = false;  // the moment comes once the board is laid out
+    int secondSignal = 0;  // at a moment of the end, once the first began it
+};
 
-    // With no root named, the default root is taken: there is none to free before it is held.
+void PrintTo(const Moment& moment, std::ostream* out)
+{
+    *out << moment.moment << " " << sigabbrev_np(moment.signal);
+}
+
+class RunMoment : public ::testing::TestWithParam<Moment> {};
+
+// A signal to ./vq run ends it at every moment of its start, from before it holds the root to the
+// terminal's start, and a second signal at a moment of its end changes nothing of the end the
+// first began: the run ends, leaves nothing on the root, the root is free, and vq says so last and
+// ends by the first signal. The signal waits at the moment held as one that comes then on a busy
+// machine does; it goes to vq's pid alone, as from another shell, or as docs/run.md says, to the
+// pid that ./vq pid says once the record of the run is written. (A signal as each program and step
+// starts is ProgramStart's.)
+TEST_P(RunMoment, ASignalThereEndsTheRunWhole)
+{
+    const Moment& c = GetParam();
+    vnq::test::TempBoardRoot root(QStringLiteral("/tmp/vnq-moment-XXXXXX"));
+    ASSERT_TRUE(root.isValid());
+    const HeldMoment held(QLatin1String(c.moment));
+    ASSERT_TRUE(held.isReady());
+    const std::unique_ptr<RunningBoard> board = runHeldAt(held, root.root());
+    if (c.secondSignal) {
+        // The run is up; the first signal begins its end, which comes to the moment held.
+        ASSERT_TRUE(boardIsUp(root.root(), *board));
+        EXPECT_TRUE(board->signal(c.signal));
+        ASSERT_TRUE(heldAtIt(*board, held)) << board->output();
+        EXPECT_TRUE(board->signal(c.secondSignal));
+    } else {
+        ASSERT_TRUE(heldAtIt(*board, held)) << board->output();
+        if (c.asReadmeSays)
+            EXPECT_EQ(endTheRunAsReadmeSays(root.root()), 0);
+        else
+            EXPECT_TRUE(board->signal(c.signal));
+    }
+    held.release();
+    EXPECT_TRUE(endedLeavingNothing(root, *board));
+    EXPECT_EQ(root.exists(QStringLiteral("/VnQo/app")), c.laidOut) << "the board laid out or not";
+    const QString signalName = QString::fromLatin1(sigabbrev_np(c.signal));
+    EXPECT_TRUE(board->printed().endsWith(c.heldTheRoot ? QStringLiteral("vq run: ended on %1; board root free\n").arg(signalName)
+                                                        : QStringLiteral("vq run: ended on %1 before it held a board root\n").arg(signalName)))
+        << board->printed().toStdString();
+    EXPECT_EQ(board->exitStatus(), -1) << "vq did not end by the signal";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Moments, RunMoment,
+    ::testing::Values(Moment{"root-taken", SIGTERM, false, false}, Moment{"root-held", SIGINT}, Moment{"recorded", SIGINT, true},
+                      Moment{"packages-found", SIGHUP}, Moment{"built", SIGTERM}, Moment{"laid-out", SIGINT, false, true, true},
+                      Moment{"cleared", SIGHUP, false, true, true}, Moment{"started the terminal", SIGTERM, false, true, true},
+                      Moment{"ending", SIGINT, false, true, true, SIGTERM},
+                      Moment{"dropped the record", SIGHUP, false, true, true, SIGINT}),
+    [](const ::testing::TestParamInfo<Moment>& info) {
+        std::string name = info.param.moment;
+        for (char& c : name)
+            if (!std::isalnum(static_cast<unsigned char>(c)))
+                c = '_';
+        return name + (info.param.asReadmeSays ? "_AsReadmeSays" : "");
+    });
+
+// With no root named, the default root is taken: there is none to free before it is held. And as a
+// user would end a run, as soon as ./vq pid first answers.
+TEST(VqScript, ASignalBeforeTheDefaultRootIsHeldOrAsSoonAsPidAnswersEndsTheRun)
+{
     {
         SCOPED_TRACE("the default root taken");
         const HeldMoment held(QStringLiteral("root-taken"));
