@@ -7,6 +7,7 @@
 #include "masterfiles.h"
 #include "mydebug.h"
 #include "storerule.h"
+#include "storevfs.h"
 
 #include <QFileInfo>
 #include <QMutexLocker>
@@ -105,6 +106,11 @@ bool DBMaster::replaceMasterByReloadCopy()
             error = vnq::syncDirectoryOf(master);
     }
     if (error == 0)
-        error = vnq::renameDurably(copy, master);
-    return stepDone(Q_FUNC_INFO, __LINE__, step, error);
+        error = vnq::renameFile(copy, master);
+    if (!stepDone(Q_FUNC_INFO, __LINE__, step, error))
+        return false;
+    // The new master stands, though its folder's sync fails: that is logged, not failed.
+    if (const int unsynced = vnq::syncDirectoryOf(master))
+        MyDebug() << "<ERR>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << vnq::unsyncedLine(master, unsynced);
+    return true;
 }

@@ -129,11 +129,9 @@ int exchangeFiles(const QString& from, const QString& to)
     return fileCalls().renameat2(native(from).constData(), native(to).constData(), RENAME_EXCHANGE) == 0 ? 0 : errno;
 }
 
-int renameDurably(const QString& from, const QString& to)
+int renameFile(const QString& from, const QString& to)
 {
-    if (fileCalls().rename(native(from).constData(), native(to).constData()) != 0)
-        return errno;
-    return syncDirectoryOf(to);
+    return fileCalls().rename(native(from).constData(), native(to).constData()) == 0 ? 0 : errno;
 }
 
 }  // namespace vnq

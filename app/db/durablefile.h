@@ -18,8 +18,9 @@ int syncDirectoryOf(const QString& path);
 // its directory.
 int copyFileDurably(const QString& from, const QString& to);
 
-// Renames from over to and syncs the directory (both must be in the same one).
-int renameDurably(const QString& from, const QString& to);
+// Renames from over to (both in the same directory). Not synced: a later syncDirectoryOf of the
+// directory makes it durable.
+int renameFile(const QString& from, const QString& to);
 
 // Makes a new, empty file beside file, named as the board's file rule names a replacement's
 // (vnq_replacement_name(): a leftover once this process ended), by one exclusive open that follows

@@ -52,6 +52,11 @@ int FileCalls::renameat2(const char* from, const char* to, unsigned flags)
     return ::renameat2(AT_FDCWD, from, AT_FDCWD, to, flags);
 }
 
+int FileCalls::link(const char* from, const char* to)
+{
+    return ::link(from, to);
+}
+
 FileCalls& fileCalls()
 {
     static FileCalls real;

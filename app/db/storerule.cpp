@@ -3,6 +3,7 @@
 #include "mydebug.h"
 #include "platform/boardfile.h"
 #include "platform/boardroot.h"
+#include "storevfs.h"
 #include "superjournal.h"
 
 #include "vnq_boardfile.h"
@@ -183,7 +184,8 @@ int readStoreFile(const QString& file, QByteArray* content)
 
 QString SqliteStore::uri() const
 {
-    return QStringLiteral("file:%1?mode=rw").arg(QString::fromLatin1(QUrl::toPercentEncoding(m_file, "/")));
+    return QStringLiteral("file:%1?mode=rw&vfs=%2")
+        .arg(QString::fromLatin1(QUrl::toPercentEncoding(m_file, "/")), QLatin1String(storeVfsName()));
 }
 
 std::optional<SqliteStore> sqliteStore(const QString& file, StoreFault* fault)

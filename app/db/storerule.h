@@ -63,7 +63,8 @@ std::optional<SqliteStore> sqliteStore(const QString& file, StoreFault* fault = 
 class SqliteStore {
 public:
     const QString& file() const { return m_file; }
-    // The URI SQLite opens it by: read-write, and never made where it is not (mode=rw).
+    // The URI SQLite opens it by: read-write, never made where it is not (mode=rw), through the
+    // stores' VFS (storevfs.h), so that a commit whose journal is gone stands.
     QString uri() const;
 
 private:

@@ -4,6 +4,7 @@
 #include "platform/boardfile.h"
 #include "sqliteconnection.h"
 #include "storerule.h"
+#include "storevfs.h"
 
 #include <QFile>
 
@@ -39,6 +40,8 @@ struct SetMember {
     // old store's, kept whole until the set is done.
     QString beside;
     bool committed = false;
+    // The errno of the folder's sync that failed once the commit stood, 0 when it did not.
+    int unsynced = 0;
 };
 
 // Whether SQLite found no database in a file at all: bytes of none, or a header it cannot take
@@ -297,7 +300,7 @@ bool holdTarget(SetMember& member, const LockWait& wait, QString* reason)
 // which then stands at the new one's name, whole, until the set is done. The files SQLite opens
 // beside a store by its name go first: they are an old store's, no journal or log of the new
 // one's, which SQLite would play into it. The member is committed once its new store stands in
-// the target's place.
+// the target's place, though the folder's sync fails then: that is noted, not failed.
 int placeAnew(SetMember& member)
 {
     for (const char* beside : besideAStore) {
@@ -310,11 +313,13 @@ int placeAnew(SetMember& member)
     member.committed = true;
     if (!member.replacing)
         member.beside.clear();
-    return syncDirectoryOf(member.target);
+    member.unsynced = syncDirectoryOf(member.target);
+    return 0;
 }
 
 // Commits the member's copy: the last page of one written in place, or the new store of one
-// written anew put in its place.
+// written anew put in its place. A commit whose journal is gone stands, though its folder's sync
+// failed then (the stores' VFS takes it so, storevfs.h); that is noted in the member.
 bool commitTarget(SetMember& member, QString* reason)
 {
     if (member.anew) {
@@ -323,11 +328,13 @@ bool commitTarget(SetMember& member, QString* reason)
             *reason = fileFailureReason(member.target, error);
         return error == 0;
     }
+    takeUnsyncedRemoval();
     const int rc = sqlite3_backup_step(member.writing, -1);
     const int finished = sqlite3_backup_finish(member.writing);
     member.writing = nullptr;
     if (rc == SQLITE_DONE && finished == SQLITE_OK) {
         member.committed = true;
+        member.unsynced = takeUnsyncedRemoval().error;
         return true;
     }
     *reason = unreadable(rc == SQLITE_DONE ? finished : rc);
@@ -359,9 +366,10 @@ void putBack(SetMember& member, QStringList* said)
         if (rc != SQLITE_OK)
             failure = unreadable(rc);
     } else {
-        int error = member.replacing ? renameDurably(member.beside, member.target) : removeFileIfPresent(member.target);
-        if (error == 0 && !member.replacing)
-            error = syncDirectoryOf(member.target);
+        const int error = member.replacing ? renameFile(member.beside, member.target) : removeFileIfPresent(member.target);
+        // Put back, though the folder's sync may fail: what stands is the old store.
+        if (error == 0)
+            syncDirectoryOf(member.target);
         if (error != 0)
             failure = fileFailureReason(member.target, error);
         else
@@ -440,6 +448,10 @@ StoreSetCopy copyStoreSet(const QString& from, const QString& to, const QStringL
         return result;
     }
     finish(set);
+    for (const SetMember& member : set) {
+        if (member.unsynced != 0)
+            result.said << unsyncedLine(member.target, member.unsynced);
+    }
     result.done = true;
     return result;
 }

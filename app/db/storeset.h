@@ -10,7 +10,9 @@ namespace vnq {
 struct StoreSetCopy {
     bool done = false;
     // Why it was not done, one line each: "<store> not written: <why>", and for a store that was
-    // written but could not be put back, "<store> not put back: <why>".
+    // written but could not be put back, "<store> not put back: <why>". Where it was done, a store
+    // whose folder could not be synced once its commit stood: "<store> written, but its folder not
+    // synced: <why>".
     QStringList said;
 };
 

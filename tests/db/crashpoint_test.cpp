@@ -1,6 +1,9 @@
-// Every write, sync, truncate, rename and unlink of a store operation is a point where the
-// process may die, or the power fail (then what was not synced is lost). Each test runs one
-// operation kind once in a forked child, then checks on reopen the files every point leaves.
+// Every write, sync, truncate, rename, link and unlink of a store operation, and the sync of a
+// folder after a removal, is a point where the process may die, the power fail (then what was not
+// synced is lost), or the call fail. Each test runs one operation kind in a forked child, then
+// checks on reopen the files every point leaves: under Kill and PowerLoss a stop there, under
+// Fail the end of an operation whose call there failed. An operation that failed changed nothing;
+// one acknowledged stands.
 #include "crashdisk.h"
 #include "dbdakoku.h"
 #include "dbmaster.h"
@@ -86,13 +89,15 @@ protected:
     }
 
     // Sweeps op over every point; check gets the outcome after the reopened files passed
-    // the integrity check of file.
+    // the integrity check of file: Stopped or Acknowledged, and under Fail, Refused or
+    // Acknowledged.
     void sweep(const QString& file, const std::function<bool()>& op, const std::function<void(Outcome)>& check)
     {
         crashdisk::Snapshot before(dbDir());
         crashdisk::sweep(dbDir(), GetParam(), [&] { before.restore(); }, op, [&](Outcome outcome, int point) {
-            SCOPED_TRACE(::testing::Message() << "stopped at point " << point);
-            ASSERT_TRUE(outcome == Outcome::Stopped || outcome == Outcome::Acknowledged);
+            SCOPED_TRACE(::testing::Message() << (GetParam() == Mode::Fail ? "failed at point " : "stopped at point ") << point);
+            ASSERT_TRUE(outcome == Outcome::Acknowledged
+                        || outcome == (GetParam() == Mode::Fail ? Outcome::Refused : Outcome::Stopped));
             ASSERT_EQ(value(file, QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
             check(outcome);
         });
@@ -118,7 +123,7 @@ TEST_P(CrashPointTest, AnAcknowledgedStampIsStoredOnce)
 
     sweep(QStringLiteral("dakoku.db"), [&] { return DBDakoku::setDakoku(7, 102, at(100)); }, [&](Outcome outcome) {
         const int stored = stampCount(7, 100);
-        EXPECT_EQ(stored, outcome == Outcome::Acknowledged ? 1 : std::min(stored, 1));
+        EXPECT_EQ(stored, outcome == Outcome::Acknowledged ? 1 : outcome == Outcome::Refused ? 0 : std::min(stored, 1));
         expectStampsIntact(earlier);
     });
 }
@@ -137,7 +142,7 @@ TEST_P(CrashPointTest, ACancelWithItsInsertIsWhollyThereOrWhollyAbsent)
               const int inserted = stampCount(5, 10);
               const bool applied = flag == QStringLiteral("D") && inserted == 1;
               const bool absent = flag == QStringLiteral(" ") && inserted == 0;
-              EXPECT_TRUE(outcome == Outcome::Acknowledged ? applied : applied || absent)
+              EXPECT_TRUE(outcome == Outcome::Acknowledged ? applied : outcome == Outcome::Refused ? absent : applied || absent)
                   << "flag '" << flag.toStdString() << "', new stamps " << inserted;
               expectStampsIntact({{5, 0}, {6, 1}});
           });
@@ -160,6 +165,8 @@ TEST_P(CrashPointTest, TheUploadMarkingMovesAllRowsTogether)
               EXPECT_EQ(states, all);
               if (outcome == Outcome::Acknowledged)
                   EXPECT_EQ(states.value(0), uploaded);
+              else if (outcome == Outcome::Refused)
+                  EXPECT_TRUE(QStringList({QStringLiteral("0"), QStringLiteral("1")}).contains(states.value(0)));
               else
                   EXPECT_TRUE(QStringList({QStringLiteral("0"), QStringLiteral("1"), uploaded}).contains(states.value(0)));
               expectStampsIntact({{1, 1}, {2, 2}, {3, 3}});
@@ -188,8 +195,10 @@ TEST_P(CrashPointTest, AMasterReloadLeavesTheOldOrTheNewMaster)
     {
         const auto registerCard = [] { return DBMaster::setCard(cardOf(77), QStringLiteral("FeliCa"), 8, 1); };
         const crashdisk::Recording registration(dbDir(), Mode::Kill, registerCard);
-        ASSERT_GT(registration.points(), 0);
-        registration.put(registration.points());
+        // The last point before the journal's removal.
+        int point = registration.points();
+        for (registration.put(point); point > 1 && !QFile::exists(dbFile(QStringLiteral("master.db-journal")));)
+            registration.put(--point);
         ASSERT_TRUE(QFile::exists(dbFile(QStringLiteral("master.db-journal"))));
     }
 
@@ -197,6 +206,8 @@ TEST_P(CrashPointTest, AMasterReloadLeavesTheOldOrTheNewMaster)
         const std::string now = masterRows();
         if (outcome == Outcome::Acknowledged)
             EXPECT_EQ(now, expectedMaster(newMaster));
+        else if (outcome == Outcome::Refused)
+            EXPECT_EQ(now, expectedMaster(oldMaster));
         else
             EXPECT_TRUE(now == expectedMaster(oldMaster) || now == expectedMaster(newMaster));
         // Whatever the interrupted reload left behind, the next one gives exactly its users.
@@ -259,6 +270,10 @@ TEST_P(CrashPointTest, ARepairOfAStoreSqliteOpensReadOnlyLeavesTheOldStoreOrTheN
             EXPECT_EQ(stamps, newStamps);
             EXPECT_EQ(value, QStringLiteral("42"));
             EXPECT_TRUE(masterMade);
+        } else if (outcome == Outcome::Refused) {
+            EXPECT_EQ(stamps, oldStamps);
+            EXPECT_EQ(value, QStringLiteral("7"));
+            EXPECT_FALSE(masterMade);
         } else {
             EXPECT_TRUE(stamps == oldStamps || stamps == newStamps) << stamps.join(QLatin1Char(' ')).toStdString();
             EXPECT_TRUE(value == QStringLiteral("7") || value == QStringLiteral("42")) << value.toStdString();
@@ -270,10 +285,8 @@ TEST_P(CrashPointTest, ARepairOfAStoreSqliteOpensReadOnlyLeavesTheOldStoreOrTheN
     });
 }
 
-INSTANTIATE_TEST_SUITE_P(Crash, CrashPointTest, ::testing::Values(Mode::Kill, Mode::PowerLoss),
-                         [](const ::testing::TestParamInfo<Mode>& info) {
-                             return info.param == Mode::Kill ? std::string("Kill") : std::string("PowerLoss");
-                         });
+INSTANTIATE_TEST_SUITE_P(Crash, CrashPointTest, ::testing::Values(Mode::Kill, Mode::PowerLoss, Mode::Fail),
+                         [](const ::testing::TestParamInfo<Mode>& info) { return std::string(crashdisk::nameOf(info.param)); });
 
 }  // namespace
 }  // namespace vnq::test

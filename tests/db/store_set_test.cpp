@@ -3,8 +3,10 @@
 #include "dbtestfixture.h"
 #include "fakeclock.h"
 #include "filecopy.h"
+#include "foldersyncfault.h"
 #include "passthroughvfs.h"
 #include "qtprinting.h"
+#include "refusingfilecalls.h"
 #include "storedisguises.h"
 #include "storefiles.h"
 #include "sqliteconnection.h"
@@ -15,6 +17,8 @@
 #include <QFileInfo>
 
 #include <memory>
+
+#include <cstring>
 
 #include <signal.h>
 #include <sys/resource.h>
@@ -302,6 +306,72 @@ TEST_F(StoreSet, ACommitThatFailsPutsTheCommittedStoresBack)
         const vnq::StoreSetCopy again = vnq::copyStoreSet(from, to, stores, {}, 1000);
         EXPECT_TRUE(again.done) << again.said.join(QLatin1Char('\n')).toStdString();
         EXPECT_EQ(content(to, stores), content(from, stores));
+    }
+}
+
+// A store's commit stands once its journal is gone, though the sync of its folder after the
+// journal's removal failed (SQLite's unix layer says SQLITE_IOERR_DIR_FSYNC, and SQLite calls the
+// commit failed), and so does a store written anew once it took the target's place, though the
+// folder's sync then failed: the copy goes on, the whole set ends new, and the one line says so,
+// naming the store not synced. A restore (the fault at the board's setting.db), a backup (at the
+// stick's dakoku.db, the first), a factory reset (at master.db), and a repair of a store SQLite
+// opens read-only.
+TEST_F(StoreSet, AStoreWhoseFolderFailsToSyncAfterItsCommitLeavesTheSetNewAndSaysSo)
+{
+    const QStringList stores{QStringLiteral("dakoku.db"), QStringLiteral("master.db"), QStringLiteral("setting.db")};
+    const QString onBoard = dbFile(QString()).chopped(1);
+    const QString factory = board.path(QStringLiteral("/sim/factory"));
+    const QString stick = board.path(QStringLiteral("/sim/usb-stick/VnQo_backup"));
+    enum class At { JournalRemoval, NewStoresPlace };
+    const struct {
+        const char* what;
+        QString from;
+        QString to;
+        QString store;  // whose folder's sync fails
+        At at;
+        int error;
+    } cases[] = {
+        {"a restore", stick, onBoard, QStringLiteral("setting.db"), At::JournalRemoval, EIO},
+        {"a restore, the disk full", stick, onBoard, QStringLiteral("setting.db"), At::JournalRemoval, ENOSPC},
+        {"a backup", onBoard, stick, QStringLiteral("dakoku.db"), At::JournalRemoval, EIO},
+        {"a factory reset", factory, onBoard, QStringLiteral("master.db"), At::JournalRemoval, ENOSPC},
+        {"a repair", factory, onBoard, QStringLiteral("dakoku.db"), At::NewStoresPlace, EIO},
+    };
+    ASSERT_TRUE(board.makeDir(QStringLiteral("/sim/factory")) && board.makeDir(QStringLiteral("/sim/usb-stick/VnQo_backup")));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(vnq::test::installShippedDatabases(board));
+        for (const QString& folder : {factory, stick}) {
+            for (const QString& store : stores) {
+                QFile::remove(folder + QLatin1Char('/') + store);
+                ASSERT_TRUE(vnq::test::copyUnsynced(dbFile(store), folder + QLatin1Char('/') + store));
+            }
+        }
+        // Each store read differs from the one it goes over.
+        ASSERT_TRUE(stamp(c.from + QStringLiteral("/dakoku.db"), 8, 3));
+        ASSERT_TRUE(vnq::test::executeOn(c.from + QStringLiteral("/master.db"), "DELETE FROM master"));
+        ASSERT_TRUE(vnq::test::executeOn(c.from + QStringLiteral("/setting.db"), "UPDATE setting SET value = 60"));
+        if (c.at == At::NewStoresPlace) {
+            ASSERT_TRUE(laterWriteVersion(c.to + QLatin1Char('/') + c.store));
+        }
+        const QString faulted = c.to + QLatin1Char('/') + c.store;
+
+        vnq::StoreSetCopy copied;
+        {
+            vnq::test::FolderSyncFault journal(c.at == At::JournalRemoval ? QFile::encodeName(faulted + QStringLiteral("-journal")) : "-",
+                                               c.error);
+            vnq::test::RefusingFileCalls calls;
+            calls.folderSyncError = c.at == At::NewStoresPlace ? c.error : 0;
+            copied = vnq::copyStoreSet(c.from, c.to, stores, shipped(stores), 1000);
+            EXPECT_TRUE(c.at == At::JournalRemoval ? journal.failed() == 1 : calls.folderSyncError == 0)
+                << "the folder's sync did not fail";
+        }
+
+        EXPECT_TRUE(copied.done);
+        EXPECT_EQ(copied.said, QStringList{faulted + QStringLiteral(" written, but its folder not synced: ")
+                                           + QString::fromLocal8Bit(strerror(c.error))});
+        EXPECT_EQ(content(c.to, stores), content(c.from, stores));
+        EXPECT_EQ(QDir(c.to).entryList(QDir::Files | QDir::Hidden | QDir::System), stores);
     }
 }
 
