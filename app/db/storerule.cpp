@@ -3,6 +3,7 @@
 #include "mydebug.h"
 #include "platform/boardfile.h"
 #include "platform/boardroot.h"
+#include "storefolder.h"
 #include "storevfs.h"
 #include "superjournal.h"
 
@@ -190,7 +191,13 @@ QString SqliteStore::uri() const
 
 std::optional<SqliteStore> sqliteStore(const QString& file, StoreFault* fault)
 {
-    const StoreFault found = storeFault(file, StoreUse::Sqlite);
+    StoreFault found = storeFault(file, StoreUse::Sqlite);
+    // A store a cut-off copy left at another name, or left hard-linked to its new one's name,
+    // is settled first.
+    if (found.at == file && (found.error == ENOENT || found.error == VNQ_EHARDLINKED)) {
+        settleFolderOf(file);
+        found = storeFault(file, StoreUse::Sqlite);
+    }
     logRefusal(file, found, Q_FUNC_INFO, __LINE__);
     if (fault)
         *fault = found;

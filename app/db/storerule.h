@@ -55,7 +55,9 @@ StoreFault storeFault(const QString& file, StoreUse use);
 class SqliteStore;
 
 // The store at file for SQLite when the rule allows it, the refusal logged as storeRefusal()
-// logs it; none otherwise, with fault (when given) saying why.
+// logs it; none otherwise, with fault (when given) saying why. Where no store stands at file, or
+// one hard-linked, its folder is settled first (settleFolderOf()): an old store a cut-off copy
+// kept is put back, a leftover linked to it removed.
 std::optional<SqliteStore> sqliteStore(const QString& file, StoreFault* fault = nullptr);
 
 // A store the rule lets SQLite open, and the one way to name it to SQLite: every open of a store

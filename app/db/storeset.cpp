@@ -1,8 +1,10 @@
 #include "storeset.h"
 
 #include "durablefile.h"
+#include "filesystemname.h"
 #include "platform/boardfile.h"
 #include "sqliteconnection.h"
+#include "storefolder.h"
 #include "storerule.h"
 #include "storevfs.h"
 
@@ -296,8 +298,8 @@ bool holdTarget(SetMember& member, const LockWait& wait, QString* reason)
 }
 
 // Gives the new store of a member written anew the target's place, and syncs the folder: where
-// nothing stood there, by a rename that replaces nothing; else in one swap with the old store,
-// which then stands at the new one's name, whole, until the set is done. The files SQLite opens
+// nothing stood there, by a rename that replaces nothing; else by a swap with the old store
+// (swapIntoPlace()), which then stands at a name of its own, whole, until the set is done. The files SQLite opens
 // beside a store by its name go first: they are an old store's, no journal or log of the new
 // one's, which SQLite would play into it. The member is committed once its new store stands in
 // the target's place, though the folder's sync fails then: that is noted, not failed.
@@ -307,12 +309,12 @@ int placeAnew(SetMember& member)
         if (const int error = removeFileIfPresent(member.target + QLatin1String(beside)))
             return error;
     }
-    if (const int error = member.replacing ? exchangeFiles(member.beside, member.target)
+    QString old;
+    if (const int error = member.replacing ? swapIntoPlace(member.beside, member.target, &old)
                                            : renameOverNothing(member.beside, member.target))
         return error;
     member.committed = true;
-    if (!member.replacing)
-        member.beside.clear();
+    member.beside = old;
     member.unsynced = syncDirectoryOf(member.target);
     return 0;
 }
@@ -324,7 +326,10 @@ bool commitTarget(SetMember& member, QString* reason)
 {
     if (member.anew) {
         const int error = placeAnew(member);
-        if (error != 0)
+        if (error == stepRefused)
+            *reason = QStringLiteral("its file system, %1, takes no rename that replaces nothing (RENAME_NOREPLACE), nor a link")
+                          .arg(fileSystemName(member.target));
+        else if (error != 0)
             *reason = fileFailureReason(member.target, error);
         return error == 0;
     }
@@ -424,8 +429,10 @@ StoreSetCopy copyStoreSet(const QString& from, const QString& to, const QStringL
         if (target.error != 0 && !(target.error == ENOENT && target.at == member.target))
             return refuse(member, targetFault(member.target, target));
     }
-    // The new stores and old ones that an earlier copy left when it was ended.
-    removeLeftovers({to});
+    // The new stores and old ones that an earlier copy left when it was ended: an old store kept
+    // where a cut-off copy left none is put back.
+    if (!set.empty())
+        settleFolderOf(set.front().target);
     QString reason;
     for (SetMember& member : set) {
         if (!readSource(member, schemas, wait, &reason))

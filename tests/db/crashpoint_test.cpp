@@ -5,6 +5,7 @@
 // Fail the end of an operation whose call there failed. An operation that failed changed nothing;
 // one acknowledged stands.
 #include "crashdisk.h"
+#include "db.h"
 #include "dbdakoku.h"
 #include "dbmaster.h"
 #include "dbtestfixture.h"
@@ -18,6 +19,8 @@
 #include <QFile>
 
 #include <algorithm>
+
+#include <stdio.h>
 
 namespace vnq::test {
 namespace {
@@ -88,9 +91,19 @@ protected:
             .toInt();
     }
 
+    // The first value of sql's first row on the store file as the terminal opens it (which puts
+    // back a store a cut-off copy kept at another name, where the test's own open would make an
+    // empty one); "<none>" for none.
+    QString terminalValue(const QString& file, const QString& sql)
+    {
+        QString found = QStringLiteral("<none>");
+        DB::getInstance()->execQuery(QStringLiteral("../DB/") + file, sql, &found, nullptr, nullptr, nullptr);
+        return found;
+    }
+
     // Sweeps op over every point; check gets the outcome after the reopened files passed
-    // the integrity check of file: Stopped or Acknowledged, and under Fail, Refused or
-    // Acknowledged.
+    // the integrity check of file, opened as the terminal opens it: Stopped or Acknowledged, and
+    // under Fail, Refused or Acknowledged.
     void sweep(const QString& file, const std::function<bool()>& op, const std::function<void(Outcome)>& check)
     {
         crashdisk::Snapshot before(dbDir());
@@ -98,7 +111,7 @@ protected:
             SCOPED_TRACE(::testing::Message() << (GetParam() == Mode::Fail ? "failed at point " : "stopped at point ") << point);
             ASSERT_TRUE(outcome == Outcome::Acknowledged
                         || outcome == (GetParam() == Mode::Fail ? Outcome::Refused : Outcome::Stopped));
-            ASSERT_EQ(value(file, QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
+            ASSERT_EQ(terminalValue(file, QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
             check(outcome);
         });
     }
@@ -111,6 +124,8 @@ protected:
         ASSERT_TRUE(DBDakoku::setDakoku(99, 1, at(5000)));
         EXPECT_EQ(stampCount(99, 5000), 1);
     }
+
+    void sweepARepair();
 
     FakeClock clock{QDateTime(QDate(2024, 1, 1), QTime(9, 0))};
 };
@@ -220,10 +235,11 @@ TEST_P(CrashPointTest, AMasterReloadLeavesTheOldOrTheNewMaster)
 // A repair of the stamp store that SQLite opens read-only, whose stamps still read, beside a
 // setting store written in place and a master store made where none was: the copy of the
 // factory's set over them (a restore, a factory reset). At every point the stamp store is the old
-// one or the new one, whole, never neither; so is the setting store, and the master store is not
-// there or the new one. Once acknowledged, all are the new. Whatever a stop left beside them, the
-// next copy is done and leaves the stores alone in their folder.
-TEST_P(CrashPointTest, ARepairOfAStoreSqliteOpensReadOnlyLeavesTheOldStoreOrTheNew)
+// one or the new one, whole, never neither, as the terminal opens it (its open puts back an old
+// store a cut-off copy kept at another name); so is the setting store, and the master store is
+// not there or the new one. Once acknowledged, all are the new; refused, all are the old. Whatever
+// a stop left beside them, the next copy is done and leaves the stores alone in their folder.
+void CrashPointTest::sweepARepair()
 {
     const QString dakoku = QStringLiteral("dakoku.db");
     const QString master = QStringLiteral("master.db");
@@ -233,6 +249,7 @@ TEST_P(CrashPointTest, ARepairOfAStoreSqliteOpensReadOnlyLeavesTheOldStoreOrTheN
     ASSERT_TRUE(board.makeDir(QStringLiteral("/sim/factory")));
     vnq::StoreSchemas schemas;
     for (const QString& store : stores) {
+        QFile::remove(from + QLatin1Char('/') + store);
         ASSERT_TRUE(copyUnsynced(dbFile(store), from + QLatin1Char('/') + store));
         schemas.insert(store, shippedSchema(store));
     }
@@ -253,13 +270,24 @@ TEST_P(CrashPointTest, ARepairOfAStoreSqliteOpensReadOnlyLeavesTheOldStoreOrTheN
             found << row.first();
         return found;
     };
+    // As the terminal reads them.
+    const auto terminalUsers = [&] {
+        QList<QStringList> found;
+        DB::getInstance()->readRows(QStringLiteral("../DB/dakoku.db"), QStringLiteral("SELECT user_id FROM dakoku ORDER BY user_id"),
+                                    &found);
+        QStringList ids;
+        for (const QStringList& row : found)
+            ids << row.first();
+        return ids;
+    };
     const QStringList oldStamps{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")};
     const QStringList newStamps{QStringLiteral("8")};
     ASSERT_EQ(users(), oldStamps);
     const auto copy = [&] { return vnq::copyStoreSet(from, dbDir(), stores, schemas, 1000); };
 
     sweep(dakoku, [&] { return copy().done; }, [&](Outcome outcome) {
-        const QStringList stamps = users();
+        const QStringList stamps = terminalUsers();
+        EXPECT_EQ(users(), stamps);
         const QString value = this->value(setting, QStringLiteral("SELECT DISTINCT value FROM setting"));
         EXPECT_EQ(this->value(setting, QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
         const bool masterMade = QFile::exists(dbFile(master));
@@ -283,6 +311,36 @@ TEST_P(CrashPointTest, ARepairOfAStoreSqliteOpensReadOnlyLeavesTheOldStoreOrTheN
         EXPECT_EQ(users(), newStamps);
         EXPECT_EQ(QDir(dbDir()).entryList(QDir::Files | QDir::Hidden | QDir::System), stores);
     });
+}
+
+TEST_P(CrashPointTest, ARepairOfAStoreSqliteOpensReadOnlyLeavesTheOldStoreOrTheNew)
+{
+    sweepARepair();
+}
+
+// The same repair where the file system refuses rename's flags, and the copy takes other steps:
+// the Linux NFS client takes none (a store made where none stood is placed by a link); exFAT, and
+// vfat before Linux 6.0, take no swap of two names (RENAME_EXCHANGE) and have no hard links (a
+// store is replaced in two renames, the old one kept whole at a name of its own meanwhile).
+TEST_P(CrashPointTest, ARepairWhereTheFileSystemRefusesRenamesFlagsLeavesTheOldStoreOrTheNew)
+{
+    const struct {
+        const char* what;
+        crashdisk::Refusals refusals;
+    } fileSystems[] = {
+        {"NFS", {RENAME_NOREPLACE | RENAME_EXCHANGE, false}},
+        {"exFAT", {RENAME_EXCHANGE, true}},
+    };
+    const vnq::test::crashdisk::Snapshot before(dbDir());
+    for (const auto& fileSystem : fileSystems) {
+        SCOPED_TRACE(fileSystem.what);
+        before.restore();
+        crashdisk::refuse(fileSystem.refusals);
+        sweepARepair();
+        crashdisk::refuse({});
+        if (HasFailure())
+            return;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Crash, CrashPointTest, ::testing::Values(Mode::Kill, Mode::PowerLoss, Mode::Fail),

@@ -27,4 +27,22 @@ int RefusingFileCalls::fsync(int fd)
     return FileCalls::fsync(fd);
 }
 
+int RefusingFileCalls::renameat2(const char* from, const char* to, unsigned flags)
+{
+    if (flags & renameFlagsRefused) {
+        errno = EINVAL;
+        return -1;
+    }
+    return FileCalls::renameat2(from, to, flags);
+}
+
+int RefusingFileCalls::link(const char* from, const char* to)
+{
+    if (linksRefused) {
+        errno = EPERM;
+        return -1;
+    }
+    return FileCalls::link(from, to);
+}
+
 }  // namespace vnq::test

@@ -15,8 +15,15 @@ public:
 
     // The next sync of a folder fails with this errno, once; 0 for none.
     int folderSyncError = 0;
+    // Flags of renameat2 refused with EINVAL, as a file system that takes no such flag refuses
+    // them: the Linux NFS client every one, exFAT and vfat before Linux 6.0 RENAME_EXCHANGE.
+    unsigned renameFlagsRefused = 0;
+    // Hard links refused with EPERM, as vfat and exFAT refuse them.
+    bool linksRefused = false;
 
     int fsync(int fd) override;
+    int renameat2(const char* from, const char* to, unsigned flags) override;
+    int link(const char* from, const char* to) override;
 };
 
 }  // namespace vnq::test

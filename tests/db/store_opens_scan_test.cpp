@@ -71,7 +71,7 @@ TEST(StoreOpens, OnlyLockWaitWaitsForALock)
 
 TEST(StoreOpens, TheStoresFileStepsLookWithTheStoreRule)
 {
-    const QRegularExpression steps(QStringLiteral(R"(\b(copyFileDurably|removeFileIfPresent|renameFile|makeReplacementFile|renameOverNothing|exchangeFiles)\s*\()"));
+    const QRegularExpression steps(QStringLiteral(R"(\b(copyFileDurably|removeFileIfPresent|renameFile|makeReplacementFile|renameOverNothing|swapIntoPlace|putBackKeptStores)\s*\()"));
     const QMap<QString, QString> sources = programSources();
     QStringList taking, withoutTheRule;
     for (auto source = sources.cbegin(); source != sources.cend(); ++source) {

@@ -3,6 +3,7 @@
 #include "dbtestfixture.h"
 #include "fakeclock.h"
 #include "filecopy.h"
+#include "filesystemname.h"
 #include "foldersyncfault.h"
 #include "passthroughvfs.h"
 #include "qtprinting.h"
@@ -21,6 +22,7 @@
 #include <cstring>
 
 #include <signal.h>
+#include <stdio.h>
 #include <sys/resource.h>
 
 namespace store_set_test {
@@ -372,6 +374,82 @@ TEST_F(StoreSet, AStoreWhoseFolderFailsToSyncAfterItsCommitLeavesTheSetNewAndSay
                                            + QString::fromLocal8Bit(strerror(c.error))});
         EXPECT_EQ(content(c.to, stores), content(c.from, stores));
         EXPECT_EQ(QDir(c.to).entryList(QDir::Files | QDir::Hidden | QDir::System), stores);
+    }
+}
+
+// On a file system that refuses rename's flags the copy keeps its promises by other steps: the
+// Linux NFS client takes none; exFAT, and vfat before Linux 6.0, take no RENAME_EXCHANGE and have
+// no hard links. A store made where none stood (the first backup onto an empty stick) replaces
+// nothing that stands at its name: where no flag is taken, it is placed by a link. A store SQLite
+// opens read-only (a stick's, or the board's dakoku.db, master.db or setting.db, its header's
+// byte 18 at 3) is written anew and takes its place in two renames. Where the file system takes
+// neither a flag nor a link, a store made where none stood is refused in one line that names the
+// file system and what it refused, and nothing is left of it; the stores replaced are replaced.
+TEST_F(StoreSet, ACopyKeepsItsPromisesWhereTheFileSystemRefusesRenamesFlags)
+{
+    const QStringList stores{QStringLiteral("dakoku.db"), QStringLiteral("master.db"), QStringLiteral("setting.db")};
+    const QString onBoard = dbFile(QString()).chopped(1);
+    const QString stick = board.path(QStringLiteral("/sim/usb-stick/VnQo_backup"));
+    const QString factory = board.path(QStringLiteral("/sim/factory"));
+    const struct {
+        const char* what;
+        unsigned flagsRefused;
+        bool linksRefused;
+    } fileSystems[] = {
+        {"NFS", RENAME_NOREPLACE | RENAME_EXCHANGE, false},
+        {"exFAT", RENAME_EXCHANGE, true},
+        {"a file system of neither", RENAME_NOREPLACE | RENAME_EXCHANGE, true},
+    };
+    const struct {
+        const char* what;
+        QString from;
+        QString to;
+        QString readOnly;  // the store written over whose header's byte 18 is 3; empty: none stands there
+    } copies[] = {
+        {"the first backup onto an empty stick", onBoard, stick, {}},
+        {"a backup over a stick's dakoku.db SQLite opens read-only", onBoard, stick, QStringLiteral("dakoku.db")},
+        {"a restore over a dakoku.db SQLite opens read-only", stick, onBoard, QStringLiteral("dakoku.db")},
+        {"a factory reset over a master.db SQLite opens read-only", factory, onBoard, QStringLiteral("master.db")},
+        {"a restore over a setting.db SQLite opens read-only", stick, onBoard, QStringLiteral("setting.db")},
+    };
+    for (const auto& fileSystem : fileSystems) {
+        for (const auto& c : copies) {
+            SCOPED_TRACE(std::string(fileSystem.what) + ": " + c.what);
+            ASSERT_TRUE(vnq::test::installShippedDatabases(board));
+            for (const QString& folder : {stick, factory}) {
+                QDir(folder).removeRecursively();
+                ASSERT_TRUE(QDir().mkpath(folder));
+                for (const QString& store : stores)
+                    ASSERT_TRUE(c.readOnly.isEmpty() || vnq::test::copyUnsynced(dbFile(store), folder + QLatin1Char('/') + store));
+            }
+            ASSERT_TRUE(stamp(c.from + QStringLiteral("/dakoku.db"), 8, 3));
+            ASSERT_TRUE(vnq::test::executeOn(c.from + QStringLiteral("/setting.db"), "UPDATE setting SET value = 60"));
+            if (!c.readOnly.isEmpty()) {
+                ASSERT_TRUE(laterWriteVersion(c.to + QLatin1Char('/') + c.readOnly));
+            }
+            const bool refused = c.readOnly.isEmpty() && fileSystem.linksRefused && (fileSystem.flagsRefused & RENAME_NOREPLACE);
+
+            vnq::StoreSetCopy copied;
+            {
+                vnq::test::RefusingFileCalls calls;
+                calls.renameFlagsRefused = fileSystem.flagsRefused;
+                calls.linksRefused = fileSystem.linksRefused;
+                copied = vnq::copyStoreSet(c.from, c.to, stores, shipped(stores), 1000);
+            }
+
+            if (refused) {
+                EXPECT_FALSE(copied.done);
+                EXPECT_EQ(copied.said, QStringList{c.to + QStringLiteral("/dakoku.db not written: its file system, ")
+                                                   + vnq::fileSystemName(c.to + QStringLiteral("/dakoku.db"))
+                                                   + QStringLiteral(", takes no rename that replaces nothing "
+                                                                    "(RENAME_NOREPLACE), nor a link")});
+                EXPECT_EQ(names(c.to), QStringList());
+                continue;
+            }
+            EXPECT_TRUE(copied.done) << copied.said.join(QLatin1Char('\n')).toStdString();
+            EXPECT_EQ(content(c.to, stores), content(c.from, stores));
+            EXPECT_EQ(QDir(c.to).entryList(QDir::Files | QDir::Hidden | QDir::System), stores);
+        }
     }
 }
 
