@@ -105,6 +105,10 @@ bool DBMaster::replaceMasterByReloadCopy()
         if (error == 0)
             error = vnq::syncDirectoryOf(master);
     }
+    // The new master keeps the old one's owner, group and mode.
+    QString kept;
+    if (error == 0 && QFileInfo(master).isFile() && (error = vnq::takeOwnerAndModeOf(copy, master, &kept)) != 0)
+        return stepDone(Q_FUNC_INFO, __LINE__, step + QStringLiteral(": its ") + kept + QStringLiteral(" not kept:"), error);
     if (error == 0)
         error = vnq::renameFile(copy, master);
     if (!stepDone(Q_FUNC_INFO, __LINE__, step, error))

@@ -147,6 +147,32 @@ int makeReplacementFile(const QString& file, QString* made, int* descriptor)
     return EEXIST;
 }
 
+int takeOwnerAndMode(int descriptor, const QString& of, QString* step)
+{
+    struct stat old;
+    struct stat fresh;
+    *step = QStringLiteral("owner");
+    if (::lstat(native(of).constData(), &old) != 0 || ::fstat(descriptor, &fresh) != 0)
+        return errno;
+    if ((old.st_uid != fresh.st_uid || old.st_gid != fresh.st_gid)
+        && fileCalls().fchown(descriptor, old.st_uid, old.st_gid) != 0)
+        return errno;
+    *step = QStringLiteral("mode");
+    const mode_t permissions = old.st_mode & 07777;
+    if (permissions != (fresh.st_mode & 07777) && fileCalls().fchmod(descriptor, permissions) != 0)
+        return errno;
+    return 0;
+}
+
+int takeOwnerAndModeOf(const QString& file, const QString& of, QString* step)
+{
+    *step = QStringLiteral("owner");
+    const int fd = fileCalls().open(native(file).constData(), O_RDONLY | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0);
+    if (fd < 0)
+        return errno;
+    return closeKeeping(fd, takeOwnerAndMode(fd, of, step));
+}
+
 int closeSynced(int descriptor)
 {
     return closeKeeping(descriptor, fileCalls().fsync(descriptor) == 0 ? 0 : errno);

@@ -30,6 +30,15 @@ int renameFile(const QString& from, const QString& to);
 // closeSynced(). Not synced: its name is durable with the rename that gives it its place.
 int makeReplacementFile(const QString& file, QString* made, int* descriptor);
 
+// Gives the file open at descriptor the owner and group of the file at of, then its mode (its
+// permission bits), each where it differs: a file that takes another's place keeps what it had.
+// Returns 0, or the errno of the step that failed (EPERM where the process may not give that
+// owner), with *step naming it: "owner" or "mode".
+int takeOwnerAndMode(int descriptor, const QString& of, QString* step);
+
+// The same for the file at file, opened without following a link.
+int takeOwnerAndModeOf(const QString& file, const QString& of, QString* step);
+
 // Syncs the file open at descriptor and closes it, whatever the sync gave.
 int closeSynced(int descriptor);
 

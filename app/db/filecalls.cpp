@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace vnq {
@@ -55,6 +56,16 @@ int FileCalls::renameat2(const char* from, const char* to, unsigned flags)
 int FileCalls::link(const char* from, const char* to)
 {
     return ::link(from, to);
+}
+
+int FileCalls::fchown(int fd, uid_t owner, gid_t group)
+{
+    return ::fchown(fd, owner, group);
+}
+
+int FileCalls::fchmod(int fd, mode_t mode)
+{
+    return ::fchmod(fd, mode);
 }
 
 FileCalls& fileCalls()

@@ -169,8 +169,8 @@ bool readSource(SetMember& member, const StoreSchemas& schemas, const LockWait& 
 }
 
 // Writes the member's copy as a new store into a file of its own beside the target, named as the
-// board's file rule names a replacement's, whole and synced; it takes the target's place at the
-// commit. It is written without a journal: a write that fails leaves only that file, which is
+// board's file rule names a replacement's, whole and synced, with the owner, group and mode of the
+// target it replaces; it takes the target's place at the commit. It is written without a journal: a write that fails leaves only that file, which is
 // removed, or a leftover of this process once it ended. reason says why not.
 bool writeAnew(SetMember& member, const LockWait& wait, QString* reason)
 {
@@ -189,6 +189,9 @@ bool writeAnew(SetMember& member, const LockWait& wait, QString* reason)
         else
             rc = copyWhole(*member.copy, fresh);
     }
+    // The file it replaces keeps its owner, group and mode.
+    QString step;
+    const int taken = fault.error == 0 && rc == SQLITE_OK && member.replacing ? takeOwnerAndMode(descriptor, member.target, &step) : 0;
     // Closed only once SQLite's connection is: a close of any descriptor of a file gives up the
     // process's locks on it, SQLite's too.
     const int error = closeSynced(descriptor);
@@ -196,9 +199,11 @@ bool writeAnew(SetMember& member, const LockWait& wait, QString* reason)
         *reason = targetFault(member.beside, fault);
     else if (rc != SQLITE_OK)
         *reason = unreadable(rc);
+    else if (taken != 0)
+        *reason = QStringLiteral("its new file cannot take its %1: %2").arg(step, fileFailureReason(member.target, taken));
     else if (error != 0)
         *reason = fileFailureReason(member.beside, error);
-    return fault.error == 0 && rc == SQLITE_OK && error == 0;
+    return fault.error == 0 && rc == SQLITE_OK && taken == 0 && error == 0;
 }
 
 // Opens the member's target for the copy's write in place; reason says why not. One SQLite

@@ -45,4 +45,13 @@ int RefusingFileCalls::link(const char* from, const char* to)
     return FileCalls::link(from, to);
 }
 
+int RefusingFileCalls::fchown(int fd, uid_t owner, gid_t group)
+{
+    if (ownerError != 0) {
+        errno = ownerError;
+        return -1;
+    }
+    return FileCalls::fchown(fd, owner, group);
+}
+
 }  // namespace vnq::test

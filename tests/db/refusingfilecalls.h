@@ -20,10 +20,14 @@ public:
     unsigned renameFlagsRefused = 0;
     // Hard links refused with EPERM, as vfat and exFAT refuse them.
     bool linksRefused = false;
+    // A file's owner not given, with this errno (EPERM, as to a process that is not root); 0 for
+    // none.
+    int ownerError = 0;
 
     int fsync(int fd) override;
     int renameat2(const char* from, const char* to, unsigned flags) override;
     int link(const char* from, const char* to) override;
+    int fchown(int fd, uid_t owner, gid_t group) override;
 };
 
 }  // namespace vnq::test

@@ -24,6 +24,8 @@
 #include <signal.h>
 #include <stdio.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace store_set_test {
 
@@ -449,6 +451,68 @@ TEST_F(StoreSet, ACopyKeepsItsPromisesWhereTheFileSystemRefusesRenamesFlags)
             EXPECT_TRUE(copied.done) << copied.said.join(QLatin1Char('\n')).toStdString();
             EXPECT_EQ(content(c.to, stores), content(c.from, stores));
             EXPECT_EQ(QDir(c.to).entryList(QDir::Files | QDir::Hidden | QDir::System), stores);
+        }
+    }
+}
+
+// A store written anew keeps the owner, group and mode of the file it replaces, as a store written
+// in place keeps them: a restore run by root over a store SQLite opens read-only (its header's
+// byte 18 at 3) owned by the board's user leaves it the board's user's, and one of mode 0444
+// stays 0444. Where the owner cannot be given (by a process that is not root) the copy is
+// refused, said, and the store is as it was, with nothing left beside it.
+TEST_F(StoreSet, AStoreWrittenAnewKeepsTheOwnerAndModeOfTheOneItReplaces)
+{
+    const QString dakoku = QStringLiteral("dakoku.db");
+    const QString from = board.path(QStringLiteral("/sim/factory"));
+    const QString to = dbFile(QString()).chopped(1);
+    const QString target = dbFile(dakoku);
+    // Another user's where the test may give a file another owner.
+    const bool root = ::geteuid() == 0;
+    const uid_t user = root ? 1234 : ::geteuid();
+    const gid_t group = root ? 1235 : ::getegid();
+    const struct {
+        const char* what;
+        mode_t mode;
+        int ownerError;  // of the new file's owner given
+        bool done;
+    } cases[] = {
+        {"the board's user's", 0644, 0, true},
+        {"of mode 0444", 0444, 0, true},
+        {"of mode 0640", 0640, 0, true},
+        {"another user's, its owner not given", 0644, EPERM, false},
+    };
+    ASSERT_TRUE(factoryWithNewStamps(dakoku));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!c.done && !root) {
+            continue;  // the new file is this user's already
+        }
+        ASSERT_TRUE(vnq::test::installShippedDatabases(board) && laterWriteVersion(target));
+        ASSERT_EQ(::chown(QFile::encodeName(target).constData(), user, group), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), c.mode), 0);
+        const QByteArray before = board.readFile(QStringLiteral("/VnQo/app/DB/dakoku.db"));
+
+        vnq::StoreSetCopy copied;
+        {
+            vnq::test::RefusingFileCalls calls;
+            calls.ownerError = c.ownerError;
+            copied = vnq::copyStoreSet(from, to, {dakoku}, shipped({dakoku}), 1000);
+        }
+
+        struct stat info;
+        ASSERT_EQ(::lstat(QFile::encodeName(target).constData(), &info), 0);
+        EXPECT_EQ(info.st_uid, user);
+        EXPECT_EQ(info.st_gid, group);
+        EXPECT_EQ(info.st_mode & 07777, c.mode);
+        EXPECT_EQ(names(to).filter(dakoku), QStringList{dakoku});
+        if (c.done) {
+            EXPECT_TRUE(copied.done) << copied.said.join(QLatin1Char('\n')).toStdString();
+            EXPECT_EQ(content(to, {dakoku}), content(from, {dakoku}));
+        } else {
+            EXPECT_FALSE(copied.done);
+            EXPECT_EQ(copied.said, QStringList{target + QStringLiteral(" not written: its new file cannot take its owner: ")
+                                               + QString::fromLocal8Bit(strerror(c.ownerError))});
+            EXPECT_EQ(board.readFile(QStringLiteral("/VnQo/app/DB/dakoku.db")), before);
         }
     }
 }
