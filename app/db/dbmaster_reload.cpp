@@ -20,11 +20,6 @@ namespace {
 
 const QString templateDb = QStringLiteral("/VnQo/app/DB/def/master.db");
 
-QString journalOf(const QString& file)
-{
-    return file + QStringLiteral("-journal");
-}
-
 // Logs a file step (as its shell line) and its outcome; true when error is 0.
 bool stepDone(const char* function, int line, const QString& step, int error)
 {
@@ -43,7 +38,7 @@ bool removeReloadCopy(const char* function)
     const QString copy = DB::filePath(masterTempDb);
     int error = vnq::storeRefusal(copy, vnq::StoreUse::Folder);
     if (error == 0)
-        error = vnq::removeFileIfPresent(journalOf(copy));
+        error = vnq::removeFileIfPresent(vnq::journalOf(copy));
     if (error == 0)
         error = vnq::removeFileIfPresent(copy);
     if (error == 0)
@@ -95,13 +90,13 @@ bool DBMaster::replaceMasterByReloadCopy()
     settle(masterDb);
 
     QMutexLocker lock(&DB::getInstance()->mutex);
-    if (QFileInfo::exists(journalOf(copy)))
+    if (QFileInfo::exists(vnq::journalOf(copy)))
         return stepDone(Q_FUNC_INFO, __LINE__, step, EBUSY);
     // Whatever journal of master.db is left now was not hot for the old file; it must not
     // become hot for the new one either.
     int error = 0;
-    if (QFileInfo::exists(journalOf(master))) {
-        error = vnq::removeFileIfPresent(journalOf(master));
+    if (QFileInfo::exists(vnq::journalOf(master))) {
+        error = vnq::removeFileIfPresent(vnq::journalOf(master));
         if (error == 0)
             error = vnq::syncDirectoryOf(master);
     }

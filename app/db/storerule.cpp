@@ -116,13 +116,13 @@ StoreFault faultAt(const QString& file, StoreUse use)
         return {file, error, {}};
     if (use == StoreUse::File)
         return {};
-    for (const char* beside : {"-journal", "-wal", "-shm"}) {
+    for (const char* beside : besideAStore) {
         const QString sibling = file + QLatin1String(beside);
         const int error = regularFileAt(sibling);
         if (error != 0 && error != ENOENT)
             return {sibling, error, {}};
     }
-    return superJournalFault(file + QLatin1String("-journal"));
+    return superJournalFault(journalOf(file));
 }
 
 // The fault with its reason, where its errno alone says it, as the board's files say theirs.
@@ -159,6 +159,11 @@ void logRefusal(const QString& file, const StoreFault& fault, const char* functi
 }
 
 }  // namespace
+
+QString journalOf(const QString& file)
+{
+    return file + QLatin1String(besideAStore[0]);
+}
 
 StoreFault storeFault(const QString& file, StoreUse use)
 {

@@ -7,6 +7,13 @@
 
 namespace vnq {
 
+// The files SQLite opens beside a store by its name, as their names end: its rollback journal,
+// its write-ahead log and the log's shared memory. The one list of them.
+inline constexpr const char* besideAStore[] = {"-journal", "-wal", "-shm"};
+
+// The rollback journal of the store at file, the first of besideAStore.
+QString journalOf(const QString& file);
+
 // What a use of a store reaches, beside the folders between the board root and it.
 enum class StoreUse {
     // Names in the store's folder only: a file there removed or made new (the master reload's

@@ -86,9 +86,6 @@ bool nothingAt(const QString& file)
     return ::lstat(QFile::encodeName(file).constData(), &info) != 0 && errno == ENOENT;
 }
 
-// The files SQLite opens beside a store by its name.
-const char* const besideAStore[] = {"-journal", "-wal", "-shm"};
-
 // The whole database of from copied over that of to, in one step (one read transaction of from,
 // one write transaction of to). SQLite's code: SQLITE_OK when done.
 int copyWhole(SqliteConnection& from, SqliteConnection& to)
