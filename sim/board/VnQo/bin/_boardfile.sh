@@ -209,10 +209,11 @@ board_rename_new() {
 # super-journal, refuses the whole set, and none is followed or waited on); each one read is
 # copied as one committed state and must be a whole database of its kind before any is written;
 # each is written in place, as one SQLite write, which a running writer waits for and no journal
-# left beside it undoes (a program that holds it open goes on with the same file); one that SQLite
-# finds no database in is written over too, its bytes kept to put back. Status 1, said,
-# when the set was not written; it was then left as it was, but for one that could not be put
-# back, said too.
+# left beside it undoes (a program that holds it open goes on with the same file); one not there,
+# or that SQLite cannot write into, is written anew beside it, with its owner and mode, and takes
+# its place once whole, the old file kept meanwhile. Status 1, said, when the set was not written;
+# it was then left as it was, but for one that could not be put back, said too. A store whose
+# folder could not be synced once written is said too, with status 0.
 board_copy_databases() {
   board_store=${VNQ_ROOT:-}/sim/tools/vnq_store
   if [ ! -x "$board_store" ]; then
