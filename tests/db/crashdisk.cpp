@@ -124,6 +124,13 @@ int failed()
     return -1;
 }
 
+// A call the file system refuses: -1, errno error. It changes nothing, and is no point.
+int refusedWith(int error)
+{
+    errno = error;
+    return -1;
+}
+
 void created(const std::string& name)
 {
     disk.current[name] = std::make_shared<Node>();
@@ -237,6 +244,15 @@ protected:
 
 WatchingVfs watchingVfs("crashpoints");
 
+// The point of a call on two paths, either of them watched, with their names inside the watched
+// directory; true when the call is to fail.
+bool pointOfTwo(const char* from, const char* to, std::string* source, std::string* target)
+{
+    *source = watchedName(from);
+    *target = watchedName(to);
+    return (!source->empty() || !target->empty()) && point();
+}
+
 // ---- The wrapping file-call table ----
 
 class WatchedFileCalls : public vnq::FileCalls {
@@ -291,9 +307,9 @@ public:
     }
     int rename(const char* from, const char* to) override
     {
-        const std::string source = watchedName(from);
-        const std::string target = watchedName(to);
-        if ((!source.empty() || !target.empty()) && point())
+        std::string source;
+        std::string target;
+        if (pointOfTwo(from, to, &source, &target))
             return failed();
         const int rc = FileCalls::rename(from, to);
         if (rc == 0 && disk.armed && !source.empty() && !target.empty() && disk.current.count(source)) {
@@ -305,13 +321,11 @@ public:
     // Flags the file system refuses change nothing: no point.
     int renameat2(const char* from, const char* to, unsigned flags) override
     {
-        if (flags & refused.renameFlags) {
-            errno = EINVAL;
-            return -1;
-        }
-        const std::string source = watchedName(from);
-        const std::string target = watchedName(to);
-        if ((!source.empty() || !target.empty()) && point())
+        if (flags & refused.renameFlags)
+            return refusedWith(EINVAL);
+        std::string source;
+        std::string target;
+        if (pointOfTwo(from, to, &source, &target))
             return failed();
         const int rc = FileCalls::renameat2(from, to, flags);
         if (rc != 0 || !disk.armed || source.empty() || target.empty() || !disk.current.count(source))
@@ -327,13 +341,11 @@ public:
     }
     int link(const char* from, const char* to) override
     {
-        if (refused.links) {
-            errno = EPERM;
-            return -1;
-        }
-        const std::string source = watchedName(from);
-        const std::string target = watchedName(to);
-        if ((!source.empty() || !target.empty()) && point())
+        if (refused.links)
+            return refusedWith(EPERM);
+        std::string source;
+        std::string target;
+        if (pointOfTwo(from, to, &source, &target))
             return failed();
         const int rc = FileCalls::link(from, to);
         if (rc == 0 && disk.armed && !source.empty() && !target.empty() && disk.current.count(source))
