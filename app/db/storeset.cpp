@@ -167,8 +167,9 @@ bool readSource(SetMember& member, const StoreSchemas& schemas, const LockWait& 
 
 // Writes the member's copy as a new store into a file of its own beside the target, named as the
 // board's file rule names a replacement's, whole and synced, with the owner, group and mode of the
-// target it replaces; it takes the target's place at the commit. It is written without a journal: a write that fails leaves only that file, which is
-// removed, or a leftover of this process once it ended. reason says why not.
+// target it replaces; it takes the target's place at the commit. It is written without a
+// journal: a write that fails leaves only that file, which is removed, or a leftover of this
+// process once it ended. reason says why not.
 bool writeAnew(SetMember& member, const LockWait& wait, QString* reason)
 {
     member.anew = true;
@@ -188,7 +189,8 @@ bool writeAnew(SetMember& member, const LockWait& wait, QString* reason)
     }
     // The file it replaces keeps its owner, group and mode.
     QString step;
-    const int taken = fault.error == 0 && rc == SQLITE_OK && member.replacing ? takeOwnerAndMode(descriptor, member.target, &step) : 0;
+    const bool written = fault.error == 0 && rc == SQLITE_OK;
+    const int taken = written && member.replacing ? takeOwnerAndMode(descriptor, member.target, &step) : 0;
     // Closed only once SQLite's connection is: a close of any descriptor of a file gives up the
     // process's locks on it, SQLite's too.
     const int error = closeSynced(descriptor);
@@ -200,7 +202,7 @@ bool writeAnew(SetMember& member, const LockWait& wait, QString* reason)
         *reason = QStringLiteral("its new file cannot take its %1: %2").arg(step, fileFailureReason(member.target, taken));
     else if (error != 0)
         *reason = fileFailureReason(member.beside, error);
-    return fault.error == 0 && rc == SQLITE_OK && taken == 0 && error == 0;
+    return written && taken == 0 && error == 0;
 }
 
 // Opens the member's target for the copy's write in place; reason says why not. One SQLite
@@ -300,11 +302,12 @@ bool holdTarget(SetMember& member, const LockWait& wait, QString* reason)
 }
 
 // Gives the new store of a member written anew the target's place, and syncs the folder: where
-// nothing stood there, by a rename that replaces nothing; else by a swap with the old store
-// (swapIntoPlace()), which then stands at a name of its own, whole, until the set is done. The files SQLite opens
-// beside a store by its name go first: they are an old store's, no journal or log of the new
-// one's, which SQLite would play into it. The member is committed once its new store stands in
-// the target's place, though the folder's sync fails then: that is noted, not failed.
+// nothing stood there, by a rename that replaces nothing (renameOverNothing()); else by a swap with
+// the old store (swapIntoPlace()), which then stands at a name of its own, whole, until the set is
+// done. The files SQLite opens beside a store by its name go first: they are an old store's, no
+// journal or log of the new one's, which SQLite would play into it. The member is committed once
+// its new store stands in the target's place, though the folder's sync fails then: that is noted,
+// not failed.
 int placeAnew(SetMember& member)
 {
     for (const char* beside : besideAStore) {
