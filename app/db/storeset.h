@@ -38,9 +38,9 @@ struct StoreSetCopy {
 // in place as one SQLite write transaction, so that a program that holds it open goes on with the
 // same file; a new store by taking the target's place, the folder synced (the files SQLite opens
 // beside a store by its name removed first, so that it meets no journal or log of another): where
-// nothing stood, so that nothing that stands there is replaced (renameOverNothing(): by a link
+// nothing stood, so that nothing that stands there is replaced (durablefile.h: by a link
 // where the file system takes no rename's flag, refused in one line that names the file system
-// where it takes no link either); over the old file, in a swap (swapIntoPlace(): in two renames
+// where it takes no link either); over the old file, in a swap (durablefile.h: in two renames
 // where the file system takes no swap), the old file then kept whole at a name of its own until
 // the whole set is done, and removed then. So a full disk, a failure or the power lost leaves
 // each store old or new, whole; an old store a cut-off swap kept is put back by the next copy and
