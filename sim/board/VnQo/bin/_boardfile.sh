@@ -135,7 +135,7 @@ board_text
 # gives none.
 board_boot() {
   board_boot=
-  read -r board_boot </proc/sys/kernel/random/boot_id 2>/dev/null
+  read -r board_boot 2>/dev/null </proc/sys/kernel/random/boot_id
   board_boot=${board_boot%%-*}
   case $board_boot in
     [0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f]) ;;
