@@ -13,6 +13,7 @@
 #include "platform/processexit.h"
 #include "platform/quitsignals.h"
 #include "settingspages.h"
+#include "storefolder.h"
 #include "watchdog.h"
 #include "zsystem.h"
 
@@ -34,10 +35,13 @@ int main(int argc, char* argv[])
         vnq::quitEventLoopOnSignals(app);
     }
 
-    // New files that the replacements of an earlier run left behind, ended before their rename.
+    // New files that the replacements of an earlier run left behind, ended before their rename,
+    // and in the stores' folder what a copy ended there left: an old store it kept where it left
+    // none is put back.
     vnq::removeLeftovers({vnq::boardPath(QStringLiteral("/tmp")), vnq::boardPath(QStringLiteral("/var/tmp")),
                           vnq::boardPath(QStringLiteral("/var/log")),
                           vnq::boardPath(QStringLiteral("/mnt/spi_user/Log"))});
+    vnq::settleFolderOf(vnq::boardPath(QStringLiteral("/VnQo/app/DB/dakoku.db")));
 
     if (!vnq::startWatchdog()) {
         MyDebug() << "<ERR>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << "SelfWatcher create fail";

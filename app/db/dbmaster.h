@@ -73,10 +73,12 @@ public:
     // the template /VnQo/app/DB/def/master.db to that name and syncs it and its directory.
     static bool makeMasterReloadCopy();
     // End of a reload: lets SQLite settle both files (a hot journal of the copy or of the live
-    // master is rolled back onto its own file), removes any journal left of master.db, then
-    // renames master.temp.db over master.db and syncs the directory, so the new master is on
-    // storage, and no journal of the old file can apply to it, before true is returned. A copy
-    // that is not a readable database is refused and master.db stays.
+    // master is rolled back onto its own file), removes any journal left of master.db, gives
+    // master.temp.db the owner, group and mode of master.db, then renames it over master.db and
+    // syncs the directory, so the new master is on storage, and no journal of the old file can
+    // apply to it, before true is returned. A copy that is not a readable database, or that
+    // cannot take master.db's owner, is refused and master.db stays. A new master that stands
+    // though the directory's sync failed counts as done, and that is logged.
     static bool replaceMasterByReloadCopy();
     // A failed download: removes master.temp.db and its journal; master.db is not touched.
     static bool removeMasterReloadCopy();

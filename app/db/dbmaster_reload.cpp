@@ -7,6 +7,7 @@
 #include "masterfiles.h"
 #include "mydebug.h"
 #include "storerule.h"
+#include "storevfs.h"
 
 #include <QFileInfo>
 #include <QMutexLocker>
@@ -18,11 +19,6 @@
 namespace {
 
 const QString templateDb = QStringLiteral("/VnQo/app/DB/def/master.db");
-
-QString journalOf(const QString& file)
-{
-    return file + QStringLiteral("-journal");
-}
 
 // Logs a file step (as its shell line) and its outcome; true when error is 0.
 bool stepDone(const char* function, int line, const QString& step, int error)
@@ -42,7 +38,7 @@ bool removeReloadCopy(const char* function)
     const QString copy = DB::filePath(masterTempDb);
     int error = vnq::storeRefusal(copy, vnq::StoreUse::Folder);
     if (error == 0)
-        error = vnq::removeFileIfPresent(journalOf(copy));
+        error = vnq::removeFileIfPresent(vnq::journalOf(copy));
     if (error == 0)
         error = vnq::removeFileIfPresent(copy);
     if (error == 0)
@@ -94,17 +90,26 @@ bool DBMaster::replaceMasterByReloadCopy()
     settle(masterDb);
 
     QMutexLocker lock(&DB::getInstance()->mutex);
-    if (QFileInfo::exists(journalOf(copy)))
+    if (QFileInfo::exists(vnq::journalOf(copy)))
         return stepDone(Q_FUNC_INFO, __LINE__, step, EBUSY);
     // Whatever journal of master.db is left now was not hot for the old file; it must not
     // become hot for the new one either.
     int error = 0;
-    if (QFileInfo::exists(journalOf(master))) {
-        error = vnq::removeFileIfPresent(journalOf(master));
+    if (QFileInfo::exists(vnq::journalOf(master))) {
+        error = vnq::removeFileIfPresent(vnq::journalOf(master));
         if (error == 0)
             error = vnq::syncDirectoryOf(master);
     }
+    // The new master keeps the old one's owner, group and mode.
+    QString kept;
+    if (error == 0 && QFileInfo(master).isFile() && (error = vnq::takeOwnerAndModeOf(copy, master, &kept)) != 0)
+        return stepDone(Q_FUNC_INFO, __LINE__, step + QStringLiteral(": its ") + kept + QStringLiteral(" not kept:"), error);
     if (error == 0)
-        error = vnq::renameDurably(copy, master);
-    return stepDone(Q_FUNC_INFO, __LINE__, step, error);
+        error = vnq::renameFile(copy, master);
+    if (!stepDone(Q_FUNC_INFO, __LINE__, step, error))
+        return false;
+    // The new master stands, though its folder's sync fails: that is logged, not failed.
+    if (const int unsynced = vnq::syncDirectoryOf(master))
+        MyDebug() << "<ERR>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << vnq::unsyncedLine(master, unsynced);
+    return true;
 }

@@ -2,7 +2,9 @@
 
 #include "db.h"
 #include "debugline.h"
+#include "mydebug.h"
 #include "storerule.h"
+#include "storevfs.h"
 
 #include <QSqlDriver>
 #include <QSqlError>
@@ -60,13 +62,18 @@ bool openExisting(QSqlDatabase& db, const QString& file, vnq::LockWait* wait)
 DBSession::DBSession(const QString& dbPath, bool pauseWatchdog)
     : m_lock(&DB::getInstance()->mutex)
     , m_db(DB::getInstance()->getDBBase())
+    , m_file(DB::filePath(dbPath))
 {
     if (pauseWatchdog)
         m_pause.emplace();
-    m_open = openExisting(*m_db, DB::filePath(dbPath), &m_wait);
+    vnq::takeUnsyncedRemoval();
+    m_open = openExisting(*m_db, m_file, &m_wait);
 }
 
 DBSession::~DBSession()
 {
     m_db->close();
+    const vnq::UnsyncedRemoval unsynced = vnq::takeUnsyncedRemoval();
+    if (!unsynced.file.isEmpty())
+        MyDebug() << "<ERR>" << Q_FUNC_INFO << "[" << __LINE__ << "]:" << vnq::unsyncedLine(m_file, unsynced.error);
 }

@@ -18,7 +18,8 @@
 // else but a regular file there, or a link, FIFO or folder at a file SQLite opens beside it. So is
 // a store another program holds locked for more than 5 s on the clock (vnq::clock()); each lock a
 // statement of the session meets is waited for that long. Every store of the programs is opened
-// here, on the connection only this class reaches (DB::getDBBase()).
+// here, on the connection only this class reaches (DB::getDBBase()). A commit whose journal is gone
+// stands, though its folder could not be synced then (storevfs.h): the session's end logs that.
 class DBSession {
 public:
     // pauseWatchdog holds a watchdog pause for the session's life (every single statement
@@ -37,6 +38,7 @@ private:
     std::optional<vnq::WatchdogPause> m_pause;
     QMutexLocker m_lock;
     QSqlDatabase* m_db;
+    QString m_file;
     vnq::LockWait m_wait = vnq::LockWait::forEachLock(lockWaitMs);  // SQLite's busy handler's, until the close
     bool m_open = false;
 };

@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <limits.h>
 #include <stdio.h>
+#include <sys/stat.h>
 
 namespace vnq {
 
@@ -40,6 +41,38 @@ int writeAll(int fd, const char* data, ssize_t size)
         size -= written;
     }
     return 0;
+}
+
+// Whether renameat2()'s errno says the file system takes not its flag: EINVAL, or ENOSYS from a
+// kernel without renameat2().
+bool flagRefused(int error)
+{
+    return error == EINVAL || error == ENOSYS;
+}
+
+// Whether link()'s errno says the file system has no hard links.
+bool linkRefused(int error)
+{
+    return error == EPERM || error == EOPNOTSUPP || error == ENOSYS;
+}
+
+// A name for the old file of file kept while a new one takes its place (vnq_kept_name()), where
+// nothing stands now.
+int freeKeptName(const QByteArray& file, QByteArray* kept)
+{
+    // Another name is asked for while one is taken; as many as mkostemp() tries.
+    constexpr int attempts = 100;
+    char name[PATH_MAX];
+    for (int attempt = 0; attempt < attempts; ++attempt) {
+        if (vnq_kept_name(file.constData(), name, sizeof name) != 0)
+            return errno;
+        struct stat info;
+        if (::lstat(name, &info) != 0 && errno == ENOENT) {
+            *kept = name;
+            return 0;
+        }
+    }
+    return EEXIST;
 }
 
 int copyContents(int in, int out)
@@ -114,6 +147,32 @@ int makeReplacementFile(const QString& file, QString* made, int* descriptor)
     return EEXIST;
 }
 
+int takeOwnerAndMode(int descriptor, const QString& of, QString* step)
+{
+    struct stat old;
+    struct stat fresh;
+    *step = QStringLiteral("owner");
+    if (::lstat(native(of).constData(), &old) != 0 || ::fstat(descriptor, &fresh) != 0)
+        return errno;
+    if ((old.st_uid != fresh.st_uid || old.st_gid != fresh.st_gid)
+        && fileCalls().fchown(descriptor, old.st_uid, old.st_gid) != 0)
+        return errno;
+    *step = QStringLiteral("mode");
+    const mode_t permissions = old.st_mode & 07777;
+    if (permissions != (fresh.st_mode & 07777) && fileCalls().fchmod(descriptor, permissions) != 0)
+        return errno;
+    return 0;
+}
+
+int takeOwnerAndModeOf(const QString& file, const QString& of, QString* step)
+{
+    *step = QStringLiteral("owner");
+    const int fd = fileCalls().open(native(file).constData(), O_RDONLY | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0);
+    if (fd < 0)
+        return errno;
+    return closeKeeping(fd, takeOwnerAndMode(fd, of, step));
+}
+
 int closeSynced(int descriptor)
 {
     return closeKeeping(descriptor, fileCalls().fsync(descriptor) == 0 ? 0 : errno);
@@ -121,19 +180,50 @@ int closeSynced(int descriptor)
 
 int renameOverNothing(const QString& from, const QString& to)
 {
-    return fileCalls().renameat2(native(from).constData(), native(to).constData(), RENAME_NOREPLACE) == 0 ? 0 : errno;
-}
-
-int exchangeFiles(const QString& from, const QString& to)
-{
-    return fileCalls().renameat2(native(from).constData(), native(to).constData(), RENAME_EXCHANGE) == 0 ? 0 : errno;
-}
-
-int renameDurably(const QString& from, const QString& to)
-{
-    if (fileCalls().rename(native(from).constData(), native(to).constData()) != 0)
+    const QByteArray source = native(from);
+    const QByteArray target = native(to);
+    if (fileCalls().renameat2(source.constData(), target.constData(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (!flagRefused(errno))
         return errno;
-    return syncDirectoryOf(to);
+    if (fileCalls().link(source.constData(), target.constData()) != 0)
+        return linkRefused(errno) ? stepRefused : errno;
+    if (fileCalls().unlink(source.constData()) == 0)
+        return 0;
+    // Not placed: the second name goes again.
+    const int error = errno;
+    fileCalls().unlink(target.constData());
+    return error;
+}
+
+int swapIntoPlace(const QString& fresh, const QString& target, QString* old)
+{
+    const QByteArray from = native(fresh);
+    const QByteArray to = native(target);
+    if (fileCalls().renameat2(from.constData(), to.constData(), RENAME_EXCHANGE) == 0) {
+        *old = fresh;
+        return 0;
+    }
+    if (!flagRefused(errno))
+        return errno;
+    QByteArray kept;
+    if (const int error = freeKeptName(to, &kept))
+        return error;
+    if (fileCalls().rename(to.constData(), kept.constData()) != 0)
+        return errno;
+    if (fileCalls().rename(from.constData(), to.constData()) != 0) {
+        const int error = errno;
+        // Where the old file cannot be put back now, it is a kept one, put back later.
+        fileCalls().rename(kept.constData(), to.constData());
+        return error;
+    }
+    *old = QFile::decodeName(kept);
+    return 0;
+}
+
+int renameFile(const QString& from, const QString& to)
+{
+    return fileCalls().rename(native(from).constData(), native(to).constData()) == 0 ? 0 : errno;
 }
 
 }  // namespace vnq

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace vnq {
@@ -50,6 +51,21 @@ int FileCalls::rename(const char* from, const char* to)
 int FileCalls::renameat2(const char* from, const char* to, unsigned flags)
 {
     return ::renameat2(AT_FDCWD, from, AT_FDCWD, to, flags);
+}
+
+int FileCalls::link(const char* from, const char* to)
+{
+    return ::link(from, to);
+}
+
+int FileCalls::fchown(int fd, uid_t owner, gid_t group)
+{
+    return ::fchown(fd, owner, group);
+}
+
+int FileCalls::fchmod(int fd, mode_t mode)
+{
+    return ::fchmod(fd, mode);
 }
 
 FileCalls& fileCalls()

@@ -3,6 +3,8 @@
 #include "mydebug.h"
 #include "platform/boardfile.h"
 #include "platform/boardroot.h"
+#include "storefolder.h"
+#include "storevfs.h"
 #include "superjournal.h"
 
 #include "vnq_boardfile.h"
@@ -114,13 +116,13 @@ StoreFault faultAt(const QString& file, StoreUse use)
         return {file, error, {}};
     if (use == StoreUse::File)
         return {};
-    for (const char* beside : {"-journal", "-wal", "-shm"}) {
+    for (const char* beside : besideAStore) {
         const QString sibling = file + QLatin1String(beside);
         const int error = regularFileAt(sibling);
         if (error != 0 && error != ENOENT)
             return {sibling, error, {}};
     }
-    return superJournalFault(file + QLatin1String("-journal"));
+    return superJournalFault(journalOf(file));
 }
 
 // The fault with its reason, where its errno alone says it, as the board's files say theirs.
@@ -158,6 +160,11 @@ void logRefusal(const QString& file, const StoreFault& fault, const char* functi
 
 }  // namespace
 
+QString journalOf(const QString& file)
+{
+    return file + QLatin1String(besideAStore[0]);
+}
+
 StoreFault storeFault(const QString& file, StoreUse use)
 {
     return described(faultAt(file, use));
@@ -183,12 +190,19 @@ int readStoreFile(const QString& file, QByteArray* content)
 
 QString SqliteStore::uri() const
 {
-    return QStringLiteral("file:%1?mode=rw").arg(QString::fromLatin1(QUrl::toPercentEncoding(m_file, "/")));
+    return QStringLiteral("file:%1?mode=rw&vfs=%2")
+        .arg(QString::fromLatin1(QUrl::toPercentEncoding(m_file, "/")), QLatin1String(storeVfsName()));
 }
 
 std::optional<SqliteStore> sqliteStore(const QString& file, StoreFault* fault)
 {
-    const StoreFault found = storeFault(file, StoreUse::Sqlite);
+    StoreFault found = storeFault(file, StoreUse::Sqlite);
+    // A store a cut-off copy left at another name, or left hard-linked to its new one's name,
+    // is settled first.
+    if (found.at == file && (found.error == ENOENT || found.error == VNQ_EHARDLINKED)) {
+        settleFolderOf(file);
+        found = storeFault(file, StoreUse::Sqlite);
+    }
     logRefusal(file, found, Q_FUNC_INFO, __LINE__);
     if (fault)
         *fault = found;

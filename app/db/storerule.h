@@ -7,6 +7,13 @@
 
 namespace vnq {
 
+// The files SQLite opens beside a store by its name, as their names end: its rollback journal,
+// its write-ahead log and the log's shared memory. The one list of them.
+inline constexpr const char* besideAStore[] = {"-journal", "-wal", "-shm"};
+
+// The rollback journal of the store at file, the first of besideAStore.
+QString journalOf(const QString& file);
+
 // What a use of a store reaches, beside the folders between the board root and it.
 enum class StoreUse {
     // Names in the store's folder only: a file there removed or made new (the master reload's
@@ -55,7 +62,9 @@ StoreFault storeFault(const QString& file, StoreUse use);
 class SqliteStore;
 
 // The store at file for SQLite when the rule allows it, the refusal logged as storeRefusal()
-// logs it; none otherwise, with fault (when given) saying why.
+// logs it; none otherwise, with fault (when given) saying why. Where no store stands at file, or
+// one hard-linked, its folder is settled first (settleFolderOf()): an old store a cut-off copy
+// kept is put back, a leftover linked to it removed.
 std::optional<SqliteStore> sqliteStore(const QString& file, StoreFault* fault = nullptr);
 
 // A store the rule lets SQLite open, and the one way to name it to SQLite: every open of a store
@@ -63,7 +72,8 @@ std::optional<SqliteStore> sqliteStore(const QString& file, StoreFault* fault = 
 class SqliteStore {
 public:
     const QString& file() const { return m_file; }
-    // The URI SQLite opens it by: read-write, and never made where it is not (mode=rw).
+    // The URI SQLite opens it by: read-write, never made where it is not (mode=rw), through the
+    // stores' VFS (storevfs.h), so that a commit whose journal is gone stands.
     QString uri() const;
 
 private:

@@ -1,9 +1,12 @@
 #include "storeset.h"
 
 #include "durablefile.h"
+#include "filesystemname.h"
 #include "platform/boardfile.h"
 #include "sqliteconnection.h"
+#include "storefolder.h"
 #include "storerule.h"
+#include "storevfs.h"
 
 #include <QFile>
 
@@ -39,6 +42,8 @@ struct SetMember {
     // old store's, kept whole until the set is done.
     QString beside;
     bool committed = false;
+    // The errno of the folder's sync that failed once the commit stood, 0 when it did not.
+    int unsynced = 0;
 };
 
 // Whether SQLite found no database in a file at all: bytes of none, or a header it cannot take
@@ -80,9 +85,6 @@ bool nothingAt(const QString& file)
     struct stat info;
     return ::lstat(QFile::encodeName(file).constData(), &info) != 0 && errno == ENOENT;
 }
-
-// The files SQLite opens beside a store by its name.
-const char* const besideAStore[] = {"-journal", "-wal", "-shm"};
 
 // The whole database of from copied over that of to, in one step (one read transaction of from,
 // one write transaction of to). SQLite's code: SQLITE_OK when done.
@@ -164,9 +166,10 @@ bool readSource(SetMember& member, const StoreSchemas& schemas, const LockWait& 
 }
 
 // Writes the member's copy as a new store into a file of its own beside the target, named as the
-// board's file rule names a replacement's, whole and synced; it takes the target's place at the
-// commit. It is written without a journal: a write that fails leaves only that file, which is
-// removed, or a leftover of this process once it ended. reason says why not.
+// board's file rule names a replacement's, whole and synced, with the owner, group and mode of the
+// target it replaces; it takes the target's place at the commit. It is written without a
+// journal: a write that fails leaves only that file, which is removed, or a leftover of this
+// process once it ended. reason says why not.
 bool writeAnew(SetMember& member, const LockWait& wait, QString* reason)
 {
     member.anew = true;
@@ -184,6 +187,10 @@ bool writeAnew(SetMember& member, const LockWait& wait, QString* reason)
         else
             rc = copyWhole(*member.copy, fresh);
     }
+    // The file it replaces keeps its owner, group and mode.
+    QString step;
+    const bool written = fault.error == 0 && rc == SQLITE_OK;
+    const int taken = written && member.replacing ? takeOwnerAndMode(descriptor, member.target, &step) : 0;
     // Closed only once SQLite's connection is: a close of any descriptor of a file gives up the
     // process's locks on it, SQLite's too.
     const int error = closeSynced(descriptor);
@@ -191,9 +198,11 @@ bool writeAnew(SetMember& member, const LockWait& wait, QString* reason)
         *reason = targetFault(member.beside, fault);
     else if (rc != SQLITE_OK)
         *reason = unreadable(rc);
+    else if (taken != 0)
+        *reason = QStringLiteral("its new file cannot take its %1: %2").arg(step, fileFailureReason(member.target, taken));
     else if (error != 0)
         *reason = fileFailureReason(member.beside, error);
-    return fault.error == 0 && rc == SQLITE_OK && error == 0;
+    return written && taken == 0 && error == 0;
 }
 
 // Opens the member's target for the copy's write in place; reason says why not. One SQLite
@@ -293,41 +302,49 @@ bool holdTarget(SetMember& member, const LockWait& wait, QString* reason)
 }
 
 // Gives the new store of a member written anew the target's place, and syncs the folder: where
-// nothing stood there, by a rename that replaces nothing; else in one swap with the old store,
-// which then stands at the new one's name, whole, until the set is done. The files SQLite opens
-// beside a store by its name go first: they are an old store's, no journal or log of the new
-// one's, which SQLite would play into it. The member is committed once its new store stands in
-// the target's place.
+// nothing stood there, by a rename that replaces nothing (renameOverNothing()); else by a swap with
+// the old store (swapIntoPlace()), which then stands at a name of its own, whole, until the set is
+// done. The files SQLite opens beside a store by its name go first: they are an old store's, no
+// journal or log of the new one's, which SQLite would play into it. The member is committed once
+// its new store stands in the target's place, though the folder's sync fails then: that is noted,
+// not failed.
 int placeAnew(SetMember& member)
 {
     for (const char* beside : besideAStore) {
         if (const int error = removeFileIfPresent(member.target + QLatin1String(beside)))
             return error;
     }
-    if (const int error = member.replacing ? exchangeFiles(member.beside, member.target)
+    QString old;
+    if (const int error = member.replacing ? swapIntoPlace(member.beside, member.target, &old)
                                            : renameOverNothing(member.beside, member.target))
         return error;
     member.committed = true;
-    if (!member.replacing)
-        member.beside.clear();
-    return syncDirectoryOf(member.target);
+    member.beside = old;
+    member.unsynced = syncDirectoryOf(member.target);
+    return 0;
 }
 
 // Commits the member's copy: the last page of one written in place, or the new store of one
-// written anew put in its place.
+// written anew put in its place. A commit whose journal is gone stands, though its folder's sync
+// failed then (the stores' VFS takes it so, storevfs.h); that is noted in the member.
 bool commitTarget(SetMember& member, QString* reason)
 {
     if (member.anew) {
         const int error = placeAnew(member);
-        if (error != 0)
+        if (error == stepRefused)
+            *reason = QStringLiteral("its file system, %1, takes no rename that replaces nothing (RENAME_NOREPLACE), nor a link")
+                          .arg(fileSystemName(member.target));
+        else if (error != 0)
             *reason = fileFailureReason(member.target, error);
         return error == 0;
     }
+    takeUnsyncedRemoval();
     const int rc = sqlite3_backup_step(member.writing, -1);
     const int finished = sqlite3_backup_finish(member.writing);
     member.writing = nullptr;
     if (rc == SQLITE_DONE && finished == SQLITE_OK) {
         member.committed = true;
+        member.unsynced = takeUnsyncedRemoval().error;
         return true;
     }
     *reason = unreadable(rc == SQLITE_DONE ? finished : rc);
@@ -359,9 +376,10 @@ void putBack(SetMember& member, QStringList* said)
         if (rc != SQLITE_OK)
             failure = unreadable(rc);
     } else {
-        int error = member.replacing ? renameDurably(member.beside, member.target) : removeFileIfPresent(member.target);
-        if (error == 0 && !member.replacing)
-            error = syncDirectoryOf(member.target);
+        const int error = member.replacing ? renameFile(member.beside, member.target) : removeFileIfPresent(member.target);
+        // Put back, though the folder's sync may fail: what stands is the old store.
+        if (error == 0)
+            syncDirectoryOf(member.target);
         if (error != 0)
             failure = fileFailureReason(member.target, error);
         else
@@ -416,8 +434,10 @@ StoreSetCopy copyStoreSet(const QString& from, const QString& to, const QStringL
         if (target.error != 0 && !(target.error == ENOENT && target.at == member.target))
             return refuse(member, targetFault(member.target, target));
     }
-    // The new stores and old ones that an earlier copy left when it was ended.
-    removeLeftovers({to});
+    // The new stores and old ones that an earlier copy left when it was ended: an old store kept
+    // where a cut-off copy left none is put back.
+    if (!set.empty())
+        settleFolderOf(set.front().target);
     QString reason;
     for (SetMember& member : set) {
         if (!readSource(member, schemas, wait, &reason))
@@ -440,6 +460,10 @@ StoreSetCopy copyStoreSet(const QString& from, const QString& to, const QStringL
         return result;
     }
     finish(set);
+    for (const SetMember& member : set) {
+        if (member.unsynced != 0)
+            result.said << unsyncedLine(member.target, member.unsynced);
+    }
     result.done = true;
     return result;
 }

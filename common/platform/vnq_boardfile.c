@@ -4,6 +4,7 @@
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <limits.h>
 #include <pthread.h>
 #include <signal.h>
 #include <stdio.h>
@@ -15,10 +16,15 @@
 #include <time.h>
 #include <unistd.h>
 
-/* The new file of a replacement is named "<path>.vnqtmp.<pid>.XXXXXX": the pid tells whether
- * the process that made it still runs, so that a leftover is never taken for a write under way. */
-static const char leftover_mark[] = ".vnqtmp.";
-enum { leftover_random = 6 };
+/* The new file of a replacement is named "<path>.vnqtmp.<boot>.<pid>.XXXXXX", and the old file
+ * that one keeps while the new one takes its place "<path>.vnqkept.<boot>.<pid>.XXXXXX". The boot
+ * and the pid tell whether the process that made it still runs, so that a leftover is never taken
+ * for a write under way: <boot> is the start of the kernel's boot id, which no later boot has,
+ * for the pids a reboot hands out again. A name of the form before the boot was in it,
+ * "<path>.vnqtmp.<pid>.XXXXXX", is told by its pid alone. */
+static const char new_mark[] = ".vnqtmp.";
+static const char kept_mark[] = ".vnqkept.";
+enum { leftover_random = 6, boot_tag_length = 8 };
 
 static int write_all(int fd, const void* data, size_t size)
 {
@@ -59,15 +65,41 @@ static int writable_entry(const char* path, enum links links)
     return -1;
 }
 
-/* The name of a replacement's new file beside path, "<path>.vnqtmp.<pid>.XXXXXX", into name
- * (size bytes, cut short to fit), its random part still the six X's. Returns the length of the
- * whole name, as snprintf() does. */
-static int replacement_template(const char* path, char* name, size_t size)
+/* The kernel's boot id, read once: its first boot_tag_length hex digits, the same for every
+ * process of one boot and for no other boot. Zeros where the kernel gives none. */
+static char boot[boot_tag_length + 1];
+static pthread_once_t boot_read = PTHREAD_ONCE_INIT;
+
+static void read_boot(void)
 {
-    return snprintf(name, size, "%s%s%ld.XXXXXX", path, leftover_mark, (long)getpid());
+    char* content = NULL;
+    size_t size = 0;
+    size_t i;
+    int whole = vnq_read_text_file("/proc/sys/kernel/random/boot_id", VNQ_SMALL_FILE_BOUND, &content, &size) == 0
+                && size >= boot_tag_length;
+    for (i = 0; whole && i < boot_tag_length; ++i)
+        whole = (content[i] >= '0' && content[i] <= '9') || (content[i] >= 'a' && content[i] <= 'f');
+    memcpy(boot, whole ? content : "00000000", boot_tag_length);
+    free(content);
 }
 
-int vnq_replacement_name(const char* path, char* name, size_t size)
+static const char* boot_tag(void)
+{
+    pthread_once(&boot_read, read_boot);
+    return boot;
+}
+
+/* The name of a file beside path that mark says the kind of, "<path><mark><boot>.<pid>.XXXXXX",
+ * into name (size bytes, cut short to fit), its random part still the six X's. Returns the
+ * length of the whole name, as snprintf() does. */
+static int leftover_template(const char* path, const char* mark, char* name, size_t size)
+{
+    return snprintf(name, size, "%s%s%s.%ld.XXXXXX", path, mark, boot_tag(), (long)getpid());
+}
+
+/* A name of the mark's kind beside path, its random part filled in, as vnq_replacement_name()
+ * gives one. */
+static int leftover_name(const char* path, const char* mark, char* name, size_t size)
 {
     static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     static unsigned long long sequence;
@@ -80,7 +112,7 @@ int vnq_replacement_name(const char* path, char* name, size_t size)
         errno = EINVAL;
         return -1;
     }
-    length = replacement_template(path, name, size);
+    length = leftover_template(path, mark, name, size);
     if (length < 0 || (size_t)length >= size) {
         errno = length < 0 ? EINVAL : ENAMETOOLONG;
         return -1;
@@ -98,6 +130,16 @@ int vnq_replacement_name(const char* path, char* name, size_t size)
     return 0;
 }
 
+int vnq_replacement_name(const char* path, char* name, size_t size)
+{
+    return leftover_name(path, new_mark, name, size);
+}
+
+int vnq_kept_name(const char* path, char* name, size_t size)
+{
+    return leftover_name(path, kept_mark, name, size);
+}
+
 static int replace_file(const char* path, const void* data, size_t size, int synced)
 {
     char* temp;
@@ -111,12 +153,12 @@ static int replace_file(const char* path, const void* data, size_t size, int syn
     }
     if (writable_entry(path, links_replaced) != 0)
         return -1;
-    length = replacement_template(path, NULL, 0);
+    length = leftover_template(path, new_mark, NULL, 0);
     if (length < 0 || (temp = (char*)malloc((size_t)length + 1)) == NULL) {
         errno = ENOMEM;
         return -1;
     }
-    replacement_template(path, temp, (size_t)length + 1);
+    leftover_template(path, new_mark, temp, (size_t)length + 1);
     fd = mkostemp(temp, O_CLOEXEC);
     if (fd < 0) {
         saved = errno;
@@ -473,38 +515,124 @@ int vnq_first_write_failure(const char* path, int error_number)
     return first;
 }
 
-/* The pid in a leftover's name ("<name>.vnqtmp.<pid>.XXXXXX"), or 0 when the name is none. */
-static long leftover_pid(const char* name)
-{
-    const char* mark = NULL;
-    const char* at = name;
-    const char* end;
-    long pid = 0;
-    size_t i;
+/* The kinds of leftover a name says. */
+enum leftover_kind { not_leftover, new_file, kept_file };
 
-    while ((at = strstr(at, leftover_mark)) != NULL)
-        mark = at++;
-    if (mark == NULL || mark == name)
-        return 0;
-    at = mark + sizeof leftover_mark - 1;
-    for (end = at; *end >= '0' && *end <= '9'; ++end) {
-        if (pid > 99999999)
-            return 0;
-        pid = pid * 10 + (*end - '0');
+/* The last occurrence of mark in name past its first character, or NULL. */
+static const char* last_mark(const char* name, const char* mark)
+{
+    const char* found = NULL;
+    const char* at = name + 1;
+    while (*name != '\0' && (at = strstr(at, mark)) != NULL)
+        found = at++;
+    return found;
+}
+
+/* Reads the whole number that starts at *at, up to 99999999 (a pid), moving *at past it; -1 for
+ * none. */
+static long read_number(const char** at)
+{
+    const char* start = *at;
+    long number = 0;
+    for (; **at >= '0' && **at <= '9'; ++*at) {
+        if (number > 99999999)
+            return -1;
+        number = number * 10 + (**at - '0');
     }
-    if (end == at || *end != '.' || strlen(end + 1) != leftover_random)
+    return *at == start ? -1 : number;
+}
+
+static int is_hex(const char* text, size_t length)
+{
+    size_t i;
+    for (i = 0; i < length; ++i) {
+        if (!((text[i] >= '0' && text[i] <= '9') || (text[i] >= 'a' && text[i] <= 'f')))
+            return 0;
+    }
+    return 1;
+}
+
+static int is_random_part(const char* text)
+{
+    size_t i;
+    if (strlen(text) != leftover_random)
         return 0;
-    for (i = 1; i <= leftover_random; ++i) {
-        char c = end[i];
+    for (i = 0; i < leftover_random; ++i) {
+        const char c = text[i];
         if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')))
             return 0;
     }
-    return pid;
+    return 1;
 }
 
 static int process_runs(long pid)
 {
     return pid == (long)getpid() || kill((pid_t)pid, 0) == 0 || errno == EPERM;
+}
+
+/* What name is as a leftover whose process ended: a replacement's new file, an old file kept, or
+ * none (no leftover's name, or one of a process that still runs). *stem_length is then the length
+ * of the name of the file it was made for, the start of name. A process ended when its boot is
+ * not this one, or no process of its pid runs. */
+static enum leftover_kind ended_leftover(const char* name, size_t* stem_length)
+{
+    const char* const new_at = last_mark(name, new_mark);
+    const char* const kept_at = last_mark(name, kept_mark);
+    const enum leftover_kind kind = kept_at != NULL && (new_at == NULL || kept_at > new_at) ? kept_file
+                                    : new_at != NULL                                      ? new_file
+                                                                                          : not_leftover;
+    const char* const mark = kind == kept_file ? kept_at : new_at;
+    const char* at;
+    int other_boot = 0;
+    long pid;
+
+    if (kind == not_leftover)
+        return not_leftover;
+    at = mark + strlen(kind == kept_file ? kept_mark : new_mark);
+    pid = -1;
+    if (is_hex(at, boot_tag_length) && at[boot_tag_length] == '.') {
+        const char* after = at + boot_tag_length + 1;
+        pid = read_number(&after);
+        if (pid > 0 && *after == '.' && is_random_part(after + 1))
+            other_boot = memcmp(at, boot_tag(), boot_tag_length) != 0;
+        else
+            pid = -1;
+    }
+    /* The form before the boot was named: a new file's alone. */
+    if (pid <= 0 && kind == new_file) {
+        pid = read_number(&at);
+        if (*at != '.' || !is_random_part(at + 1))
+            pid = -1;
+    }
+    if (pid <= 0)
+        return not_leftover;
+    if (!other_boot && process_runs(pid))
+        return not_leftover;
+    *stem_length = (size_t)(mark - name);
+    return kind;
+}
+
+int vnq_kept_leftover(const char* name, size_t* stem_length)
+{
+    size_t length = 0;
+    if (name == NULL || ended_leftover(name, &length) != kept_file)
+        return 0;
+    if (stem_length != NULL)
+        *stem_length = length;
+    return 1;
+}
+
+/* Whether anything stands at the name of the file that the leftover name's first stem_length
+ * characters name, in the folder open at fd. */
+static int own_file_stands(int fd, const char* name, size_t stem_length)
+{
+    struct stat info;
+    char stem[NAME_MAX + 1];
+    if (stem_length == 0 || stem_length > NAME_MAX)
+        return 0;
+    memcpy(stem, name, stem_length);
+    stem[stem_length] = '\0';
+    return fstatat(fd, stem, &info, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
 int vnq_remove_leftovers(const char* folder)
@@ -530,12 +658,16 @@ int vnq_remove_leftovers(const char* folder)
     }
     while ((entry = readdir(dir)) != NULL) {
         struct stat info;
-        long pid = leftover_pid(entry->d_name);
-        if (pid <= 0 || process_runs(pid))
+        size_t stem_length = 0;
+        const enum leftover_kind kind = ended_leftover(entry->d_name, &stem_length);
+        if (kind == not_leftover)
             continue;
         /* Whatever stands at such a name goes (a link itself, never what it leads to), but a
          * folder. */
         if (fstatat(fd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 || S_ISDIR(info.st_mode))
+            continue;
+        /* An old file kept stays where its own file is not there: it is the one to put back. */
+        if (kind == kept_file && !own_file_stands(fd, entry->d_name, stem_length))
             continue;
         if (unlinkat(fd, entry->d_name, 0) == 0)
             ++removed;

@@ -26,7 +26,8 @@ extern "C" {
 #define VNQ_EHARDLINKED EMLINK
 
 /* Writes size bytes of data as the whole new content of path: into a new file beside it (made
- * with O_EXCL, mode 0644, named "<path>.vnqtmp.<pid>.XXXXXX"), which is then renamed over path.
+ * with O_EXCL, mode 0644, named "<path>.vnqtmp.<boot>.<pid>.XXXXXX", vnq_replacement_name()),
+ * which is then renamed over path.
  * A link at path is replaced by the file, never written through; readers see the old content or
  * the new one, never a part. Anything else but a regular file at path is refused. Returns 0, or
  * -1 with errno set (path then is as it was, and no new file is left). */
@@ -35,13 +36,27 @@ int vnq_replace_file(const char* path, const void* data, size_t size);
 /* As vnq_replace_file(), the new file synced to storage before it is renamed into place. */
 int vnq_replace_file_synced(const char* path, const void* data, size_t size);
 
-/* Names a new file beside path as a replacement's is named, "<path>.vnqtmp.<pid>.XXXXXX", the X's
- * random letters and digits, into name (size bytes): for a file that is written whole before it
- * takes path's place, and that its caller makes itself by one exclusive open that follows no link
- * (O_CREAT | O_EXCL | O_NOFOLLOW), asking for another name while one is taken. What is left at
- * such a name when its process ended is a leftover, as vnq_remove_leftovers() finds them.
- * Returns 0, or -1 with errno set (ENAMETOOLONG where size is too small). */
+/* Names a new file beside path as a replacement's is named, "<path>.vnqtmp.<boot>.<pid>.XXXXXX",
+ * into name (size bytes): <boot> the first 8 hex digits of the kernel's boot id
+ * (/proc/sys/kernel/random/boot_id, the kernel's own as the pids are; zeros where it gives none),
+ * <pid> the process's, the X's random letters and digits. For a file that is written whole
+ * before it takes path's place, and that its caller makes itself by one exclusive open that
+ * follows no link (O_CREAT | O_EXCL | O_NOFOLLOW), asking for another name while one is taken.
+ * What is left at such a name when its process ended, or from an earlier boot whatever pid runs
+ * now, is a leftover, as vnq_remove_leftovers() finds them. Returns 0, or -1 with errno set
+ * (ENAMETOOLONG where size is too small). */
 int vnq_replacement_name(const char* path, char* name, size_t size);
+
+/* Names the old file of path that a replacement keeps whole while its new file takes path's
+ * place in more than one step, "<path>.vnqkept.<boot>.<pid>.XXXXXX", as vnq_replacement_name()
+ * names a new one. Once its process ended, such a file is the one to put back where nothing
+ * stands at path (a replacement cut off between its steps), and a leftover where anything does. */
+int vnq_kept_name(const char* path, char* name, size_t size);
+
+/* Whether name, a file's name in a folder, is that of an old file kept (vnq_kept_name()) whose
+ * process ended: 1, with *stem_length (when given) the length of the name of the file it was
+ * kept for, the start of name; else 0. */
+int vnq_kept_leftover(const char* name, size_t* stem_length);
 
 /* Opens path for appending, creating it with mode 0644 when it is not there, without following
  * a link: a link at path is refused (-1, errno ELOOP), as is anything but a regular file. The
@@ -151,10 +166,12 @@ int vnq_first_write_failure(const char* path, int error_number);
 
 /* Removes from folder what replacements left behind at the names of their new files when their
  * process was ended before the rename (named as vnq_replace_file() and the stand-in scripts name
- * them, their process no longer running): whatever kind of file stands there (a link itself,
- * never what it leads to), but a folder. Each program does it at its start for the folders it
- * writes in. Returns how many were removed, or -1 with errno set when the folder cannot be
- * read. */
+ * them, their process no longer running, or of an earlier boot): whatever kind of file stands
+ * there (a link itself, never what it leads to), but a folder. An old file kept
+ * (vnq_kept_name()) goes too where anything stands at the name of the file it was kept for, and
+ * stays where nothing does, to be put back (the stores' rule does it, storefolder.h). Each
+ * program does it at its start for the folders it writes in. Returns how many were removed, or
+ * -1 with errno set when the folder cannot be read. */
 int vnq_remove_leftovers(const char* folder);
 
 #ifdef __cplusplus

@@ -13,6 +13,7 @@
 #include "storefiles.h"
 #include "storeheader.h"
 #include "tempboardroot.h"
+#include "vnq_boardfile.h"
 
 #include <gtest/gtest.h>
 
@@ -28,6 +29,7 @@
 #include <ostream>
 
 #include <fcntl.h>
+#include <limits.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -295,7 +297,8 @@ TEST(StandInWrites, AWrittenTextIsTheFilesWholeContent)
 }
 
 // A replacement killed before its rename leaves its new file; the layout of the board at the
-// next start (./vq run's) removes it, and leaves one whose process still runs.
+// next start (./vq run's) removes it, and leaves one whose process still runs. One of an earlier
+// boot goes whatever process runs under its pid now: a reboot hands pids out again.
 TEST(StandInWrites, ALeftoverOfAKilledReplacementIsRemovedAtTheNextStart)
 {
     TempBoardRoot board;
@@ -303,12 +306,21 @@ TEST(StandInWrites, ALeftoverOfAKilledReplacementIsRemovedAtTheNextStart)
     ended.start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("echo $$")});
     ASSERT_TRUE(ended.waitForFinished(10000));
     const QString gone = QString::fromLatin1(ended.readAllStandardOutput()).trimmed();
+    const QString pid = QString::number(QCoreApplication::applicationPid());
+    char named[PATH_MAX];
+    ASSERT_EQ(vnq_replacement_name("/f", named, sizeof named), 0);
+    const QString boot = QString::fromLatin1(named).section(QLatin1Char('.'), 2, 2);
+    QString earlier = boot;
+    earlier[0] = boot.at(0) == QLatin1Char('0') ? QLatin1Char('1') : QLatin1Char('0');
     const QStringList leftovers{QStringLiteral("/var/log/iccard_start.vnqtmp.%1.ixF6ZT").arg(gone),
                                 QStringLiteral("/etc/resolv.conf.vnqtmp.%1.AbC123").arg(gone),
-                                QStringLiteral("/VnQo/app/Parts/a.png.4444.vnqtmp.%1.AbC123").arg(gone)};
-    const QString underWay = QStringLiteral("/var/tmp/network.status.vnqtmp.%1.AbC123").arg(QCoreApplication::applicationPid());
+                                QStringLiteral("/VnQo/app/Parts/a.png.4444.vnqtmp.%1.AbC123").arg(gone),
+                                QStringLiteral("/var/log/iccard_start.vnqtmp.%1.%2.ixF6ZT").arg(boot, gone),
+                                QStringLiteral("/VnQo/app/DB/dakoku.db.vnqtmp.%1.%2.AbC123").arg(earlier, pid)};
+    const QStringList underWay{QStringLiteral("/var/tmp/network.status.vnqtmp.%1.AbC123").arg(pid),
+                               QStringLiteral("/var/tmp/network.status.vnqtmp.%1.%2.AbC123").arg(boot, pid)};
     const QString alike = QStringLiteral("/var/log/iccard_start.ixF6ZT");
-    for (const QString& file : leftovers + QStringList{underWay, alike})
+    for (const QString& file : leftovers + underWay + QStringList{alike})
         ASSERT_TRUE(board.writeFile(file, "part"));
     // What a racer put at a new file's name goes too: a FIFO, and a link (the link, not the
     // file it leads to); a folder at such a name stays.
@@ -328,7 +340,8 @@ TEST(StandInWrites, ALeftoverOfAKilledReplacementIsRemovedAtTheNextStart)
             << file.toStdString() << " was kept";
     EXPECT_EQ(contentOf(target), QByteArray("outside\n"));
     EXPECT_TRUE(board.exists(folder));
-    EXPECT_TRUE(board.exists(underWay));
+    for (const QString& file : underWay)
+        EXPECT_TRUE(board.exists(file)) << file.toStdString();
     EXPECT_TRUE(board.exists(alike));
 }
 

@@ -2,6 +2,7 @@
 #include "edition.h"
 #include "tempboardroot.h"
 #include "treepaths.h"
+#include "vnq_boardfile.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,8 @@
 #include <QProcessEnvironment>
 
 #include <vector>
+
+#include <limits.h>
 
 namespace {
 
@@ -49,7 +52,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<EditionCase>& info) { return std::string(info.param.name); });
 
 // The real program on a temporary board: its outside commands are the stub board scripts
-// and, first on PATH, the stub system commands.
+// and, first on PATH, the stub system commands. Its start removes what ended replacements left,
+// and puts back a store a cut-off copy kept at another name.
 TEST(VantroQoStartUp, WritesTheVersionWithoutEditionSuffixAndLogsIt)
 {
     vnq::test::TempBoardRoot board;
@@ -75,6 +79,17 @@ TEST(VantroQoStartUp, WritesTheVersionWithoutEditionSuffixAndLogsIt)
     const QString underWay = QStringLiteral("/var/tmp/network.status.vnqtmp.%1.AbC123").arg(QCoreApplication::applicationPid());
     for (const QString& file : leftovers + QStringList{underWay})
         ASSERT_TRUE(board.writeFile(file, "part"));
+    // In the stores' folder, what a copy left when the board lost its power between the two renames
+    // of a swap: the old stamp store kept, none at its name, and the new one beside it. Their pid
+    // is one that runs now, as after a reboot, which hands pids out again.
+    char named[PATH_MAX];
+    ASSERT_EQ(vnq_replacement_name("/f", named, sizeof named), 0);
+    QString earlier = QString::fromLatin1(named).section(QLatin1Char('.'), 2, 2);
+    earlier[0] = earlier.at(0) == QLatin1Char('0') ? QLatin1Char('1') : QLatin1Char('0');
+    const QString pid = QString::number(QCoreApplication::applicationPid());
+    const QString kept = QStringLiteral("/VnQo/app/DB/dakoku.db.vnqkept.%1.%2.AbC123").arg(earlier, pid);
+    const QString fresh = QStringLiteral("/VnQo/app/DB/dakoku.db.vnqtmp.%1.%2.AbC123").arg(earlier, pid);
+    ASSERT_TRUE(board.writeFile(kept, "the old stamps") && board.writeFile(fresh, "the new stamps"));
 
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("VNQ_ROOT"), board.root());
@@ -105,6 +120,9 @@ TEST(VantroQoStartUp, WritesTheVersionWithoutEditionSuffixAndLogsIt)
     for (const QString& file : leftovers)
         EXPECT_FALSE(board.exists(file)) << file.toStdString() << " was kept";
     EXPECT_TRUE(board.exists(underWay));
+    EXPECT_EQ(board.readFile(QStringLiteral("/VnQo/app/DB/dakoku.db")), QByteArray("the old stamps"));
+    EXPECT_FALSE(board.exists(kept));
+    EXPECT_FALSE(board.exists(fresh));
 }
 
 }  // namespace

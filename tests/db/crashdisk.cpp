@@ -41,13 +41,16 @@ struct Disk {
     bool armed = false;
     Mode mode = Mode::Kill;
     int seen = 0;
+    int failAt = 0;  // under Fail, the point whose call fails
     std::string dir;  // real path, no trailing slash
     Entries current;  // the directory as it is
     Entries durable;  // the directory as of its last sync
     std::map<int, std::string> openFiles;  // fds of the file calls -> name ("" for dir)
-    StateWriter* recording = nullptr;  // notes the files a stop at each point leaves
+    StateWriter* recording = nullptr;  // notes the files a stop at each point leaves; none under Fail
     int* counted = nullptr;  // the points so far, shared with the parent
 } disk;
+
+Refusals refused;
 
 std::string realDir(const std::string& dir)
 {
@@ -101,16 +104,31 @@ void cutPower()
     ::_exit(code);
 }
 
-// Every counted call passes here before it is made.
-void point()
+// Every counted call passes here before it is made. True when the call is to fail.
+bool point()
 {
     if (!disk.armed)
-        return;
+        return false;
     if (++disk.seen > MostPoints)
         endChild(TooManyPointsCode);
     *disk.counted = disk.seen;
-    if (!disk.recording->write(disk.mode == Mode::PowerLoss ? durableFiles() : readFiles(disk.dir)))
+    if (disk.recording && !disk.recording->write(disk.mode == Mode::PowerLoss ? durableFiles() : readFiles(disk.dir)))
         endChild(UnrecordedCode);
+    return disk.seen == disk.failAt;
+}
+
+// A call of the file calls that fails: -1, errno EIO.
+int failed()
+{
+    errno = EIO;
+    return -1;
+}
+
+// A call the file system refuses: -1, errno error. It changes nothing, and is no point.
+int refusedWith(int error)
+{
+    errno = error;
+    return -1;
 }
 
 void created(const std::string& name)
@@ -143,17 +161,20 @@ public:
     }
     int write(const void* buffer, int amount, sqlite3_int64 offset) override
     {
-        point();
+        if (point())
+            return SQLITE_IOERR_WRITE;
         return PassThroughFile::write(buffer, amount, offset);
     }
     int truncate(sqlite3_int64 size) override
     {
-        point();
+        if (point())
+            return SQLITE_IOERR_TRUNCATE;
         return PassThroughFile::truncate(size);
     }
     int sync(int) override
     {
-        point();
+        if (point())
+            return SQLITE_IOERR_FSYNC;
         // The model is the storage that counts; the real sync would only cost time.
         if (disk.armed) {
             synced(m_name);
@@ -200,22 +221,37 @@ protected:
         file = std::make_unique<WatchedFile>(real, watched, !existed && journal);
         return rc;
     }
+    // The removal, then the folder's sync where syncDir asks for it: a point each.
     int deleteFile(const char* name, int syncDir) override
     {
         const std::string watched = watchedName(name);
-        if (!watched.empty())
-            point();
+        if (!watched.empty() && point())
+            return SQLITE_IOERR_DELETE;
         const int rc = PassThroughVfs::deleteFile(name, 0);
-        if (rc == SQLITE_OK && !watched.empty() && disk.armed) {
-            disk.current.erase(watched);
-            if (syncDir)
-                dirSynced();
+        if (rc != SQLITE_OK || watched.empty() || !disk.armed)
+            return rc;
+        disk.current.erase(watched);
+        if (!syncDir)
+            return rc;
+        if (point()) {
+            errno = EIO;
+            return SQLITE_IOERR_DIR_FSYNC;
         }
+        dirSynced();
         return rc;
     }
 };
 
 WatchingVfs watchingVfs("crashpoints");
+
+// The point of a call on two paths, either of them watched, with their names inside the watched
+// directory; true when the call is to fail.
+bool pointOfTwo(const char* from, const char* to, std::string* source, std::string* target)
+{
+    *source = watchedName(from);
+    *target = watchedName(to);
+    return (!source->empty() || !target->empty()) && point();
+}
 
 // ---- The wrapping file-call table ----
 
@@ -236,15 +272,15 @@ public:
     }
     ssize_t write(int fd, const void* buffer, size_t size) override
     {
-        if (disk.openFiles.count(fd))
-            point();
+        if (disk.openFiles.count(fd) && point())
+            return failed();
         return FileCalls::write(fd, buffer, size);
     }
     int fsync(int fd) override
     {
         const auto it = disk.openFiles.find(fd);
-        if (it != disk.openFiles.end())
-            point();
+        if (it != disk.openFiles.end() && point())
+            return failed();
         const int rc = 0;
         if (disk.armed && it != disk.openFiles.end()) {
             if (it->second.empty())
@@ -262,8 +298,8 @@ public:
     int unlink(const char* path) override
     {
         const std::string watched = watchedName(path);
-        if (!watched.empty())
-            point();
+        if (!watched.empty() && point())
+            return failed();
         const int rc = FileCalls::unlink(path);
         if (rc == 0 && !watched.empty() && disk.armed)
             disk.current.erase(watched);
@@ -271,10 +307,10 @@ public:
     }
     int rename(const char* from, const char* to) override
     {
-        const std::string source = watchedName(from);
-        const std::string target = watchedName(to);
-        if (!source.empty() || !target.empty())
-            point();
+        std::string source;
+        std::string target;
+        if (pointOfTwo(from, to, &source, &target))
+            return failed();
         const int rc = FileCalls::rename(from, to);
         if (rc == 0 && disk.armed && !source.empty() && !target.empty() && disk.current.count(source)) {
             disk.current[target] = disk.current[source];
@@ -282,12 +318,15 @@ public:
         }
         return rc;
     }
+    // Flags the file system refuses change nothing: no point.
     int renameat2(const char* from, const char* to, unsigned flags) override
     {
-        const std::string source = watchedName(from);
-        const std::string target = watchedName(to);
-        if (!source.empty() || !target.empty())
-            point();
+        if (flags & refused.renameFlags)
+            return refusedWith(EINVAL);
+        std::string source;
+        std::string target;
+        if (pointOfTwo(from, to, &source, &target))
+            return failed();
         const int rc = FileCalls::renameat2(from, to, flags);
         if (rc != 0 || !disk.armed || source.empty() || target.empty() || !disk.current.count(source))
             return rc;
@@ -300,20 +339,34 @@ public:
         }
         return rc;
     }
+    int link(const char* from, const char* to) override
+    {
+        if (refused.links)
+            return refusedWith(EPERM);
+        std::string source;
+        std::string target;
+        if (pointOfTwo(from, to, &source, &target))
+            return failed();
+        const int rc = FileCalls::link(from, to);
+        if (rc == 0 && disk.armed && !source.empty() && !target.empty() && disk.current.count(source))
+            disk.current[target] = disk.current[source];
+        return rc;
+    }
 };
 
 WatchedFileCalls watchedCalls;
 
-void arm(const QString& dir, Mode mode, StateWriter& recording, int* counted)
+void arm(const QString& dir, Mode mode, int failAt, StateWriter* recording, int* counted)
 {
     disk.dir = realDir(QFile::encodeName(dir).toStdString());
     disk.mode = mode;
     disk.seen = 0;
+    disk.failAt = failAt;
     disk.current.clear();
     for (const auto& [name, content] : readFiles(disk.dir))
         disk.current[name] = std::make_shared<Node>(Node{*content});
     disk.durable = disk.current;
-    disk.recording = &recording;
+    disk.recording = recording;
     disk.counted = counted;
     disk.armed = true;
 }
@@ -332,12 +385,76 @@ Outcome outcomeOf(int status)
     }
 }
 
+// One run of op in a forked child with the call at point failAt failing (none for 0): how op
+// ended and the points it came to, or why the run did not end as op did.
+struct FailingRun {
+    Outcome outcome = Outcome::Broken;
+    int points = 0;
+    std::string failure;
+};
+
+FailingRun runFailingAt(const QString& dir, const std::function<bool()>& op, int failAt)
+{
+    FailingRun run;
+    void* const shared = ::mmap(nullptr, sizeof(int), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    if (shared == MAP_FAILED) {
+        run.failure = std::string("no run: ") + ::strerror(errno);
+        return run;
+    }
+    int* const counted = static_cast<int*>(shared);
+    *counted = 0;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        arm(dir, Mode::Fail, failAt, nullptr, counted);
+        endChild(op() ? AcknowledgedCode : RefusedCode);
+    }
+    int status = 0;
+    if (child < 0)
+        run.failure = std::string("no run: ") + ::strerror(errno);
+    else if (::waitpid(child, &status, 0) != child)
+        run.failure = std::string("the run's child was lost: ") + ::strerror(errno);
+    else if (WIFEXITED(status) && WEXITSTATUS(status) == TooManyPointsCode)
+        run.failure = "the operation came to more than " + std::to_string(MostPoints) + " points: taken for one that does not end";
+    run.outcome = outcomeOf(status);
+    run.points = *counted;
+    ::munmap(shared, sizeof(int));
+    return run;
+}
+
+// Under Fail: op's points counted once, then op run once for each with its call failing.
+void sweepFailures(const QString& dir, const std::function<void()>& restore, const std::function<bool()>& op,
+                   const std::function<void(Outcome, int)>& check)
+{
+    restore();
+    const FailingRun counting = runFailingAt(dir, op, 0);
+    if (!counting.failure.empty()) {
+        ADD_FAILURE() << "the points of " << dir.toStdString() << " are not counted: " << counting.failure;
+        return;
+    }
+    for (int point = 1; point <= counting.points; ++point) {
+        restore();
+        const FailingRun run = runFailingAt(dir, op, point);
+        if (!run.failure.empty()) {
+            ADD_FAILURE() << "failing at point " << point << ": " << run.failure;
+            return;
+        }
+        check(run.outcome, point);
+        if (::testing::Test::HasFailure())
+            return;
+    }
+}
+
 }  // namespace
 
 void install()
 {
     watchingVfs.makeDefault();
     vnq::setFileCalls(&watchedCalls);
+}
+
+void refuse(const Refusals& refusals)
+{
+    refused = refusals;
 }
 
 Recording::Recording(const QString& dir, Mode mode, const std::function<bool()>& op)
@@ -350,7 +467,7 @@ Recording::Recording(const QString& dir, Mode mode, const std::function<bool()>&
     const pid_t child = log < 0 ? -1 : ::fork();
     if (child == 0) {
         StateWriter writer(log);
-        arm(dir, mode, writer, counted);
+        arm(dir, mode, 0, &writer, counted);
         endChild(op() ? AcknowledgedCode : RefusedCode);
     }
     const int noRecording = errno;
@@ -401,6 +518,8 @@ void Recording::put(int point) const
 void sweep(const QString& dir, Mode mode, const std::function<void()>& restore, const std::function<bool()>& op,
            const std::function<void(Outcome, int)>& check)
 {
+    if (mode == Mode::Fail)
+        return sweepFailures(dir, restore, op, check);
     restore();
     const Recording recording(dir, mode, op);
     if (!recording.whole())

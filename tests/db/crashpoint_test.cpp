@@ -1,7 +1,11 @@
-// Every write, sync, truncate, rename and unlink of a store operation is a point where the
-// process may die, or the power fail (then what was not synced is lost). Each test runs one
-// operation kind once in a forked child, then checks on reopen the files every point leaves.
+// Every write, sync, truncate, rename, link and unlink of a store operation, and the sync of a
+// folder after a removal, is a point where the process may die, the power fail (then what was not
+// synced is lost), or the call fail. Each test runs one operation kind in a forked child, then
+// checks on reopen the files every point leaves: under Kill and PowerLoss a stop there, under
+// Fail the end of an operation whose call there failed. An operation that failed changed nothing;
+// one acknowledged stands.
 #include "crashdisk.h"
+#include "db.h"
 #include "dbdakoku.h"
 #include "dbmaster.h"
 #include "dbtestfixture.h"
@@ -15,6 +19,8 @@
 #include <QFile>
 
 #include <algorithm>
+
+#include <stdio.h>
 
 namespace vnq::test {
 namespace {
@@ -85,15 +91,27 @@ protected:
             .toInt();
     }
 
+    // The first value of sql's first row on the store file as the terminal opens it (which puts
+    // back a store a cut-off copy kept at another name, where the test's own open would make an
+    // empty one); "<none>" for none.
+    QString terminalValue(const QString& file, const QString& sql)
+    {
+        QString found = QStringLiteral("<none>");
+        DB::getInstance()->execQuery(QStringLiteral("../DB/") + file, sql, &found, nullptr, nullptr, nullptr);
+        return found;
+    }
+
     // Sweeps op over every point; check gets the outcome after the reopened files passed
-    // the integrity check of file.
+    // the integrity check of file, opened as the terminal opens it: Stopped or Acknowledged, and
+    // under Fail, Refused or Acknowledged.
     void sweep(const QString& file, const std::function<bool()>& op, const std::function<void(Outcome)>& check)
     {
         crashdisk::Snapshot before(dbDir());
         crashdisk::sweep(dbDir(), GetParam(), [&] { before.restore(); }, op, [&](Outcome outcome, int point) {
-            SCOPED_TRACE(::testing::Message() << "stopped at point " << point);
-            ASSERT_TRUE(outcome == Outcome::Stopped || outcome == Outcome::Acknowledged);
-            ASSERT_EQ(value(file, QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
+            SCOPED_TRACE(::testing::Message() << (GetParam() == Mode::Fail ? "failed at point " : "stopped at point ") << point);
+            ASSERT_TRUE(outcome == Outcome::Acknowledged
+                        || outcome == (GetParam() == Mode::Fail ? Outcome::Refused : Outcome::Stopped));
+            ASSERT_EQ(terminalValue(file, QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
             check(outcome);
         });
     }
@@ -107,6 +125,8 @@ protected:
         EXPECT_EQ(stampCount(99, 5000), 1);
     }
 
+    void sweepARepair();
+
     FakeClock clock{QDateTime(QDate(2024, 1, 1), QTime(9, 0))};
 };
 
@@ -118,7 +138,7 @@ TEST_P(CrashPointTest, AnAcknowledgedStampIsStoredOnce)
 
     sweep(QStringLiteral("dakoku.db"), [&] { return DBDakoku::setDakoku(7, 102, at(100)); }, [&](Outcome outcome) {
         const int stored = stampCount(7, 100);
-        EXPECT_EQ(stored, outcome == Outcome::Acknowledged ? 1 : std::min(stored, 1));
+        EXPECT_EQ(stored, outcome == Outcome::Acknowledged ? 1 : outcome == Outcome::Refused ? 0 : std::min(stored, 1));
         expectStampsIntact(earlier);
     });
 }
@@ -137,7 +157,7 @@ TEST_P(CrashPointTest, ACancelWithItsInsertIsWhollyThereOrWhollyAbsent)
               const int inserted = stampCount(5, 10);
               const bool applied = flag == QStringLiteral("D") && inserted == 1;
               const bool absent = flag == QStringLiteral(" ") && inserted == 0;
-              EXPECT_TRUE(outcome == Outcome::Acknowledged ? applied : applied || absent)
+              EXPECT_TRUE(outcome == Outcome::Acknowledged ? applied : outcome == Outcome::Refused ? absent : applied || absent)
                   << "flag '" << flag.toStdString() << "', new stamps " << inserted;
               expectStampsIntact({{5, 0}, {6, 1}});
           });
@@ -160,6 +180,8 @@ TEST_P(CrashPointTest, TheUploadMarkingMovesAllRowsTogether)
               EXPECT_EQ(states, all);
               if (outcome == Outcome::Acknowledged)
                   EXPECT_EQ(states.value(0), uploaded);
+              else if (outcome == Outcome::Refused)
+                  EXPECT_TRUE(QStringList({QStringLiteral("0"), QStringLiteral("1")}).contains(states.value(0)));
               else
                   EXPECT_TRUE(QStringList({QStringLiteral("0"), QStringLiteral("1"), uploaded}).contains(states.value(0)));
               expectStampsIntact({{1, 1}, {2, 2}, {3, 3}});
@@ -188,8 +210,10 @@ TEST_P(CrashPointTest, AMasterReloadLeavesTheOldOrTheNewMaster)
     {
         const auto registerCard = [] { return DBMaster::setCard(cardOf(77), QStringLiteral("FeliCa"), 8, 1); };
         const crashdisk::Recording registration(dbDir(), Mode::Kill, registerCard);
-        ASSERT_GT(registration.points(), 0);
-        registration.put(registration.points());
+        // The last point before the journal's removal.
+        int point = registration.points();
+        for (registration.put(point); point > 1 && !QFile::exists(dbFile(QStringLiteral("master.db-journal")));)
+            registration.put(--point);
         ASSERT_TRUE(QFile::exists(dbFile(QStringLiteral("master.db-journal"))));
     }
 
@@ -197,6 +221,8 @@ TEST_P(CrashPointTest, AMasterReloadLeavesTheOldOrTheNewMaster)
         const std::string now = masterRows();
         if (outcome == Outcome::Acknowledged)
             EXPECT_EQ(now, expectedMaster(newMaster));
+        else if (outcome == Outcome::Refused)
+            EXPECT_EQ(now, expectedMaster(oldMaster));
         else
             EXPECT_TRUE(now == expectedMaster(oldMaster) || now == expectedMaster(newMaster));
         // Whatever the interrupted reload left behind, the next one gives exactly its users.
@@ -209,10 +235,11 @@ TEST_P(CrashPointTest, AMasterReloadLeavesTheOldOrTheNewMaster)
 // A repair of the stamp store that SQLite opens read-only, whose stamps still read, beside a
 // setting store written in place and a master store made where none was: the copy of the
 // factory's set over them (a restore, a factory reset). At every point the stamp store is the old
-// one or the new one, whole, never neither; so is the setting store, and the master store is not
-// there or the new one. Once acknowledged, all are the new. Whatever a stop left beside them, the
-// next copy is done and leaves the stores alone in their folder.
-TEST_P(CrashPointTest, ARepairOfAStoreSqliteOpensReadOnlyLeavesTheOldStoreOrTheNew)
+// one or the new one, whole, never neither, as the terminal opens it (its open puts back an old
+// store a cut-off copy kept at another name); so is the setting store, and the master store is
+// not there or the new one. Once acknowledged, all are the new; refused, all are the old. Whatever
+// a stop left beside them, the next copy is done and leaves the stores alone in their folder.
+void CrashPointTest::sweepARepair()
 {
     const QString dakoku = QStringLiteral("dakoku.db");
     const QString master = QStringLiteral("master.db");
@@ -222,6 +249,7 @@ TEST_P(CrashPointTest, ARepairOfAStoreSqliteOpensReadOnlyLeavesTheOldStoreOrTheN
     ASSERT_TRUE(board.makeDir(QStringLiteral("/sim/factory")));
     vnq::StoreSchemas schemas;
     for (const QString& store : stores) {
+        QFile::remove(from + QLatin1Char('/') + store);
         ASSERT_TRUE(copyUnsynced(dbFile(store), from + QLatin1Char('/') + store));
         schemas.insert(store, shippedSchema(store));
     }
@@ -242,13 +270,24 @@ TEST_P(CrashPointTest, ARepairOfAStoreSqliteOpensReadOnlyLeavesTheOldStoreOrTheN
             found << row.first();
         return found;
     };
+    // As the terminal reads them.
+    const auto terminalUsers = [&] {
+        QList<QStringList> found;
+        DB::getInstance()->readRows(QStringLiteral("../DB/dakoku.db"), QStringLiteral("SELECT user_id FROM dakoku ORDER BY user_id"),
+                                    &found);
+        QStringList ids;
+        for (const QStringList& row : found)
+            ids << row.first();
+        return ids;
+    };
     const QStringList oldStamps{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")};
     const QStringList newStamps{QStringLiteral("8")};
     ASSERT_EQ(users(), oldStamps);
     const auto copy = [&] { return vnq::copyStoreSet(from, dbDir(), stores, schemas, 1000); };
 
     sweep(dakoku, [&] { return copy().done; }, [&](Outcome outcome) {
-        const QStringList stamps = users();
+        const QStringList stamps = terminalUsers();
+        EXPECT_EQ(users(), stamps);
         const QString value = this->value(setting, QStringLiteral("SELECT DISTINCT value FROM setting"));
         EXPECT_EQ(this->value(setting, QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
         const bool masterMade = QFile::exists(dbFile(master));
@@ -259,6 +298,10 @@ TEST_P(CrashPointTest, ARepairOfAStoreSqliteOpensReadOnlyLeavesTheOldStoreOrTheN
             EXPECT_EQ(stamps, newStamps);
             EXPECT_EQ(value, QStringLiteral("42"));
             EXPECT_TRUE(masterMade);
+        } else if (outcome == Outcome::Refused) {
+            EXPECT_EQ(stamps, oldStamps);
+            EXPECT_EQ(value, QStringLiteral("7"));
+            EXPECT_FALSE(masterMade);
         } else {
             EXPECT_TRUE(stamps == oldStamps || stamps == newStamps) << stamps.join(QLatin1Char(' ')).toStdString();
             EXPECT_TRUE(value == QStringLiteral("7") || value == QStringLiteral("42")) << value.toStdString();
@@ -270,10 +313,38 @@ TEST_P(CrashPointTest, ARepairOfAStoreSqliteOpensReadOnlyLeavesTheOldStoreOrTheN
     });
 }
 
-INSTANTIATE_TEST_SUITE_P(Crash, CrashPointTest, ::testing::Values(Mode::Kill, Mode::PowerLoss),
-                         [](const ::testing::TestParamInfo<Mode>& info) {
-                             return info.param == Mode::Kill ? std::string("Kill") : std::string("PowerLoss");
-                         });
+TEST_P(CrashPointTest, ARepairOfAStoreSqliteOpensReadOnlyLeavesTheOldStoreOrTheNew)
+{
+    sweepARepair();
+}
+
+// The same repair where the file system refuses rename's flags, and the copy takes other steps:
+// the Linux NFS client takes none (a store made where none stood is placed by a link); exFAT, and
+// vfat before Linux 6.0, take no swap of two names (RENAME_EXCHANGE) and have no hard links (a
+// store is replaced in two renames, the old one kept whole at a name of its own meanwhile).
+TEST_P(CrashPointTest, ARepairWhereTheFileSystemRefusesRenamesFlagsLeavesTheOldStoreOrTheNew)
+{
+    const struct {
+        const char* what;
+        crashdisk::Refusals refusals;
+    } fileSystems[] = {
+        {"NFS", {RENAME_NOREPLACE | RENAME_EXCHANGE, false}},
+        {"exFAT", {RENAME_EXCHANGE, true}},
+    };
+    const vnq::test::crashdisk::Snapshot before(dbDir());
+    for (const auto& fileSystem : fileSystems) {
+        SCOPED_TRACE(fileSystem.what);
+        before.restore();
+        crashdisk::refuse(fileSystem.refusals);
+        sweepARepair();
+        crashdisk::refuse({});
+        if (HasFailure())
+            return;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Crash, CrashPointTest, ::testing::Values(Mode::Kill, Mode::PowerLoss, Mode::Fail),
+                         [](const ::testing::TestParamInfo<Mode>& info) { return std::string(crashdisk::nameOf(info.param)); });
 
 }  // namespace
 }  // namespace vnq::test

@@ -1,6 +1,7 @@
 #include "db.h"
 #include "dbtestfixture.h"
 #include "fakeclock.h"
+#include "foldersyncfault.h"
 #include "heartbeat.h"
 #include "messagecapture.h"
 #include "recordingrunner.h"
@@ -12,6 +13,7 @@
 #include <QTemporaryDir>
 
 #include <atomic>
+#include <functional>
 #include <thread>
 
 #include <sys/stat.h>
@@ -332,6 +334,39 @@ TEST_F(DbCore, TransactionIsAllOrNothing)
                                              {QStringLiteral("INSERT INTO t VALUES (3, 'three', ?)"), {1}}}));
     EXPECT_EQ(value(QStringLiteral("core.db"), QStringLiteral("SELECT SUM(v) FROM t")), QStringLiteral("3"));
     EXPECT_FALSE(db()->execTransaction(QStringLiteral("../DB/missing.db"), {}));
+}
+
+// A commit whose journal is gone stands, though the folder's sync after the journal's removal
+// failed (SQLite's unix layer says SQLITE_IOERR_DIR_FSYNC, which SQLite takes for a failed
+// commit): a statement of its own and a transaction alike are done, what they wrote is there, and
+// the store whose folder was not synced is logged, once.
+TEST_F(DbCore, ACommitWhoseFolderFailsToSyncAfterItsJournalIsGoneIsDone)
+{
+    const struct {
+        const char* what;
+        std::function<bool()> write;
+    } cases[] = {
+        {"a statement", [&] { return db()->execQueryBase(core, QStringLiteral("UPDATE t SET v = 5 WHERE id = 1"), nullptr); }},
+        {"a transaction",
+         [&] {
+             return db()->execTransaction(core, {{QStringLiteral("UPDATE t SET v = 5 WHERE id = 1"), {}},
+                                                 {QStringLiteral("UPDATE t SET v = 25 WHERE id = 2"), {}}});
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(raw(QStringLiteral("core.db"), {QStringLiteral("UPDATE t SET v = id * 10")}));
+        vnq::test::MessageCapture capture;
+        {
+            const vnq::test::FolderSyncFault fault(QFile::encodeName(dbFile(QStringLiteral("core.db-journal"))), ENOSPC);
+            EXPECT_TRUE(c.write());
+            EXPECT_EQ(fault.failed(), 1);
+        }
+        EXPECT_EQ(value(QStringLiteral("core.db"), QStringLiteral("SELECT v FROM t WHERE id = 1")), QStringLiteral("5"));
+        EXPECT_FALSE(QFileInfo::exists(dbFile(QStringLiteral("core.db-journal"))));
+        EXPECT_EQ(capture.matching(dbFile(QStringLiteral("core.db")) + QStringLiteral(" written, but its folder not synced: No space left on device")).size(),
+                  1);
+    }
 }
 
 // Each thread has its own connection on the same file; the one mutex serialises them.

@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -234,6 +235,30 @@ TEST_F(MasterReload, LoadsInBatchesAndReplacesTheMasterWhole)
               QString::number(QDateTime(QDate(2000, 1, 1), QTime(0, 0)).toSecsSinceEpoch()));
     EXPECT_EQ(masterValue(QStringLiteral("SELECT card_type || '/' || id_length FROM card WHERE user_id = 1")),
               QStringLiteral("/8"));
+}
+
+// The new master keeps the owner, group and mode of the one it replaces: a reload by root of a
+// master owned by the board's user leaves it the board's user's.
+TEST_F(MasterReload, TheNewMasterKeepsTheOwnerAndModeOfTheOld)
+{
+    const QByteArray master = QFile::encodeName(dbFile(QStringLiteral("master.db")));
+    const bool root = ::geteuid() == 0;
+    const uid_t user = root ? 1234 : ::geteuid();
+    const gid_t group = root ? 1235 : ::getegid();
+    ASSERT_EQ(::chown(master.constData(), user, group), 0);
+    ASSERT_EQ(::chmod(master.constData(), 0640), 0);
+    ASSERT_TRUE(copyTemplate());
+    QList<QStringList> batch = users(2);
+    ASSERT_TRUE(DBMaster::setUser2(&batch));
+
+    ASSERT_TRUE(DBMaster::replaceMasterByReloadCopy());
+
+    struct stat info;
+    ASSERT_EQ(::lstat(master.constData(), &info), 0);
+    EXPECT_EQ(info.st_uid, user);
+    EXPECT_EQ(info.st_gid, group);
+    EXPECT_EQ(info.st_mode & 07777, mode_t(0640));
+    EXPECT_EQ(masterValue(QStringLiteral("SELECT COUNT(*) FROM master")), QStringLiteral("2"));
 }
 
 TEST_F(MasterReload, AFailedRowFailsTheLoad)

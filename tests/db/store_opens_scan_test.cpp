@@ -69,9 +69,25 @@ TEST(StoreOpens, OnlyLockWaitWaitsForALock)
     EXPECT_EQ(found, allowed) << "waits set outside LockWait: " << QStringList((found - allowed).values()).join(QStringLiteral(", ")).toStdString();
 }
 
+// The files SQLite opens beside a store are named in one list, the store rule's (besideAStore in
+// storerule.h): no other program source spells one of their names' ends.
+TEST(StoreOpens, OnlyTheStoreRuleNamesTheFilesBesideAStore)
+{
+    const QRegularExpression spelled(QStringLiteral(R"re("-(journal|wal|shm)")re"));
+    const QMap<QString, QString> sources = programSources();
+    QStringList found;
+    for (auto source = sources.cbegin(); source != sources.cend(); ++source) {
+        if (source.key() != QLatin1String("app/db/storerule.h") && spelled.match(source.value()).hasMatch())
+            found << source.key();
+    }
+    EXPECT_TRUE(sources.contains(QStringLiteral("app/db/storerule.h")) && spelled.match(sources.value(QStringLiteral("app/db/storerule.h"))).hasMatch())
+        << "the store rule's list is gone: the scan looks for names it no longer holds";
+    EXPECT_TRUE(found.isEmpty()) << found.join(QStringLiteral(", ")).toStdString();
+}
+
 TEST(StoreOpens, TheStoresFileStepsLookWithTheStoreRule)
 {
-    const QRegularExpression steps(QStringLiteral(R"(\b(copyFileDurably|removeFileIfPresent|renameDurably|makeReplacementFile|renameOverNothing|exchangeFiles)\s*\()"));
+    const QRegularExpression steps(QStringLiteral(R"(\b(copyFileDurably|removeFileIfPresent|renameFile|makeReplacementFile|renameOverNothing|swapIntoPlace|putBackKeptStores)\s*\()"));
     const QMap<QString, QString> sources = programSources();
     QStringList taking, withoutTheRule;
     for (auto source = sources.cbegin(); source != sources.cend(); ++source) {

@@ -3,8 +3,11 @@
 #include "dbtestfixture.h"
 #include "fakeclock.h"
 #include "filecopy.h"
+#include "filesystemname.h"
+#include "foldersyncfault.h"
 #include "passthroughvfs.h"
 #include "qtprinting.h"
+#include "refusingfilecalls.h"
 #include "storedisguises.h"
 #include "storefiles.h"
 #include "sqliteconnection.h"
@@ -16,8 +19,13 @@
 
 #include <memory>
 
+#include <cstring>
+
 #include <signal.h>
+#include <stdio.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace store_set_test {
 
@@ -302,6 +310,210 @@ TEST_F(StoreSet, ACommitThatFailsPutsTheCommittedStoresBack)
         const vnq::StoreSetCopy again = vnq::copyStoreSet(from, to, stores, {}, 1000);
         EXPECT_TRUE(again.done) << again.said.join(QLatin1Char('\n')).toStdString();
         EXPECT_EQ(content(to, stores), content(from, stores));
+    }
+}
+
+// A store's commit stands once its journal is gone, though the sync of its folder after the
+// journal's removal failed (SQLite's unix layer says SQLITE_IOERR_DIR_FSYNC, and SQLite calls the
+// commit failed), and so does a store written anew once it took the target's place, though the
+// folder's sync then failed: the copy goes on, the whole set ends new, and the one line says so,
+// naming the store not synced. A restore (the fault at the board's setting.db), a backup (at the
+// stick's dakoku.db, the first), a factory reset (at master.db), and a repair of a store SQLite
+// opens read-only.
+TEST_F(StoreSet, AStoreWhoseFolderFailsToSyncAfterItsCommitLeavesTheSetNewAndSaysSo)
+{
+    const QStringList stores{QStringLiteral("dakoku.db"), QStringLiteral("master.db"), QStringLiteral("setting.db")};
+    const QString onBoard = dbFile(QString()).chopped(1);
+    const QString factory = board.path(QStringLiteral("/sim/factory"));
+    const QString stick = board.path(QStringLiteral("/sim/usb-stick/VnQo_backup"));
+    enum class At { JournalRemoval, NewStoresPlace };
+    const struct {
+        const char* what;
+        QString from;
+        QString to;
+        QString store;  // whose folder's sync fails
+        At at;
+        int error;
+    } cases[] = {
+        {"a restore", stick, onBoard, QStringLiteral("setting.db"), At::JournalRemoval, EIO},
+        {"a restore, the disk full", stick, onBoard, QStringLiteral("setting.db"), At::JournalRemoval, ENOSPC},
+        {"a backup", onBoard, stick, QStringLiteral("dakoku.db"), At::JournalRemoval, EIO},
+        {"a factory reset", factory, onBoard, QStringLiteral("master.db"), At::JournalRemoval, ENOSPC},
+        {"a repair", factory, onBoard, QStringLiteral("dakoku.db"), At::NewStoresPlace, EIO},
+    };
+    ASSERT_TRUE(board.makeDir(QStringLiteral("/sim/factory")) && board.makeDir(QStringLiteral("/sim/usb-stick/VnQo_backup")));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(vnq::test::installShippedDatabases(board));
+        for (const QString& folder : {factory, stick}) {
+            for (const QString& store : stores) {
+                QFile::remove(folder + QLatin1Char('/') + store);
+                ASSERT_TRUE(vnq::test::copyUnsynced(dbFile(store), folder + QLatin1Char('/') + store));
+            }
+        }
+        // Each store read differs from the one it goes over.
+        ASSERT_TRUE(stamp(c.from + QStringLiteral("/dakoku.db"), 8, 3));
+        ASSERT_TRUE(vnq::test::executeOn(c.from + QStringLiteral("/master.db"), "DELETE FROM master"));
+        ASSERT_TRUE(vnq::test::executeOn(c.from + QStringLiteral("/setting.db"), "UPDATE setting SET value = 60"));
+        if (c.at == At::NewStoresPlace) {
+            ASSERT_TRUE(laterWriteVersion(c.to + QLatin1Char('/') + c.store));
+        }
+        const QString faulted = c.to + QLatin1Char('/') + c.store;
+
+        vnq::StoreSetCopy copied;
+        {
+            vnq::test::FolderSyncFault journal(c.at == At::JournalRemoval ? QFile::encodeName(faulted + QStringLiteral("-journal")) : "-",
+                                               c.error);
+            vnq::test::RefusingFileCalls calls;
+            calls.folderSyncError = c.at == At::NewStoresPlace ? c.error : 0;
+            copied = vnq::copyStoreSet(c.from, c.to, stores, shipped(stores), 1000);
+            EXPECT_TRUE(c.at == At::JournalRemoval ? journal.failed() == 1 : calls.folderSyncError == 0)
+                << "the folder's sync did not fail";
+        }
+
+        EXPECT_TRUE(copied.done);
+        EXPECT_EQ(copied.said, QStringList{faulted + QStringLiteral(" written, but its folder not synced: ")
+                                           + QString::fromLocal8Bit(strerror(c.error))});
+        EXPECT_EQ(content(c.to, stores), content(c.from, stores));
+        EXPECT_EQ(QDir(c.to).entryList(QDir::Files | QDir::Hidden | QDir::System), stores);
+    }
+}
+
+// On a file system that refuses rename's flags the copy keeps its promises by other steps: the
+// Linux NFS client takes none; exFAT, and vfat before Linux 6.0, take no RENAME_EXCHANGE and have
+// no hard links. A store made where none stood (the first backup onto an empty stick) replaces
+// nothing that stands at its name: where no flag is taken, it is placed by a link. A store SQLite
+// opens read-only (a stick's, or the board's dakoku.db, master.db or setting.db, its header's
+// byte 18 at 3) is written anew and takes its place in two renames. Where the file system takes
+// neither a flag nor a link, a store made where none stood is refused in one line that names the
+// file system and what it refused, and nothing is left of it; the stores replaced are replaced.
+TEST_F(StoreSet, ACopyKeepsItsPromisesWhereTheFileSystemRefusesRenamesFlags)
+{
+    const QStringList stores{QStringLiteral("dakoku.db"), QStringLiteral("master.db"), QStringLiteral("setting.db")};
+    const QString onBoard = dbFile(QString()).chopped(1);
+    const QString stick = board.path(QStringLiteral("/sim/usb-stick/VnQo_backup"));
+    const QString factory = board.path(QStringLiteral("/sim/factory"));
+    const struct {
+        const char* what;
+        unsigned flagsRefused;
+        bool linksRefused;
+    } fileSystems[] = {
+        {"NFS", RENAME_NOREPLACE | RENAME_EXCHANGE, false},
+        {"exFAT", RENAME_EXCHANGE, true},
+        {"a file system of neither", RENAME_NOREPLACE | RENAME_EXCHANGE, true},
+    };
+    const struct {
+        const char* what;
+        QString from;
+        QString to;
+        QString readOnly;  // the store written over whose header's byte 18 is 3; empty: none stands there
+    } copies[] = {
+        {"the first backup onto an empty stick", onBoard, stick, {}},
+        {"a backup over a stick's dakoku.db SQLite opens read-only", onBoard, stick, QStringLiteral("dakoku.db")},
+        {"a restore over a dakoku.db SQLite opens read-only", stick, onBoard, QStringLiteral("dakoku.db")},
+        {"a factory reset over a master.db SQLite opens read-only", factory, onBoard, QStringLiteral("master.db")},
+        {"a restore over a setting.db SQLite opens read-only", stick, onBoard, QStringLiteral("setting.db")},
+    };
+    for (const auto& fileSystem : fileSystems) {
+        for (const auto& c : copies) {
+            SCOPED_TRACE(std::string(fileSystem.what) + ": " + c.what);
+            ASSERT_TRUE(vnq::test::installShippedDatabases(board));
+            for (const QString& folder : {stick, factory}) {
+                QDir(folder).removeRecursively();
+                ASSERT_TRUE(QDir().mkpath(folder));
+                for (const QString& store : stores)
+                    ASSERT_TRUE(c.readOnly.isEmpty() || vnq::test::copyUnsynced(dbFile(store), folder + QLatin1Char('/') + store));
+            }
+            ASSERT_TRUE(stamp(c.from + QStringLiteral("/dakoku.db"), 8, 3));
+            ASSERT_TRUE(vnq::test::executeOn(c.from + QStringLiteral("/setting.db"), "UPDATE setting SET value = 60"));
+            if (!c.readOnly.isEmpty()) {
+                ASSERT_TRUE(laterWriteVersion(c.to + QLatin1Char('/') + c.readOnly));
+            }
+            const bool refused = c.readOnly.isEmpty() && fileSystem.linksRefused && (fileSystem.flagsRefused & RENAME_NOREPLACE);
+
+            vnq::StoreSetCopy copied;
+            {
+                vnq::test::RefusingFileCalls calls;
+                calls.renameFlagsRefused = fileSystem.flagsRefused;
+                calls.linksRefused = fileSystem.linksRefused;
+                copied = vnq::copyStoreSet(c.from, c.to, stores, shipped(stores), 1000);
+            }
+
+            if (refused) {
+                EXPECT_FALSE(copied.done);
+                EXPECT_EQ(copied.said, QStringList{c.to + QStringLiteral("/dakoku.db not written: its file system, ")
+                                                   + vnq::fileSystemName(c.to + QStringLiteral("/dakoku.db"))
+                                                   + QStringLiteral(", takes no rename that replaces nothing "
+                                                                    "(RENAME_NOREPLACE), nor a link")});
+                EXPECT_EQ(names(c.to), QStringList());
+                continue;
+            }
+            EXPECT_TRUE(copied.done) << copied.said.join(QLatin1Char('\n')).toStdString();
+            EXPECT_EQ(content(c.to, stores), content(c.from, stores));
+            EXPECT_EQ(QDir(c.to).entryList(QDir::Files | QDir::Hidden | QDir::System), stores);
+        }
+    }
+}
+
+// A store written anew keeps the owner, group and mode of the file it replaces, as a store written
+// in place keeps them: a restore run by root over a store SQLite opens read-only (its header's
+// byte 18 at 3) owned by the board's user leaves it the board's user's, and one of mode 0444
+// stays 0444. Where the owner cannot be given (by a process that is not root) the copy is
+// refused, said, and the store is as it was, with nothing left beside it.
+TEST_F(StoreSet, AStoreWrittenAnewKeepsTheOwnerAndModeOfTheOneItReplaces)
+{
+    const QString dakoku = QStringLiteral("dakoku.db");
+    const QString from = board.path(QStringLiteral("/sim/factory"));
+    const QString to = dbFile(QString()).chopped(1);
+    const QString target = dbFile(dakoku);
+    // Another user's where the test may give a file another owner.
+    const bool root = ::geteuid() == 0;
+    const uid_t user = root ? 1234 : ::geteuid();
+    const gid_t group = root ? 1235 : ::getegid();
+    const struct {
+        const char* what;
+        mode_t mode;
+        int ownerError;  // of the new file's owner given
+        bool done;
+    } cases[] = {
+        {"the board's user's", 0644, 0, true},
+        {"of mode 0444", 0444, 0, true},
+        {"of mode 0640", 0640, 0, true},
+        {"another user's, its owner not given", 0644, EPERM, false},
+    };
+    ASSERT_TRUE(factoryWithNewStamps(dakoku));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!c.done && !root) {
+            continue;  // the new file is this user's already
+        }
+        ASSERT_TRUE(vnq::test::installShippedDatabases(board) && laterWriteVersion(target));
+        ASSERT_EQ(::chown(QFile::encodeName(target).constData(), user, group), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), c.mode), 0);
+        const QByteArray before = board.readFile(QStringLiteral("/VnQo/app/DB/dakoku.db"));
+
+        vnq::StoreSetCopy copied;
+        {
+            vnq::test::RefusingFileCalls calls;
+            calls.ownerError = c.ownerError;
+            copied = vnq::copyStoreSet(from, to, {dakoku}, shipped({dakoku}), 1000);
+        }
+
+        struct stat info;
+        ASSERT_EQ(::lstat(QFile::encodeName(target).constData(), &info), 0);
+        EXPECT_EQ(info.st_uid, user);
+        EXPECT_EQ(info.st_gid, group);
+        EXPECT_EQ(info.st_mode & 07777, c.mode);
+        EXPECT_EQ(names(to).filter(dakoku), QStringList{dakoku});
+        if (c.done) {
+            EXPECT_TRUE(copied.done) << copied.said.join(QLatin1Char('\n')).toStdString();
+            EXPECT_EQ(content(to, {dakoku}), content(from, {dakoku}));
+        } else {
+            EXPECT_FALSE(copied.done);
+            EXPECT_EQ(copied.said, QStringList{target + QStringLiteral(" not written: its new file cannot take its owner: ")
+                                               + QString::fromLocal8Bit(strerror(c.ownerError))});
+            EXPECT_EQ(board.readFile(QStringLiteral("/VnQo/app/DB/dakoku.db")), before);
+        }
     }
 }
 

@@ -23,6 +23,16 @@
 
 namespace {
 
+// The start of this boot's kernel boot id, as the rule puts it in a name: "<boot>" of
+// "<file>.vnqtmp.<boot>.<pid>.XXXXXX".
+QString thisBoot()
+{
+    char name[PATH_MAX];
+    if (vnq_replacement_name("/f", name, sizeof name) != 0)
+        return QString();
+    return QString::fromLatin1(name).section(QLatin1Char('.'), 2, 2);
+}
+
 QByteArray contentOf(const QString& file)
 {
     QFile f(file);
@@ -329,7 +339,8 @@ TEST(CBoardFile, ALeftoverOfAnEndedReplacementIsRemovedAtTheNextStart)
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << "the replacement was not ended in its write";
     QStringList left = QDir(root.path()).entryList(QDir::Files | QDir::NoDotAndDotDot);
     ASSERT_EQ(left.size(), 1);
-    EXPECT_TRUE(left.first().startsWith(QStringLiteral("iccard_start.vnqtmp.%1.").arg(child))) << left.first().toStdString();
+    EXPECT_TRUE(left.first().startsWith(QStringLiteral("iccard_start.vnqtmp.%1.%2.").arg(thisBoot()).arg(child)))
+        << left.first().toStdString();
 
     // Beside it: a file of a process that runs (this one), names that only look alike, and a
     // folder, a link and a FIFO with a leftover's name, which a racer may have put there. The
@@ -373,7 +384,8 @@ TEST(CBoardFile, AReplacementNameIsNewEachTimeAndALeftoverOnceItsProcessEnded)
     ASSERT_EQ(vnq_replacement_name(path.constData(), first, sizeof first), 0);
     ASSERT_EQ(vnq_replacement_name(path.constData(), second, sizeof second), 0);
     const QRegularExpression named(QRegularExpression::anchoredPattern(
-        QRegularExpression::escape(QString::fromLocal8Bit(path)) + QStringLiteral("\\.vnqtmp\\.%1\\.[A-Za-z0-9]{6}").arg(getpid())));
+        QRegularExpression::escape(QString::fromLocal8Bit(path))
+        + QStringLiteral("\\.vnqtmp\\.[0-9a-f]{8}\\.%1\\.[A-Za-z0-9]{6}").arg(getpid())));
     EXPECT_TRUE(named.match(QString::fromLocal8Bit(first)).hasMatch()) << first;
     EXPECT_TRUE(named.match(QString::fromLocal8Bit(second)).hasMatch()) << second;
     EXPECT_STRNE(first, second);
@@ -396,6 +408,62 @@ TEST(CBoardFile, AReplacementNameIsNewEachTimeAndALeftoverOnceItsProcessEnded)
     ASSERT_EQ(QDir(root.path()).entryList(QDir::Files | QDir::NoDotAndDotDot).size(), 1);
     EXPECT_EQ(vnq_remove_leftovers(QFile::encodeName(root.path()).constData()), 1);
     EXPECT_TRUE(QDir(root.path()).entryList(QDir::Files | QDir::NoDotAndDotDot).isEmpty());
+}
+
+// A leftover is told by its process and its boot: one of an earlier boot goes whatever process
+// runs now under its pid, as after a reboot, which hands pids out again. One of this boot goes
+// once no process of its pid runs; a name without a boot, of the form before it was named, by
+// its pid alone. An old file a replacement kept goes where its own file stands, and stays where
+// nothing does: it is the one to put back, and named so.
+TEST(CBoardFile, ALeftoverOfAnEarlierBootIsRemovedWhateverRunsUnderItsPid)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const QString boot = thisBoot();
+    ASSERT_EQ(boot.size(), 8);
+    QString earlier = boot;
+    earlier[0] = boot.at(0) == QLatin1Char('0') ? QLatin1Char('1') : QLatin1Char('0');
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+        _exit(0);
+    ASSERT_EQ(waitpid(child, nullptr, 0), child);
+    const QString runs = QString::number(getpid());
+    const QString gone = QString::number(child);
+    const struct {
+        QString name;
+        bool own;      // a file stands at the name of the file it was made for
+        bool removed;
+        bool toPutBack;  // as vnq_kept_leftover() finds it
+    } cases[] = {
+        {QStringLiteral("a.vnqtmp.%1.%2.AbC123").arg(earlier, runs), false, true, false},
+        {QStringLiteral("b.vnqtmp.%1.1.AbC123").arg(earlier), true, true, false},
+        {QStringLiteral("c.vnqtmp.%1.%2.AbC123").arg(boot, runs), false, false, false},
+        {QStringLiteral("d.vnqtmp.%1.%2.AbC123").arg(boot, gone), false, true, false},
+        {QStringLiteral("e.vnqtmp.%1.AbC123").arg(runs), false, false, false},
+        {QStringLiteral("f.vnqtmp.%1.AbC123").arg(gone), false, true, false},
+        {QStringLiteral("dakoku.db.vnqkept.%1.%2.AbC123").arg(earlier, runs), true, true, true},
+        {QStringLiteral("master.db.vnqkept.%1.%2.AbC123").arg(earlier, runs), false, false, true},
+        {QStringLiteral("setting.db.vnqkept.%1.%2.AbC123").arg(boot, gone), false, false, true},
+        {QStringLiteral("g.db.vnqkept.%1.%2.AbC123").arg(boot, runs), true, false, false},
+        {QStringLiteral("h.db.vnqkept.%1.AbC123").arg(gone), true, false, false},
+    };
+    for (const auto& c : cases) {
+        QFile made(root.filePath(c.name));
+        ASSERT_TRUE(made.open(QIODevice::WriteOnly)) << c.name.toStdString();
+        QFile own(root.filePath(c.name.section(QStringLiteral(".vnq"), 0, 0)));
+        ASSERT_TRUE(!c.own || own.open(QIODevice::WriteOnly));
+    }
+    vnq_remove_leftovers(QFile::encodeName(root.path()).constData());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        EXPECT_EQ(!QFileInfo::exists(root.filePath(c.name)), c.removed);
+        size_t stem = 0;
+        EXPECT_EQ(vnq_kept_leftover(QFile::encodeName(c.name).constData(), &stem), c.toPutBack ? 1 : 0);
+        if (c.toPutBack) {
+            EXPECT_EQ(c.name.left(int(stem)), c.name.section(QStringLiteral(".vnq"), 0, 0));
+        }
+    }
 }
 
 }  // namespace

@@ -44,6 +44,9 @@ const Exception kReadExceptions[] = {
     {"app/db/storerule.cpp", "O_RDONLY | O_NOFOLLOW | O_NONBLOCK",
      "the store rule's own look at a journal: no link followed, no wait, then looked at by fstat"},
     {"app/db/durablefile.cpp", "O_RDONLY | O_DIRECTORY", "the store's folder, opened to sync it"},
+    {"app/db/durablefile.cpp", "native(file).constData(), O_RDONLY | O_NOFOLLOW",
+     "a store's new file, opened without following a link to give it the owner and mode of the one it replaces; "
+     "never read"},
     {"app/db/durablefile.cpp", "native(from).constData(), O_RDONLY",
      "the store's copy reads its source through its own crash seam (FileCalls), where the store rule looked just "
      "before (storeRefusal)"},

@@ -29,6 +29,7 @@
 #include "shippedschemas.h"
 #include "storecommands.h"
 #include "storerule.h"
+#include "storevfs.h"
 #include "vnq_usage.h"
 
 #include <QFileInfo>
@@ -115,6 +116,7 @@ Status fill(const QString& file, const QString& table, const QString& sqlFile)
     } else if (ran == FillRun::Failed) {
         status = failure(*store, what);
     } else if (store->exec(QStringLiteral("COMMIT"))) {
+        sayIfUnsynced(file);
         return Done;
     } else {
         status = failure(*store, file);
@@ -157,6 +159,13 @@ int waitMs()
 void say(const QString& text)
 {
     std::fputs((sayer + QStringLiteral(": ") + text + QLatin1Char('\n')).toUtf8().constData(), stderr);
+}
+
+void sayIfUnsynced(const QString& file)
+{
+    const vnq::UnsyncedRemoval unsynced = vnq::takeUnsyncedRemoval();
+    if (!unsynced.file.isEmpty())
+        say(vnq::unsyncedLine(file, unsynced.error));
 }
 
 std::optional<vnq::SqliteConnection> openStore(const QString& file, Status* status)

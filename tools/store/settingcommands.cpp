@@ -62,6 +62,7 @@ Status setSetting(const QStringList& arguments)
         return Failed;
     if (!store->query(QStringLiteral("UPDATE setting SET value = ? WHERE jname = ?"), {value, arguments.at(1)}))
         return failure(*store, file);
+    sayIfUnsynced(file);
     return store->value(QStringLiteral("SELECT changes()")) == QLatin1String("1") ? Done : NoSuchItem;
 }
 

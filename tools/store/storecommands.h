@@ -27,6 +27,10 @@ int waitMs();
 // Says text on standard error as the tool's line ("vnq_store: <text>").
 void say(const QString& text);
 
+// Says the store's folder not synced where this thread's last commit stood without it
+// (storevfs.h): "<file> written, but its folder not synced: <reason>".
+void sayIfUnsynced(const QString& file);
+
 // Opens the store through the store rule; on a refusal the fault is printed (Refused), on a
 // failure said (Failed), and none is returned with status set.
 std::optional<vnq::SqliteConnection> openStore(const QString& file, Status* status);

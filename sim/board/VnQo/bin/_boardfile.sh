@@ -68,10 +68,11 @@ board_append() {
 }
 
 # board_replace <file>: standard input as the whole new content of <file> (mode 644). The content
-# goes into a new file beside <file>, "<file>.vnqtmp.<pid>.XXXXXX" (board_new_file), which is then
-# renamed into place, so that a link there is replaced and never written through. The pid is that
-# of the shell that writes, as the programs name theirs: a leftover of one ended before the rename
-# is removed at the next start (board_remove_leftovers). Status 1 when it was not written.
+# goes into a new file beside <file>, "<file>.vnqtmp.<boot>.<pid>.XXXXXX" (board_new_file), which
+# is then renamed into place, so that a link there is replaced and never written through. The
+# boot and the pid are those of the shell that writes, as the programs name theirs: a leftover of
+# one ended before the rename is removed at the next start (board_remove_leftovers). Status 1 when
+# it was not written.
 board_replace() {
   board_file=$1
   board_refusal "$board_file" replace
@@ -129,20 +130,34 @@ board_text
   esac
 }
 
+# board_boot: sets board_boot to this boot's mark in a leftover's name, as the programs name
+# theirs (vnq_replacement_name()): the first 8 hex digits of the kernel's boot id, zeros where it
+# gives none.
+board_boot() {
+  board_boot=
+  read -r board_boot 2>/dev/null </proc/sys/kernel/random/boot_id
+  board_boot=${board_boot%%-*}
+  case $board_boot in
+    [0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f]) ;;
+    *) board_boot=00000000 ;;
+  esac
+}
+
 # board_new_name <file>: sets board_new to a name for the new file of <file>'s replacement,
-# "<file>.vnqtmp.<pid>.<6 digits>", where nothing stood when it was chosen. Nothing is made
-# there: what makes the file must open it exclusively. The digits count this shell's names, so
-# no two live writers pick one name; a leftover at a name is passed over. Chosen by the shell
+# "<file>.vnqtmp.<boot>.<pid>.<6 digits>", where nothing stood when it was chosen. Nothing is
+# made there: what makes the file must open it exclusively. The digits count this shell's names,
+# so no two live writers pick one name; a leftover at a name is passed over. Chosen by the shell
 # itself, without a process: a fresh board root writes dozens of files. Status 1, with
 # board_reason set, when no name could be chosen.
 board_new_name() {
   # /proc/self, opened by the shell itself, is this (sub)shell: $$ would name the script's.
   read -r board_pid _ </proc/self/stat
+  board_boot
   board_tries=0
   while [ "$board_tries" -lt 100 ]; do
     board_names=$(((${board_names:-0} + 1) % 1000000))
     board_digits=$((1000000 + board_names))
-    board_new=$1.vnqtmp.$board_pid.${board_digits#1}
+    board_new=$1.vnqtmp.$board_boot.$board_pid.${board_digits#1}
     if [ ! -e "$board_new" ] && [ ! -L "$board_new" ]; then
       return 0
     fi
@@ -194,10 +209,11 @@ board_rename_new() {
 # super-journal, refuses the whole set, and none is followed or waited on); each one read is
 # copied as one committed state and must be a whole database of its kind before any is written;
 # each is written in place, as one SQLite write, which a running writer waits for and no journal
-# left beside it undoes (a program that holds it open goes on with the same file); one that SQLite
-# finds no database in is written over too, its bytes kept to put back. Status 1, said,
-# when the set was not written; it was then left as it was, but for one that could not be put
-# back, said too.
+# left beside it undoes (a program that holds it open goes on with the same file); one not there,
+# or that SQLite cannot write into, is written anew beside it, with its owner and mode, and takes
+# its place once whole, the old file kept meanwhile. Status 1, said, when the set was not written;
+# it was then left as it was, but for one that could not be put back, said too. A store whose
+# folder could not be synced once written is said too, with status 0.
 board_copy_databases() {
   board_store=${VNQ_ROOT:-}/sim/tools/vnq_store
   if [ ! -x "$board_store" ]; then
@@ -387,13 +403,25 @@ board_output() {
 
 # board_remove_leftovers <folder>: removes under <folder> what replacements left behind at the
 # names of their new files when their process was ended before the rename, whoever made them
-# (the stand-ins or the programs, which name theirs alike): those whose process no longer runs.
-# Whatever kind of file stands at such a name goes (a link itself, never what it leads to; a
-# FIFO), but a folder.
+# (the stand-ins or the programs, which name theirs alike): those of an earlier boot, and those
+# whose process no longer runs; a name without a boot, of the form before it was named, by its
+# pid alone. Whatever kind of file stands at such a name goes (a link itself, never what it leads
+# to; a FIFO), but a folder. An old store a copy kept (".vnqkept.") is the programs' to put back
+# or remove (storefolder.h).
 board_remove_leftovers() {
+  board_boot
   find "$1" -xdev ! -type d -name '*.vnqtmp.*.??????' 2>/dev/null | while IFS= read -r board_file; do
     board_pid=${board_file##*.vnqtmp.}
     board_pid=${board_pid%.*}
+    case $board_pid in
+      [0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f].*)
+        if [ "${board_pid%%.*}" != "$board_boot" ]; then
+          rm -f "$board_file"
+          continue
+        fi
+        board_pid=${board_pid#*.}
+        ;;
+    esac
     case $board_pid in '' | *[!0-9]*) continue ;; esac
     [ -d "/proc/$board_pid" ] || rm -f "$board_file"
   done
