@@ -209,8 +209,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Neighbours: the build trees' own folders and a board root itself.
         Source{"FoldersOfTheBuildTreesAndTheRootItself", "scripts/soak-suite.sh",
                "#!/usr/bin/env bash\nmkdir -p \"$kept\"\n  mkdir -p \"$folder\"\n", {}},
-        Source{"TheBoardRootItself", "sim/root-lock.sh",
-               "  made=$(mkdir -p -- \"$VNQ_ROOT\" 2>&1) || refuse 1 \"cannot make the board root $VNQ_ROOT\"\n", {}},
+        Source{"TheBoardRootItself", "tools/supervisor/roothold.cpp",
+               "    if (mkdir(root.c_str(), 0755) != 0 && errno != EEXIST) {\n", {}},
         Source{"FoldersThroughTheRule", "sim/board/VnQo/bin/vnq_gpio",
                "#!/bin/sh\nif ! board_folders \"$root\" make \"sys/class/gpio/gpio$1\"; then\n  exit 1\nfi\n"
                "root_folders \"$VNQ_ROOT\" sim\necho \"mkdir failed\" >&2\n# mkdir -p \"$root/x\"\n", {}},
