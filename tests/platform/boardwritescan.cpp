@@ -71,8 +71,7 @@ const Exception kExceptions[] = {
 const Exception kFolderExceptions[] = {
     {"scripts/install-deps.sh", "mkdir -p \"${found_file%/*}\"", "build/ of the checkout"},
     {"vq", "install -d -m 0700 \"$1/runtime\"", "the build tree's own runtime folder for the Qt programs vq starts"},
-    {"tools/supervisor/boardrun.cpp", "mkdir(folder.c_str(), 0700)", "the build tree's own runtime folder for the Qt programs a run starts"},
-    {"tools/supervisor/testrun.cpp", "mkdir(folder.c_str(), 0700)", "the build tree's own runtime folder for the Qt programs the tests start"},
+    {"tools/supervisor/childstart.cpp", "mkdir(folder.c_str(), 0700)", "the build tree's own runtime folder for the Qt programs the supervisor starts"},
     {"scripts/soak-suite.sh", "mkdir -p \"$", "the soak run's log folders under build/Testing/soak"},
     {"scripts/soak-stamping.sh", "mkdir -p \"$out\"", "the stamping soak's folder, build/soak-stamping"},
     {"scripts/build-tree.sh", "mkdir -p \"$dir\"", "the build tree itself"},

@@ -97,60 +97,52 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
-// What a program of the run started, however deep, ends with the run too: here the Wi-Fi
-// hot-plug's pass of the network watch, which the hot-plug runs in its foreground as GPIO 33
-// changes and waits for even as it ends, and the watch's own child. The pass's stand-in never ends
-// by itself. vq ends them all within its bounds, and its last line says the root is free.
-TEST(VqScript, ARunEndsWhatItsProgramsStartedHoweverDeep)
+// What a program of the run started, however deep, ends with the run too, and so does what a
+// process starts as it ends, in a session of its own, however late it comes. Here the program is
+// the Wi-Fi hot-plug's pass of the network watch, which the hot-plug runs in its foreground as
+// GPIO 33 changes and waits for even as it ends; the pass's stand-in never ends by itself. It
+// starts a child of its own, or, as SIGTERM ends it, a long sleep in a session of its own, whose
+// parent has gone by then: the sleep is the supervisor's to end (its child subreaper). vq ends them
+// all within its bounds, and its last line says the root is free.
+TEST(VqScript, ARunEndsWhatItsProgramsStartedHoweverDeepAndLate)
 {
-    TempBoardRoot root(QStringLiteral("/tmp/vnq-deep-XXXXXX"));
-    ASSERT_TRUE(root.isValid());
-    RunningBoard board(root.root(), {}, QStringLiteral("stand-in"));
-    ASSERT_TRUE(board.started());
-    ASSERT_TRUE(boardIsUp(root.root(), board));
-    const QString watch = root.path(QStringLiteral("/VnQo/bin/_netif_watch"));
-    ASSERT_TRUE(QFile::remove(watch));
-    ASSERT_TRUE(root.writeFile(QStringLiteral("/VnQo/bin/_netif_watch"), "#!/bin/sh\nsleep 600 &\n: >\"$VNQ_ROOT/netif-pass\"\nwait\n"));
-    ASSERT_TRUE(QFile::setPermissions(watch, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-    ASSERT_TRUE(root.writeFile(QStringLiteral("/sys/class/gpio/gpio33/value"), "0\n"));
-    ASSERT_TRUE(pollUntil([&] { return root.exists(QStringLiteral("/netif-pass")) || board.ended(); }, 60000)) << board.output();
+    struct Case {
+        const char* what;
+        const char* pass;  // the network watch's stand-in
+        bool startsAsItEnds;  // it notes the pid of what it starts as it ends in late.pid
+    };
+    const Case cases[] = {
+        {"a child of the pass", "#!/bin/sh\nsleep 600 &\n: >\"$VNQ_ROOT/netif-pass\"\nwait\n", false},
+        {"what the pass starts as it ends",
+         "#!/bin/sh\ntrap 'setsid sleep 600 & echo $! >\"$VNQ_ROOT/late.pid\"; exit 143' TERM\n"
+         ": >\"$VNQ_ROOT/netif-pass\"\nwhile :; do sleep 0.05; done\n",
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempBoardRoot root(QStringLiteral("/tmp/vnq-deep-XXXXXX"));
+        ASSERT_TRUE(root.isValid());
+        RunningBoard board(root.root(), {}, QStringLiteral("stand-in"));
+        ASSERT_TRUE(board.started());
+        ASSERT_TRUE(boardIsUp(root.root(), board));
+        const QString watch = root.path(QStringLiteral("/VnQo/bin/_netif_watch"));
+        ASSERT_TRUE(QFile::remove(watch));
+        ASSERT_TRUE(root.writeFile(QStringLiteral("/VnQo/bin/_netif_watch"), c.pass));
+        ASSERT_TRUE(QFile::setPermissions(watch, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        ASSERT_TRUE(root.writeFile(QStringLiteral("/sys/class/gpio/gpio33/value"), "0\n"));
+        ASSERT_TRUE(pollUntil([&] { return root.exists(QStringLiteral("/netif-pass")) || board.ended(); }, 60000)) << board.output();
 
-    EXPECT_TRUE(board.signal(SIGINT));
-    EXPECT_TRUE(endedLeavingNothing(root, board));
-    EXPECT_TRUE(saidLast(board.printed(), QStringLiteral("vq run: ended on INT; board root free\n"))) << board.output();
-}
-
-// What a process of the run starts as it ends, in a session of its own, ends with the run too,
-// however late it comes: here the Wi-Fi hot-plug's pass of the network watch, which starts a
-// long sleep in a session of its own as SIGTERM ends it. The pass's parent has gone by then, and
-// the sleep is the supervisor's to end (its child subreaper). vq's last line says the root is
-// free.
-TEST(VqScript, ARunEndsWhatAProgramStartsAsItEnds)
-{
-    TempBoardRoot root(QStringLiteral("/tmp/vnq-late-XXXXXX"));
-    ASSERT_TRUE(root.isValid());
-    RunningBoard board(root.root(), {}, QStringLiteral("stand-in"));
-    ASSERT_TRUE(board.started());
-    ASSERT_TRUE(boardIsUp(root.root(), board));
-    const QString watch = root.path(QStringLiteral("/VnQo/bin/_netif_watch"));
-    ASSERT_TRUE(QFile::remove(watch));
-    ASSERT_TRUE(root.writeFile(QStringLiteral("/VnQo/bin/_netif_watch"),
-                               "#!/bin/sh\n"
-                               "trap 'setsid sleep 600 & echo $! >\"$VNQ_ROOT/late.pid\"; exit 143' TERM\n"
-                               ": >\"$VNQ_ROOT/netif-pass\"\n"
-                               "while :; do sleep 0.05; done\n"));
-    ASSERT_TRUE(QFile::setPermissions(watch, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-    ASSERT_TRUE(root.writeFile(QStringLiteral("/sys/class/gpio/gpio33/value"), "0\n"));
-    ASSERT_TRUE(pollUntil([&] { return root.exists(QStringLiteral("/netif-pass")) || board.ended(); }, 60000)) << board.output();
-
-    EXPECT_TRUE(board.signal(SIGINT));
-    EXPECT_TRUE(endedLeavingNothing(root, board));
-    EXPECT_TRUE(saidLast(board.printed(), QStringLiteral("vq run: ended on INT; board root free\n"))) << board.output();
-    const qint64 late = fileText(root.path(QStringLiteral("/late.pid"))).trimmed().toLongLong();
-    ASSERT_GT(late, 0) << "the pass started nothing as it ended";
-    OwnProcess left = OwnProcess::marked(late, OwnProcess::Quietly);
-    EXPECT_FALSE(left.isValid()) << "what the pass started as it ended outlived the run";
-    left.signal(SIGKILL);
+        EXPECT_TRUE(board.signal(SIGINT));
+        EXPECT_TRUE(endedLeavingNothing(root, board));
+        EXPECT_TRUE(saidLast(board.printed(), QStringLiteral("vq run: ended on INT; board root free\n"))) << board.output();
+        if (!c.startsAsItEnds)
+            continue;
+        const qint64 late = fileText(root.path(QStringLiteral("/late.pid"))).trimmed().toLongLong();
+        ASSERT_GT(late, 0) << "the pass started nothing as it ended";
+        OwnProcess left = OwnProcess::marked(late, OwnProcess::Quietly);
+        EXPECT_FALSE(left.isValid()) << "what the pass started as it ended outlived the run";
+        left.signal(SIGKILL);
+    }
 }
 
 }  // namespace vq_run_whole_test

@@ -230,14 +230,8 @@ void BoardRun::runTheBuiltSupervisor()
                                         "VNQ_SUPERVISOR_MARK=" + context.mark};
     hold->passOn();
     const std::vector<std::string> environment = environmentWith(entries);
-    std::vector<char*> envp;
-    for (const std::string& entry : environment)
-        envp.push_back(const_cast<char*>(entry.c_str()));
-    envp.push_back(nullptr);
-    std::vector<char*> argv;
-    for (const std::string& word : request.commandLine)
-        argv.push_back(const_cast<char*>(word.c_str()));
-    argv.push_back(nullptr);
+    std::vector<char*> envp = execWords(environment);
+    std::vector<char*> argv = execWords(request.commandLine);
     std::fflush(stdout);
     execve(built.c_str(), argv.data(), envp.data());
     // Where it cannot run, this one holds the run on.
@@ -516,15 +510,8 @@ std::optional<Ending> BoardRun::live()
     const char* path = std::getenv("PATH");
     programEnvironment = stepEnvironment();
     programEnvironment.push_back("PATH=" + context.here + "/sim/bin" + (path ? std::string(":") + path : std::string()));
-    // Qt programs look for a runtime folder of their user's own and warn where none is set: they
-    // get the build tree's own then, readable by its user alone.
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (!runtime || !*runtime) {
-        const std::string folder = context.build + "/runtime";
-        mkdir(folder.c_str(), 0700);
-        chmod(folder.c_str(), 0700);
-        programEnvironment.push_back("XDG_RUNTIME_DIR=" + folder);
-    }
+    for (const std::string& entry : runtimeFolderOf(context.build))
+        programEnvironment.push_back(entry);
     if (auto ending = startPrograms(); ending || signalled())
         return ending;
     return runTerminal();

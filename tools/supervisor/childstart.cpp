@@ -113,6 +113,26 @@ std::vector<std::string> environmentWith(const std::vector<std::string>& entries
     return environment;
 }
 
+std::vector<char*> execWords(const std::vector<std::string>& words)
+{
+    std::vector<char*> list;
+    for (const std::string& word : words)
+        list.push_back(const_cast<char*>(word.c_str()));
+    list.push_back(nullptr);
+    return list;
+}
+
+std::vector<std::string> runtimeFolderOf(const std::string& tree)
+{
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (runtime && *runtime)
+        return {};
+    const std::string folder = tree + "/runtime";
+    mkdir(folder.c_str(), 0700);
+    chmod(folder.c_str(), 0700);
+    return {"XDG_RUNTIME_DIR=" + folder};
+}
+
 pid_t startChild(const Launch& launch, int* error)
 {
     *error = 0;
@@ -122,14 +142,8 @@ pid_t startChild(const Launch& launch, int* error)
     }
     // Everything the child needs is made before the fork.
     const std::vector<std::string> environment = environmentWith(launch.environment);
-    std::vector<char*> envp;
-    for (const std::string& entry : environment)
-        envp.push_back(const_cast<char*>(entry.c_str()));
-    envp.push_back(nullptr);
-    std::vector<char*> argv;
-    for (const std::string& word : launch.argv)
-        argv.push_back(const_cast<char*>(word.c_str()));
-    argv.push_back(nullptr);
+    std::vector<char*> envp = execWords(environment);
+    std::vector<char*> argv = execWords(launch.argv);
     const std::vector<std::string> candidates = candidatesFor(launch.argv.front(), environment);
     const std::string held = heldFolderFor(launch.argv.front());
     const pid_t parent = getpid();

@@ -56,4 +56,12 @@ pid_t startChild(const Launch& launch, int* error);
 // The environment of the supervisor with those entries set or removed, as startChild gives it.
 std::vector<std::string> environmentWith(const std::vector<std::string>& entries);
 
+// The words as the null-ended list of C strings an exec takes; the words must outlive it.
+std::vector<char*> execWords(const std::vector<std::string>& words);
+
+// Where the supervisor's environment names no runtime folder (XDG_RUNTIME_DIR), one Qt program
+// looks for and warns without, as in a shell of no login session: the build tree's own, made
+// readable by its user alone, as the entry that names it. Nothing where one is named.
+std::vector<std::string> runtimeFolderOf(const std::string& tree);
+
 }  // namespace vnq::supervise

@@ -113,13 +113,8 @@ void TestRun::run()
     startBackgroundBuild();
     // The test build holds the benchmark programs too: each lists its cases as one of its tests.
     failed(step(buildTree(context.here + "/build", {"-DCMAKE_BUILD_TYPE=RelWithDebInfo", "-DVNQ_BUILD_BENCH=ON"})));
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (!runtime || !*runtime) {
-        const std::string folder = context.here + "/build/runtime";
-        mkdir(folder.c_str(), 0700);
-        chmod(folder.c_str(), 0700);
-        environment.push_back("XDG_RUNTIME_DIR=" + folder);
-    }
+    for (const std::string& entry : runtimeFolderOf(context.here + "/build"))
+        environment.push_back(entry);
     failed(step({context.here + "/scripts/test-tree.sh", context.here + "/build", "per-test"}));
     // What comes next, and how far the sanitizer build has come: it may take minutes more.
     if (!context.saying.out("next, the sanitizer build in build-asan/, building in the background since the tests began; then each of its "
