@@ -14,7 +14,8 @@
 # With --mixed each run gets its signal at a moment from 0 to <ms> milliseconds after it started,
 # drawn at random: SIGINT, SIGTERM or SIGHUP, to vq's pid or to its process group as a Ctrl-C sends
 # it, and in one run of three a second signal 5 to 50 ms after the first. A run ends whole where vq
-# ends by the first signal within 150 s, its last line says so (where vq said anything: a signal
+# ends by the first signal within 150 s (or by the second, where both came before it took either
+# and the kernel gives it first, the lower number), its last line says so (where vq said anything: a signal
 # before its first command ends it without a line), and it leaves no record of the run, no process
 # with the run's mark and no file of vq's in TMPDIR. It ends with
 #   early-signal-probe: <whole> of <count> runs ended whole by their signal, <broken> did not
@@ -143,7 +144,7 @@ send() {
 mixed_runs() {
   mkdir "$work/tmp"
   export TMPDIR=$work/tmp
-  local signals=(INT TERM HUP) whole=0 broken=0 run out at first second to gap nap status number last files_before files_after left why
+  local signals=(INT TERM HUP) whole=0 broken=0 run out at first second to gap nap status number second_number decided last files_before files_after left why
   own_output files_before vq_files
   for ((run = 1; run <= count; run++)); do
     out=$work/out.$run
@@ -168,11 +169,18 @@ mixed_runs() {
       own_signal KILL "$vq"
       own_wait "$vq" || true
     fi
+    # The signal that decides: the first, or the second where the two came before vq took either
+    # and the kernel gives the second first (the lower number).
     own_output number kill -l "$first"
+    decided=$first
+    if [ -n "$second" ]; then
+      own_output second_number kill -l "$second"
+      if [ "$status" -eq $((128 + second_number)) ] && [ "$second_number" -lt "$number" ]; then decided=$second number=$second_number; fi
+    fi
     own_output last tail -n 1 "$out"
     if [ -z "$why" ] && [ "$status" -ne $((128 + number)) ]; then why="status $status, not by SIG$first"; fi
-    if [ -z "$why" ] && [ -n "$last" ] && [ "$last" != "vq run: ended on $first; board root free" ] &&
-      [ "$last" != "vq run: ended on $first before it held a board root" ]; then
+    if [ -z "$why" ] && [ -n "$last" ] && [ "$last" != "vq run: ended on $decided; board root free" ] &&
+      [ "$last" != "vq run: ended on $decided before it held a board root" ]; then
       why="its last line: $last"
     fi
     if [ -z "$why" ] && [ -e "$probe_root/sim/vq-run.holder" ]; then why="the record of the run is left"; fi

@@ -367,9 +367,10 @@ TEST_F(SimulatedBoardNetwork, ASecondSignalWhileTheHotPlugEndsIsIgnored)
     ASSERT_TRUE(seenWithin([&] { return ended.exists(); }, 20000));
     ASSERT_TRUE(own.signal(SIGINT));
     ASSERT_TRUE(QFile(tool + QStringLiteral(".go")).open(QIODevice::WriteOnly));
+    // It ends by the first signal, as a program that a signal ended.
     EXPECT_TRUE(hotplug.waitForFinished(20000));
-    EXPECT_EQ(hotplug.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(hotplug.exitCode(), 128 + SIGTERM);
+    EXPECT_EQ(hotplug.exitStatus(), QProcess::CrashExit);
+    EXPECT_EQ(hotplug.exitCode(), SIGTERM);
     ASSERT_TRUE(ended.open(QIODevice::ReadOnly));
     EXPECT_EQ(ended.readAll().toStdString(), "TERM\n") << "the tool was ended more than once";
     run.kill();
@@ -400,7 +401,8 @@ TEST_F(SimulatedBoardNetwork, APassEndedWithItsHotPlugLeavesNoLineOfBashs)
     ASSERT_TRUE(own.signal(SIGTERM));
     ASSERT_TRUE(ownPass.signal(SIGTERM));
     EXPECT_TRUE(hotplug.waitForFinished(20000));
-    EXPECT_EQ(hotplug.exitCode(), 128 + SIGTERM);
+    EXPECT_EQ(hotplug.exitStatus(), QProcess::CrashExit);
+    EXPECT_EQ(hotplug.exitCode(), SIGTERM);
     EXPECT_EQ(QString::fromUtf8(hotplug.readAllStandardError()).toStdString(), "the pass says so\n");
     run.kill();
     run.waitForFinished(20000);

@@ -83,6 +83,29 @@ TEST(StartChild, AProgramThatCannotRunIsToldBeforeTheStartReturns)
     });
 }
 
+// The supervisor's own starts do not wait for the child's exec: the loop follows its report, and
+// goes on taking signals meanwhile.
+TEST(StartChild, WhyAChildCouldNotRunItsProgramReachesTheLoop)
+{
+    runAlone([] {
+        SignalLoop loop;
+        const auto started = [&](const char* program) {
+            Launch launch;
+            launch.argv = {program};
+            int error = 0;
+            int report = -1;
+            const pid_t pid = startChild(launch, &error, &report);
+            CHECK(1, pid > 0 && report >= 0);
+            loop.watch(pid);
+            loop.followStart(pid, report);
+            CHECK(2, loop.waitUntil([&] { return loop.startError(pid).has_value() && loop.hasEnded(pid); }, 10000) == SignalLoop::Wait::Done);
+            return *loop.startError(pid);
+        };
+        CHECK(3, started("/nonexistent/program") == ENOENT);
+        CHECK(4, started("true") == 0);
+    });
+}
+
 TEST(StartChild, TheEnvironmentTakesTheEntriesGivenAndLosesThoseRemoved)
 {
     runAlone([] {

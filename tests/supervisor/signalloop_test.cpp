@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <string>
 
+#include <ctime>
+
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -63,12 +65,15 @@ TEST(SignalLoop, AWaitEndsAtItsBoundAndASignalThatComesLaterEndsTheNext)
         SignalLoop loop;
         CHECK(1, loop.waitUntil([] { return false; }, 50, 10) == SignalLoop::Wait::TimedOut);
         CHECK(2, loop.noted() == 0);
-        const pid_t sender = fork();
-        if (sender == 0) {
-            usleep(100 * 1000);
-            kill(getppid(), SIGHUP);
-            _exit(0);
-        }
+        // SIGHUP from the kernel 100 ms on, as from another process: the loop waits meanwhile.
+        sigevent later{};
+        later.sigev_notify = SIGEV_SIGNAL;
+        later.sigev_signo = SIGHUP;
+        timer_t timer{};
+        CHECK(5, timer_create(CLOCK_MONOTONIC, &later, &timer) == 0);
+        itimerspec in{};
+        in.it_value.tv_nsec = 100 * 1000 * 1000;
+        CHECK(6, timer_settime(timer, 0, &in, nullptr) == 0);
         CHECK(3, loop.waitUntil([] { return false; }, -1, 20) == SignalLoop::Wait::Signalled);
         CHECK(4, loop.noted() == SIGHUP);
     });

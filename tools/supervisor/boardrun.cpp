@@ -354,6 +354,8 @@ const Program* BoardRun::anyEnded() const
 std::optional<Ending> BoardRun::programEnded(const Program& program)
 {
     const int status = *context.loop.endOf(program.pid);
+    if (const int failed = context.loop.startError(program.pid).value_or(0))
+        return refusedWith({1, program.row.called + " could not start: cannot run " + program.row.argv.front() + ": " + std::strerror(failed)});
     if (terminal && program.pid == terminal->pid)
         return Ending{Ending::Kind::TerminalEnded, shellStatus(status), "the terminal", status};
     // The board starts none of them again: the run would go on without it, silent.
@@ -369,7 +371,7 @@ std::optional<Ending> BoardRun::awaitReady(const Program& program)
     const Program* ended = anyEnded();
     if (!ended)
         return std::nullopt;
-    if (ended->pid != program.pid)
+    if (ended->pid != program.pid || context.loop.startError(program.pid).value_or(0))
         return programEnded(*ended);
     std::string why = program.lastSaid("cannot listen on ");
     if (why.empty())

@@ -133,7 +133,7 @@ std::vector<std::string> runtimeFolderOf(const std::string& tree)
     return {"XDG_RUNTIME_DIR=" + folder};
 }
 
-pid_t startChild(const Launch& launch, int* error)
+pid_t startChild(const Launch& launch, int* error, int* report)
 {
     *error = 0;
     if (launch.argv.empty()) {
@@ -211,8 +211,12 @@ pid_t startChild(const Launch& launch, int* error)
         fail(lastError);
     }
     close(told[1]);
-    // A child held for a test runs its program only once the test lets it: the supervisor does not
-    // wait for its exec, and goes on taking what comes.
+    if (report) {
+        *report = told[0];
+        return pid;
+    }
+    // A child held for a test runs its program only once the test lets it: the start does not wait
+    // for its exec.
     if (!held.empty()) {
         close(told[0]);
         return pid;

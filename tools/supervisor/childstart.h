@@ -44,14 +44,16 @@ constexpr int kRootLockDescriptor = 8;
 // Starts the program as a child of the supervisor, with the signals at their default actions and
 // nothing blocked, SIGTERM as its parent-death signal (the supervisor killed outright leaves no
 // program of its own running), and no descriptor of the supervisor's but those asked for. Returns
-// its pid, the moment it exists; or -1 with *error the errno of what failed (the fork, its folder,
-// the exec), told before it returns.
+// its pid, the moment it exists; or -1 with *error the errno of the fork that failed. Why the
+// child could not run its program (its folder, the exec) comes through a pipe the exec closes:
+// with report, its read end is given there for the loop to follow (SignalLoop::followStart), and
+// the start returns at once; without, the start waits for the exec, and *error is that errno.
 //
 // A test holds a program between its start and its exec: with VNQ_TEST_HOLD_START=<the program's
 // file name>:<folder> in the supervisor's environment, the child of that program writes
 // <folder>/started and waits until <folder>/go is there before it runs its program, or ends once
 // the folder is gone.
-pid_t startChild(const Launch& launch, int* error);
+pid_t startChild(const Launch& launch, int* error, int* report = nullptr);
 
 // The environment of the supervisor with those entries set or removed, as startChild gives it.
 std::vector<std::string> environmentWith(const std::vector<std::string>& entries);

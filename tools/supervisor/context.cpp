@@ -11,6 +11,17 @@
 
 namespace vnq::supervise {
 
+pid_t startUnder(Context& context, const Launch& launch, int* error)
+{
+    int report = -1;
+    const pid_t pid = startChild(launch, error, &report);
+    if (pid < 0)
+        return pid;
+    context.loop.watch(pid);
+    context.loop.followStart(pid, report);
+    return pid;
+}
+
 Captured capture(Context& context, Launch launch, std::size_t bound, bool takeErrors)
 {
     Captured captured;
@@ -24,7 +35,7 @@ Captured capture(Context& context, Launch launch, std::size_t bound, bool takeEr
     launch.output = output[1];
     launch.errors = errors[1];
     int error = 0;
-    const pid_t pid = startChild(launch, &error);
+    const pid_t pid = startUnder(context, launch, &error);
     close(output[1]);
     if (errors[1] >= 0)
         close(errors[1]);
@@ -34,7 +45,6 @@ Captured capture(Context& context, Launch launch, std::size_t bound, bool takeEr
             close(errors[0]);
         return captured;
     }
-    context.loop.watch(pid);
     LastWords* said = context.loop.follow(output[0], bound);
     LastWords* complained = errors[0] >= 0 ? context.loop.follow(errors[0], bound) : nullptr;
     const auto wait = context.loop.waitUntil(
@@ -46,7 +56,7 @@ Captured capture(Context& context, Launch launch, std::size_t bound, bool takeEr
             endProcesses(kernelTable(), context.loop, theProcess(process));
         return captured;
     }
-    captured.ended = error == 0;
+    captured.ended = context.loop.startError(pid).value_or(0) == 0;
     captured.waitStatus = *context.loop.endOf(pid);
     captured.output = said->kept + said->partial;
     if (complained)
@@ -57,21 +67,19 @@ Captured capture(Context& context, Launch launch, std::size_t bound, bool takeEr
 std::optional<int> runStep(Context& context, const Launch& launch, pid_t* started)
 {
     int error = 0;
-    const pid_t pid = startChild(launch, &error);
+    const pid_t pid = startUnder(context, launch, &error);
     if (pid < 0) {
         context.saying.say("cannot start " + launch.argv.front() + ": " + std::strerror(error));
         return 1;
     }
-    context.loop.watch(pid);
     if (started)
         *started = pid;
-    if (error != 0) {
-        context.saying.say("cannot start " + launch.argv.front() + ": " + std::strerror(error));
-        context.loop.waitUntil([&] { return context.loop.hasEnded(pid); }, 5000);
-        return 1;
-    }
     if (context.loop.waitUntil([&] { return context.loop.hasEnded(pid); }, -1) != SignalLoop::Wait::Done)
         return std::nullopt;
+    if (const int failed = context.loop.startError(pid).value_or(0)) {
+        context.saying.say("cannot start " + launch.argv.front() + ": " + std::strerror(failed));
+        return 1 << 8;
+    }
     return *context.loop.endOf(pid);
 }
 

@@ -38,6 +38,11 @@ struct Captured {
     std::string errors;
 };
 
+// Starts the program as a child (startChild) that the loop watches and whose start it follows:
+// its pid, or -1 with *error the errno of the fork that failed. Why it could not run its program
+// comes later, as the loop's startError().
+pid_t startUnder(Context& context, const Launch& launch, int* error);
+
 // Runs the command as a child and takes its standard output (up to bound bytes), and its standard
 // error where takeErrors (else it goes to the supervisor's); a signal noted meanwhile ends the
 // wait, and the command.

@@ -153,13 +153,17 @@ Refused RootHold::hold()
             if (part.empty())
                 continue;
             made += "/" + part;
-            if (mkdir(made.c_str(), 0755) != 0 && errno != EEXIST)
-                return Refusal{1, "cannot make the board root " + root + ": cannot create directory '" + made + "': " + std::strerror(errno)};
+            if (mkdir(made.c_str(), 0755) != 0 && errno != EEXIST) {
+                const int error = errno;
+                return Refusal{1, "cannot make the board root " + root + ": cannot create directory '" + made + "': " + std::strerror(error)};
+            }
         }
     }
     const int fd = open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return Refusal{1, "cannot open the board root " + root + ": " + std::strerror(errno)};
+    if (fd < 0) {
+        const int error = errno;
+        return Refusal{1, "cannot open the board root " + root + ": " + std::strerror(error)};
+    }
     if (fd != kRootLockDescriptor) {
         dup2(fd, kRootLockDescriptor);
         close(fd);
@@ -259,8 +263,9 @@ Refused RootHold::record(const std::string& what)
     const std::string line = what + ", pid " + std::to_string(getpid()) + ", since " + localTime() + "\n";
     const std::string file = root + kHolderFile;
     if (vnq_replace_file(file.c_str(), line.data(), line.size()) != 0) {
+        const int error = errno;
         char reason[512];
-        return Refusal{1, file + " not written: " + vnq_write_failure_reason(file.c_str(), errno, reason, sizeof reason)};
+        return Refusal{1, file + " not written: " + vnq_write_failure_reason(file.c_str(), error, reason, sizeof reason)};
     }
     recorded = true;
     // The lock file of earlier versions of vq, which no longer says anything.

@@ -143,8 +143,9 @@ std::optional<Program> startProgram(Context& context, const ProgramRow& row, con
         program.logged = sizeOf(row.log);
         log = vnq_open_append(row.log.c_str());
         if (log < 0) {
+            const int error = errno;
             char reason[512];
-            program.notWritten = row.log + " not written: " + vnq_write_failure_reason(row.log.c_str(), errno, reason, sizeof reason);
+            program.notWritten = row.log + " not written: " + vnq_write_failure_reason(row.log.c_str(), error, reason, sizeof reason);
             context.saying.say(program.notWritten);
             if (pipe2(words, O_CLOEXEC) == 0)
                 log = words[1];
@@ -157,7 +158,7 @@ std::optional<Program> startProgram(Context& context, const ProgramRow& row, con
     launch.holdsTheRoot = true;
     launch.logTo(log);
     int error = 0;
-    program.pid = startChild(launch, &error);
+    program.pid = startUnder(context, launch, &error);
     if (log >= 0)
         close(log);
     if (words[0] >= 0) {
@@ -170,11 +171,8 @@ std::optional<Program> startProgram(Context& context, const ProgramRow& row, con
         context.saying.say("cannot start " + row.called + " (" + row.argv.front() + "): " + std::strerror(error));
         return std::nullopt;
     }
-    context.loop.watch(program.pid);
     bool there = false;
     program.entry = lookAt(program.pid, &there);
-    if (error != 0)
-        context.saying.say("cannot start " + row.called + " (" + row.argv.front() + "): " + std::strerror(error));
     return program;
 }
 

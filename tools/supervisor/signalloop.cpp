@@ -59,7 +59,8 @@ SignalLoop::SignalLoop()
     // blocked, for what the supervisor starts.
     const sigset_t set = loopSignals();
     if (sigprocmask(SIG_BLOCK, &set, nullptr) != 0) {
-        failed = std::string("sigprocmask: ") + std::strerror(errno);
+        const int error = errno;
+        failed = std::string("sigprocmask: ") + std::strerror(error);
         return;
     }
     for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGCHLD})
@@ -67,12 +68,15 @@ SignalLoop::SignalLoop()
     // A write to an output whose reader has gone fails with EPIPE, which the run says.
     std::signal(SIGPIPE, SIG_IGN);
     if (prctl(PR_SET_CHILD_SUBREAPER, 1) != 0) {
-        failed = std::string("prctl(PR_SET_CHILD_SUBREAPER): ") + std::strerror(errno);
+        const int error = errno;
+        failed = std::string("prctl(PR_SET_CHILD_SUBREAPER): ") + std::strerror(error);
         return;
     }
     fd = signalfd(-1, &set, SFD_CLOEXEC | SFD_NONBLOCK);
-    if (fd < 0)
-        failed = std::string("signalfd: ") + std::strerror(errno);
+    if (fd < 0) {
+        const int error = errno;
+        failed = std::string("signalfd: ") + std::strerror(error);
+    }
 }
 
 SignalLoop::~SignalLoop()
@@ -82,6 +86,9 @@ SignalLoop::~SignalLoop()
     for (const auto& followed : words)
         if (followed->fd >= 0)
             close(followed->fd);
+    for (const auto& [pid, start] : starts)
+        if (start.fd >= 0)
+            close(start.fd);
 }
 
 void SignalLoop::giveChildTheDefaults()
@@ -115,6 +122,34 @@ std::optional<int> SignalLoop::endOf(pid_t pid) const
 {
     const auto found = watched.find(pid);
     return found == watched.end() ? std::nullopt : found->second;
+}
+
+void SignalLoop::followStart(pid_t pid, int report)
+{
+    fcntl(report, F_SETFL, fcntl(report, F_GETFL) | O_NONBLOCK);
+    starts[pid].fd = report;
+    readStarts();
+}
+
+std::optional<int> SignalLoop::startError(pid_t pid) const
+{
+    const auto found = starts.find(pid);
+    return found == starts.end() ? std::nullopt : found->second.error;
+}
+
+void SignalLoop::readStarts()
+{
+    for (auto& [pid, start] : starts) {
+        if (start.fd < 0)
+            continue;
+        int number = 0;
+        const ssize_t n = read(start.fd, &number, sizeof number);
+        if (n < 0 && (errno == EAGAIN || errno == EINTR))
+            continue;
+        start.error = n == static_cast<ssize_t>(sizeof number) ? number : 0;
+        close(start.fd);
+        start.fd = -1;
+    }
 }
 
 LastWords* SignalLoop::follow(int descriptor, std::size_t keptBytes)
@@ -188,11 +223,15 @@ void SignalLoop::turn(int ms)
     for (const auto& followed : words)
         if (followed->fd >= 0)
             looks.push_back({followed->fd, POLLIN, 0});
+    for (const auto& [pid, start] : starts)
+        if (start.fd >= 0)
+            looks.push_back({start.fd, POLLIN, 0});
     const int ready = poll(looks.data(), looks.size(), ms < 0 ? 0 : ms);
     if (ready < 0 && errno != EINTR)
         return;
     readSignals();
     readWords();
+    readStarts();
 }
 
 SignalLoop::Wait SignalLoop::waitUntil(const std::function<bool()>& done, int ms, int lookMs)

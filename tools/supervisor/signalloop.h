@@ -80,6 +80,12 @@ public:
     // Collects a watched child's end at once where it has ended (a look that needs no turn).
     void collect();
 
+    // Follows the report of a child's start (startChild's report): why it could not run its
+    // program, or nothing once its exec closed the pipe. startError() gives it once it came: 0 for
+    // a program that runs, or the errno.
+    void followStart(pid_t pid, int report);
+    std::optional<int> startError(pid_t pid) const;
+
     // Follows that descriptor (non-blocking), keeping the last keptBytes of what comes, until its
     // writers have closed it (fd is -1 then). The loop closes it.
     LastWords* follow(int descriptor, std::size_t keptBytes = 2048);
@@ -102,6 +108,12 @@ private:
     std::string failed;
     std::map<pid_t, std::optional<int>> watched;
     std::vector<std::unique_ptr<LastWords>> words;
+    struct StartReport {
+        int fd = -1;
+        std::optional<int> error;
+    };
+    std::map<pid_t, StartReport> starts;
+    void readStarts();
 };
 
 // The name of a signal as the run says it: "INT", "TERM", "SEGV".

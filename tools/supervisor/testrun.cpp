@@ -72,11 +72,9 @@ void TestRun::startBackgroundBuild()
     const int none = open("/dev/null", O_WRONLY | O_CLOEXEC);
     launch.logTo(none);
     int error = 0;
-    background = startChild(launch, &error);
+    background = startUnder(context, launch, &error);
     if (none >= 0)
         close(none);
-    if (background > 0)
-        context.loop.watch(background);
 }
 
 void TestRun::end(int status)
