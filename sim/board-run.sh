@@ -503,8 +503,11 @@ start_card_reader() {
   await_program "$started" "linked $VNQ_ROOT/dev/ttyS0" "$logged" reader_linked "$started"
   # cardpoll waits for /var/log/iccard_start, which the terminal writes at its settings load.
   # Its chip is a program on a shared machine, which may answer later than a chip on the
-  # board's line: each exchange has a second where the board's chip has 100 ms.
-  start_own run_programs --as "the card service cardpoll" --log "$VNQ_ROOT/var/log/cardpoll.log" "$build/reader/cardpoll/cardpoll" -t 1000
+  # board's line: each exchange of its polling has a second where the board's chip has 100 ms,
+  # and each of its start-up, which a busy machine may hold up for seconds while the run's
+  # programs start, 30 s (VNQ_CARDPOLL_START_WAIT_MS); a reader that has not answered one in
+  # that time is stopped or wedged, and cardpoll ends saying which step it did not answer.
+  VNQ_CARDPOLL_START_WAIT_MS=30000 start_own run_programs --as "the card service cardpoll" --log "$VNQ_ROOT/var/log/cardpoll.log" "$build/reader/cardpoll/cardpoll" -t 1000
 }
 
 # reader_linked <own>: whether the simulated reader of the run listens on its control socket

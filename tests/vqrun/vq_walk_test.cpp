@@ -5,6 +5,7 @@
 #include "liveboard.h"
 #include "ownprocess.h"
 #include "runningboard.h"
+#include "scopedenvironment.h"
 #include "screenpresses.h"
 #include "stalesocket.h"
 #include "tempboardroot.h"
@@ -62,6 +63,26 @@ TEST(VqScript, RunsTheTerminalOnARelativeBoardRoot)
     const bool handled = pollUntil([&] { return fileText(log).contains(QStringLiteral("Tikwarden -D 180")); }, 10000);
     board.stop();
     EXPECT_TRUE(handled) << board.output();
+}
+
+// A busy machine holds up the simulated reader's process, where the board's chip answers in
+// milliseconds whatever its host does: here the reader's first answers each come 2 s late, twice
+// the time-out of the card service's exchanges. The service waits for them as it starts, so the
+// run comes up all the same and its cards reach the terminal; the reader's lateness is no
+// failure of the start-up.
+TEST(VqScript, ARunComesUpThoughTheReadersFirstAnswersComeLate)
+{
+    QTemporaryDir dir(QStringLiteral("/tmp/vnq-late-XXXXXX"));
+    ASSERT_TRUE(dir.isValid());
+    const ScopedEnvironmentVariable held("VNQ_SIM_READER_HOLD", "3:2000");
+    RunningBoard board(dir.path());
+    ASSERT_TRUE(board.started());
+    ASSERT_TRUE(boardIsUp(dir.path(), board));
+    EXPECT_EQ(runVq(dir.path(), {QStringLiteral("card"), QStringLiteral("0123456789abcdef")}), 0) << board.output();
+    board.stop();
+    const QString log = fileText(dir.path() + QStringLiteral("/var/log/cardpoll.log"));
+    EXPECT_TRUE(log.contains(QLatin1String("Firmware version: 0120\n"))) << log.toStdString();
+    EXPECT_FALSE(log.contains(QLatin1String("failed:"))) << log.toStdString();
 }
 
 // The main plane of the board root's simulated screen (480 x 272, RGB565) as RGBA bytes; an
