@@ -175,7 +175,6 @@ static void configure_rf(void)
     uint8_t command[sizeof in_rf_config_command + 8];
     uint32_t len = 0;
     uint32_t status;
-
     char why[512];
 
     status = ktr610_uart_basic_func.execute_command(&s_reader, in_rf_reg_read_command, sizeof in_rf_reg_read_command,
