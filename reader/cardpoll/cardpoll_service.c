@@ -6,6 +6,7 @@
 #include "cardpoll_event.h"
 #include "cardpoll_options.h"
 #include "cardpoll_retry.h"
+#include "cardpoll_trace.h"
 #include "ktr610_driver.h"
 #include "ktr610_uart.h"
 #include "utl.h"
@@ -63,6 +64,8 @@ static const uint8_t in_typeA_polling_command[] = { 0xD4, 0x4A, 0x01, 0x00 };
 static const char* s_port_name;
 static uint32_t s_speed;
 static uint32_t s_timeout;
+/* Time-out of each exchange of the start-up: s_timeout, or longer on the simulated board. */
+static uint32_t s_startup_timeout;
 static char s_server_path[CARDPOLL_SERVER_PATH_SIZE];
 static int s_wait;
 static ktr610_t s_reader;
@@ -73,8 +76,13 @@ static uint8_t s_error_cnt;
 static cardpoll_retry_t s_retry;
 static uint32_t s_retry_unit_ms;
 
-static void fail_startup(const char* logger_text)
+/* Ends the program at a failed start-up step, once the step's line is printed: says on
+ * standard error which step failed and why, in one line that stands alone (the last words a
+ * supervisor may keep where no log took the output), then runs the step's logger command. */
+static void fail_startup(const char* step, const char* why, const char* logger_text)
 {
+    fflush(stdout);
+    fprintf(stderr, "cardpoll: %s failed: %s\n", step, why);
     cardpoll_logger(logger_text);
     exit(EXIT_STARTUP);
 }
@@ -93,6 +101,25 @@ static uint32_t env_ms(const char* name, uint32_t board_value)
     return *end == '\0' && value <= board_value ? (uint32_t)value : board_value;
 }
 
+/* The time-out of the start-up's exchanges. VNQ_CARDPOLL_START_WAIT_MS lengthens it past -t on
+ * the simulated board, whose reader is a process that a busy machine may hold up for seconds
+ * where the board's chip answers in milliseconds: a start-up step that timed out there would
+ * end the service. The polling keeps -t, which its error limit counts in. The board never
+ * sets it. */
+static uint32_t startup_timeout(uint32_t timeout_ms)
+{
+    const char* text = getenv("VNQ_CARDPOLL_START_WAIT_MS");
+    char* end = NULL;
+    unsigned long value;
+    if (text == NULL || *text < '0' || *text > '9')
+        return timeout_ms;
+    errno = 0;
+    value = strtoul(text, &end, 10);
+    if (*end != '\0' || errno != 0 || value > UINT32_MAX || value <= timeout_ms)
+        return timeout_ms;
+    return (uint32_t)value;
+}
+
 /* Takes the parsed settings. The default paths are board paths and live under VNQ_ROOT;
  * paths given on the command line are used as given. */
 static void take_settings(const cardpoll_options_t* options, char* port, size_t port_size)
@@ -100,6 +127,7 @@ static void take_settings(const cardpoll_options_t* options, char* port, size_t 
     s_port_name = options->port_name;
     s_speed = options->speed;
     s_timeout = options->timeout_ms;
+    s_startup_timeout = startup_timeout(s_timeout);
     s_wait = options->wait_ms;
     s_retry_unit_ms = env_ms("VNQ_CARDPOLL_RETRY_MS", RETRY_UNIT_MS);
     strcpy(s_server_path, options->server_path);
@@ -147,23 +175,25 @@ static void configure_rf(void)
     uint8_t command[sizeof in_rf_config_command + 8];
     uint32_t len = 0;
     uint32_t status;
+    char why[512];
 
     status = ktr610_uart_basic_func.execute_command(&s_reader, in_rf_reg_read_command, sizeof in_rf_reg_read_command,
-                                                    sizeof response, response, &len, s_timeout);
+                                                    sizeof response, response, &len, s_startup_timeout);
     /* The configuration takes answer bytes 2-9; a shorter answer has no values to load. */
     if (status == KTR610_OK && len < 10)
         status = KTR610_E_RESPONSE;
     if (status != KTR610_OK) {
         printf("Failed read register (Error=%u)\n", status);
-        fail_startup("KTR610 RF設定取得失敗");
+        fail_startup("reading the RF registers", cardpoll_trace_reason(status, why, sizeof why), "KTR610 RF設定取得失敗");
     }
     memcpy(command, in_rf_config_command, sizeof in_rf_config_command);
     memcpy(command + sizeof in_rf_config_command, response + 2, 8);
     status = ktr610_uart_basic_func.execute_command(&s_reader, command, sizeof command, sizeof response, response,
-                                                    &len, s_timeout);
+                                                    &len, s_startup_timeout);
     if (status != KTR610_OK) {
         printf("Failed RF config (Error=%u)\n", status);
-        fail_startup("KTR610 RF設定取得失敗 typeA");
+        fail_startup("loading the RF configuration", cardpoll_trace_reason(status, why, sizeof why),
+                     "KTR610 RF設定取得失敗 typeA");
     }
 }
 
@@ -180,21 +210,43 @@ static const char* port_described(char* out, size_t out_size)
     return out;
 }
 
+/* What a failure of the port's open or speed means. */
+static const char* port_failure(uint32_t status, int error)
+{
+    switch (status) {
+    case KTR610_E_ARGUMENT:
+        return "the line takes no such setting";
+    case KTR610_E_BUSY:
+        return "another process holds the line";
+    default:
+        return strerror(error);
+    }
+}
+
+/* Opens the reader and brings it up. Its exchanges are traced meanwhile, so that a step that
+ * fails says why (cardpoll_trace_reason); the polling goes through the reader's own transport. */
 static void start_reader(void)
 {
     char described[4200];
+    char step[4300];
+    char why[512];
     uint32_t status;
 
     status = ktr610_uart_basic_func.open(&s_reader, s_port_name);
     if (status != KTR610_OK) {
-        printf("Cannot open the device(%s) (Error=%u)\n", port_described(described, sizeof described), status);
-        fail_startup("KTR610 オープン失敗");
+        const int error = errno;
+        const char* port = port_described(described, sizeof described);
+        printf("Cannot open the device(%s) (Error=%u)\n", port, status);
+        snprintf(step, sizeof step, "opening the reader's line %s", port);
+        fail_startup(step, port_failure(status, error), "KTR610 オープン失敗");
     }
     if (ktr610_uart_basic_func.set_speed != NULL) {
         status = ktr610_uart_basic_func.set_speed(&s_reader, s_speed);
         if (status != KTR610_OK) {
+            const int error = errno;
             printf("Cannot set speed(%u) (Error=%u)\n", s_speed, status);
-            fail_startup("KTR610 ボーレート変更失敗");
+            snprintf(step, sizeof step, "setting the line's speed to %u bit/s", s_speed);
+            fail_startup(step, port_failure(status, error), "KTR610 ボーレート変更失敗");
         }
     }
     if (s_wait > 0) {
@@ -202,27 +254,30 @@ static void start_reader(void)
         fflush(stdout);
         utl_msleep((uint32_t)s_wait);
     }
+    cardpoll_trace_attach(&s_reader);
     if (ktr610_uart_basic_func.initialize_device != NULL) {
-        status = ktr610_uart_basic_func.initialize_device(&s_reader, s_timeout);
+        status = ktr610_uart_basic_func.initialize_device(&s_reader, s_startup_timeout);
         if (status != KTR610_OK) {
             printf("Cannot initialize the device(%s) (Error=%u)\n", port_described(described, sizeof described), status);
-            fail_startup("KTR610 初期化失敗");
+            fail_startup("initialising the reader", cardpoll_trace_reason(status, why, sizeof why), "KTR610 初期化失敗");
         }
     }
-    status = ktr610_reset(&s_reader, s_timeout);
+    status = ktr610_reset(&s_reader, s_startup_timeout);
     if (status != KTR610_OK) {
         printf("Failure in ktr610_reset():%u\n", status);
-        fail_startup("KTR610 リセット失敗");
+        fail_startup("resetting the reader", cardpoll_trace_reason(status, why, sizeof why), "KTR610 リセット失敗");
     }
-    status = ktr610_get_firmware_version(&s_reader, &s_ic_type, &s_firmware_version, s_timeout);
+    status = ktr610_get_firmware_version(&s_reader, &s_ic_type, &s_firmware_version, s_startup_timeout);
     if (status != KTR610_OK) {
         printf("Failure in ktr610_get_firmware_version():%u\n", status);
-        fail_startup("KTR610 バージョン取得失敗");
+        fail_startup("reading the reader's firmware version", cardpoll_trace_reason(status, why, sizeof why),
+                     "KTR610 バージョン取得失敗");
     }
     printf("IC type:          %02x\n", s_ic_type);
     printf("Firmware version: %04x\n", s_firmware_version);
     write_status_file();
     configure_rf();
+    cardpoll_trace_detach(&s_reader);
 }
 
 /* Whether the marker is there: a regular file, opened as the board's rule reads a file, so that

@@ -15,6 +15,10 @@
 // its frames take their bytes' time at the line's speed, and a poll the time of its work on the
 // field; a poll that finds no card takes the chip's poll of an empty field,
 // ChipTiming::kEmptyFieldPoll, or -d ms.
+//
+// VNQ_SIM_READER_HOLD=<answers>:<ms> holds the reader's first answers back, each by that many
+// milliseconds (at most a minute), as a busy machine holds up the reader's process: for the
+// tests of the hosts that must come up all the same.
 
 #include "control_command.h"
 #include "simulated_reader.h"
@@ -25,11 +29,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <optional>
 #include <poll.h>
 #include <string>
 #include <sys/socket.h>
@@ -143,10 +149,40 @@ struct Client {
     std::string pending;
 };
 
-int serve(const std::string& link, const std::string& control, Micros emptyFieldPoll)
+// The longest hold of an answer VNQ_SIM_READER_HOLD may ask for.
+constexpr long kLongestHoldMs = 60000;
+
+struct Hold {
+    int answers = 0;
+    Micros delay{ 0 };
+};
+
+// VNQ_SIM_READER_HOLD's <answers>:<ms>, or nullopt where it is set to anything else.
+std::optional<Hold> holdAsked()
+{
+    const char* text = std::getenv("VNQ_SIM_READER_HOLD");
+    Hold hold;
+    if (text == nullptr || *text == '\0')
+        return hold;
+    char* end = nullptr;
+    errno = 0;
+    const long answers = std::strtol(text, &end, 10);
+    if (end == text || *end != ':' || errno != 0 || answers < 0 || answers > INT_MAX)
+        return std::nullopt;
+    const char* ms = end + 1;
+    const long delay = std::strtol(ms, &end, 10);
+    if (end == ms || *end != '\0' || errno != 0 || delay < 0 || delay > kLongestHoldMs)
+        return std::nullopt;
+    hold.answers = static_cast<int>(answers);
+    hold.delay = std::chrono::milliseconds(delay);
+    return hold;
+}
+
+int serve(const std::string& link, const std::string& control, Micros emptyFieldPoll, const Hold& hold)
 {
     SimulatedReader reader;
     reader.setTiming(ChipTiming::ofTheBoard(emptyFieldPoll));
+    reader.holdAnswers(hold.answers, hold.delay);
     if (!reader.start()) {
         std::fprintf(stderr, "vnq_sim_reader: cannot open a pseudo-terminal: %s\n", std::strerror(errno));
         return 1;
@@ -275,5 +311,11 @@ int main(int argc, char** argv)
             line += (line.empty() ? "" : " ") + std::string(argv[j]);
         return send(control, line);
     }
-    return serve(link, control, emptyFieldPoll);
+    const std::optional<Hold> hold = holdAsked();
+    if (!hold) {
+        std::fprintf(stderr, "vnq_sim_reader: VNQ_SIM_READER_HOLD='%s' is no <answers>:<ms> of at most %ld ms\n",
+                     std::getenv("VNQ_SIM_READER_HOLD"), kLongestHoldMs);
+        return 2;
+    }
+    return serve(link, control, emptyFieldPoll, *hold);
 }

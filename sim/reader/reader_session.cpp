@@ -32,21 +32,38 @@ Fault ReaderSession::takeFault()
     return fault;
 }
 
+// A host frame that comes before the answer to the command before it is out tells that the host
+// has given up on that answer: an ACK aborts it, a new command takes its place. So of the
+// commands these bytes hold, only the last is answered, and not where an ACK follows it.
 std::vector<LineOutput> ReaderSession::feed(const uint8_t* bytes, size_t count)
 {
     std::vector<LineOutput> out;
     for (HostFrame& frame : m_parser.feed(bytes, count)) {
         if (frame.kind == HostFrame::Kind::Bad)
             m_badFrames++;
-        if (frame.kind != HostFrame::Kind::Command)
-            continue;  // ACKs from the host abort nothing here: every answer is already out
-        for (LineOutput& o : respond(frame.data))
-            out.push_back(std::move(o));
+        if (frame.kind == HostFrame::Kind::Ack) {
+            m_hostFrames++;
+            out.clear();
+        } else if (frame.kind == HostFrame::Kind::Command) {
+            m_hostFrames++;
+            out = respond(frame.data);
+        }
     }
     return out;
 }
 
+// The answer to one command, held back while answers are to be held (holdAnswers).
 std::vector<LineOutput> ReaderSession::respond(const Bytes& command)
+{
+    std::vector<LineOutput> out = answer(command);
+    if (m_heldAnswers > 0 && !out.empty()) {
+        m_heldAnswers--;
+        out.front().pause += m_holdDelay;
+    }
+    return out;
+}
+
+std::vector<LineOutput> ReaderSession::answer(const Bytes& command)
 {
     const Fault fault = takeFault();
     const Bytes ack = ackFrame();

@@ -41,7 +41,13 @@ public:
     static constexpr Micros kSplitPause{ 5000 };
     static constexpr Micros kDribblePause{ 1000 };
 
+    // Takes the host's bytes; returns the writes of the answer they call for, if any (see
+    // hostFrames for an answer that an earlier feed called for).
     std::vector<LineOutput> feed(const uint8_t* bytes, size_t count);
+    // The commands and ACKs the host has sent so far. One that comes while the answer to an
+    // earlier command is still under way (a host that gave up on it, as a host whose time-out
+    // has passed does) aborts that answer: whatever of it is not yet out is not sent.
+    int hostFrames() const { return m_hostFrames; }
 
     // A new field starts the count of polls that found its card again.
     void setField(const CardField& field)
@@ -67,6 +73,15 @@ public:
     // The speed the host set on the line, in bits per second.
     void setLineSpeed(unsigned bitsPerSecond) { m_lineSpeed = bitsPerSecond; }
 
+    // Holds the next `answers` answers back by `delay` each, as a machine too busy to run the
+    // reader's process does: nothing of such an answer, its ACK included, goes out before the
+    // delay has passed. A chip on the board answers in milliseconds, whatever its host does.
+    void holdAnswers(int answers, Micros delay)
+    {
+        m_heldAnswers = answers > 0 ? answers : 0;
+        m_holdDelay = delay;
+    }
+
     int badFrames() const { return m_badFrames; }
     // Polls answered intact with the card of the field on it since the field was set.
     int cardReads() const { return m_cardReads; }
@@ -75,6 +90,7 @@ public:
 private:
     Fault takeFault();
     std::vector<LineOutput> respond(const Bytes& command);
+    std::vector<LineOutput> answer(const Bytes& command);
 
     FrameParser m_parser;
     ChipModel m_chip;
@@ -82,10 +98,13 @@ private:
     Fault m_fault = Fault::None;
     int m_faultCount = -1;
     int m_badFrames = 0;
+    int m_hostFrames = 0;
     int m_cardReads = 0;
     AnswerHook m_hook;
     ChipTiming m_timing = ChipTiming::instant();
     unsigned m_lineSpeed = ChipTiming::kLineSpeed;
+    int m_heldAnswers = 0;
+    Micros m_holdDelay{ 0 };
 };
 
 }  // namespace vnq::sim

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <deque>
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
@@ -79,6 +80,12 @@ void SimulatedReader::setTiming(const ChipTiming& timing)
     m_session.setTiming(timing);
 }
 
+void SimulatedReader::holdAnswers(int answers, Micros delay)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_session.holdAnswers(answers, delay);
+}
+
 void SimulatedReader::apply(const ControlCommand& command)
 {
     if (command.kind == ControlCommand::Kind::Field)
@@ -111,8 +118,20 @@ void SimulatedReader::setReopenHandler(std::function<void(const std::string&)> h
     m_reopen = std::move(handler);
 }
 
+// The thread of the reader: takes the host's bytes as they come and writes each part of an
+// answer once its time has come. It reads the line meanwhile, so that a host frame that comes
+// while an answer is under way aborts what is left of it (ReaderSession::hostFrames): the host
+// has given up on it, as the card service does on a reader held up past its time-out by a busy
+// machine, and an answer written late would be read as the answer to the host's next command,
+// and so on for every command after it.
 void SimulatedReader::run()
 {
+    using Clock = std::chrono::steady_clock;
+    struct Due {
+        LineOutput output;
+        Clock::time_point at;
+    };
+    std::deque<Due> underWay;
     uint8_t buffer[512];
     while (!m_stop) {
         int master;
@@ -121,66 +140,89 @@ void SimulatedReader::run()
             master = m_line.masterFd();
         }
         struct pollfd fds[2] = { { m_wake[0], POLLIN, 0 }, { master, POLLIN, 0 } };
-        if (poll(fds, master >= 0 ? 2 : 1, -1) < 0) {
+        struct timespec wait = { 0, 0 };
+        if (!underWay.empty()) {
+            const auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(underWay.front().at - Clock::now());
+            if (left.count() > 0) {
+                wait.tv_sec = static_cast<time_t>(left.count() / 1000000000);
+                wait.tv_nsec = static_cast<long>(left.count() % 1000000000);
+            }
+        }
+        if (ppoll(fds, master >= 0 ? 2 : 1, underWay.empty() ? nullptr : &wait, nullptr) < 0) {
             if (errno == EINTR)
                 continue;
             return;
         }
         if (fds[0].revents != 0)
             continue;  // woken to stop
-        if (master < 0 || fds[1].revents == 0)
-            continue;
-        const ssize_t n = read(master, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            // Only this thread reads the master, so readable-but-empty means the line is gone.
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_line.close();
-            continue;
+        if (master >= 0 && fds[1].revents != 0) {
+            const ssize_t n = read(master, buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                // Only this thread reads the master, so readable-but-empty means the line is gone.
+                std::lock_guard<std::mutex> lock(m_mutex);
+                m_line.close();
+                underWay.clear();
+                continue;
+            }
+            std::vector<LineOutput> outputs;
+            bool aborts;
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                m_session.setLineSpeed(m_line.speed());
+                const int before = m_session.hostFrames();
+                outputs = m_session.feed(buffer, static_cast<size_t>(n));
+                aborts = m_session.hostFrames() != before;
+            }
+            if (aborts)
+                underWay.clear();
+            // Each part goes out its pause after the one before it.
+            Clock::time_point at = underWay.empty() ? Clock::now() : underWay.back().at;
+            for (LineOutput& out : outputs) {
+                at += out.pause;
+                underWay.push_back({ std::move(out), at });
+            }
         }
-        std::vector<LineOutput> outputs;
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_session.setLineSpeed(m_line.speed());
-            outputs = m_session.feed(buffer, static_cast<size_t>(n));
+        while (!underWay.empty() && underWay.front().at <= Clock::now()) {
+            const LineOutput out = std::move(underWay.front().output);
+            underWay.pop_front();
+            if (!perform(out))
+                underWay.clear();
         }
-        perform(outputs);
     }
 }
 
-void SimulatedReader::perform(const std::vector<LineOutput>& outputs)
+// Writes one part of an answer, or closes the line; false once the line is closed.
+bool SimulatedReader::perform(const LineOutput& out)
 {
-    for (const LineOutput& out : outputs) {
-        if (out.pause > Micros(0))
-            std::this_thread::sleep_for(out.pause);
-        std::unique_lock<std::mutex> lock(m_mutex);
-        if (out.closeLine) {
-            // A replacement line is linked before the old one hangs up, so a host that sees
-            // the hang-up finds the new line at once.
-            PtyLine fresh;
-            if (m_reopen && fresh.open()) {
-                auto handler = m_reopen;
-                lock.unlock();
-                handler(fresh.devicePath());
-                lock.lock();
-                m_path = fresh.devicePath();
-            }
-            m_line.replaceWith(fresh);
-            return;
+    std::unique_lock<std::mutex> lock(m_mutex);
+    if (out.closeLine) {
+        // A replacement line is linked before the old one hangs up, so a host that sees
+        // the hang-up finds the new line at once.
+        PtyLine fresh;
+        if (m_reopen && fresh.open()) {
+            auto handler = m_reopen;
+            lock.unlock();
+            handler(fresh.devicePath());
+            lock.lock();
+            m_path = fresh.devicePath();
         }
-        const int master = m_line.masterFd();
-        lock.unlock();
-        size_t done = 0;
-        while (master >= 0 && done < out.bytes.size()) {
-            const ssize_t n = write(master, out.bytes.data() + done, out.bytes.size() - done);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                break;
-            done += static_cast<size_t>(n);
-        }
+        m_line.replaceWith(fresh);
+        return false;
     }
+    const int master = m_line.masterFd();
+    lock.unlock();
+    size_t done = 0;
+    while (master >= 0 && done < out.bytes.size()) {
+        const ssize_t n = write(master, out.bytes.data() + done, out.bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += static_cast<size_t>(n);
+    }
+    return true;
 }
 
 }  // namespace vnq::sim

@@ -35,6 +35,8 @@ public:
     void setAnswerHook(ReaderSession::AnswerHook hook);
     // See ReaderSession::setTiming; the line's speed is the one the host set on it.
     void setTiming(const ChipTiming& timing);
+    // See ReaderSession::holdAnswers.
+    void holdAnswers(int answers, Micros delay);
     // Applies a parsed control command (a quit is left to the caller).
     void apply(const ControlCommand& command);
 
@@ -50,7 +52,7 @@ public:
 
 private:
     void run();
-    void perform(const std::vector<LineOutput>& outputs);
+    bool perform(const LineOutput& out);
 
     mutable std::mutex m_mutex;
     ReaderSession m_session;

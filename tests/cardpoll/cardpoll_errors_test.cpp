@@ -2,6 +2,7 @@
 // service, which says so in its log; a success in between starts the count again.
 #include "cardpoll_harness.h"
 
+#include <chrono>
 #include <memory>
 
 namespace {
@@ -86,6 +87,26 @@ TEST_F(ReaderErrors, TenErrorsAndASuccessKeepTheServiceRunning)
 
     sim.setField(CardField::typeA({ 0x04, 0xA1, 0xB2, 0xC3 }));
     ASSERT_TRUE(waitForEvents(1));
+}
+
+// A late answer while polling (a reader held up past the exchange's time-out, as a busy machine
+// holds its process up) costs that exchange only: the reader does not send an answer its host
+// gave up on, which the service would read as the answer to its next command, and each answer
+// after it as the answer to the command after its own, so that it read no card again. The chip
+// takes its time over each answer here, as the simulated board's does: an instant one's late
+// answers would all be there at once, for the next exchange to clear away.
+TEST_F(ReaderErrors, ALateAnswerWhilePollingCostsThatExchangeOnly)
+{
+    sim.setTiming(vnq::sim::ChipTiming::ofTheBoard());
+    ASSERT_TRUE(startServer());
+    startCardpoll({ "-t", kPatientTimeoutMs });
+    ASSERT_TRUE(waitForFelicaPolls(1));
+    sim.holdAnswers(1, std::chrono::milliseconds(2500));
+    sim.setField(CardField::felica({ 0x01, 0x2E, 0x3C, 0x4D, 0x5A, 0x6B, 0x7C, 0x8D }, vnq::sim::kDefaultPmm));
+    ASSERT_TRUE(waitUntil([&] { return !server.messages().empty() || !cardpoll.running(); }));
+    ASSERT_EQ(server.messages().size(), 1u) << output();
+    EXPECT_EQ(server.messages()[0], cardpolltest::eventMessage("FeliCa", 8, "012e3c4d5a6b7c8d"));
+    EXPECT_TRUE(cardpoll.running()) << output();
 }
 
 }  // namespace

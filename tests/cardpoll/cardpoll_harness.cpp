@@ -1,5 +1,6 @@
 #include "cardpoll_harness.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -289,7 +290,11 @@ void CardpollBoard::startCardpoll(const std::vector<std::string>& args, bool gat
         env.push_back("VNQ_CARDPOLL_GATE_MS=" + gateIntervalMs);
     // The simulated reader answers on a thread of this process, which a loaded machine may
     // hold up past the service's usual 100 ms: the exchange time-out is a second unless the
-    // test's own arguments set one.
+    // test's own arguments set one, and each exchange of the start-up waits as long as ./vq run
+    // has it wait, unless the test says otherwise.
+    const std::string startWait = "VNQ_CARDPOLL_START_WAIT_MS=";
+    if (std::none_of(env.begin(), env.end(), [&](const std::string& e) { return e.rfind(startWait, 0) == 0; }))
+        env.push_back(startWait + std::to_string(kStartWaitMs));
     std::vector<std::string> all = { "-t", "1000" };
     all.insert(all.end(), args.begin(), args.end());
     ASSERT_TRUE(cardpoll.start(vnq::test::inBuildTree(CARDPOLL_PROGRAM), all, env, m_outputFile));

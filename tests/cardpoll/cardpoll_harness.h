@@ -22,6 +22,10 @@ namespace cardpolltest {
 // failing test waits this long; a loaded machine running the sanitizer build can be slow.
 constexpr int kGiveUpMs = 60000;
 
+// How long each exchange of the card service's start-up waits for the simulated reader, as
+// ./vq run has it wait (VNQ_CARDPOLL_START_WAIT_MS).
+constexpr int kStartWaitMs = 30000;
+
 // A local stream socket server that keeps what each connection wrote until it hung up, as the
 // terminal's card event receiver gets one message per connection.
 class EventServer {

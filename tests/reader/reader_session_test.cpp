@@ -93,6 +93,51 @@ TEST(SimulatedChipTiming, AnInstantChipAnswersAtOnce)
     }
 }
 
+// A busy machine holds the reader's process up: a held answer goes out, its ACK with it, the
+// hold later than the chip would send it. The answers after the held ones are the chip's again.
+TEST(SimulatedChipTiming, HeldAnswersGoOutTheirHoldLate)
+{
+    ReaderSession session;
+    session.setTiming(ChipTiming::ofTheBoard());
+    session.holdAnswers(2, Micros(1500000));
+    const std::vector<std::string> held = { "1500000:ack", "2257:9 bytes" };
+    EXPECT_EQ(timeline(send(session, kRfOff)), held);
+    EXPECT_EQ(timeline(send(session, kRfOff)), held);
+    EXPECT_EQ(timeline(send(session, kRfOff)), (std::vector<std::string>{ "0:ack", "2257:9 bytes" }));
+}
+
+// A host frame that follows a command before its answer is out tells that the host gave up on
+// that answer (a reader held up past the host's time-out): a new command takes its place, an ACK
+// aborts it. Bytes that hold both at once are answered so too.
+TEST(SimulatedChipAborts, AHostFrameAfterACommandTakesThePlaceOfItsAnswer)
+{
+    const Bytes ack = vnq::sim::ackFrame();
+    const Bytes rfOff = vnq::sim::buildFrame(kRfOff), typeAPoll = vnq::sim::buildFrame(kTypeAPoll);
+    struct Case {
+        const char* name;
+        std::vector<Bytes> frames;
+        std::vector<std::string> answer;
+        int hostFrames;
+    };
+    const Case cases[] = {
+        { "a command", { rfOff }, { "0:ack+9 bytes" }, 1 },
+        { "a command, then another", { rfOff, typeAPoll }, { "0:ack+10 bytes" }, 2 },
+        { "a command, then the host's ACK", { rfOff, ack }, {}, 2 },
+        // The ACK the host sends once a reset is answered, then its next command.
+        { "the host's ACK, then a command", { ack, rfOff }, { "0:ack+9 bytes" }, 2 },
+        { "the wake-up byte and the ACK of a wake-up, then a command", { { 0x55 }, ack, rfOff }, { "0:ack+9 bytes" }, 2 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ReaderSession session;
+        Bytes bytes;
+        for (const Bytes& frame : c.frames)
+            bytes.insert(bytes.end(), frame.begin(), frame.end());
+        EXPECT_EQ(timeline(session.feed(bytes.data(), bytes.size())), c.answer);
+        EXPECT_EQ(session.hostFrames(), c.hostFrames);
+    }
+}
+
 // The polls that found the card since it was put on the field: only intact answers with a
 // target count, and a new field starts again from none.
 TEST(SimulatedChipReads, CountThePollsThatFoundTheCard)

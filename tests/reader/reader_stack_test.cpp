@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fcntl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -261,6 +262,29 @@ INSTANTIATE_TEST_SUITE_P(
                       FaultCase{ "Silence", Fault::Silence, KTR610_E_TIMEOUT },
                       FaultCase{ "Close", Fault::Close, KTR610_E_SYSCALL }),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A reader that a busy machine holds up answers after its host has given up on the exchange. The
+// host's next command aborts that answer: sent, it would be read as the answer to that command,
+// and each answer after it as the answer to the command after its own. Here the first answer is
+// held far past its exchange's time-out, and the reader takes the next command while the held
+// answer is still under way.
+TEST_F(ReaderStack, AnAnswerTheHostGaveUpOnIsNotSent)
+{
+    sim.holdAnswers(1, std::chrono::seconds(30));
+    alarm(60);  // an exchange that never ends fails the test
+    uint8_t ic = 0;
+    uint16_t version = 0;
+    const size_t commands = log.commands().size();
+    EXPECT_EQ(ktr610_get_firmware_version(&reader, &ic, &version, kSilenceTimeoutMs), KTR610_E_TIMEOUT);
+    for (const uint32_t heard = utl_get_time_msec(); log.commands().size() == commands && utl_get_time_msec() - heard < 10000;)
+        utl_msleep(1);  // the reader's thread takes the command in its own time
+    ASSERT_EQ(log.commands().size(), commands + 1);
+    // Each exchange after it gets its own answer: the reset's D5 19, then the version's.
+    EXPECT_EQ(ktr610_reset(&reader, kTimeoutMs), KTR610_OK);
+    EXPECT_EQ(ktr610_get_firmware_version(&reader, &ic, &version, kTimeoutMs), KTR610_OK);
+    EXPECT_EQ(ic, ChipModel::kIcType);
+    alarm(0);
+}
 
 TEST_F(ReaderStack, OneShotFaultsPassAndTheNextExchangeWorks)
 {

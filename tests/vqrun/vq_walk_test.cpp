@@ -5,6 +5,7 @@
 #include "liveboard.h"
 #include "ownprocess.h"
 #include "runningboard.h"
+#include "scopedenvironment.h"
 #include "screenpresses.h"
 #include "stalesocket.h"
 #include "tempboardroot.h"
@@ -62,6 +63,52 @@ TEST(VqScript, RunsTheTerminalOnARelativeBoardRoot)
     const bool handled = pollUntil([&] { return fileText(log).contains(QStringLiteral("Tikwarden -D 180")); }, 10000);
     board.stop();
     EXPECT_TRUE(handled) << board.output();
+}
+
+// A busy machine holds up the simulated reader's process, where the board's chip answers in
+// milliseconds whatever its host does: here the reader's first answers each come 2 s late, twice
+// the time-out of the card service's exchanges. The service waits for them as it starts, so the
+// run comes up all the same and its cards reach the terminal; the reader's lateness is no
+// failure of the start-up.
+TEST(VqScript, ARunComesUpThoughTheReadersFirstAnswersComeLate)
+{
+    QTemporaryDir dir(QStringLiteral("/tmp/vnq-late-XXXXXX"));
+    ASSERT_TRUE(dir.isValid());
+    const ScopedEnvironmentVariable held("VNQ_SIM_READER_HOLD", "3:2000");
+    RunningBoard board(dir.path());
+    ASSERT_TRUE(board.started());
+    ASSERT_TRUE(boardIsUp(dir.path(), board));
+    EXPECT_EQ(runVq(dir.path(), {QStringLiteral("card"), QStringLiteral("0123456789abcdef")}), 0) << board.output();
+    board.stop();
+    const QString log = fileText(dir.path() + QStringLiteral("/var/log/cardpoll.log"));
+    EXPECT_TRUE(log.contains(QLatin1String("Firmware version: 0120\n"))) << log.toStdString();
+    EXPECT_FALSE(log.contains(QLatin1String("failed:"))) << log.toStdString();
+}
+
+// A program of the run whose log takes none of its lines (a FIFO stands there) gives its last words
+// in the run's line as it ends: here cardpoll, whose start-up cannot wait for a reader whose first
+// answer comes 5 s late (the test's start-up wait is the polling's 1 s), and which says which step
+// failed and why.
+TEST(VqScript, AProgramWhoseLogTakesNothingGivesItsLastWordsInTheRunsLine)
+{
+    vnq::test::TempBoardRoot root(QStringLiteral("/tmp/vnq-words-XXXXXX"));
+    ASSERT_TRUE(root.isValid() && root.makeDir(QStringLiteral("/var/log")));
+    const QString log = root.path(QStringLiteral("/var/log/cardpoll.log"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(log).constData(), 0644), 0);
+    const ScopedEnvironmentVariable held("VNQ_SIM_READER_HOLD", "1:5000");
+    const ScopedEnvironmentVariable wait("VNQ_CARDPOLL_START_WAIT_MS", "1000");
+    RunningBoard board(root.root(), {}, QStringLiteral("stand-in"));
+    ASSERT_TRUE(board.started());
+    ASSERT_TRUE(pollUntil([&] { return board.ended(); }, kRunComesUpWithinMs)) << board.output();
+    EXPECT_EQ(board.exitStatus(), 1);
+    const QString printed = board.printed();
+    EXPECT_TRUE(printed.contains(QStringLiteral("vq run: %1 not written: a FIFO stands there\n").arg(log))) << board.output();
+    EXPECT_TRUE(printed.contains(QStringLiteral("vq run: the card service cardpoll ended (status 255) while the run was up; %1 could not be "
+                                                "written; it said last: cardpoll: initialising the reader failed: no answer to the reset "
+                                                "(D4 18 01) within 1000 ms")
+                                     .arg(log)))
+        << board.output();
+    EXPECT_TRUE(printed.endsWith(QStringLiteral("vq run: the card service cardpoll ended (status 255); board root free\n"))) << board.output();
 }
 
 // The main plane of the board root's simulated screen (480 x 272, RGB565) as RGBA bytes; an

@@ -5,6 +5,7 @@
 #include "vnq_boardfile.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 #include <fcntl.h>
@@ -68,10 +69,14 @@ std::vector<ProgramRow> programsOf(const RunPlan& plan)
 
     // cardpoll waits for /var/log/iccard_start, which the terminal writes at its settings load. Its
     // chip is a program on a shared machine, which may answer later than a chip on the board's
-    // line: each exchange has a second where the board's chip has 100 ms.
+    // line: each exchange has a second where the board's chip has 100 ms, and each exchange of its
+    // start-up 30 s, which a busy machine's wait for the processor can take (the board sets no such
+    // wait). A wait the run's environment names already (a test's shorter one) stays.
     ProgramRow cardpoll;
     cardpoll.called = "the card service cardpoll";
     cardpoll.argv = {plan.build + "/reader/cardpoll/cardpoll", "-t", "1000"};
+    const char* startWait = std::getenv("VNQ_CARDPOLL_START_WAIT_MS");
+    cardpoll.environment = {std::string("VNQ_CARDPOLL_START_WAIT_MS=") + (startWait && *startWait ? startWait : "30000")};
     cardpoll.log = root + "/var/log/cardpoll.log";
     rows.push_back(cardpoll);
 
@@ -155,6 +160,7 @@ std::optional<Program> startProgram(Context& context, const ProgramRow& row, con
     launch.argv = row.argv;
     launch.folder = row.folder;
     launch.environment = environment;
+    launch.environment.insert(launch.environment.end(), row.environment.begin(), row.environment.end());
     launch.holdsTheRoot = true;
     launch.logTo(log);
     int error = 0;

@@ -16,6 +16,8 @@ struct ProgramRow {
     // What the run calls it in its lines ("the display server").
     std::string called;
     std::vector<std::string> argv;
+    // Entries of its environment of its own (NAME=value), over the run's.
+    std::vector<std::string> environment;
     // Its working folder; the supervisor's where empty.
     std::string folder;
     // Its log under the root, which takes its output; empty where it says its lines in the run's
