@@ -77,7 +77,7 @@ end_soak() {
     if ! own_await 60 "$run"; then own_end "$run"; fi
   fi
 }
-trap end_soak EXIT
+own_at_exit end_soak
 # stop_on <signal>: the stamping stops; the soak ends the run and reports what it sampled.
 stopped=""
 stop_on() {

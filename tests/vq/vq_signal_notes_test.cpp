@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QDeadlineTimer>
+#include <QProcess>
 #include <QStringList>
 
 #include <csignal>
@@ -71,6 +72,40 @@ TEST(SignalNotes, SignalsOneAfterTheOtherAreTakenOnceWhereTheScriptLooks)
     EXPECT_EQ(script.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(script.exitCode(), 0);
     EXPECT_EQ(said.join(QLatin1Char('|')).toStdString(), "taken INT|done, taken 1");
+    EXPECT_EQ(script.readAllStandardError().toStdString(), "");
+}
+
+// own_wait gives a child's own status as wait does, one past 128 too: a child that exited with it
+// (`exit 145`, `exit 130`) or that a signal ended (SIGTERM, 143). A wait that a trap interrupts ends
+// past 128 too (one on SIGCHLD, which a script sets to say no line of its children that a signal
+// ended, with 145 as another child ends): own_wait took a child's `exit 145` for one and waited
+// again, for good, a core busy. Here children end beside it, the script with and without its
+// trap on SIGCHLD.
+TEST(SignalNotes, AWaitGivesTheChildsOwnStatusPast128Too)
+{
+    QProcess script;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("VNQ_SOURCE_DIR"), sourceTree());
+    script.setProcessEnvironment(environment);
+    script.start(QStringLiteral("bash"), {QStringLiteral("-c"), QStringLiteral(R"sh(set -euo pipefail
+. "$VNQ_SOURCE_DIR/sim/own-processes.sh"
+for trap in none CHLD; do
+  if [ "$trap" = CHLD ]; then own_quiet_children; fi
+  for child in 'exit 145' 'exit 130' 'kill -s TERM $BASHPID' 'exit 3' 'exit 0'; do
+    for beside in 1 2 3; do (exit 0) & done
+    (eval "$child") &
+    own_note own $!
+    status=0
+    own_wait "$own" || status=$?
+    echo "$trap, $child: $status"
+  done
+done
+)sh")});
+    // Only a bound against a wait without end.
+    ASSERT_TRUE(script.waitForFinished(60000)) << "a wait did not end: " << script.readAllStandardOutput().toStdString();
+    EXPECT_EQ(script.readAllStandardOutput().toStdString(),
+              "none, exit 145: 145\nnone, exit 130: 130\nnone, kill -s TERM $BASHPID: 143\nnone, exit 3: 3\nnone, exit 0: 0\n"
+              "CHLD, exit 145: 145\nCHLD, exit 130: 130\nCHLD, kill -s TERM $BASHPID: 143\nCHLD, exit 3: 3\nCHLD, exit 0: 0\n");
     EXPECT_EQ(script.readAllStandardError().toStdString(), "");
 }
 
