@@ -5,8 +5,6 @@ set -euo pipefail
 
 here=${0%/*}
 [[ $0 == */* ]] || here=.
-# own_at_exit, the one way a script does something as it ends (sim/own-processes.sh).
-. "$here/../sim/own-processes.sh"
 
 PACKAGES=(
   build-essential cmake ninja-build pkg-config ccache lld
@@ -42,11 +40,7 @@ if mkdir -p "${found_file%/*}" 2>/dev/null && printf '%s\n' "${PACKAGES[*]}" >"$
 else
   found_next=""
 fi
-# drop_found_next: the list written for the query goes where it was not kept.
-drop_found_next() {
-  if [ -n "$found_next" ]; then rm -f -- "$found_next"; fi
-}
-own_at_exit drop_found_next
+trap '[ -z "$found_next" ] || rm -f -- "$found_next"' EXIT
 
 # One query for all of them, which starts no further program for each package.
 declare -A installed=()

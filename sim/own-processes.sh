@@ -1,8 +1,7 @@
 # Sourced by every script that waits on or signals a process, takes a signal, reads a command's
 # output, makes a temporary file or does something as it ends, and only through this file: vq,
 # sim/make-board-root.sh, sim/wifi-hotplug.sh, scripts/build-tree.sh, scripts/check-object-paths.sh,
-# scripts/early-signal-probe.sh, scripts/install-deps.sh, scripts/soak-stamping.sh and
-# scripts/test-tree.sh. VqScript.ScriptsWaitAndSignalOnlyThroughOwnProcesses holds them to it, and
+# scripts/early-signal-probe.sh, scripts/soak-stamping.sh and scripts/test-tree.sh. VqScript.ScriptsWaitAndSignalOnlyThroughOwnProcesses holds them to it, and
 # ScriptFiles.TheHeaderOfOwnProcessesNamesEveryScriptThatSourcesIt holds this list to them.
 # Bash collects a child as soon as it ends, whatever the script is doing, and the kernel gives its
 # number to the next process that starts: a pid alone may name a stranger by the time the script

@@ -52,13 +52,17 @@ QStringList linesMatching(const QString& text, const QRegularExpression& pattern
 const QRegularExpression madeByMktemp(QStringLiteral(R"re((^|[\s;&|(`])mktemp(\s|$|\)))re"));
 const QRegularExpression trapOnExit(QStringLiteral(R"re(\btrap\s+\S.*\s(EXIT|0)(\s|;|$))re"));
 const QRegularExpression ownExitTrap(QStringLiteral(R"re(^\s*trap own_exit EXIT$)re"));
+// A script that sources sim/own-processes.sh.
+const QRegularExpression sourcesOwnProcesses(QStringLiteral(R"re(^\s*(\.|source)\s+"?[^"\s]*/own-processes\.sh"?\s*$)re"));
 
 // Every script makes a temporary file or folder through own_private_folder (sim/own-processes.sh),
 // which takes the first place that can take one, TMPDIR, /dev/shm or /tmp, names it itself and
 // proves it the folder made (scripts/build-tree.sh --quiet made its file with mktemp, and failed
-// where TMPDIR could take none); and does what it must as it ends through own_at_exit, whose one
-// trap on EXIT takes a signal noted first, so that a failure the signal caused ends the script by
-// the signal (a trap of a script's own on EXIT took none, and own_trap's would have replaced it).
+// where TMPDIR could take none). A script that sources the file does what it must as it ends
+// through own_at_exit, whose one trap on EXIT takes a signal noted first, so that a failure the
+// signal caused ends the script by the signal (a trap of the script's own on EXIT took none, and
+// own_trap's would have replaced it). scripts/install-deps.sh, which sources nothing and takes no
+// signal, keeps a trap of its own.
 TEST(ScriptFiles, TemporaryFilesAndEndsGoThroughOwnProcesses)
 {
     for (const char* line : {"log=$(mktemp)", "work=$(mktemp -d)", "  (exec mktemp -p \"$folder\" x.XXXXXX) >&3", "mktemp"})
@@ -79,6 +83,8 @@ TEST(ScriptFiles, TemporaryFilesAndEndsGoThroughOwnProcesses)
         const QString text = fileText(sourceTree() + QLatin1Char('/') + script);
         for (const QString& line : linesMatching(text, madeByMktemp))
             around << script + QLatin1Char(':') + line;
+        if (linesMatching(text, sourcesOwnProcesses).isEmpty() && script != QLatin1String("sim/own-processes.sh"))
+            continue;
         for (const QString& line : linesMatching(text, trapOnExit)) {
             if (script != QLatin1String("sim/own-processes.sh") || !ownExitTrap.match(line.section(QStringLiteral(": "), 1)).hasMatch())
                 around << script + QLatin1Char(':') + line;
@@ -91,10 +97,9 @@ TEST(ScriptFiles, TemporaryFilesAndEndsGoThroughOwnProcesses)
 // the file sees who takes its rules (it named four of eight).
 TEST(ScriptFiles, TheHeaderOfOwnProcessesNamesEveryScriptThatSourcesIt)
 {
-    const QRegularExpression sources(QStringLiteral(R"re(^\s*(\.|source)\s+"?[^"\s]*/own-processes\.sh"?\s*$)re"));
     QSet<QString> sourcing;
     for (const QString& script : shellScripts()) {
-        if (!linesMatching(fileText(sourceTree() + QLatin1Char('/') + script), sources).isEmpty())
+        if (!linesMatching(fileText(sourceTree() + QLatin1Char('/') + script), sourcesOwnProcesses).isEmpty())
             sourcing << script;
     }
     EXPECT_TRUE(sourcing.contains(QStringLiteral("vq")) && sourcing.contains(QStringLiteral("scripts/build-tree.sh")))
