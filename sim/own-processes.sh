@@ -422,19 +422,25 @@ own_at_exit() {
 }
 
 # own_exit: the end of a script that takes signals through own_trap (its trap on EXIT): the
-# functions of own_at_exit run, with signals held, and then a signal noted is taken, which ends the
-# script by the signal (a failure that it caused then ends the script by the signal, not by the
-# failure's status). Else the script ends with the status it ends with.
+# functions of own_at_exit run (own_exit_functions_run), and then a signal noted is taken, which
+# ends the script by the signal (a failure that it caused then ends the script by the signal, not
+# by the failure's status). Else the script ends with the status it ends with.
 own_exit() {
-  local function
+  own_exit_functions_run
+  own_take_signal
+}
+
+# own_exit_functions_run: runs the functions of own_at_exit that have not run yet, each once, with
+# signals held.
+own_exit_functions_run() {
+  local function held=$own_signals_held
   own_signals_held=$BASHPID:1
   while [ ${#own_exit_functions[@]} -gt 0 ]; do
     function=${own_exit_functions[0]}
     own_exit_functions=("${own_exit_functions[@]:1}")
     "$function" || true
   done
-  own_signals_held=""
-  own_take_signal
+  own_signals_held=$held
 }
 
 # own_quiet_children: from now on bash's line of a child that a signal ended ("line 12: 1234
@@ -519,9 +525,11 @@ own_close_descriptors() {
 }
 
 # own_end_by <signal>: ends this shell by the signal, as its caller expects of a program the signal
-# ended.
+# ended, once the functions of own_at_exit have run: bash runs no trap on EXIT as a signal whose
+# trap it took back ends it.
 own_end_by() {
-  trap - "$1"
+  own_exit_functions_run
+  trap - EXIT "$1"
   kill -s "$1" "$BASHPID"
   exit 1
 }

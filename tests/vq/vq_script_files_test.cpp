@@ -48,10 +48,11 @@ QStringList linesMatching(const QString& text, const QRegularExpression& pattern
     return found;
 }
 
-// A temporary file or folder made around own_private_folder, and a trap on EXIT but own_exit.
+// A temporary file or folder made around own_private_folder, and a trap on EXIT but own_exit (which
+// own_end_by takes back as it ends the script by a signal).
 const QRegularExpression madeByMktemp(QStringLiteral(R"re((^|[\s;&|(`])mktemp(\s|$|\)))re"));
 const QRegularExpression trapOnExit(QStringLiteral(R"re(\btrap\s+\S.*\s(EXIT|0)(\s|;|$))re"));
-const QRegularExpression ownExitTrap(QStringLiteral(R"re(^\s*trap own_exit EXIT$)re"));
+const QRegularExpression ownExitTrap(QStringLiteral(R"re(^\s*trap (own_exit|-) EXIT( "\$1")?$)re"));
 // A script that sources sim/own-processes.sh.
 const QRegularExpression sourcesOwnProcesses(QStringLiteral(R"re(^\s*(\.|source)\s+"?[^"\s]*/own-processes\.sh"?\s*$)re"));
 
