@@ -400,11 +400,12 @@ own_read_line() {
 # parses one as it runs it, and a trap that comes meanwhile fails to parse ("unexpected EOF while
 # looking for matching `)'"). The function runs once: a second signal is only noted. A script
 # that ends a process as it takes the signal ignores further signals first (own_ignore).
-own_signal_noted="" own_on_signal="" own_trap_shell="" own_signals_held=""
+own_signal_noted="" own_on_signal="" own_trap_shell="" own_signals_held="" own_trapped=()
 own_trap() {
   local signal
   own_on_signal=$1 own_trap_shell=$BASHPID
   shift
+  own_trapped=("$@")
   for signal; do
     trap "if [ -z \"\$own_signal_noted\" ]; then own_signal_noted=$signal; printf '\\n' >&\"\$own_nap_fd\" 2>/dev/null || :; fi" "$signal"
   done
@@ -424,9 +425,13 @@ own_at_exit() {
 # own_exit: the end of a script that takes signals through own_trap (its trap on EXIT): the
 # functions of own_at_exit run (own_exit_functions_run), and then a signal noted is taken, which
 # ends the script by the signal (a failure that it caused then ends the script by the signal, not
-# by the failure's status). Else the script ends with the status it ends with.
+# by the failure's status). Else the script ends with the status it ends with. The signals it
+# takes get their default actions back first: one that comes after the last look ends it too.
 own_exit() {
   own_exit_functions_run
+  if [ -n "$own_on_signal" ] && [ "$BASHPID" = "$own_trap_shell" ] && [ ${#own_trapped[@]} -gt 0 ]; then
+    trap - "${own_trapped[@]}"
+  fi
   own_take_signal
 }
 
