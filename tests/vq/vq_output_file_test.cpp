@@ -143,6 +143,50 @@ exit 0
     }
 }
 
+// A signal that comes as the file is made waits until its folder is gone, and is then taken, in
+// every shell: one that takes signals through own_trap takes it as own_output ends; any other (a
+// script that takes none, such as scripts/build-tree.sh, or a subshell, such as the command of
+// own_output) ends by it as soon as the folder is gone, before the command runs. One of the latter
+// went on as if no signal had come (it ignored them meanwhile): ./vq shot went on to its end so.
+// The stand-in of the program that makes the folder sends the signal to the shell that runs it.
+TEST(OwnOutput, ASignalAsTheFileIsMadeWaitsUntilItIsGone)
+{
+    const CommandStubs stubs({QStringLiteral("mkdir"), QStringLiteral("mktemp")}, R"sh(
+for argument; do
+  if [[ $argument == "$TMPDIR"* ]] && first sent; then kill -s "$STUB_SIGNAL" "$PPID"; fi
+done
+)sh");
+    ASSERT_TRUE(stubs.isReady());
+    const struct {
+        const char* shell;
+        const char* script;  // $1: the signal's name
+        const char* said;    // %1: the signal's name
+    } shells[] = {
+        {"a shell that takes signals through own_trap",
+         "taken() { echo \"taken $1\"; own_end_by \"$1\"; }\nown_trap taken INT TERM HUP\nown_output said echo ran\necho went on",
+         "taken %1\n"},
+        {"a shell that takes none", "own_output said echo ran\necho went on", ""},
+        {"a subshell",
+         "inner() { own_output said echo ran; echo \"$said\"; }\nstatus=0\n{ (inner) || status=$?; } 2>/dev/null\n"
+         "echo \"the subshell ended by $(kill -l \"$status\")\"",
+         "the subshell ended by %1\n"},
+    };
+    for (const auto& shell : shells) {
+        for (const char* signal : {"INT", "TERM", "HUP"}) {
+            SCOPED_TRACE(std::string(shell.shell) + ", SIG" + signal);
+            stubs.forget(QStringLiteral("sent"));
+            QTemporaryDir tmpdir;
+            ASSERT_TRUE(tmpdir.isValid());
+            const QString said = runWithTmpdir(tmpdir.path(),
+                                               QStringLiteral("export STUB_SIGNAL=%1\n%2\n").arg(QLatin1String(signal), QLatin1String(shell.script)),
+                                               stubs.path());
+            EXPECT_TRUE(stubs.marked(QStringLiteral("sent")));
+            EXPECT_EQ(said.toStdString(), QString::fromLatin1(shell.said).replace(QStringLiteral("%1"), QLatin1String(signal)).toStdString() + "errors:");
+            EXPECT_EQ(entriesOf(tmpdir.path()), "");
+        }
+    }
+}
+
 // A TMPDIR whose name holds a line break (a<newline>b) is taken whole: vq neither removes nor writes
 // what stands at the part before the line break (a), a file or a link and the file it leads to,
 // whichever command it runs. Its file is made in that TMPDIR, and nothing of it is left there.
