@@ -15,11 +15,19 @@
 namespace vnq::test {
 namespace vq_signal_notes_test {
 
-// A script as vq is written (set -euo pipefail, naps within functions that hold locals and a
-// nameref, as the run's hold of a starting process does), which takes SIGINT through own_trap
-// and says each time it acts on one.
-const char* const nappingScript = R"sh(set -euo pipefail
-. "$VNQ_SOURCE_DIR/sim/own-processes.sh"
+// Starts bash with the script as vq is written: set -euo pipefail, and sim/own-processes.sh
+// sourced.
+void startWithOwnProcesses(QProcess* script, const QString& body)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("VNQ_SOURCE_DIR"), sourceTree());
+    script->setProcessEnvironment(environment);
+    script->start(QStringLiteral("bash"), {QStringLiteral("-c"), QStringLiteral("set -euo pipefail\n. \"$VNQ_SOURCE_DIR/sim/own-processes.sh\"\n") + body});
+}
+
+// A script with naps within functions that hold locals and a nameref, as the run's hold of a
+// starting process does, which takes SIGINT through own_trap and says each time it acts on one.
+const char* const nappingScript = R"sh(
 taken=0
 take() { taken=$((taken + 1)); printf 'taken %s\n' "$1"; }
 own_trap take INT
@@ -39,10 +47,7 @@ echo "done, taken $taken"
 TEST(SignalNotes, SignalsOneAfterTheOtherAreTakenOnceWhereTheScriptLooks)
 {
     SessionProcess script;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("VNQ_SOURCE_DIR"), sourceTree());
-    script.setProcessEnvironment(environment);
-    script.start(QStringLiteral("bash"), {QStringLiteral("-c"), QString::fromUtf8(nappingScript)});
+    startWithOwnProcesses(&script, QString::fromUtf8(nappingScript));
     ASSERT_TRUE(script.waitForStarted(10000));
     const OwnProcess own = OwnProcess::child(script.processId());
     ASSERT_TRUE(own.isValid());
@@ -103,17 +108,13 @@ TEST(SignalNotes, ASignalNotedEndsTheScriptByItOnceItsEndFunctionsHaveRun)
             for (const char* order : orders) {
                 SCOPED_TRACE(std::string(sent.name) + " " + end.where + ", " + order);
                 QProcess script;
-                QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-                environment.insert(QStringLiteral("VNQ_SOURCE_DIR"), sourceTree());
-                script.setProcessEnvironment(environment);
-                script.start(QStringLiteral("bash"), {QStringLiteral("-c"), QStringLiteral(R"sh(set -euo pipefail
-. "$VNQ_SOURCE_DIR/sim/own-processes.sh"
+                startWithOwnProcesses(&script, QStringLiteral(R"sh(
 signal=%1
 leave() { echo "left as it found"; }
 end() { echo "taken $1"; own_end_by "$1"; }
 %3
 %2
-)sh").arg(QLatin1String(sent.name), QLatin1String(end.line), QLatin1String(order))});
+)sh").arg(QLatin1String(sent.name), QLatin1String(end.line), QLatin1String(order)));
                 ASSERT_TRUE(script.waitForFinished(60000));
                 EXPECT_EQ(script.exitStatus(), QProcess::CrashExit) << "it exited with status " << script.exitCode();
                 EXPECT_EQ(script.exitCode(), sent.number);
@@ -136,11 +137,7 @@ end() { echo "taken $1"; own_end_by "$1"; }
 TEST(SignalNotes, AWaitGivesTheChildsOwnStatusPast128Too)
 {
     QProcess script;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("VNQ_SOURCE_DIR"), sourceTree());
-    script.setProcessEnvironment(environment);
-    script.start(QStringLiteral("bash"), {QStringLiteral("-c"), QStringLiteral(R"sh(set -euo pipefail
-. "$VNQ_SOURCE_DIR/sim/own-processes.sh"
+    startWithOwnProcesses(&script, QStringLiteral(R"sh(
 for trap in none CHLD; do
   if [ "$trap" = CHLD ]; then own_quiet_children; fi
   for child in 'exit 145' 'exit 130' 'kill -s TERM $BASHPID' 'exit 3' 'exit 0'; do
@@ -152,7 +149,7 @@ for trap in none CHLD; do
     echo "$trap, $child: $status"
   done
 done
-)sh")});
+)sh"));
     // Only a bound against a wait without end.
     ASSERT_TRUE(script.waitForFinished(60000)) << "a wait did not end: " << script.readAllStandardOutput().toStdString();
     EXPECT_EQ(script.readAllStandardOutput().toStdString(),
