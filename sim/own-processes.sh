@@ -315,7 +315,7 @@ own_private_folder() {
     # A name taken already, or a mkdir that a signal ended before it ignored the signal (so before
     # it made anything), is tried again under another name.
     for tries in 1 2 3 4 5 6 7 8; do
-      at=$place/$name.$BASHPID.$SRANDOM status=0
+      at=$place/$name.$BASHPID.${SRANDOM:-$RANDOM$RANDOM} status=0
       (trap '' INT TERM HUP; own_close_descriptors; exec mkdir -m 0700 -- "$at") 2>/dev/null || status=$?
       if [ "$status" -eq 0 ]; then
         if [ -d "$at" ] && [ ! -L "$at" ] && [ -O "$at" ]; then
