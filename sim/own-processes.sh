@@ -250,11 +250,11 @@ own_both_outputs() {
 # own_output_file: makes own_output's file for this shell (BASHPID) in a private folder of its own
 # (own_private_folder), where nothing stands at its name, by an open that makes it new (noclobber:
 # O_EXCL), and removes the file's name and the folder at once: only the shell's descriptor leads to
-# it. It opens it in place of
-# the one a parent shell's was, and checks that it takes a command's output; own_output_fd is
-# "none" where no place can. A signal that comes from the folder's making to its removal waits
-# until both are gone (own_hold_signals): Ctrl-C, which reaches every process of the terminal's
-# foreground, cannot leave them behind, and no signal is lost.
+# it. It opens it in place of the one a parent shell's was, and checks that it takes a command's
+# output (a place that is full is passed over); own_output_fd is "none" where no place can. A
+# signal that comes from the folder's making to its removal waits until both are gone
+# (own_hold_signals): Ctrl-C, which reaches every process of the terminal's foreground, cannot
+# leave them behind, and no signal is lost.
 printf -v own_output_probe '%16384s' ''
 own_output_file() {
   local place folder noclobber=""
