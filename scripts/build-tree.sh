@@ -11,6 +11,9 @@ set -euo pipefail
 here=${0%/*}
 [[ $0 == */* ]] || here=.
 here=$(cd "$here/.." && pwd -P)
+# own_output, through which a quiet build's lines are kept: a private file that no name leads to,
+# and where no place can take one, a command substitution.
+. "$here/sim/own-processes.sh"
 jobs=${VNQ_JOBS:-$(nproc 2>/dev/null || echo 2)}
 quiet="" says=vq log_name=""
 usage="usage: build-tree.sh [--quiet] [--name <name>] [--log <file name>] <dir> <target | all> [cmake options...]"
@@ -74,10 +77,8 @@ else
 fi
 status=0
 if [ -n "$quiet" ]; then
-  log=$(mktemp)
-  trap 'rm -f "$log"' EXIT
-  if "${build[@]}" >"$log" 2>&1; then exit 0; fi
-  cat "$log" >&2
+  own_output lines own_both_outputs "${build[@]}" && exit 0
+  printf '%s\n' "$lines" >&2
 else
   "${build[@]}" || status=$?
   [ "$status" -ne 0 ] || exit 0

@@ -1,4 +1,4 @@
-#!/bin/sh
+#!/usr/bin/env bash
 # check-object-paths.sh [--debug-information-only] <build tree> <checkout> <readelf>
 #                       [<object file name allowed>...]
 #
@@ -23,8 +23,19 @@ checkout=$(cd "$2" && pwd)
 readelf=$3
 shift 3
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+# The check's own folder, private to it (sim/own-processes.sh), which goes with it however it ends.
+here=${0%/*}
+[[ $0 == */* ]] || here=.
+. "$here/../sim/own-processes.sh"
+work=""
+end_check() {
+  if [ -n "$work" ]; then rm -rf -- "$work"; fi
+}
+own_at_exit end_check
+if ! own_private_folder work check-object-paths; then
+  echo "no temporary folder can be made in TMPDIR, /dev/shm or /tmp" >&2
+  exit 1
+fi
 objects=$work/objects
 # The objects the build makes now, as its compile commands name them (an object that an older
 # configuration left behind is no part of it; a precompiled header is the compiler's state, with

@@ -50,14 +50,15 @@ words=("$@")
 # wait on a process, and nap.
 . "$here/sim/own-processes.sh"
 
-work=$(mktemp -d)
-loops=()
+work="" loops=()
 # The busy loops and the work folder go with the probe, however it ends.
 end_probe() {
   own_signal TERM "${loops[@]}"
-  rm -rf "$work"
+  if [ -n "$work" ]; then rm -rf -- "$work"; fi
 }
-trap end_probe EXIT
+own_at_exit end_probe
+# The probe's own folder, private to it: the runs' output and the FIFO of their keys.
+own_private_folder work early-signal-probe || refuse 1 "no temporary folder can be made in TMPDIR, /dev/shm or /tmp"
 # A signal to the probe ends it, once the nap or wait under way has ended (own_trap).
 end_on() {
   local number

@@ -98,7 +98,7 @@ on_exit() {
   end_soak
   if [ -n "$window_fault" ]; then say "$window_fault"; fi
 }
-trap on_exit EXIT
+own_at_exit on_exit
 # stop_on <signal>: the stamping stops; the soak ends the run and reports what it sampled.
 stopped=""
 stop_on() {

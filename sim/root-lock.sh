@@ -8,30 +8,27 @@
 
 # record_holder <what holds the root>: who holds it, in <board root>/sim/vq-run.holder, a file
 # made anew each time: a link in its place is replaced, never followed. The record goes as the
-# command ends (drop_holder, from here on at its exit); one that a command killed outright left
-# names a process that no longer holds the root, which read_holder does not take.
+# command ends (drop_holder, at its exit from before the record is written); one that a command
+# killed outright left names a process that no longer holds the root, which read_holder does not
+# take.
 record_holder() {
   local sim="$VNQ_ROOT/sim" since
   root_held=1
+  own_at_exit drop_holder
   root_folders "$VNQ_ROOT" sim
   own_output since date '+%Y-%m-%d %H:%M:%S'
   printf '%s\n' "$1, pid $$, since $since" | board_replace "$sim/vq-run.holder"
-  trap drop_holder EXIT
   # The lock file of earlier versions of vq, which no longer says anything.
   rm -f "$sim/vq-run.lock"
 }
 
-# drop_holder: removes the record of this command's hold on the root as it ends; a record in its
-# place that names another is left as it is, and so is anything but a record (board_read).
+# drop_holder: removes the record of this command's hold on the root as it ends (own_at_exit, before
+# a signal noted ends it); a record in its place that names another is left as it is, and so is
+# anything but a record (board_read).
 drop_holder() {
-  own_hold_signals
-  if [ -n "${root_held:-}" ]; then
-    local file="$VNQ_ROOT/sim/vq-run.holder" line
-    if own_output line board_read --first-line "$file" && [[ $line == *", pid $$, "* ]]; then rm -f "$file" || true; fi
-  fi
-  # A signal noted as the command ends (a command that the signal ended failed) ends it by the
-  # signal now.
-  own_release_signals
+  [ -n "${root_held:-}" ] || return 0
+  local file="$VNQ_ROOT/sim/vq-run.holder" line
+  if own_output line board_read --first-line "$file" && [[ $line == *", pid $$, "* ]]; then rm -f "$file" || true; fi
 }
 
 # read_holder: sets holder to the record of what holds the root (sim/vq-run.holder's line) and

@@ -55,8 +55,8 @@ TEST_P(ObjectPathsCheck, FailsOnlyWhereAnObjectNamesAnAbsolutePath)
     commands.close();
 
     QProcess check;
-    check.start(QStringLiteral("sh"), {QString::fromStdString(vnq::test::inSourceTree("scripts/check-object-paths.sh")),
-                                       build.path(), checkout.root(), QStringLiteral("readelf")});
+    check.start(QStringLiteral("bash"), {QString::fromStdString(vnq::test::inSourceTree("scripts/check-object-paths.sh")),
+                                         build.path(), checkout.root(), QStringLiteral("readelf")});
     ASSERT_TRUE(check.waitForFinished(120000)) << "the check of " << qPrintable(build.path()) << " did not end in 2 min";
     const QByteArray err = check.readAllStandardError();
     EXPECT_EQ(check.exitCode(), c.fails ? 1 : 0) << "object text: " << text.constData() << "\n" << err.constData();

@@ -44,29 +44,25 @@ const Exception kExceptions[] = {
     // The build and test scripts write in build trees and the host's temporary folder, never
     // under a board root.
     {"scripts/build-tree.sh", "exec 9>\"$dir/.vq-build.lock\"", "the build tree's own lock file"},
-    {"scripts/build-tree.sh", "log=$(mktemp)", "a temporary file of the host's, for a quiet build's lines"},
-    {"scripts/build-tree.sh", ">\"$log\" 2>&1", "that temporary file"},
     {"scripts/build-tree.sh", "exec >\"$dir/$log_name\" 2>&1", "the build tree's own log of a build in the background"},
-    {"scripts/check-object-paths.sh", "work=$(mktemp -d)", "a temporary folder of the host's, the check's own"},
     {"scripts/check-object-paths.sh", ">\"$objects\"", "a list in that temporary folder"},
     {"scripts/check-object-paths.sh", ">\"$work/", "lists in that temporary folder"},
     {"scripts/soak-suite.sh", ">\"$folder/", "the soak run's logs under build/Testing/soak"},
     {"scripts/soak-suite.sh", "\"$folder/$name.log\"", "the soak run's logs under build/Testing/soak"},
     {"scripts/soak-stamping.sh", "\"$out/", "the stamping soak's lines, samples and report under build/soak-stamping"},
-    {"scripts/early-signal-probe.sh", "work=$(mktemp -d)", "a temporary folder of the host's, the probe's own"},
     {"scripts/early-signal-probe.sh", ">\"$1\" 2>&1 &", "a run's output, in the probe's temporary folder"},
     {"scripts/early-signal-probe.sh", "exec {keys_fd}>\"$work/keys\"", "the FIFO of a run's keys, in the probe's temporary folder"},
-    // own_output's file, the shell's own, in the host's temporary folder: made by mktemp, its name
-    // removed at once, then written through its descriptor.
-    {"sim/own-processes.sh", "exec mktemp -p \"$folder\" vq-output.XXXXXXXXXX", "own_output's file, which mktemp makes new in the host's temporary folder"},
-    {"sim/own-processes.sh", "exec {own_output_fd}<>\"$name\"", "own_output's file, which mktemp made, opened before its name goes"},
+    // own_output's file, the shell's own, in a private folder of its own in the host's temporary
+    // folder: made new where nothing stands, its name and the folder removed at once, then written
+    // through its descriptor.
+    {"sim/own-processes.sh", "exec {own_output_fd}>\"$folder/output\"", "own_output's file, made new in its own private folder"},
     {"sim/own-processes.sh", "\"$@\") >\"/proc/self/fd/$own_output_fd\"", "own_output's file, through the shell's descriptor of it"},
     {"sim/own-processes.sh", "\"$@\" >\"/proc/self/fd/$own_output_fd\"", "own_output's file, through the shell's descriptor of it"},
     {"sim/own-processes.sh", "printf '%s' \"$own_output_probe\" >&\"$own_output_fd\"", "own_output's file, the probe of its folder's room"},
 };
 
 // The folders made around the root folders rule that stay as they are, each with its reason: the
-// build trees' own, and a board root itself. The rule's own files are none of them: the shell's
+// build trees' own, a board root itself, and a script's private temporary folder. The rule's own files are none of them: the shell's
 // side of the board's rule (_boardfile.sh) makes its folders through the rule too.
 const Exception kFolderExceptions[] = {
     {"scripts/install-deps.sh", "mkdir -p \"${found_file%/*}\"", "build/ of the checkout"},
@@ -75,6 +71,7 @@ const Exception kFolderExceptions[] = {
     {"scripts/soak-suite.sh", "mkdir -p \"$", "the soak run's log folders under build/Testing/soak"},
     {"scripts/soak-stamping.sh", "mkdir -p \"$out\"", "the stamping soak's folder, build/soak-stamping"},
     {"scripts/build-tree.sh", "mkdir -p \"$dir\"", "the build tree itself"},
+    {"sim/own-processes.sh", "exec mkdir -m 0700 -- \"$at\"", "a script's private temporary folder in the host's temporary folder"},
     {"scripts/test-tree.sh", "mkdir -p \"$logs\"", "the one-process runs' log folder under the build tree"},
     {"scripts/early-signal-probe.sh", "mkdir \"$work/tmp\"", "the runs' temporary folder, in the probe's own temporary folder"},
     // The folders under a board root are made through the root folders rule; the root itself is

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QDeadlineTimer>
+#include <QProcess>
 #include <QStringList>
 
 #include <csignal>
@@ -14,11 +15,19 @@
 namespace vnq::test {
 namespace vq_signal_notes_test {
 
-// A script as vq is written (set -euo pipefail, naps within functions that hold locals and a
-// nameref, as the run's hold of a starting process does), which takes SIGINT through own_trap
-// and says each time it acts on one.
-const char* const nappingScript = R"sh(set -euo pipefail
-. "$VNQ_SOURCE_DIR/sim/own-processes.sh"
+// Starts bash with the script as vq is written: set -euo pipefail, and sim/own-processes.sh
+// sourced.
+void startWithOwnProcesses(QProcess* script, const QString& body)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("VNQ_SOURCE_DIR"), sourceTree());
+    script->setProcessEnvironment(environment);
+    script->start(QStringLiteral("bash"), {QStringLiteral("-c"), QStringLiteral("set -euo pipefail\n. \"$VNQ_SOURCE_DIR/sim/own-processes.sh\"\n") + body});
+}
+
+// A script with naps within functions that hold locals and a nameref, as the run's hold of a
+// starting process does, which takes SIGINT through own_trap and says each time it acts on one.
+const char* const nappingScript = R"sh(
 taken=0
 take() { taken=$((taken + 1)); printf 'taken %s\n' "$1"; }
 own_trap take INT
@@ -38,10 +47,7 @@ echo "done, taken $taken"
 TEST(SignalNotes, SignalsOneAfterTheOtherAreTakenOnceWhereTheScriptLooks)
 {
     SessionProcess script;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("VNQ_SOURCE_DIR"), sourceTree());
-    script.setProcessEnvironment(environment);
-    script.start(QStringLiteral("bash"), {QStringLiteral("-c"), QString::fromUtf8(nappingScript)});
+    startWithOwnProcesses(&script, QString::fromUtf8(nappingScript));
     ASSERT_TRUE(script.waitForStarted(10000));
     const OwnProcess own = OwnProcess::child(script.processId());
     ASSERT_TRUE(own.isValid());
@@ -71,6 +77,84 @@ TEST(SignalNotes, SignalsOneAfterTheOtherAreTakenOnceWhereTheScriptLooks)
     EXPECT_EQ(script.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(script.exitCode(), 0);
     EXPECT_EQ(said.join(QLatin1Char('|')).toStdString(), "taken INT|done, taken 1");
+    EXPECT_EQ(script.readAllStandardError().toStdString(), "");
+}
+
+// A signal noted ends the script by that signal once the functions of own_at_exit have run (a
+// card leaves the reader, a record of the root's hold goes), wherever the script takes it: at a
+// nap, where its function ends the script (own_end_by: bash runs no trap on EXIT as a signal whose
+// trap it took back ends it, and a ./vq cloud that SIGTERM ended left its record), or as the script
+// exits after a failure the signal caused (set -e ended vq with the failed program's status, 130,
+// and took no signal). Here the signal comes from the script's command itself, by its parent's pid.
+TEST(SignalNotes, ASignalNotedEndsTheScriptByItOnceItsEndFunctionsHaveRun)
+{
+    const struct {
+        const char* name;
+        int number;
+    } signalsSent[] = {{"INT", SIGINT}, {"TERM", SIGTERM}, {"HUP", SIGHUP}};
+    const struct {
+        const char* where;
+        const char* line;  // sends the signal ($signal) to the script ($$), then ends
+    } ends[] = {
+        {"at a nap", "kill -s \"$signal\" $$; own_nap 60; echo 'the nap went on'"},
+        {"as a failure that set -e follows ends it", "bash -c 'kill -s \"$0\" \"$1\"; exit 130' \"$signal\" $$; echo 'set -e went on'"},
+    };
+    // Bash runs its trap on EXIT as a signal ends it where that trap was set before the signal's
+    // own, and not where it was set after: the functions of own_at_exit are given before own_trap
+    // and after it.
+    const char* const orders[] = {"own_at_exit leave\nown_trap end INT TERM HUP", "own_trap end INT TERM HUP\nown_at_exit leave"};
+    for (const auto& sent : signalsSent) {
+        for (const auto& end : ends) {
+            for (const char* order : orders) {
+                SCOPED_TRACE(std::string(sent.name) + " " + end.where + ", " + order);
+                QProcess script;
+                startWithOwnProcesses(&script, QStringLiteral(R"sh(
+signal=%1
+leave() { echo "left as it found"; }
+end() { echo "taken $1"; own_end_by "$1"; }
+%3
+%2
+)sh").arg(QLatin1String(sent.name), QLatin1String(end.line), QLatin1String(order)));
+                ASSERT_TRUE(script.waitForFinished(60000));
+                EXPECT_EQ(script.exitStatus(), QProcess::CrashExit) << "it exited with status " << script.exitCode();
+                EXPECT_EQ(script.exitCode(), sent.number);
+                // The order of the two is the way's: the signal's function ends the script at a nap, the
+                // end runs the functions of own_at_exit first.
+                QStringList said = QString::fromUtf8(script.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+                said.sort();
+                EXPECT_EQ(said.join(QLatin1Char('|')).toStdString(), "left as it found|taken " + std::string(sent.name));
+            }
+        }
+    }
+}
+
+// own_wait gives a child's own status as wait does, one past 128 too: a child that exited with it
+// (`exit 145`, `exit 130`) or that a signal ended (SIGTERM, 143). A wait that a trap interrupts ends
+// past 128 too (one on SIGCHLD, which a script sets to say no line of its children that a signal
+// ended, with 145 as another child ends): own_wait took a child's `exit 145` for one and waited
+// again, for good, a core busy. Here children end beside it, the script with and without its
+// trap on SIGCHLD.
+TEST(SignalNotes, AWaitGivesTheChildsOwnStatusPast128Too)
+{
+    QProcess script;
+    startWithOwnProcesses(&script, QStringLiteral(R"sh(
+for trap in none CHLD; do
+  if [ "$trap" = CHLD ]; then own_quiet_children; fi
+  for child in 'exit 145' 'exit 130' 'kill -s TERM $BASHPID' 'exit 3' 'exit 0'; do
+    for beside in 1 2 3; do (exit 0) & done
+    (eval "$child") &
+    own_note own $!
+    status=0
+    own_wait "$own" || status=$?
+    echo "$trap, $child: $status"
+  done
+done
+)sh"));
+    // Only a bound against a wait without end.
+    ASSERT_TRUE(script.waitForFinished(60000)) << "a wait did not end: " << script.readAllStandardOutput().toStdString();
+    EXPECT_EQ(script.readAllStandardOutput().toStdString(),
+              "none, exit 145: 145\nnone, exit 130: 130\nnone, kill -s TERM $BASHPID: 143\nnone, exit 3: 3\nnone, exit 0: 0\n"
+              "CHLD, exit 145: 145\nCHLD, exit 130: 130\nCHLD, kill -s TERM $BASHPID: 143\nCHLD, exit 3: 3\nCHLD, exit 0: 0\n");
     EXPECT_EQ(script.readAllStandardError().toStdString(), "");
 }
 
