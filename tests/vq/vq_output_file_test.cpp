@@ -136,10 +136,12 @@ exit 0
         EXPECT_EQ(said.toStdString(), "[said]\nerrors:");
         EXPECT_EQ(fileText(victim).toStdString(), "kept\n");
         EXPECT_EQ(entriesOf(elsewhere), "");
-        if (QLatin1String(plant) == QLatin1String("nothing"))
+        if (QLatin1String(plant) == QLatin1String("nothing")) {
             EXPECT_EQ(fileText(mode).toStdString(), "700\n");
-        if (QLatin1String(plant) != QLatin1String("folder"))
+        }
+        if (QLatin1String(plant) != QLatin1String("folder")) {
             EXPECT_EQ(entriesOf(tmpdir.path()), "");
+        }
     }
 }
 
@@ -205,8 +207,9 @@ TEST(OwnOutput, TakesATmpdirWhoseNameHoldsALineBreakWhole)
             QFile file(link ? target : beside);
             ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write("kept\n") == 5);
         }
-        if (link)
+        if (link) {
             ASSERT_TRUE(QFile::link(target, beside));
+        }
         for (const auto& command : commands) {
             QStringList words{QLatin1String(command[0])};
             if (command[1])
