@@ -67,11 +67,17 @@ QByteArray runStandIn(const TempBoardRoot& board, const QString& program, const 
 // passed: the adapter's hot-plug is a process of its own.
 bool seenWithin(const std::function<bool()>& done, int timeoutMs)
 {
+    // True once a look saw it hold: a look after that one may find a process in the moment its
+    // fork copies it, and count it twice.
     QElapsedTimer elapsed;
     elapsed.start();
-    while (!done() && elapsed.elapsed() < timeoutMs)
+    for (;;) {
+        if (done())
+            return true;
+        if (elapsed.elapsed() >= timeoutMs)
+            return false;
         QThread::msleep(50);
-    return done();
+    }
 }
 
 const char kAccessPoints[] = "# edited by the user\n"

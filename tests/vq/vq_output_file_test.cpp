@@ -278,8 +278,9 @@ echo "failed: status $status"
 }
 
 // Where no place can take the file, own_output reads through a command substitution, and vq works as
-// before: here TMPDIR is not there, /dev/shm is full and /tmp is read-only, each a small tmpfs in a
-// mount namespace of the test's own. A place that is full is passed over as one that is not there.
+// before: here TMPDIR is not there, /dev/shm is full (a small tmpfs) and /tmp is read-only (itself,
+// bound read-only, so that a checkout under it is still there), in a mount namespace of the test's
+// own. A place that is full is passed over as one that is not there.
 TEST(OwnOutput, WhereNoPlaceCanTakeTheFileItReadsThroughACommandSubstitution)
 {
     const struct {
@@ -291,7 +292,7 @@ TEST(OwnOutput, WhereNoPlaceCanTakeTheFileItReadsThroughACommandSubstitution)
          "in /tmp\n[said] [inner]\nDeveloper entry point.\nstatus 0\n"},
         {"/dev/shm full, /tmp read-only",
          "mount -t tmpfs -o size=16k tmpfs /dev/shm\nhead -c 16384 /dev/zero >/dev/shm/filler 2>/dev/null || true\n"
-         "mount -t tmpfs -o ro tmpfs /tmp\n",
+         "mount --bind /tmp /tmp\nmount -o remount,bind,ro /tmp\n",
          "through a pipe\n[said] [inner] none\nDeveloper entry point.\nstatus 0\n"},
     };
     for (const auto& c : cases) {
