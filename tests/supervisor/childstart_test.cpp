@@ -1,6 +1,7 @@
 // The start of a child of the supervisor: the signals it takes back, the descriptors it keeps,
 // and why it could not run its program, told before the start returns.
 #include "childstart.h"
+#include "context.h"
 #include "signalloop.h"
 
 #include "alone.h"
@@ -15,6 +16,7 @@
 #include <string>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -103,6 +105,28 @@ TEST(StartChild, WhyAChildCouldNotRunItsProgramReachesTheLoop)
         };
         CHECK(3, started("/nonexistent/program") == ENOENT);
         CHECK(4, started("true") == 0);
+    });
+}
+
+// A step that never ran its program fails as a step that exited with status 1 does, whether its
+// program could not be run or no child could be started at all (here, no descriptor left for the
+// pipe that tells why).
+TEST(StartChild, AStepThatCouldNotStartEndsAsAnExitWithStatusOne)
+{
+    runAlone([] {
+        SignalLoop loop;
+        Saying saying("test");
+        Context context{loop, saying, "/", "/vq", "/", "mark", Guard(), getpid()};
+        Launch missing;
+        missing.argv = {"/nonexistent/program"};
+        const std::optional<int> unrun = runStep(context, missing);
+        CHECK(1, unrun && WIFEXITED(*unrun) && WEXITSTATUS(*unrun) == 1);
+        Launch plain;
+        plain.argv = {"true"};
+        const rlimit none{0, 0};
+        CHECK(2, setrlimit(RLIMIT_NOFILE, &none) == 0);
+        const std::optional<int> unstarted = runStep(context, plain);
+        CHECK(3, unstarted && WIFEXITED(*unstarted) && WEXITSTATUS(*unstarted) == 1);
     });
 }
 

@@ -64,13 +64,20 @@ Captured capture(Context& context, Launch launch, std::size_t bound, bool takeEr
     return captured;
 }
 
+namespace {
+
+// The wait status of a step that could not start: as if it had exited with status 1.
+constexpr int kCouldNotStart = 1 << 8;
+
+}  // namespace
+
 std::optional<int> runStep(Context& context, const Launch& launch, pid_t* started)
 {
     int error = 0;
     const pid_t pid = startUnder(context, launch, &error);
     if (pid < 0) {
         context.saying.say("cannot start " + launch.argv.front() + ": " + std::strerror(error));
-        return 1;
+        return kCouldNotStart;
     }
     if (started)
         *started = pid;
@@ -78,7 +85,7 @@ std::optional<int> runStep(Context& context, const Launch& launch, pid_t* starte
         return std::nullopt;
     if (const int failed = context.loop.startError(pid).value_or(0)) {
         context.saying.say("cannot start " + launch.argv.front() + ": " + std::strerror(failed));
-        return 1 << 8;
+        return kCouldNotStart;
     }
     return *context.loop.endOf(pid);
 }

@@ -48,8 +48,9 @@ pid_t startUnder(Context& context, const Launch& launch, int* error);
 // wait, and the command.
 Captured capture(Context& context, Launch launch, std::size_t bound = 65536, bool takeErrors = false);
 
-// Runs a step as a child and waits for its end; its wait status, or nothing where a signal was
-// noted first (the step runs on, for the end of the run to end it) or it could not start (said).
+// Runs a step as a child and waits for its end: its wait status (an exit with status 1 where it
+// could not start, said), or nothing where a signal was noted first (the step runs on, for the end
+// of the run to end it).
 std::optional<int> runStep(Context& context, const Launch& launch, pid_t* started = nullptr);
 
 // The supervisor's own pid and start, "<pid>:<start>", as the scripts know a process
