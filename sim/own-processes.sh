@@ -36,14 +36,6 @@ own_note() {
   if [ "${own_fields[1]}" = "$BASHPID" ]; then own_noted="$2:${own_fields[19]}"; fi
 }
 
-# own_self <variable>: sets the variable to this shell's own process, for the helpers that end
-# once it has gone (own_running).
-own_self() {
-  local -n own_noted=$1
-  own_stat "$BASHPID"
-  own_noted="$BASHPID:${own_fields[19]}"
-}
-
 # own_look <own>: whether that process is there (one that has ended but is not collected yet
 # too); sets own_state to its state (R, S, Z for an ended one, ...) and own_group to its
 # process group.
@@ -56,30 +48,6 @@ own_look() {
 # own_running <own>: whether that process is there and has not ended.
 own_running() {
   own_look "$1" && [[ $own_state != [ZX] ]]
-}
-
-# own_listens <own> <socket>: whether that process is there and itself listens on the local
-# socket file <socket> (an absolute path): the kernel lists a listening socket bound at that path
-# (/proc/net/unix, flag 00010000, __SO_ACCEPTCON) whose inode one of the process's descriptors
-# holds. A socket file that another process listens on, or that nothing holds, is none of its.
-# Where the kernel's list cannot be read, a socket file at <socket> is taken for the process's.
-own_listens() {
-  local inode inodes holder
-  own_running "$1" || return 1
-  if [ ! -r /proc/net/unix ]; then [ -S "$2" ]; return; fi
-  # The kernel's list has a line a socket, "Num RefCount Protocol Flags Type St Inode Path", whose
-  # path may hold spaces. It is read through own_output, which waits for the command (a process
-  # substitution bash does not wait for): the look leaves nothing running when it returns.
-  own_output inodes env socket="$2" awk 'NR > 1 && $4 == "00010000" {
-             if (substr($0, length($0) - length(ENVIRON["socket"])) == " " ENVIRON["socket"]) print $7 }' /proc/net/unix 2>/dev/null || true
-  for inode in $inodes; do
-    own_output holder find "/proc/${1%%:*}/fd" -mindepth 1 -lname "socket:\[$inode\]" -print -quit 2>/dev/null || true
-    if [ -n "$holder" ]; then
-      own_running "$1"
-      return
-    fi
-  done
-  return 1
 }
 
 # own_signal <signal> <own>...: sends the signal to each of those processes that has not ended.

@@ -313,14 +313,9 @@ std::optional<Ending> BoardRun::needNoMockCloud()
     if (!isFolder(state) || !lockHeld(context, state))
         return std::nullopt;
     std::string mocks, pids;
-    for (const std::string& holder : lockHolders(context, state)) {
-        const std::size_t first = holder.find(' ');
-        const std::size_t second = holder.find(' ', first + 1);
-        if (first == std::string::npos || second == std::string::npos)
-            continue;
-        const std::string pid = holder.substr(0, first);
-        mocks += (mocks.empty() ? "" : ", ") + holder.substr(second + 1) + ", pid " + pid;
-        pids += " " + pid;
+    for (const LockHolder& holder : lockHolders(context, state)) {
+        mocks += (mocks.empty() ? "" : ", ") + holder.name + ", pid " + holder.pid;
+        pids += " " + holder.pid;
     }
     return refusedWith({2, "a mock cloud already serves board root " + root + " (" + (mocks.empty() ? std::string("its pid unknown to vq") : mocks)
                                + "); end it (" + (pids.empty() ? std::string() : "kill" + pids + ", or ")

@@ -118,10 +118,19 @@ bool holdsRoot(const Context& context, pid_t pid, const std::string& root)
         && !vqCommandOf(context, pid).empty();
 }
 
-std::vector<std::string> lockHolders(Context& context, const std::string& folder)
+std::vector<LockHolder> lockHolders(Context& context, const std::string& folder)
 {
     int status = 0;
-    return lookAtTheLock(context, "lock_holders", folder, &status);
+    std::vector<LockHolder> holders;
+    for (const std::string& line : lookAtTheLock(context, "lock_holders", folder, &status)) {
+        std::istringstream fields(line);
+        LockHolder holder;
+        if (!(fields >> holder.pid >> holder.group))
+            continue;
+        std::getline(fields >> std::ws, holder.name);
+        holders.push_back(holder);
+    }
+    return holders;
 }
 
 bool lockHeld(Context& context, const std::string& folder)
@@ -206,7 +215,7 @@ void RootHold::keep() const
 Refusal RootHold::refusalOfTheHolder()
 {
     Holder holder = readHolder(context, root);
-    std::vector<std::string> survivors;
+    std::vector<LockHolder> survivors;
     if (holder.pid == 0) {
         // A run killed outright leaves its programs to end by themselves.
         if (context.loop.waitUntil([&] { return tryLock(); }, 5000) != SignalLoop::Wait::TimedOut)
@@ -216,8 +225,8 @@ Refusal RootHold::refusalOfTheHolder()
             return Refusal{0, ""};
         // The record may have gone with files removed under the root: the run itself is known by
         // its command line.
-        for (const std::string& survivor : survivors) {
-            const pid_t pid = static_cast<pid_t>(std::atol(survivor.c_str()));
+        for (const LockHolder& survivor : survivors) {
+            const pid_t pid = static_cast<pid_t>(std::atol(survivor.pid.c_str()));
             if (vqCommandOf(context, pid) == "run") {
                 holder.pid = pid;
                 holder.record = "./vq run, pid " + std::to_string(pid);
@@ -234,15 +243,11 @@ Refusal RootHold::refusalOfTheHolder()
     }
     std::string list, pids, groups;
     int groupCount = 0;
-    for (const std::string& survivor : survivors) {
-        std::istringstream fields(survivor);
-        std::string pid, group, name;
-        fields >> pid >> group;
-        std::getline(fields >> std::ws, name);
-        list += (list.empty() ? "" : ", ") + pid + " " + name;
-        pids += " " + pid;
-        if ((" " + groups + " ").find(" " + group + " ") == std::string::npos) {
-            groups += (groups.empty() ? "" : " ") + group;
+    for (const LockHolder& survivor : survivors) {
+        list += (list.empty() ? "" : ", ") + survivor.pid + " " + survivor.name;
+        pids += " " + survivor.pid;
+        if ((" " + groups + " ").find(" " + survivor.group + " ") == std::string::npos) {
+            groups += (groups.empty() ? "" : " ") + survivor.group;
             ++groupCount;
         }
     }
@@ -297,13 +302,8 @@ std::string RootHold::release()
             return {};
     }
     std::string named;
-    for (const std::string& holder : lockHolders(context, root)) {
-        std::istringstream fields(holder);
-        std::string pid, group, name;
-        fields >> pid >> group;
-        std::getline(fields >> std::ws, name);
-        named += (named.empty() ? "" : ", ") + pid + " " + name;
-    }
+    for (const LockHolder& holder : lockHolders(context, root))
+        named += (named.empty() ? "" : ", ") + holder.pid + " " + holder.name;
     return named.empty() ? "a process vq cannot see" : named;
 }
 

@@ -62,9 +62,16 @@ private:
 // (its descriptor 8 on the root, and this checkout's vq with run or cloud among its arguments).
 bool holdsRoot(const Context& context, pid_t pid, const std::string& root);
 
-// "pid group name" of each process that holds the folder's lock, by the one look at a lock
-// (lock_holders of sim/root-lock.sh), in a bash of its own.
-std::vector<std::string> lockHolders(Context& context, const std::string& folder);
+// A process that holds a folder's lock, as the look names it ("pid group name").
+struct LockHolder {
+    std::string pid;
+    std::string group;
+    std::string name;
+};
+
+// Each process that holds the folder's lock, by the one look at a lock (lock_holders of
+// sim/root-lock.sh), in a bash of its own.
+std::vector<LockHolder> lockHolders(Context& context, const std::string& folder);
 
 // Whether a lock is held on the folder, by the same look (lock_held).
 bool lockHeld(Context& context, const std::string& folder);

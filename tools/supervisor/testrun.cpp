@@ -16,6 +16,8 @@ namespace vnq::supervise {
 
 namespace {
 
+const std::vector<std::string> kSanitizerBuild = {"-DCMAKE_BUILD_TYPE=Debug", "-DVNQ_SANITIZE=ON"};
+
 class TestRun {
 public:
     explicit TestRun(Context& context)
@@ -30,7 +32,8 @@ private:
     std::optional<int> step(std::vector<std::string> argv);
     [[noreturn]] void end(int status);
     void startBackgroundBuild();
-    std::vector<std::string> buildTree(const std::string& tree, const std::vector<std::string>& options) const;
+    // build-tree.sh's words for the tree, its lines in its own log where one is named.
+    std::vector<std::string> buildTree(const std::string& tree, const std::vector<std::string>& options, const char* log = nullptr) const;
 
     Context& context;
     std::vector<std::string> environment;
@@ -38,9 +41,12 @@ private:
     std::vector<std::string> treeOptions;
 };
 
-std::vector<std::string> TestRun::buildTree(const std::string& tree, const std::vector<std::string>& options) const
+std::vector<std::string> TestRun::buildTree(const std::string& tree, const std::vector<std::string>& options, const char* log) const
 {
-    std::vector<std::string> argv = {context.here + "/scripts/build-tree.sh", "--name", context.saying.prefix(), tree, "all"};
+    std::vector<std::string> argv = {context.here + "/scripts/build-tree.sh", "--name", context.saying.prefix()};
+    if (log)
+        argv.insert(argv.end(), {"--log", log});
+    argv.insert(argv.end(), {tree, "all"});
     argv.insert(argv.end(), treeOptions.begin(), treeOptions.end());
     argv.insert(argv.end(), options.begin(), options.end());
     return argv;
@@ -62,10 +68,7 @@ void TestRun::startBackgroundBuild()
     // shares the cores fairly between sessions first, and a session of its own would take half of
     // them from the tests whatever its class.
     Launch launch;
-    launch.argv = {context.here + "/scripts/build-tree.sh", "--name", context.saying.prefix(), "--log", "vq-background.log",
-                   context.here + "/build-asan", "all"};
-    launch.argv.insert(launch.argv.end(), treeOptions.begin(), treeOptions.end());
-    launch.argv.insert(launch.argv.end(), {"-DCMAKE_BUILD_TYPE=Debug", "-DVNQ_SANITIZE=ON"});
+    launch.argv = buildTree(context.here + "/build-asan", kSanitizerBuild, "vq-background.log");
     launch.environment = environment;
     launch.ownGroup = true;
     launch.idle = true;
@@ -124,7 +127,7 @@ void TestRun::run()
             end(1);
     }
     // Once the tests passed, the build again in the foreground finds it done, or shows what failed.
-    failed(step(buildTree(context.here + "/build-asan", {"-DCMAKE_BUILD_TYPE=Debug", "-DVNQ_SANITIZE=ON"})));
+    failed(step(buildTree(context.here + "/build-asan", kSanitizerBuild)));
     failed(step({context.here + "/scripts/test-tree.sh", context.here + "/build-asan", "one-process"}));
     end(0);
 }
