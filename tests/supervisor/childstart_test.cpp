@@ -123,10 +123,14 @@ TEST(StartChild, AStepThatCouldNotStartEndsAsAnExitWithStatusOne)
         CHECK(1, unrun && WIFEXITED(*unrun) && WEXITSTATUS(*unrun) == 1);
         Launch plain;
         plain.argv = {"true"};
-        const rlimit none{0, 0};
-        CHECK(2, setrlimit(RLIMIT_NOFILE, &none) == 0);
+        // The limit goes back at once: the sanitizers' checks need descriptors of their own.
+        rlimit before{};
+        CHECK(2, getrlimit(RLIMIT_NOFILE, &before) == 0);
+        const rlimit none{0, before.rlim_max};
+        CHECK(3, setrlimit(RLIMIT_NOFILE, &none) == 0);
         const std::optional<int> unstarted = runStep(context, plain);
-        CHECK(3, unstarted && WIFEXITED(*unstarted) && WEXITSTATUS(*unstarted) == 1);
+        CHECK(4, setrlimit(RLIMIT_NOFILE, &before) == 0);
+        CHECK(5, unstarted && WIFEXITED(*unstarted) && WEXITSTATUS(*unstarted) == 1);
     });
 }
 
